@@ -2,7 +2,6 @@
 // section computation and the section table, and the save of both tables of a set.
 
 #include "corr/core/Corr.h"
-#include "corr/core/PassedHeights.h"
 #include "corr/core/SetWalk.h"
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
@@ -129,21 +128,22 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     const routewalk::Walk walk(rows.rows(), opt);
     int r = 0;
     for (std::size_t i = 0; i < recs.size(); ++i) {
-        const Record& rec = recs[i];
+        Record& rec = recs[i];
+        const bool routeEnd = rec.mark == "-1", storedMean = rec.mark == "-2";
         if (rec.hasBench) {
             g1.moveRow(++r);
-            g1.set(r, BM, rec.bm);
+            g1.set(r, BM, std::move(rec.bm));
             g1.set(r, HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
-            g1.set(r, ORDER, rec.order);
+            g1.set(r, ORDER, std::move(rec.order));
             g1.set(r, KIND, key.code);
-            g1.set(r, MARK, rec.mark);
-            g1.set(r, ROUTE, rec.route);
+            g1.set(r, MARK, std::move(rec.mark));
+            g1.set(r, ROUTE, std::move(rec.route));
         }
-        if (rec.mark != "-1") {
+        if (!routeEnd) {
             g1.moveRow(++r);
-            if (rec.mark != "-2") {
-                g1.set(r, DIST, rec.dist);
-                g1.set(r, HEIGHT, rec.diff);
+            if (!storedMean) {
+                g1.set(r, DIST, std::move(rec.dist));
+                g1.set(r, HEIGHT, std::move(rec.diff));
             }
         }
     }
@@ -228,39 +228,30 @@ void appendSection(TextGrid& g2, std::vector<std::string> row, const std::string
 
 namespace {
 
-// The distance of each benchmark row of rows lo..hi along the route, walked as the load walks
-// the heights: along an interval with a mean difference from the benchmark before; after one
-// without (the end of a section) a benchmark passed before at its distance again; a backward
-// benchmark of a "-3" pair hands on the mean of its own and its forward twin's distance.
-// Indexed by (r - lo) / 2. The route goes on from the mean of a "-3" pair's distances.
+// The distance of each benchmark row of rows lo..hi along the route: the one walk of the rows'
+// distances, walked as the heights are: along an interval with a mean difference from the
+// benchmark before; after one without (the end of a section) a benchmark passed before at its
+// distance again; a benchmark observed twice at its own leg's distance, the route going on from
+// the mean of the two legs'. Indexed by (r - lo) / 2.
 std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
-    std::vector<double> out(static_cast<size_t>((hi - lo) / 2 + 1), 0.0);
-    // The benchmarks passed matter only where an interval was not observed or a pair stands.
-    bool plain = true;
-    for (int r = lo; r <= hi && plain; r += 2)
-        plain = vb::trimmedView(g1.at(r, MARK)) != "-3" && (r + 1 > hi || !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty());
-    PassedHeights passed;
-    double C = 0;
-    bool observed = true;
+    std::vector<routewalk::Row> rows;
+    rows.reserve(static_cast<size_t>((hi - lo) / 2 + 1));
     for (int r = lo; r <= hi; r += 2) {
-        const size_t i = static_cast<size_t>((r - lo) / 2);
-        out[i] = C;
-        if (!plain) {
-            const std::string bm{vb::trimmedView(g1.at(r, BM))};
-            if (r != lo && !observed)
-                if (const std::optional<double> again = passed.after(bm)) out[i] = C = *again;
-            const PassedHeights::Passed p = passed.pass(
-                bm, C, std::string(vb::trimmedView(g1.at(r, MARK))), r,
-                r != lo && observed ? std::string(vb::trimmedView(g1.at(r - 2, BM))) : std::string());
-            C = p.from;
+        routewalk::Row row;
+        row.route = "s";
+        row.bench = std::string(vb::trimmedView(g1.at(r, BM)));
+        row.flag = std::string(vb::trimmedView(g1.at(r, MARK)));
+        if (r + 1 <= hi && !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty()) {
+            row.dated = true;
+            row.diff = value(g1.at(r + 1, DIST));
         }
-        if (r + 1 > hi) break;
-        // A benchmark is no interval away from itself: the row below a pair's backward twin
-        // that names the twin again follows an interval that was not observed.
-        observed = !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty() &&
-                   (r + 2 > hi || vb::trimmedView(g1.at(r + 2, BM)) != vb::trimmedView(g1.at(r, BM)));
-        if (observed) C += value(g1.at(r + 1, DIST));
+        rows.push_back(std::move(row));
     }
+    routewalk::Options opt;
+    opt.zeroStart = true;
+    const routewalk::Walk walk(rows, opt);
+    std::vector<double> out(rows.size(), 0.0);
+    for (size_t i = 0; i < rows.size(); ++i) out[i] = walk.shown(i).value_or(0);
     return out;
 }
 

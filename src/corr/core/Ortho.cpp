@@ -2,7 +2,6 @@
 // correction, the recomputation of a section, and the save of the set.
 
 #include "corr/core/Corr.h"
-#include "corr/core/PassedHeights.h"
 #include "corr/core/SetWalk.h"
 #include "corr/core/SetSql.h"
 
@@ -13,6 +12,7 @@
 #include "vb/Strings.h"
 
 #include <map>
+#include <string_view>
 #include <unordered_set>
 #include <optional>
 #include <utility>
@@ -42,56 +42,45 @@ namespace {
 using vb::emptyToNull;
 
 // The saved corrected height at the route end of the previous route that carries this
-// benchmark, when there is one. A route that ends with a pair ends at the pair's mean: a short
-// pair's backward twin (its row shows the backward estimate, the forward twin's row marked
-// "-3" the forward one), or the second leg of a long pair (xF, X, xB, X, the first X row marked
-// "-2" or not: the two X rows show the legs' estimates).
+// benchmark, when there is one: the one walk of the saved set, each benchmark at its saved
+// corrected height, so that a route that ends with a benchmark observed twice ends at the
+// pair's mean (of a short pair's two twins, or of the two legs of a long pair).
 std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
-                                   const std::string& bm, double units) {
+                                   const std::string& bm, const Formats& f) {
     if (vb::Trim(previousRoute).empty()) return std::nullopt;
     // The chooser lists trimmed route numbers; the stored ones are padded to 8.
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 水準点番号, 標高, RosenEndDataFlg, 中数 FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND 路線番号 = ?"
-        " AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
+        "SELECT 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND"
+        " 路線番号 = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
         dao::dbOpenSnapshot, {key.project, route8(previousRoute), key.code, key.job});
-    struct Saved {
-        std::string bm, height, flag, mean;
-    };
-    std::vector<Saved> rows;
-    std::optional<double> out;
+    SetRows rows;
     int end = -1;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        rows.push_back({trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
-                        trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value())});
+    bool endHeight = false;
+    for (int i = 0; !rs.IsEOF(); rs.MoveNext(), ++i) {
+        const std::string bench = trimOrEmpty(rs.Fields(0).Value());
+        const std::string height = trimOrEmpty(rs.Fields(1).Value());
+        const std::string flag = trimOrEmpty(rs.Fields(2).Value());
+        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
+        const std::string corrected = trimOrEmpty(rs.Fields(4).Value());
+        // Every benchmark at its saved corrected height; an interval saved with a mean was
+        // observed (the set keeps no dates), its corrected difference the one computed (the
+        // mean where none was).
+        rows.add("p", bench, {}, mean, {}, height, flag);
+        routewalk::Row& row = rows.rows().back();
+        row.dated = !mean.empty() && flag != "-2" && flag != "-1";
+        if (row.dated && !corrected.empty()) row.diff = value(corrected);
         // The first route end at this benchmark, as the lookup by benchmark and mark finds it.
-        if (end < 0 && rows.back().bm == bm && rows.back().flag == "-1") end = static_cast<int>(rows.size()) - 1;
+        if (end < 0 && bench == bm && flag == "-1") {
+            end = i;
+            endHeight = !height.empty();
+        }
     }
     rs.Close();
-    if (end < 0 || rows[static_cast<size_t>(end)].height.empty()) return std::nullopt;
-    out = value(rows[static_cast<size_t>(end)].height);
-    auto at = [&](int i) -> const Saved* { return i >= 0 ? &rows[static_cast<size_t>(i)] : nullptr; };
-    if (!bm.empty() && bm.back() == 'B') {
-        const std::string f = bm.substr(0, bm.size() - 1) + "F";
-        for (int i = end - 1; i >= 0; --i)
-            if (rows[static_cast<size_t>(i)].bm == f) {
-                // The pair by its mark, or (data kinds that store no marks) by its shape: both
-                // twins reached along an observed interval from the same benchmark.
-                const Saved* beforeF = at(i - 1);
-                const Saved* beforeB = at(end - 1);
-                const bool shaped = beforeF && beforeB && !beforeF->mean.empty() && !beforeB->mean.empty() &&
-                                    beforeF->flag != "-1" && beforeB->flag != "-1" && beforeF->bm == beforeB->bm;
-                if ((rows[static_cast<size_t>(i)].flag == "-3" || shaped) && !rows[static_cast<size_t>(i)].height.empty())
-                    out = meanRound(*out + value(rows[static_cast<size_t>(i)].height), units);
-                break;
-            }
-    } else if (const Saved *xb = at(end - 1), *x1 = at(end - 2), *xf = at(end - 3); xb && x1 && xf) {
-        const std::string& F = xf->bm;
-        const std::string& B = xb->bm;
-        if (x1->bm == bm && F.size() > 1 && F.back() == 'F' && B.size() == F.size() &&
-            B.back() == 'B' && F.compare(0, F.size() - 1, B, 0, B.size() - 1) == 0 && !x1->height.empty())
-            out = meanRound(*out + value(x1->height), units);
-    }
-    return out;
+    if (end < 0 || !endHeight) return std::nullopt;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+    return walk.height(static_cast<size_t>(end));
 }
 
 // How each record's benchmark is reached, for a recompute: "S" a start of the running
@@ -103,20 +92,25 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
 std::vector<std::string> chainMarks(const routewalk::Walk& walk, const std::vector<routewalk::Row>& rows,
                                     const std::vector<std::string>& flags, const std::vector<bool>& restarts) {
     std::vector<std::string> out(rows.size());
-    std::unordered_set<std::string> seen;
+    // The benchmarks of the section before row i, indexed only when a section end asks.
+    std::unordered_set<std::string_view> seen;
+    std::size_t indexed = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string& bm = rows[i].bench;
         const bool sectionStart = i == 0 || flags[i - 1] == "-1";
-        if (sectionStart) seen.clear();
+        if (sectionStart) {
+            seen.clear();
+            indexed = i;
+        }
         if (sectionStart || restarts[i]) {
-            out[i] = "S";
+            out[i].assign(1, 'S');
         } else if (!rows[i - 1].dated || rows[i - 1].bench == bm) {
+            for (; indexed < i; ++indexed) seen.insert(rows[indexed].bench);
             const bool again =
                 seen.count(bm) || (!bm.empty() && bm.back() == 'B' && seen.count(bm.substr(0, bm.size() - 1) + "F"));
-            out[i] = again ? "A" : "S";
+            out[i].assign(1, again ? 'A' : 'S');
         }
-        if (walk[i].role == routewalk::Role::LongX2 && !walk[i].meanLine && flags[i] != "-2") out[i] = "M";
-        seen.insert(bm);
+        if (walk[i].role == routewalk::Role::LongX2 && !walk[i].meanLine && flags[i] != "-2") out[i].assign(1, 'M');
     }
     return out;
 }
@@ -180,11 +174,11 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     const std::vector<std::string> chains = chainMarks(walk, rows.rows(), flags, restarts);
     int r = 0;
     for (std::size_t i = 0; i < recs.size(); ++i) {
-        const Record& rec = recs[i];
-        const bool sectionStart = i == 0 || recs[i - 1].flag == "-1";
+        Record& rec = recs[i];
+        const bool sectionStart = i == 0 || flags[i - 1] == "-1";
         const double height = walk.height(i).value_or(0);
         if (sectionStart) {
-            const std::optional<double> carried = carriedStart(db, key, previousRoute, rec.bm, f.unitsPerMetre);
+            const std::optional<double> carried = carriedStart(db, key, previousRoute, rec.bm, f);
             offset = carried ? *carried - height : 0;
         } else if (rec.restarts) {
             offset = 0;
@@ -193,15 +187,15 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const std::string& chain = chains[i];
         if (rec.hasBench) {
             g.moveRow(++r);
-            g.set(r, BM, rec.bm);
+            g.set(r, BM, std::move(rec.bm));
             g.set(r, HEIGHT, f.fmtHeight(obs));
             g.set(r, RESULT, f.fmtHeight(obs + offset));
             g.set(r, FLAG, rec.flag);
-            g.set(r, ROUTE, rec.route);
+            g.set(r, ROUTE, std::move(rec.route));
             g.set(r, CHAIN, chain);
             g.set(r, WRITTEN, g.at(r, RESULT));
         }
-        if (rec.flag != "-1") {
+        if (flags[i] != "-1") {
             g.moveRow(++r);
             if (!rec.storedMean) g.set(r, HEIGHT, f.fmtHeightText(rec.mean));
         }
@@ -349,73 +343,55 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
     // The row where Enter was pressed is itself a route end only when it is a benchmark
     // row; an interval row holds no flag, so the search above finds the route end above.
     const int last = g.Rows() - 1;
-    // The corrected heights walk the benchmarks as the load did: from the benchmark before
-    // along an observed interval; after the end of a section a benchmark passed before at
-    // its corrected height again; a backward benchmark of a "-3" pair hands on the mean of
-    // its two estimates. A height typed over (not the one last computed) is kept.
-    PassedHeights passed(f.unitsPerMetre);
-    double H = 0, D = 0, M = 0;
-    int k = 0;
-    bool meanFormed = false;
-    auto put = [&](int r, double h) {
-        g.set(r, RESULT, f.fmtHeight(h));
-        g.set(r, WRITTEN, g.at(r, RESULT));
+    // The corrected heights are the one walk of the section's corrected differences, taken as
+    // the load walked the observed ones: from the benchmark before along an observed interval;
+    // after the end of a section a benchmark passed before at its corrected height again; a
+    // benchmark observed twice at the mean of its two estimates, the route going on from it.
+    // A start of the running heights ("S") and a height typed over (not the one last computed)
+    // keep their heights.
+    struct Line {
+        int r;
+        bool keeps;
     };
-    std::string prevBench;
+    std::vector<Line> lines;
+    std::vector<routewalk::Row> rows;
     for (int r = s; r <= last; r += 2) {
         if (g.at(r, BM).empty()) continue;
-        const std::string& bm = g.at(r, BM);
         const std::string& chain = g.at(r, CHAIN);
+        const std::string& flag = g.at(r, FLAG);
         // A row without a computed height (a grid filled otherwise) keeps the value before a
         // pair of "-2" records, the one a height is typed over.
-        const bool typedOver = g.at(r, WRITTEN).empty()
-                                   ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
-                                   : g.at(r, RESULT) != g.at(r, WRITTEN);
-        if (r == s || chain == "S" || typedOver) {
-            H = value(g.at(r, RESULT));
-        } else if (meanFormed) {
-            // The row below a pair of "-2" records holds their mean, written with it.
-        } else if (const std::optional<double> again = chain == "A" ? passed.after(bm) : std::nullopt) {
-            H = *again;
-            put(r, H);
-        } else {
-            H = H + D;
-            put(r, H);
-            // The second leg of a long pair found by its shape shows its own estimate; the
-            // route goes on from the mean of X's two.
-            if (chain == "M")
-                if (const std::optional<double> x = passed.after(bm)) H = meanRound(*x + H, f.unitsPerMetre);
-        }
-        meanFormed = false;
-        // Both records of a "-2" pair enter the mean, whichever way their height came.
-        if (g.at(r, FLAG) == "-2") {
-            M += H;
-            ++k;
-            if (k == 2) {
-                H = meanRound(M, f.unitsPerMetre);
-                D = 0;
-                // A pair on the last benchmark rows has no row below it for the mean.
-                if (r + 2 <= last) put(r + 2, H);
-                meanFormed = true;
-                M = 0;
-                k = 0;
-            }
-        }
-        const std::string& flag = g.at(r, FLAG);
-        // The route goes on from a "-3" pair's mean; each twin's row keeps its own estimate.
-        // Reached along an observed interval from the benchmark before (a pair found by its shape
-        // needs it).
-        const std::string& cameFrom = r != s && chain.empty() ? prevBench : kNoBench;
-        H = passed.pass(bm, H, flag, r, cameFrom).from;
-        prevBench = bm;
+        const bool typedOver = g.at(r, WRITTEN).empty() ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
+                                                        : g.at(r, RESULT) != g.at(r, WRITTEN);
+        const bool keeps = r == s || chain == "S" || typedOver;
+        routewalk::Row row;
+        row.route = "s";
+        row.bench = std::string(vb::trimmedView(g.at(r, BM)));
+        row.flag = std::string(vb::trimmedView(flag));
+        if (keeps) row.own = value(g.at(r, RESULT));
         if (flag != "-2" && flag != "-1") {
             // An interval without a mean was not observed: it takes no difference and stays
             // blank, whatever was typed into it.
             const bool observedRow = r + 1 <= last && !vb::Trim(g.at(r + 1, HEIGHT)).empty();
-            D = observedRow ? value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre : 0;
-            if (observedRow) g.set(r + 1, RESULT, f.fmtHeight(D));
+            if (observedRow) {
+                const double D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
+                g.set(r + 1, RESULT, f.fmtHeight(D));
+                row.dated = true;
+                row.diff = D;
+            }
         }
+        lines.push_back({r, keeps});
+        rows.push_back(std::move(row));
         if (flag == "-1") break;
+    }
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(rows, opt);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].keeps) continue;
+        const int r = lines[i].r;
+        g.set(r, RESULT, f.fmtHeight(walk.shown(i).value_or(0)));
+        g.set(r, WRITTEN, g.at(r, RESULT));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "shared/RouteWalk.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corr::core {
@@ -28,15 +29,23 @@ public:
              const std::string& distance, const std::string& given, const std::string& flag) {
         const bool observed = !date.empty() || (!mean.empty() && flag != "-3");
         const bool known = !given.empty() && value(given) != 0;
-        rows_.push_back(routewalk::Row::stored(route + '\x1f' + std::to_string(ends_), bench, observed ? "1" : "",
-                                               mean, distance, known ? given : std::string(), flag));
-        if (flag == "-1") ++ends_;
+        if (route != route_ || key_.empty()) {
+            route_ = route;
+            key_ = route + '\x1f' + std::to_string(ends_);
+        }
+        rows_.push_back(routewalk::Row::stored(key_, bench, observed ? "1" : "", mean, distance,
+                                               known ? std::string_view(given) : std::string_view(), flag));
+        if (flag == "-1") {
+            ++ends_;
+            key_.clear();
+        }
     }
     std::vector<routewalk::Row>& rows() { return rows_; }
     void reserve(std::size_t n) { rows_.reserve(n); }
 
 private:
     std::vector<routewalk::Row> rows_;
+    std::string route_, key_;  // the route of the last record and its key in the walk
     int ends_ = 0;
 };
 

@@ -2,7 +2,6 @@
 // saved correction, the spread of the closure at the known points, and the save of the set.
 
 #include "corr/core/Corr.h"
-#include "corr/core/PassedHeights.h"
 #include "corr/core/SetWalk.h"
 #include "corr/core/SetSql.h"
 
@@ -106,7 +105,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     int r = 0, pairs = 0;
     double hsum = 0, dsum = 0;
     for (std::size_t i = 0; i < recs.size(); ++i) {
-        const Record& rec = recs[i];
+        Record& rec = recs[i];
         if (!rec.bm.empty()) lists.all.push_back(rec.bm);
         if (!rec.knownHeight.empty()) lists.known.push_back(rec.bm);
         // After a pair of "-2" records their mean line (the height the route goes on from, and
@@ -120,14 +119,14 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
 
         g.moveRow(++r);
         g.set(r, BM, rec.bm);
-        if (!pairOrEnd(rec.flag)) g.set(r, DIST, rec.dist);
+        if (!pairOrEnd(rec.flag)) g.set(r, DIST, std::move(rec.dist));
         g.set(r, HEIGHT, f.fmtHeight(H));
-        if (!rec.knownHeight.empty()) g.set(r, RESULT, rec.knownHeight);
+        if (!rec.knownHeight.empty()) g.set(r, RESULT, std::move(rec.knownHeight));
         g.set(r, FLAG, rec.flag);
-        g.set(r, ROUTE, rec.route);
+        g.set(r, ROUTE, std::move(rec.route));
 
         g.moveRow(++r);
-        if (!pairOrEnd(rec.flag)) g.set(r, HEIGHT, rec.interval);
+        if (!pairOrEnd(rec.flag)) g.set(r, HEIGHT, std::move(rec.interval));
         if (rec.flag == "-2") {
             // The previous record's distance: a blank one (a pair at the first row or right
             // after a pair or a route end) counts as 0.
@@ -260,12 +259,13 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
 
 namespace {
 
-// The distances along the route of the benchmark lines of a two-line grid, walked as the load
-// walks the heights: `at` the distance of the line's benchmark, `from` the one the route goes on
-// from. Along an interval with a mean difference a benchmark is its distance from the one
-// before; after one without (the end of a section) a benchmark passed before is at its distance
-// again; a backward benchmark of a "-3" pair hands on the mean of its and its twin's; after a
-// pair of "-2" records the route goes on from the mean of theirs.
+// The distances along the route of the benchmark lines of a grid: the one walk of the lines'
+// distances, walked as the heights are. `at` the distance of the line's benchmark, `from` the
+// one the route goes on from: along an interval with a mean difference a benchmark is its
+// distance from the one before; after one without (the end of a section) a benchmark passed
+// before is at its distance again; a benchmark observed twice stands at its own leg's distance
+// and the route goes on from the mean of the two legs'; after a pair of "-2" records it goes
+// on from the mean of theirs.
 struct Along {
     std::vector<double> at, from;
 };
@@ -275,53 +275,35 @@ Along alongRoute(const TextGrid& g) {
     const int rows = g.Rows();
     out.at.assign(static_cast<size_t>(rows), 0.0);
     out.from.assign(static_cast<size_t>(rows), 0.0);
-    auto at = [&](int r) -> double& { return out.at[static_cast<size_t>(r)]; };
-    auto from = [&](int r) -> double& { return out.from[static_cast<size_t>(r)]; };
-    // The benchmarks passed matter only where an interval was not observed or a pair stands.
-    bool plain = true;
-    for (int r = 1; r < rows && plain; ++r) {
-        if (g.at(r, BM).empty()) continue;
-        const std::string& flag = g.at(r, FLAG);
-        plain = flag != "-2" && flag != "-3" && (flag == "-1" || r + 1 >= rows || !vb::trimmedView(g.at(r + 1, HEIGHT)).empty());
-    }
-    PassedHeights passed;
-    double C = 0, msum = 0;
-    int mcount = 0, prev = -1;
+    std::vector<int> lines;
+    std::vector<routewalk::Row> walkRows;
     for (int r = 1; r < rows; ++r) {
         if (g.at(r, BM).empty()) continue;
         const std::string& flag = g.at(r, FLAG);
-        std::string observedFrom;
-        if (prev < 0 || g.at(prev, FLAG) == "-1") {
-            C = prev < 0 ? 0 : from(prev);
-            passed.clear();
-        } else if (g.at(prev, FLAG) == "-2" && mcount == 0) {
-            C = meanRound(msum);  // the pair just completed
-            msum = 0;
-        } else if (plain) {
-            C = from(prev) + value(g.at(prev, DIST));
-        } else {
-            // A benchmark is no interval away from itself (the row below a pair's backward
-            // twin that names the twin again).
-            const bool observed = g.at(prev, FLAG) != "-2" && !vb::Trim(g.at(prev + 1, HEIGHT)).empty() &&
-                                  vb::trimmedView(g.at(prev, BM)) != vb::trimmedView(g.at(r, BM));
-            const std::optional<double> again =
-                observed ? std::nullopt : passed.after(std::string(vb::trimmedView(g.at(r, BM))));
-            C = again ? *again : from(prev) + value(g.at(prev, DIST));
-            if (observed) observedFrom = std::string(vb::trimmedView(g.at(prev, BM)));
-        }
-        at(r) = C;
-        if (flag == "-2") {
-            msum += C;
-            mcount = mcount == 1 ? 0 : 1;
-        }
-        if (plain) {
-            from(r) = C;
-        } else {
-            const PassedHeights::Passed p =
-                passed.pass(std::string(vb::trimmedView(g.at(r, BM))), C, flag, r, observedFrom);
-            from(r) = p.from;
-        }
-        prev = r;
+        routewalk::Row row;
+        row.route = "s";
+        row.bench = std::string(vb::trimmedView(g.at(r, BM)));
+        row.flag = flag;
+        // The line's distance runs to the next benchmark; an interval with neither a mean nor a
+        // distance (and a "-2" record's) ends a section.
+        row.diff = value(g.at(r, DIST));
+        row.dated = flag != "-2" && flag != "-1" &&
+                    ((r + 1 < rows && !vb::Trim(g.at(r + 1, HEIGHT)).empty()) || *row.diff != 0);
+        lines.push_back(r);
+        walkRows.push_back(std::move(row));
+    }
+    routewalk::Options opt;
+    opt.zeroStart = true;
+    opt.markedMeans = true;
+    const routewalk::Walk walk(walkRows, opt);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t r = static_cast<size_t>(lines[i]);
+        const routewalk::Role role = walk[i].role;
+        out.at[r] = walk.shown(i).value_or(0);
+        // A first leg's benchmark goes on from its own distance (the route comes back to the
+        // pair's start, or on to its second leg).
+        out.from[r] = role == routewalk::Role::ShortF || role == routewalk::Role::LongX1 ? out.at[r]
+                                                                                            : walk.height(i).value_or(0);
     }
     return out;
 }
