@@ -7,6 +7,7 @@
 #include "support/CaseNames.h"
 
 #include <functional>
+#include <ostream>
 
 using namespace corr::core;
 using corr_test::Rec;
@@ -18,6 +19,7 @@ struct LoadCase {
     int bmCol, heightCol;
     std::function<void(dao::Database&, const SetKey&, const Formats&, TextGrid&)> load;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class SetWalk : public corr_test::JobDb, public ::testing::WithParamInterface<LoadCase> {
 protected:
