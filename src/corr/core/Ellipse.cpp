@@ -95,58 +95,54 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
             cond +
             " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
-    // The set's records, then the one walk of its routes: every height comes from it.
-    struct Record {
-        bool hasBench = false;
-        std::string bm, dist, diff, order, mark, route;
-    };
-    std::vector<Record> recs;
+    // The rows of the grid as the records give them; the benchmark rows' heights then come
+    // from the one walk of the set's routes.
     SetRows rows;
+    std::vector<int> benchRows;  // each record's benchmark row (0: none)
+    int r = 0;
+    std::string firstRoute, firstBench;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
-        Record rec;
-        rec.hasBench = !bmv.isNull();
-        rec.bm = trimOrEmpty(bmv);
+        std::string bm = trimOrEmpty(bmv);
         const std::string distance = trimOrEmpty(rs.Fields(1).Value());
-        rec.dist = f.fmtDistance(value(distance) * 0.001);
         const std::string mean = trimOrEmpty(rs.Fields(3).Value());
-        rec.diff = f.fmtHeightText(mean);
-        rec.order = trimOrEmpty(rs.Fields(4).Value());
-        rec.mark = trimOrEmpty(rs.Fields(5).Value());
-        rec.route = textOf(rs.Fields(6).Value());
-        rows.add(rec.route, rec.bm, trimOrEmpty(rs.Fields(7).Value()), mean, distance, trimOrEmpty(rs.Fields(2).Value()),
-                 rec.mark);
-        recs.push_back(std::move(rec));
-    }
-    rs.Close();
-    if (recs.empty()) return;
-    // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction = junctionStart(db, key, recs.front().route, recs.front().bm, f))
-        rows.rows().front().own = *junction;
-    routewalk::Options opt = setWalkOptions(f);
-    opt.givenRestarts = true;
-    const routewalk::Walk walk(rows.rows(), opt);
-    int r = 0;
-    for (std::size_t i = 0; i < recs.size(); ++i) {
-        Record& rec = recs[i];
-        const bool routeEnd = rec.mark == "-1", storedMean = rec.mark == "-2";
-        if (rec.hasBench) {
+        std::string mark = trimOrEmpty(rs.Fields(5).Value());
+        std::string route = textOf(rs.Fields(6).Value());
+        rows.add(route, bm, trimOrEmpty(rs.Fields(7).Value()), mean, {}, trimOrEmpty(rs.Fields(2).Value()), mark);
+        if (benchRows.empty()) {
+            firstRoute = route;
+            firstBench = bm;
+        }
+        const bool routeEnd = mark == "-1", storedMean = mark == "-2";
+        if (!bmv.isNull()) {
             g1.moveRow(++r);
-            g1.set(r, BM, std::move(rec.bm));
-            g1.set(r, HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
-            g1.set(r, ORDER, std::move(rec.order));
+            benchRows.push_back(r);
+            g1.set(r, BM, std::move(bm));
+            g1.set(r, ORDER, trimOrEmpty(rs.Fields(4).Value()));
             g1.set(r, KIND, key.code);
-            g1.set(r, MARK, std::move(rec.mark));
-            g1.set(r, ROUTE, std::move(rec.route));
+            g1.set(r, MARK, std::move(mark));
+            g1.set(r, ROUTE, std::move(route));
+        } else {
+            benchRows.push_back(0);
         }
         if (!routeEnd) {
             g1.moveRow(++r);
             if (!storedMean) {
-                g1.set(r, DIST, std::move(rec.dist));
-                g1.set(r, HEIGHT, std::move(rec.diff));
+                g1.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+                g1.set(r, HEIGHT, f.fmtHeightText(mean));
             }
         }
     }
+    rs.Close();
+    if (benchRows.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(db, key, firstRoute, firstBench, f))
+        rows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+    for (std::size_t i = 0; i < benchRows.size(); ++i)
+        if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {

@@ -88,16 +88,16 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
 // section), "A" a benchmark passed before (or a backward benchmark's forward twin) again after
 // the end of a section, "" from the benchmark before it, "M" the second leg of a long pair found
 // by its shape without "-2" marks (it shows its own estimate; the route goes on from the mean).
-// flags: each record's trimmed flag; restarts: whether its given height starts the heights again.
+// restarts: whether each record's given height starts the heights again.
 std::vector<std::string> chainMarks(const routewalk::Walk& walk, const std::vector<routewalk::Row>& rows,
-                                    const std::vector<std::string>& flags, const std::vector<bool>& restarts) {
+                                    const std::vector<bool>& restarts) {
     std::vector<std::string> out(rows.size());
     // The benchmarks of the section before row i, indexed only when a section end asks.
     std::unordered_set<std::string_view> seen;
     std::size_t indexed = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string& bm = rows[i].bench;
-        const bool sectionStart = i == 0 || flags[i - 1] == "-1";
+        const bool sectionStart = i == 0 || rows[i - 1].flag == "-1";
         if (sectionStart) {
             seen.clear();
             indexed = i;
@@ -110,7 +110,7 @@ std::vector<std::string> chainMarks(const routewalk::Walk& walk, const std::vect
                 seen.count(bm) || (!bm.empty() && bm.back() == 'B' && seen.count(bm.substr(0, bm.size() - 1) + "F"));
             out[i].assign(1, again ? 'A' : 'S');
         }
-        if (walk[i].role == routewalk::Role::LongX2 && !walk[i].meanLine && flags[i] != "-2") out[i].assign(1, 'M');
+        if (walk[i].role == routewalk::Role::LongX2 && !walk[i].meanLine && rows[i].flag != "-2") out[i].assign(1, 'M');
     }
     return out;
 }
@@ -125,80 +125,72 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 .selectFrom() +
             cond + " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
-    // The set's records, then the one walk of its routes: every height comes from it.
-    struct Record {
-        bool hasBench = false;
-        bool storedMean = false;  // marked "-2" (an unmarked record carries two blanks; Null is unmarked)
-        bool restarts = false;    // a given height (not "0") that starts the running heights again
-        std::string bm, mean, flag, route;
-    };
-    std::vector<Record> recs;
+    // The rows of the grid as the records give them; the benchmark rows' heights then come
+    // from the one walk of the set's routes.
     SetRows rows;
+    std::vector<int> benchRows;  // each record's benchmark row (0: none)
+    std::vector<bool> restarts;  // a given height (not "0") that starts the running heights again
+    int r = 0;
+    std::string firstRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
         const vb::Variant routev = rs.Fields(4).Value();
-        Record rec;
-        rec.hasBench = !bmv.isNull();
-        rec.bm = trimOrEmpty(bmv);
-        rec.storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
+        std::string bm = trimOrEmpty(bmv);
+        // An unmarked record carries two blanks; Null counts as unmarked too.
+        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
         const std::string given = trimOrEmpty(rs.Fields(1).Value());
-        rec.restarts = !rec.storedMean && !given.empty() && given != "0";
-        rec.mean = trimOrEmpty(rs.Fields(2).Value());
-        rec.flag = trimOrEmpty(flagv);
-        rec.route = routev.isNull() ? std::string() : vb::CStr(routev);
-        rows.add(rec.route, rec.bm, trimOrEmpty(rs.Fields(5).Value()), rec.mean, {}, given, rec.flag);
-        recs.push_back(std::move(rec));
+        const std::string mean = trimOrEmpty(rs.Fields(2).Value());
+        std::string flag = trimOrEmpty(flagv);
+        std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
+        rows.add(route, bm, trimOrEmpty(rs.Fields(5).Value()), mean, {}, given, flag);
+        restarts.push_back(!storedMean && !given.empty() && given != "0");
+        if (benchRows.empty()) firstRoute = route;
+        const bool routeEnd = flag == "-1";
+        if (!bmv.isNull()) {
+            g.moveRow(++r);
+            benchRows.push_back(r);
+            g.set(r, BM, std::move(bm));
+            g.set(r, FLAG, std::move(flag));
+            g.set(r, ROUTE, std::move(route));
+        } else {
+            benchRows.push_back(0);
+        }
+        if (!routeEnd) {
+            g.moveRow(++r);
+            if (!storedMean) g.set(r, HEIGHT, f.fmtHeightText(mean));
+        }
     }
     rs.Close();
-    if (recs.empty()) return;
+    if (benchRows.empty()) return;
+    const std::vector<routewalk::Row>& walkRows = rows.rows();
     // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction = junctionStart(db, key, recs.front().route, recs.front().bm, f))
+    if (const std::optional<double> junction = junctionStart(db, key, firstRoute, walkRows.front().bench, f))
         rows.rows().front().own = *junction;
     routewalk::Options opt = setWalkOptions(f);
     opt.givenRestarts = true;
-    const routewalk::Walk walk(rows.rows(), opt);
+    const routewalk::Walk walk(walkRows, opt);
+    const std::vector<std::string> chains = chainMarks(walk, walkRows, restarts);
 
     // A section's start takes the corrected height the previous route ends with at the same
     // benchmark (a junction), when there is one: the corrected heights run that far from the
     // observed ones until a given height starts them again.
     double offset = 0;
-    std::vector<std::string> flags;
-    std::vector<bool> restarts;
-    flags.reserve(recs.size());
-    restarts.reserve(recs.size());
-    for (const Record& rec : recs) {
-        flags.push_back(rec.flag);
-        restarts.push_back(rec.restarts);
-    }
-    const std::vector<std::string> chains = chainMarks(walk, rows.rows(), flags, restarts);
-    int r = 0;
-    for (std::size_t i = 0; i < recs.size(); ++i) {
-        Record& rec = recs[i];
-        const bool sectionStart = i == 0 || flags[i - 1] == "-1";
-        const double height = walk.height(i).value_or(0);
+    for (std::size_t i = 0; i < benchRows.size(); ++i) {
+        const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
-            const std::optional<double> carried = carriedStart(db, key, previousRoute, rec.bm, f);
-            offset = carried ? *carried - height : 0;
-        } else if (rec.restarts) {
+            const std::optional<double> carried = carriedStart(db, key, previousRoute, walkRows[i].bench, f);
+            offset = carried ? *carried - walk.height(i).value_or(0) : 0;
+        } else if (restarts[i]) {
             offset = 0;
         }
+        const int b = benchRows[i];
+        if (b == 0) continue;
         const double obs = walk.shown(i).value_or(0);
-        const std::string& chain = chains[i];
-        if (rec.hasBench) {
-            g.moveRow(++r);
-            g.set(r, BM, std::move(rec.bm));
-            g.set(r, HEIGHT, f.fmtHeight(obs));
-            g.set(r, RESULT, f.fmtHeight(obs + offset));
-            g.set(r, FLAG, rec.flag);
-            g.set(r, ROUTE, std::move(rec.route));
-            g.set(r, CHAIN, chain);
-            g.set(r, WRITTEN, g.at(r, RESULT));
-        }
-        if (flags[i] != "-1") {
-            g.moveRow(++r);
-            if (!rec.storedMean) g.set(r, HEIGHT, f.fmtHeightText(rec.mean));
-        }
+        g.set(b, HEIGHT, f.fmtHeight(obs));
+        g.set(b, RESULT, f.fmtHeight(obs + offset));
+        g.set(b, CHAIN, chains[i]);
+        g.set(b, WRITTEN, g.at(b, RESULT));
     }
 }
 
@@ -252,7 +244,6 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     };
     std::vector<Saved> saved;
     SetRows walkRows;
-    std::vector<std::string> flags;
     std::vector<bool> restarts;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Saved sv;
@@ -271,7 +262,6 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const std::string recFlag = rec ? trimOrEmpty(rec->flag) : sv.flag;
         restarts.push_back(recFlag != "-2" && !given.empty() && given != "0");
-        flags.push_back(sv.flag);
         // A pair member's interval is saved empty: its difference comes from its record.
         if (rec)
             walkRows.add(route, sv.bm, trimOrEmpty(rec->date), trimOrEmpty(rec->mean), {}, given, recFlag);
@@ -288,7 +278,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     routewalk::Options opt = setWalkOptions(f);
     opt.givenRestarts = true;
     const routewalk::Walk walk(walkRows.rows(), opt);
-    const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), flags, restarts);
+    const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), restarts);
     int r = 0;
     for (std::size_t i = 0; i < saved.size(); ++i) {
         const Saved& sv = saved[i];

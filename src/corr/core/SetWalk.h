@@ -24,17 +24,24 @@ public:
     // date, mean, distance, given: the record's trimmed texts; a given height of 0 is none.
     // An interval was observed when it has an observation date, or (records made without
     // dates) a mean that is not a pair's (a record marked "-3" carries its pair's mean, and the
-    // interval below it ends a section).
+    // interval below it ends a section). Numbers are read as the screens read them.
     void add(const std::string& route, const std::string& bench, const std::string& date, const std::string& mean,
              const std::string& distance, const std::string& given, const std::string& flag) {
-        const bool observed = !date.empty() || (!mean.empty() && flag != "-3");
-        const bool known = !given.empty() && value(given) != 0;
         if (route != route_ || key_.empty()) {
             route_ = route;
             key_ = route + '\x1f' + std::to_string(ends_);
         }
-        rows_.push_back(routewalk::Row::stored(key_, bench, observed ? "1" : "", mean, distance,
-                                               known ? std::string_view(given) : std::string_view(), flag));
+        routewalk::Row& row = rows_.emplace_back();
+        row.route = key_;
+        row.bench = bench;
+        row.flag = flag;
+        row.dated = !date.empty() || (!mean.empty() && flag != "-3");
+        if (!mean.empty()) row.diff = value(mean);
+        if (!distance.empty()) row.distance = value(distance);
+        if (!given.empty()) {
+            const double h = value(given);
+            if (h != 0) row.own = h;
+        }
         if (flag == "-1") {
             ++ends_;
             key_.clear();

@@ -69,72 +69,66 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             cond +
             " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
-    // The set's records, then the one walk of its routes: every height comes from it.
-    struct Record {
-        std::string bm, knownHeight, flag, dist, interval, route;
-    };
-    std::vector<Record> recs;
+    // The lines of the grid as the records give them; the heights then come from the one walk
+    // of the set's routes.
     SetRows rows;
+    std::vector<int> benchLines;                   // each record's benchmark line
+    std::vector<std::pair<int, std::size_t>> means;  // a pair's mean line and the record after it
+    int r = 0, pairs = 0;
+    double hsum = 0, dsum = 0;
+    std::string prevFlag, firstRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        Record rec;
-        rec.bm = trimOrEmpty(rs.Fields(0).Value());
+        std::string bm = trimOrEmpty(rs.Fields(0).Value());
         const vb::Variant hv = rs.Fields(1).Value();
-        const std::string stored = trimOrEmpty(hv);
-        if (!stored.empty() && vb::CStr(hv) != "0") rec.knownHeight = stored;
-        rec.flag = trimOrEmpty(rs.Fields(4).Value());
+        std::string stored = trimOrEmpty(hv);
+        const bool known = !stored.empty() && vb::CStr(hv) != "0";
+        std::string flag = trimOrEmpty(rs.Fields(4).Value());
         const std::string distance = trimOrEmpty(rs.Fields(2).Value());
-        rec.dist = f.fmtDistance(value(distance) * 0.001);
         const std::string mean = trimOrEmpty(rs.Fields(3).Value());
-        rec.interval = f.fmtHeightText(mean);
         const vb::Variant routev = rs.Fields(5).Value();
-        rec.route = routev.isNull() ? std::string() : vb::CStr(routev);
-        rows.add(rec.route, rec.bm, trimOrEmpty(rs.Fields(6).Value()), mean, distance, stored, rec.flag);
-        recs.push_back(std::move(rec));
+        std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
+        rows.add(route, bm, trimOrEmpty(rs.Fields(6).Value()), mean, distance, stored, flag);
+        if (benchLines.empty()) firstRoute = route;
+        if (!bm.empty()) lists.all.push_back(bm);
+        if (known) lists.known.push_back(bm);
+        // After a pair of "-2" records their mean line (the height the route goes on from, and
+        // the mean of the two distances), then an empty line.
+        if (prevFlag == "-2" && pairs > 1) {
+            writeMean(g, r, f, hsum, dsum, pairs);
+            means.emplace_back(r, benchLines.size());
+            g.moveRow(++r);
+        }
+        const bool pairOrEndRow = pairOrEnd(flag);
+        g.moveRow(++r);
+        benchLines.push_back(r);
+        g.set(r, BM, std::move(bm));
+        if (!pairOrEndRow) g.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+        if (known) g.set(r, RESULT, std::move(stored));
+        g.set(r, FLAG, flag);
+        g.set(r, ROUTE, std::move(route));
+
+        g.moveRow(++r);
+        if (!pairOrEndRow) g.set(r, HEIGHT, f.fmtHeightText(mean));
+        if (flag == "-2") {
+            // The previous record's distance: a blank one (a pair at the first row or right
+            // after a pair or a route end) counts as 0.
+            dsum += value(g.at(r - 3, DIST));
+            ++pairs;
+        }
+        prevFlag = std::move(flag);
     }
     rs.Close();
-    if (recs.empty()) return;
+    if (benchLines.empty()) return;
     // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction =
-            junctionStart(db, key, vb::Trim(recs.front().route).empty() ? std::string() : recs.front().route,
-                          recs.front().bm, f))
+    if (const std::optional<double> junction = junctionStart(
+            db, key, vb::Trim(firstRoute).empty() ? std::string() : firstRoute, rows.rows().front().bench, f))
         rows.rows().front().own = *junction;
     routewalk::Options opt = setWalkOptions(f);
     opt.ownAfterMarked = true;
     const routewalk::Walk walk(rows.rows(), opt);
-
-    int r = 0, pairs = 0;
-    double hsum = 0, dsum = 0;
-    for (std::size_t i = 0; i < recs.size(); ++i) {
-        Record& rec = recs[i];
-        if (!rec.bm.empty()) lists.all.push_back(rec.bm);
-        if (!rec.knownHeight.empty()) lists.known.push_back(rec.bm);
-        // After a pair of "-2" records their mean line (the height the route goes on from, and
-        // the mean of the two distances), then an empty line.
-        if (i > 0 && recs[i - 1].flag == "-2" && pairs > 1) {
-            writeMean(g, r, f, hsum, dsum, pairs);
-            g.set(r, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
-            g.moveRow(++r);
-        }
-        const double H = walk.shown(i).value_or(0);
-
-        g.moveRow(++r);
-        g.set(r, BM, rec.bm);
-        if (!pairOrEnd(rec.flag)) g.set(r, DIST, std::move(rec.dist));
-        g.set(r, HEIGHT, f.fmtHeight(H));
-        if (!rec.knownHeight.empty()) g.set(r, RESULT, std::move(rec.knownHeight));
-        g.set(r, FLAG, rec.flag);
-        g.set(r, ROUTE, std::move(rec.route));
-
-        g.moveRow(++r);
-        if (!pairOrEnd(rec.flag)) g.set(r, HEIGHT, std::move(rec.interval));
-        if (rec.flag == "-2") {
-            // The previous record's distance: a blank one (a pair at the first row or right
-            // after a pair or a route end) counts as 0.
-            hsum += H;
-            dsum += value(g.at(r - 3, DIST));
-            ++pairs;
-        }
-    }
+    for (std::size_t i = 0; i < benchLines.size(); ++i)
+        g.set(benchLines[i], HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+    for (const auto& [line, i] : means) g.set(line, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists) {
