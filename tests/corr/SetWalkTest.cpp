@@ -82,4 +82,54 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
+// A recompute with no correction typed walks the corrected differences as the load walked the
+// observed ones: every corrected height stays the load's.
+struct RecomputeCase {
+    std::string name;
+    std::vector<Rec> records;
+};
+void PrintTo(const RecomputeCase& c, std::ostream* os) { *os << c.name; }
+
+class Recompute : public corr_test::JobDb, public ::testing::WithParamInterface<RecomputeCase> {};
+
+TEST_P(Recompute, NothingTypedKeepsTheLoadsHeights) {
+    addResults(GetParam().records);
+    for (const std::int16_t grade : {1, 2}) {
+        SCOPED_TRACE(grade);
+        TextGrid g;
+        ortho::initGrid(g);
+        ortho::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, "", Formats(grade), g);
+        std::vector<std::string> loaded, recomputed;
+        for (int r = 1; r < g.Rows(); r += 2) loaded.push_back(g.at(r, ortho::RESULT));
+        ortho::recompute(g, 2, Formats(grade));
+        for (int r = 1; r < g.Rows(); r += 2) recomputed.push_back(g.at(r, ortho::RESULT));
+        EXPECT_EQ(recomputed, loaded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Recompute,
+    ::testing::Values(
+        // Two records marked "-2": the first's interval (0.0005) is no section of the grid.
+        RecomputeCase{"marked_pair",
+                      {{"A-1", 1, "BM1", "100", "10", "0.1234"}, {"A-1", 2, "BM2F", "100", vb::Null, "0.0005", "-2"},
+                       {"A-1", 3, "BM2B", "100", vb::Null, "0", "-2"}, {"A-1", 4, "BM3", "100", vb::Null, "1"},
+                       {"A-1", 5, "BM4", vb::Null, vb::Null, vb::Null, "-1"}}},
+        // A short pair from 5: 7F at 50.3000, 7B at 50.3004, the route going on from 50.3002.
+        RecomputeCase{"short_pair",
+                      {{"A-1", 1, "5", "100", "50", "0.3"}, {"A-1", 2, "7F", vb::Null, vb::Null, vb::Null, "-3"},
+                       {"A-1", 3, "5", "100", vb::Null, "0.3004"}, {"A-1", 4, "7B", "100", vb::Null, "0.2"},
+                       {"A-1", 5, "8", vb::Null, vb::Null, vb::Null, "-1"}}},
+        // A long pair found by its shape: 8 reached from 7F and from 7B.
+        RecomputeCase{"long_pair",
+                      {{"A-1", 1, "7F", "100", "50", "0.3"}, {"A-1", 2, "8", vb::Null, vb::Null, vb::Null},
+                       {"A-1", 3, "7B", "100", vb::Null, "0.3004"}, {"A-1", 4, "8", "100", vb::Null, "0.1"},
+                       {"A-1", 5, "9", vb::Null, vb::Null, vb::Null, "-1"}}},
+        // A given height inside the route, and a benchmark reached again after a section end.
+        RecomputeCase{"given_height_and_spur",
+                      {{"A-1", 1, "A", "100", "10", "1"}, {"A-1", 2, "B", "100", "25", "1"},
+                       {"A-1", 3, "C", vb::Null, vb::Null, vb::Null}, {"A-1", 4, "B", "100", vb::Null, "0.5"},
+                       {"A-1", 5, "D", vb::Null, vb::Null, vb::Null, "-1"}}}),
+    [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
 }  // namespace set_walk_test

@@ -369,6 +369,12 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
                 row.dated = true;
                 row.diff = D;
             }
+        } else if (flag == "-2" && r + 2 <= last && !g.at(r + 2, BM).empty() && g.at(r + 2, CHAIN).empty() &&
+                   !g.at(r + 2, WRITTEN).empty()) {
+            // A "-2" record's interval shows no mean and takes no correction; where the load
+            // went on along it, the difference is the one between the two observed heights.
+            row.dated = true;
+            row.diff = value(g.at(r + 2, HEIGHT)) - value(g.at(r, HEIGHT));
         }
         lines.push_back({r, keeps});
         rows.push_back(std::move(row));
