@@ -233,8 +233,7 @@ std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
     std::vector<routewalk::Row> rows;
     rows.reserve(static_cast<size_t>((hi - lo) / 2 + 1));
     for (int r = lo; r <= hi; r += 2) {
-        routewalk::Row row;
-        row.route = "s";
+        routewalk::Row row;  // one route: every row keeps the empty route key
         row.bench = std::string(vb::trimmedView(g1.at(r, BM)));
         row.flag = std::string(vb::trimmedView(g1.at(r, MARK)));
         if (r + 1 <= hi && !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty()) {

@@ -41,47 +41,67 @@ namespace {
 
 using vb::emptyToNull;
 
-// The saved corrected height at the route end of the previous route that carries this
-// benchmark, when there is one: the one walk of the saved set, each benchmark at its saved
-// corrected height, so that a route that ends with a benchmark observed twice ends at the
-// pair's mean (of a short pair's two twins, or of the two legs of a long pair).
-std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
-                                   const std::string& bm, const Formats& f) {
-    if (vb::Trim(previousRoute).empty()) return std::nullopt;
-    // The chooser lists trimmed route numbers; the stored ones are padded to 8.
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND"
-        " 路線番号 = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
-        dao::dbOpenSnapshot, {key.project, route8(previousRoute), key.code, key.job});
-    SetRows rows;
-    int end = -1;
-    bool endHeight = false;
-    for (int i = 0; !rs.IsEOF(); rs.MoveNext(), ++i) {
-        const std::string bench = trimOrEmpty(rs.Fields(0).Value());
-        const std::string height = trimOrEmpty(rs.Fields(1).Value());
-        const std::string flag = trimOrEmpty(rs.Fields(2).Value());
-        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
-        const std::string corrected = trimOrEmpty(rs.Fields(4).Value());
-        // Every benchmark at its saved corrected height; an interval saved with a mean was
-        // observed (the set keeps no dates), its corrected difference the one computed (the
-        // mean where none was).
-        rows.add("p", bench, {}, mean, {}, height, flag);
-        routewalk::Row& row = rows.rows().back();
-        row.dated = !mean.empty() && flag != "-2" && flag != "-1";
-        if (row.dated && !corrected.empty()) row.diff = value(corrected);
-        // The first route end at this benchmark, as the lookup by benchmark and mark finds it.
-        if (end < 0 && bench == bm && flag == "-1") {
-            end = i;
-            endHeight = !height.empty();
-        }
+// The saved corrected heights of the route listed before the chosen one: the one walk of its
+// saved set, each benchmark at its saved corrected height, so that a route that ends with a
+// benchmark observed twice ends at the pair's mean (of a short pair's two twins, or of the two
+// legs of a long pair). Read once per load, when a section first asks for it.
+class CarriedStarts {
+public:
+    CarriedStarts(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f)
+        : db_(db), key_(key), previous_(previousRoute), f_(f) {}
+
+    // The corrected height at the first route end at bm (as the lookup by benchmark and mark
+    // finds it), when there is one with a height.
+    std::optional<double> at(const std::string& bm) {
+        if (vb::Trim(previous_).empty()) return std::nullopt;
+        if (!read_) read();
+        for (std::size_t i = 0; i < ends_.size(); ++i)
+            if (rows_.rows()[ends_[i]].bench == bm)
+                return endHeights_[i] ? walk_.height(ends_[i]) : std::nullopt;
+        return std::nullopt;
     }
-    rs.Close();
-    if (end < 0 || !endHeight) return std::nullopt;
-    routewalk::Options opt = setWalkOptions(f);
-    opt.givenRestarts = true;
-    const routewalk::Walk walk(rows.rows(), opt);
-    return walk.height(static_cast<size_t>(end));
-}
+
+private:
+    void read() {
+        read_ = true;
+        // The chooser lists trimmed route numbers; the stored ones are padded to 8.
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ?"
+            " AND 路線番号 = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, {key_.project, route8(previous_), key_.code, key_.job});
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string bench = trimOrEmpty(rs.Fields(0).Value());
+            const std::string height = trimOrEmpty(rs.Fields(1).Value());
+            const std::string flag = trimOrEmpty(rs.Fields(2).Value());
+            const std::string mean = trimOrEmpty(rs.Fields(3).Value());
+            const std::string corrected = trimOrEmpty(rs.Fields(4).Value());
+            // An interval saved with a mean was observed (the set keeps no dates), its
+            // corrected difference the one computed (the mean where none was).
+            rows_.add("p", bench, {}, mean, {}, height, flag);
+            routewalk::Row& row = rows_.rows().back();
+            row.dated = !mean.empty() && flag != "-2" && flag != "-1";
+            if (row.dated && !corrected.empty()) row.diff = value(corrected);
+            if (flag == "-1") {
+                ends_.push_back(rows_.rows().size() - 1);
+                endHeights_.push_back(!height.empty());
+            }
+        }
+        rs.Close();
+        routewalk::Options opt = setWalkOptions(f_);
+        opt.givenRestarts = true;
+        walk_ = routewalk::Walk(rows_.rows(), opt);
+    }
+
+    dao::Database& db_;
+    const SetKey& key_;
+    const std::string& previous_;
+    const Formats& f_;
+    bool read_ = false;
+    SetRows rows_;
+    std::vector<std::size_t> ends_;  // the route ends of the saved set
+    std::vector<bool> endHeights_;   // whether each has a saved height
+    routewalk::Walk walk_;
+};
 
 // How each record's benchmark is reached, for a recompute: "S" a start of the running
 // heights (a section's start, a given height, a benchmark not passed before after the end of a
@@ -176,10 +196,11 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // benchmark (a junction), when there is one: the corrected heights run that far from the
     // observed ones until a given height starts them again.
     double offset = 0;
+    CarriedStarts carriedStarts(db, key, previousRoute, f);
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
-            const std::optional<double> carried = carriedStart(db, key, previousRoute, walkRows[i].bench, f);
+            const std::optional<double> carried = carriedStarts.at(walkRows[i].bench);
             offset = carried ? *carried - walk.height(i).value_or(0) : 0;
         } else if (restarts[i]) {
             offset = 0;
@@ -354,8 +375,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         const bool typedOver = g.at(r, WRITTEN).empty() ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
                                                         : g.at(r, RESULT) != g.at(r, WRITTEN);
         const bool keeps = r == s || chain == "S" || typedOver;
-        routewalk::Row row;
-        row.route = "s";
+        routewalk::Row row;  // one route: every row keeps the empty route key
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));
         row.flag = std::string(vb::trimmedView(flag));
         if (keeps) row.own = value(g.at(r, RESULT));

@@ -274,8 +274,7 @@ Along alongRoute(const TextGrid& g) {
     for (int r = 1; r < rows; ++r) {
         if (g.at(r, BM).empty()) continue;
         const std::string& flag = g.at(r, FLAG);
-        routewalk::Row row;
-        row.route = "s";
+        routewalk::Row row;  // one route: every row keeps the empty route key
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));
         row.flag = flag;
         // The line's distance runs to the next benchmark; an interval with neither a mean nor a
