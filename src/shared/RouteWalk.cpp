@@ -97,10 +97,16 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         return meanOf(*a, *b, opt.grade);
     };
 
+    // The rows marked "-2" of the route waiting for their mean (markedMeans).
+    std::size_t marked[2] = {0, 0};
+    int markedCount = 0;
     for (std::size_t r = 0; r < n; ++r) {
         const Row& row = rows[r];
         Point& p = points_[r];
         const bool start = r == 0 || row.route != rows[r - 1].route;
+        if (start) markedCount = 0;
+        const bool afterFirstMarked = opt.markedMeans && opt.ownAfterMarked && !start && markedCount == 1 &&
+                                      marked[0] == r - 1;
         if (start) {
             if (!routes_.empty()) {
                 Route& prev = routes_.back();
@@ -124,12 +130,14 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         } else if (points_[r - 1].meanLine) {
             p.height = points_[r - 1].height;
             p.role = Role::LongMean;
-        } else if (rows[r - 1].dated && row.bench != rows[r - 1].bench) {
+        } else if (rows[r - 1].dated && row.bench != rows[r - 1].bench && !afterFirstMarked) {
             p.height = plus(points_[r - 1].height, rows[r - 1].diff);
             if (!p.height) p.height = row.own;
         } else {
             // After a section end.
-            if (row.bench == rows[r - 1].bench) {
+            if (afterFirstMarked && row.own) {
+                p.height = row.own;
+            } else if (row.bench == rows[r - 1].bench) {
                 p.height = points_[r - 1].height;
             } else if (const Point* same = seenBefore(r, row.bench)) {
                 p.height = same->height;
@@ -140,6 +148,11 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             } else if (opt.carryAfterBreak) {
                 p.height = points_[r - 1].height;
             }
+        }
+        if (!start && opt.givenRestarts && row.own && *row.own != 0 && row.flag != "-2") p.height = row.own;
+        if (!start && opt.markedMeans && markedCount == 2) {
+            p.height = mean(points_[marked[0]].shown, points_[marked[1]].shown);
+            markedCount = 0;
         }
         p.shown = p.height;
         p.route = routes_.size() - 1;
@@ -199,6 +212,7 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 }
             }
         }
+        if (opt.markedMeans && row.flag == "-2") marked[markedCount++] = r;
     }
     if (!routes_.empty()) {
         Route& last = routes_.back();

@@ -63,6 +63,16 @@ struct Options {
     bool zeroStart = false;        // a route whose first height is blank starts from 0
     bool carryAfterBreak = true;   // after a section end a benchmark with no known height takes
                                    // the height carried on (else it stays blank)
+    // Rules of readers whose rows carry route markers (RosenEndDataFlg) they go by; each is off
+    // unless a reader asks for it, so that the other readers walk as before.
+    bool givenRestarts = false;    // a row inside a route whose own height is not 0 and that is not
+                                   // marked "-2" stands at its own height: the running heights
+                                   // start again there, whatever the rows before it give
+    bool markedMeans = false;      // rows marked "-2" count in twos within a route: the row after
+                                   // the second of two stands at the mean of the heights the two
+                                   // show, and the route goes on from it
+    bool ownAfterMarked = false;   // (with markedMeans) the row after the first "-2" row of two is
+                                   // reached as after a section end, its own height first
 };
 
 // What a row is in a pair of benchmarks observed twice.

@@ -13,7 +13,8 @@ class PairMeans : public corr_test::JobDb {};
 // A long pair as the levelling stores it: 7F → 8 0.300 and 7B → 8 0.301 give 8 at 51.300 and
 // 51.301; their mean 51.3005 is 51.301 (the millimetre half up). A short pair from it, 9F at
 // 51.501 and 9B at 51.504, has the mean 51.5025 → 51.503, and 10 stands 0.100 m on at 51.603
-// (a mean kept to 0.1 mm gives 51.502 and 51.602).
+// (a mean kept to 0.1 mm gives 51.502 and 51.602). As the levelling stores a short pair the
+// route goes on from 9B on a row of its own (the "-3" row's interval ends the section).
 TEST_F(PairMeans, GradeTwoMeanIsHalfUpAtTheMillimetre) {
     addResults({{"P-1", 1, "5", "1000", "50.000", "1.000"},
                 {"P-1", 2, "7F", "1000", vb::Null, "0.300"},
@@ -23,8 +24,9 @@ TEST_F(PairMeans, GradeTwoMeanIsHalfUpAtTheMillimetre) {
                 {"P-1", 6, "8", "1000", vb::Null, "0.200"},
                 {"P-1", 7, "9F", vb::Null, vb::Null, vb::Null, "-3"},
                 {"P-1", 8, "8", "1000", vb::Null, "0.203"},
-                {"P-1", 9, "9B", "1000", vb::Null, "0.100", "-3"},
-                {"P-1", 10, "10", vb::Null, vb::Null, vb::Null, "-1"}});
+                {"P-1", 9, "9B", vb::Null, vb::Null, vb::Null, "-3"},
+                {"P-1", 10, "9B", "1000", vb::Null, "0.100"},
+                {"P-1", 11, "10", vb::Null, vb::Null, vb::Null, "-1"}});
     const SetKey key{"A", "R1", route8("P-1"), "0"};
     const Formats f(2);
     // The height of a benchmark's last row (the mean row of 8).

@@ -148,6 +148,91 @@ INSTANTIATE_TEST_SUITE_P(
                  {201000, 301000}}),
     [](const ::testing::TestParamInfo<WalkCase>& i) { return i.param.name; });
 
+// The rules of readers that go by the stored route markers, each asked for by an option:
+// a given height starting the running heights again, two rows marked "-2" giving the row after
+// them their mean, and the row after the first of two such rows at its own height.
+struct MarkedCase {
+    std::string name;
+    Options options;
+    std::vector<Row> rows;
+    std::vector<Expect> expect;
+};
+void PrintTo(const MarkedCase& c, std::ostream* os) { *os << c.name; }
+
+// A stored row with its route marker.
+Row M(const std::string& bench, bool dated, const char* mean, const char* height, const char* flag) {
+    return Row::stored(A, bench, dated ? "20261001" : "", mean, "1", height, flag);
+}
+
+Options marked(int grade, bool restarts, bool ownAfter) {
+    Options o;
+    o.grade = grade;
+    o.zeroStart = true;
+    o.markedMeans = true;
+    o.givenRestarts = restarts;
+    o.ownAfterMarked = ownAfter;
+    return o;
+}
+
+class MarkedCases : public ::testing::TestWithParam<MarkedCase> {};
+
+TEST_P(MarkedCases, HeightsAreTheHandWorkedOnes) {
+    const MarkedCase& c = GetParam();
+    const Walk w(c.rows, c.options);
+    for (const Expect& e : c.expect) {
+        SCOPED_TRACE("row " + std::to_string(e.row) + " " + c.rows[e.row].bench);
+        EXPECT_EQ(u(w.height(e.row)), e.height);
+        EXPECT_EQ(u(w.shown(e.row)), e.shown == -2 ? e.height : e.shown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, MarkedCases,
+    ::testing::Values(
+        // Two rows marked "-2" at 10.1234 and 10.1239: the next row stands at their mean,
+        // 10.12365 half up (10.1237 at grade 1, 10.124 at grade 2), and the route goes on from it.
+        MarkedCase{"marked_pair_mean_grade_1",
+                   marked(1, false, false),
+                   {M("BM1", true, "0.1234", "10", ""), M("BM2F", true, "0.0005", "", "-2"),
+                    M("BM2B", true, "0", "", "-2"), M("BM3", true, "1", "", ""), M("BM4", false, "", "", "-1")},
+                   {{1, 101234, -2}, {2, 101239, -2}, {3, 101237, -2}, {4, 111237, -2}}},
+        MarkedCase{"marked_pair_mean_grade_2",
+                   marked(2, false, false),
+                   {M("BM1", true, "0.1234", "10", ""), M("BM2F", true, "0.0005", "", "-2"),
+                    M("BM2B", true, "0", "", "-2"), M("BM3", true, "1", "", ""), M("BM4", false, "", "", "-1")},
+                   {{3, 101240, -2}, {4, 111240, -2}}},
+        // A second pair takes the mean of its own two rows only; a single marked row takes none.
+        MarkedCase{"second_pair_its_own_mean",
+                   marked(1, false, false),
+                   {M("A", true, "1", "10", "-2"), M("B", true, "1", "", "-2"), M("C", true, "1", "", ""),
+                    M("D", true, "0.0003", "", "-2"), M("E", true, "1", "", "-2"), M("F", true, "1", "", ""),
+                    M("G", false, "", "", "-1")},
+                   {{2, 105000, -2}, {3, 115000, -2}, {4, 115003, -2}, {5, 115002, -2}, {6, 125002, -2}}},
+        // A given height other than 0 starts the running heights again (not on a "-2" row, not 0).
+        MarkedCase{"given_heights_restart",
+                   marked(1, true, false),
+                   {M("A", true, "1", "10", ""), M("B", true, "1", "25", ""), M("C", true, "1", "0", ""),
+                    M("D", true, "1", "40", "-2"), M("E", false, "", "", "-1")},
+                   {{1, 250000, -2}, {2, 260000, -2}, {3, 270000, -2}, {4, 280000, -2}}},
+        // Without the option a given height after an observed interval does not restart.
+        MarkedCase{"given_heights_kept_without_the_option",
+                   marked(1, false, false),
+                   {M("A", true, "1", "10", ""), M("B", true, "1", "25", ""), M("C", false, "", "", "-1")},
+                   {{1, 110000, -2}, {2, 120000, -2}}},
+        // The row after the first of two marked rows stands at its own height; without one it is
+        // reached as after a section end (a backward benchmark at its forward twin's height).
+        MarkedCase{"own_height_after_the_first_marked_row",
+                   marked(1, false, true),
+                   {M("P1", true, "1", "10", "-2"), M("P1", true, "1", "10.0004", "-2"), M("P2", true, "1", "11", "-2"),
+                    M("P2", true, "1", "11.0002", "-2"), M("BM9", false, "", "", "-1")},
+                   {{1, 100004, -2}, {2, 100002, -2}, {3, 110002, -2}, {4, 105002, -2}}},
+        MarkedCase{"twin_height_after_the_first_marked_row",
+                   marked(1, false, true),
+                   {M("7F", true, "0.3", "50", ""), M("8", true, "", "", "-2"), M("7B", true, "0.3004", "", ""),
+                    M("8", true, "0.5", "", "-2"), M("8", true, "1", "", ""), M("9", false, "", "", "-1")},
+                   {{2, 500000, -2}, {3, 503002, 503004}, {4, 503002, -2}, {5, 513002, -2}}}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(RouteWalk, DistancesCountEverySectionOnce) {
     // Legs of a short pair both count; the long pair's mean line and section ends count nothing.
     const std::vector<Row> rows{R(A, "5", true, "1.0000", "1000", "50.0000"), R(A, "6", false, "", "0"),

@@ -2,7 +2,7 @@
 // section computation and the section table, and the save of both tables of a set.
 
 #include "corr/core/Corr.h"
-#include "corr/core/PassedHeights.h"
+#include "corr/core/SetWalk.h"
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 
@@ -95,75 +95,54 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
             cond +
             " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
-    // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed(f.unitsPerMetre);
-    bool observed = true;
-    int r = 0, C = 0;
-    double H = 0, S = 0;
-    std::string P, prevB;
-    if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(2).Value()));
+    // The rows of the grid as the records give them; the benchmark rows' heights then come
+    // from the one walk of the set's routes.
+    SetRows rows;
+    std::vector<int> benchRows;  // each record's benchmark row (0: none)
+    int r = 0;
+    std::string firstRoute, firstBench;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
-        const vb::Variant hv = rs.Fields(2).Value();
-        const vb::Variant markv = rs.Fields(5).Value();
-        const std::string B = trimOrEmpty(bmv);
-        const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
-        // An unmarked record carries two blanks; Null counts as unmarked too.
-        const bool storedMean = trimOrEmpty(markv) == "-2";
-        const std::string& cameFrom = r > 0 && P != "-1" && observed ? prevB : kNoBench;
-        // After the end of a section: a benchmark passed before stands at its height again.
-        if (P != "-1" && !observed)
-            if (const std::optional<double> again = passed.after(B)) H = *again;
-        if (!hv.isNull() && !storedMean && value(trimOrEmpty(hv)) != 0) H = value(trimOrEmpty(hv));
-        if (P == "-1") {
-            H = value(trimOrEmpty(hv));
-            passed.clear();
+        std::string bm = trimOrEmpty(bmv);
+        const std::string distance = trimOrEmpty(rs.Fields(1).Value());
+        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
+        std::string mark = trimOrEmpty(rs.Fields(5).Value());
+        std::string route = textOf(rs.Fields(6).Value());
+        rows.add(route, bm, trimOrEmpty(rs.Fields(7).Value()), mean, {}, trimOrEmpty(rs.Fields(2).Value()), mark);
+        if (benchRows.empty()) {
+            firstRoute = route;
+            firstBench = bm;
         }
-        // The set's first benchmark at a junction stands where the route before it ends.
-        if (r == 0)
-            if (const std::optional<double> junction = junctionStart(db, key, textOf(rs.Fields(6).Value()), B, f)) H = *junction;
-        std::string heightText = f.fmtHeight(H);
-        const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
-        const std::string O = trimOrEmpty(rs.Fields(4).Value());
-        P = trimOrEmpty(markv);
-        int bmRow = 0;
+        const bool routeEnd = mark == "-1", storedMean = mark == "-2";
         if (!bmv.isNull()) {
-            if (C > 1) {
-                S = meanRound(S, f.unitsPerMetre);
-                heightText = f.fmtHeight(S);
-                H = S;
-                S = 0;
-                C = 0;
-            }
             g1.moveRow(++r);
-            bmRow = r;
-            g1.set(r, BM, B);
-            g1.set(r, HEIGHT, heightText);
-            g1.set(r, ORDER, O);
+            benchRows.push_back(r);
+            g1.set(r, BM, std::move(bm));
+            g1.set(r, ORDER, trimOrEmpty(rs.Fields(4).Value()));
             g1.set(r, KIND, key.code);
-            g1.set(r, MARK, P);
-            g1.set(r, ROUTE, textOf(rs.Fields(6).Value()));
+            g1.set(r, MARK, std::move(mark));
+            g1.set(r, ROUTE, std::move(route));
+        } else {
+            benchRows.push_back(0);
         }
-        if (P != "-1") {
+        if (!routeEnd) {
             g1.moveRow(++r);
             if (!storedMean) {
-                g1.set(r, DIST, distText);
-                g1.set(r, HEIGHT, diffText);
-            } else {
-                S += H;
-                ++C;
+                g1.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+                g1.set(r, HEIGHT, f.fmtHeightText(mean));
             }
         }
-        observed = observedInterval(trimOrEmpty(rs.Fields(7).Value()), trimOrEmpty(rs.Fields(3).Value()), P);
-        if (!bmv.isNull()) {
-            const PassedHeights::Passed p = passed.pass(B, H, P, bmRow, cameFrom);
-            // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
-            H = p.from;
-        }
-        prevB = B;
-        H += value(diffText);
     }
     rs.Close();
+    if (benchRows.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(db, key, firstRoute, firstBench, f))
+        rows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+    for (std::size_t i = 0; i < benchRows.size(); ++i)
+        if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {
@@ -245,39 +224,29 @@ void appendSection(TextGrid& g2, std::vector<std::string> row, const std::string
 
 namespace {
 
-// The distance of each benchmark row of rows lo..hi along the route, walked as the load walks
-// the heights: along an interval with a mean difference from the benchmark before; after one
-// without (the end of a section) a benchmark passed before at its distance again; a backward
-// benchmark of a "-3" pair hands on the mean of its own and its forward twin's distance.
-// Indexed by (r - lo) / 2. The route goes on from the mean of a "-3" pair's distances.
+// The distance of each benchmark row of rows lo..hi along the route: the one walk of the rows'
+// distances, walked as the heights are: along an interval with a mean difference from the
+// benchmark before; after one without (the end of a section) a benchmark passed before at its
+// distance again; a benchmark observed twice at its own leg's distance, the route going on from
+// the mean of the two legs'. Indexed by (r - lo) / 2.
 std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
-    std::vector<double> out(static_cast<size_t>((hi - lo) / 2 + 1), 0.0);
-    // The benchmarks passed matter only where an interval was not observed or a pair stands.
-    bool plain = true;
-    for (int r = lo; r <= hi && plain; r += 2)
-        plain = vb::trimmedView(g1.at(r, MARK)) != "-3" && (r + 1 > hi || !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty());
-    PassedHeights passed;
-    double C = 0;
-    bool observed = true;
+    std::vector<routewalk::Row> rows;
+    rows.reserve(static_cast<size_t>((hi - lo) / 2 + 1));
     for (int r = lo; r <= hi; r += 2) {
-        const size_t i = static_cast<size_t>((r - lo) / 2);
-        out[i] = C;
-        if (!plain) {
-            const std::string bm{vb::trimmedView(g1.at(r, BM))};
-            if (r != lo && !observed)
-                if (const std::optional<double> again = passed.after(bm)) out[i] = C = *again;
-            const PassedHeights::Passed p = passed.pass(
-                bm, C, std::string(vb::trimmedView(g1.at(r, MARK))), r,
-                r != lo && observed ? std::string(vb::trimmedView(g1.at(r - 2, BM))) : std::string());
-            C = p.from;
+        routewalk::Row row;  // one route: every row keeps the empty route key
+        row.bench = std::string(vb::trimmedView(g1.at(r, BM)));
+        row.flag = std::string(vb::trimmedView(g1.at(r, MARK)));
+        if (r + 1 <= hi && !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty()) {
+            row.dated = true;
+            row.diff = value(g1.at(r + 1, DIST));
         }
-        if (r + 1 > hi) break;
-        // A benchmark is no interval away from itself: the row below a pair's backward twin
-        // that names the twin again follows an interval that was not observed.
-        observed = !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty() &&
-                   (r + 2 > hi || vb::trimmedView(g1.at(r + 2, BM)) != vb::trimmedView(g1.at(r, BM)));
-        if (observed) C += value(g1.at(r + 1, DIST));
+        rows.push_back(std::move(row));
     }
+    routewalk::Options opt;
+    opt.zeroStart = true;
+    const routewalk::Walk walk(rows, opt);
+    std::vector<double> out(rows.size(), 0.0);
+    for (size_t i = 0; i < rows.size(); ++i) out[i] = walk.shown(i).value_or(0);
     return out;
 }
 

@@ -2,7 +2,7 @@
 // correction, the recomputation of a section, and the save of the set.
 
 #include "corr/core/Corr.h"
-#include "corr/core/PassedHeights.h"
+#include "corr/core/SetWalk.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -12,6 +12,8 @@
 #include "vb/Strings.h"
 
 #include <map>
+#include <string_view>
+#include <unordered_set>
 #include <optional>
 #include <utility>
 
@@ -39,74 +41,99 @@ namespace {
 
 using vb::emptyToNull;
 
-// A stored height as a number: blank or Null count 0.
-double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }
+// The saved corrected heights of the route listed before the chosen one: the one walk of its
+// saved set, each benchmark at its saved corrected height, so that a route that ends with a
+// benchmark observed twice ends at the pair's mean (of a short pair's two twins, or of the two
+// legs of a long pair). Read once per load, when a section first asks for it.
+class CarriedStarts {
+public:
+    CarriedStarts(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f)
+        : db_(db), key_(key), previous_(previousRoute), f_(f) {}
 
-// The saved corrected height at the route end of the previous route that carries this
-// benchmark, when there is one. A route that ends with a pair ends at the pair's mean: a short
-// pair's backward twin (its row shows the backward estimate, the forward twin's row marked
-// "-3" the forward one), or the second leg of a long pair (xF, X, xB, X, the first X row marked
-// "-2" or not: the two X rows show the legs' estimates).
-std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
-                                   const std::string& bm, double units) {
-    if (vb::Trim(previousRoute).empty()) return std::nullopt;
-    // The chooser lists trimmed route numbers; the stored ones are padded to 8.
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 水準点番号, 標高, RosenEndDataFlg, 中数 FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND 路線番号 = ?"
-        " AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
-        dao::dbOpenSnapshot, {key.project, route8(previousRoute), key.code, key.job});
-    struct Saved {
-        std::string bm, height, flag, mean;
-    };
-    std::vector<Saved> rows;
-    std::optional<double> out;
-    int end = -1;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        rows.push_back({trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
-                        trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value())});
-        // The first route end at this benchmark, as the lookup by benchmark and mark finds it.
-        if (end < 0 && rows.back().bm == bm && rows.back().flag == "-1") end = static_cast<int>(rows.size()) - 1;
+    // The corrected height at the first route end at bm (as the lookup by benchmark and mark
+    // finds it), when there is one with a height.
+    std::optional<double> at(const std::string& bm) {
+        if (vb::Trim(previous_).empty()) return std::nullopt;
+        if (!read_) read();
+        for (std::size_t i = 0; i < ends_.size(); ++i)
+            if (rows_.rows()[ends_[i]].bench == bm)
+                return endHeights_[i] ? walk_.height(ends_[i]) : std::nullopt;
+        return std::nullopt;
     }
-    rs.Close();
-    if (end < 0 || rows[static_cast<size_t>(end)].height.empty()) return std::nullopt;
-    out = value(rows[static_cast<size_t>(end)].height);
-    auto at = [&](int i) -> const Saved* { return i >= 0 ? &rows[static_cast<size_t>(i)] : nullptr; };
-    if (!bm.empty() && bm.back() == 'B') {
-        const std::string f = bm.substr(0, bm.size() - 1) + "F";
-        for (int i = end - 1; i >= 0; --i)
-            if (rows[static_cast<size_t>(i)].bm == f) {
-                // The pair by its mark, or (data kinds that store no marks) by its shape: both
-                // twins reached along an observed interval from the same benchmark.
-                const Saved* beforeF = at(i - 1);
-                const Saved* beforeB = at(end - 1);
-                const bool shaped = beforeF && beforeB && !beforeF->mean.empty() && !beforeB->mean.empty() &&
-                                    beforeF->flag != "-1" && beforeB->flag != "-1" && beforeF->bm == beforeB->bm;
-                if ((rows[static_cast<size_t>(i)].flag == "-3" || shaped) && !rows[static_cast<size_t>(i)].height.empty())
-                    out = meanRound(*out + value(rows[static_cast<size_t>(i)].height), units);
-                break;
+
+private:
+    void read() {
+        read_ = true;
+        // The chooser lists trimmed route numbers; the stored ones are padded to 8.
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ?"
+            " AND 路線番号 = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, {key_.project, route8(previous_), key_.code, key_.job});
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string bench = trimOrEmpty(rs.Fields(0).Value());
+            const std::string height = trimOrEmpty(rs.Fields(1).Value());
+            const std::string flag = trimOrEmpty(rs.Fields(2).Value());
+            const std::string mean = trimOrEmpty(rs.Fields(3).Value());
+            const std::string corrected = trimOrEmpty(rs.Fields(4).Value());
+            // An interval saved with a mean was observed (the set keeps no dates), its
+            // corrected difference the one computed (the mean where none was).
+            rows_.add("p", bench, {}, mean, {}, height, flag);
+            routewalk::Row& row = rows_.rows().back();
+            row.dated = !mean.empty() && flag != "-2" && flag != "-1";
+            if (row.dated && !corrected.empty()) row.diff = value(corrected);
+            if (flag == "-1") {
+                ends_.push_back(rows_.rows().size() - 1);
+                endHeights_.push_back(!height.empty());
             }
-    } else if (const Saved *xb = at(end - 1), *x1 = at(end - 2), *xf = at(end - 3); xb && x1 && xf) {
-        const std::string& F = xf->bm;
-        const std::string& B = xb->bm;
-        if (x1->bm == bm && F.size() > 1 && F.back() == 'F' && B.size() == F.size() &&
-            B.back() == 'B' && F.compare(0, F.size() - 1, B, 0, B.size() - 1) == 0 && !x1->height.empty())
-            out = meanRound(*out + value(x1->height), units);
+        }
+        rs.Close();
+        routewalk::Options opt = setWalkOptions(f_);
+        opt.givenRestarts = true;
+        walk_ = routewalk::Walk(rows_.rows(), opt);
+    }
+
+    dao::Database& db_;
+    const SetKey& key_;
+    const std::string& previous_;
+    const Formats& f_;
+    bool read_ = false;
+    SetRows rows_;
+    std::vector<std::size_t> ends_;  // the route ends of the saved set
+    std::vector<bool> endHeights_;   // whether each has a saved height
+    routewalk::Walk walk_;
+};
+
+// How each record's benchmark is reached, for a recompute: "S" a start of the running
+// heights (a section's start, a given height, a benchmark not passed before after the end of a
+// section), "A" a benchmark passed before (or a backward benchmark's forward twin) again after
+// the end of a section, "" from the benchmark before it, "M" the second leg of a long pair found
+// by its shape without "-2" marks (it shows its own estimate; the route goes on from the mean).
+// restarts: whether each record's given height starts the heights again.
+std::vector<std::string> chainMarks(const routewalk::Walk& walk, const std::vector<routewalk::Row>& rows,
+                                    const std::vector<bool>& restarts) {
+    std::vector<std::string> out(rows.size());
+    // The benchmarks of the section before row i, indexed only when a section end asks.
+    std::unordered_set<std::string_view> seen;
+    std::size_t indexed = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string& bm = rows[i].bench;
+        const bool sectionStart = i == 0 || rows[i - 1].flag == "-1";
+        if (sectionStart) {
+            seen.clear();
+            indexed = i;
+        }
+        if (sectionStart || restarts[i]) {
+            out[i].assign(1, 'S');
+        } else if (!rows[i - 1].dated || rows[i - 1].bench == bm) {
+            for (; indexed < i; ++indexed) seen.insert(rows[indexed].bench);
+            const bool again =
+                seen.count(bm) || (!bm.empty() && bm.back() == 'B' && seen.count(bm.substr(0, bm.size() - 1) + "F"));
+            out[i].assign(1, again ? 'A' : 'S');
+        }
+        if (walk[i].role == routewalk::Role::LongX2 && !walk[i].meanLine && rows[i].flag != "-2") out[i].assign(1, 'M');
     }
     return out;
 }
-
-// How a benchmark is reached: "S" a start of the running heights (the first record, the
-// record after a route end, a benchmark not passed before after the end of a section), "A"
-// a benchmark passed before, after the end of a section; "" from the benchmark before it.
-// A benchmark with a given height (not "0", not a mean record) starts the running heights
-// there too, so that a recompute restarts where the load restarted.
-std::string chainMark(bool first, const std::string& prevFlag, bool observed, const PassedHeights& passed,
-                      const std::string& bm, bool given) {
-    if (first || prevFlag == "-1" || given) return "S";
-    if (!observed) return passed.after(bm) ? "A" : "S";
-    return "";
-}
-
 
 }  // namespace
 
@@ -118,99 +145,74 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 .selectFrom() +
             cond + " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
-    // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed(f.unitsPerMetre);
-    bool observed = true;
-    double obs = 0, res = 0, msum = 0;
-    int mcount = 0, r = 0;
-    std::string prevFlag, prevBm;
-    // A section's start: its observed height, and the corrected one the previous route ends
-    // with at the same benchmark (a junction), when there is one. A junction takes the
-    // corrected height whatever height the record itself stores.
-    std::optional<double> carried;
-    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv, bool first, const std::string& firstRoute) {
-        // The set's first benchmark at a junction stands where the route before it ends.
-        const std::optional<double> junction = first ? junctionStart(db, key, firstRoute, trimOrEmpty(bmv), f) : std::nullopt;
-        obs = junction.value_or(heightOf(hv));
-        carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv), f.unitsPerMetre);
-        res = carried.value_or(obs);
-    };
-    for (bool first = true; !rs.IsEOF(); rs.MoveNext()) {
+    // The rows of the grid as the records give them; the benchmark rows' heights then come
+    // from the one walk of the set's routes.
+    SetRows rows;
+    std::vector<int> benchRows;  // each record's benchmark row (0: none)
+    std::vector<bool> restarts;  // a given height (not "0") that starts the running heights again
+    int r = 0;
+    std::string firstRoute;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
-        const std::string firstRoute = first && !rs.Fields(4).Value().isNull() ? vb::CStr(rs.Fields(4).Value()) : std::string();
-        const vb::Variant hv = rs.Fields(1).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
-        const std::string bm = trimOrEmpty(bmv);
-        // A record with a given height (not "0") starts the running heights again; a
-        // mean record does not. An unmarked record carries two blanks; Null counts as
-        // unmarked too.
+        const vb::Variant routev = rs.Fields(4).Value();
+        std::string bm = trimOrEmpty(bmv);
+        // An unmarked record carries two blanks; Null counts as unmarked too.
         const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
-        const std::string given = trimOrEmpty(hv);
-        const bool restarts = !storedMean && !given.empty() && given != "0";
-        const bool sectionStart = first || prevFlag == "-1";
-        std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
-        // Where the route reached this benchmark from along an observed interval.
-        const std::string& cameFrom = !sectionStart && observed ? prevBm : kNoBench;
-        if (sectionStart) {
-            start(bmv, hv, first, firstRoute);
-            passed.clear();
-        } else if (!observed) {
-            // After the end of a section: a benchmark passed before stands at its height again.
-            if (const std::optional<double> again = passed.after(bm)) {
-                res += *again - obs;
-                obs = *again;
-            }
-        }
-        // At a section's start the height it starts from stands (a junction's, or the one given).
-        if (restarts && !sectionStart) obs = res = value(given);
-        first = false;
-        const std::string mean = f.fmtHeightText(trimOrEmpty(rs.Fields(2).Value()));
-        const std::string flag = trimOrEmpty(flagv);
-        std::string obsText = f.fmtHeight(obs);
-        int bmRow = 0;
+        const std::string given = trimOrEmpty(rs.Fields(1).Value());
+        const std::string mean = trimOrEmpty(rs.Fields(2).Value());
+        std::string flag = trimOrEmpty(flagv);
+        std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
+        rows.add(route, bm, trimOrEmpty(rs.Fields(5).Value()), mean, {}, given, flag);
+        restarts.push_back(!storedMean && !given.empty() && given != "0");
+        if (benchRows.empty()) firstRoute = route;
+        const bool routeEnd = flag == "-1";
         if (!bmv.isNull()) {
-            if (mcount > 1) {
-                const double m = meanRound(msum, f.unitsPerMetre);
-                obsText = f.fmtHeight(m);
-                res += m - obs;
-                obs = m;
-                msum = 0;
-                mcount = 0;
-            }
             g.moveRow(++r);
-            bmRow = r;
-            g.set(r, BM, bm);
-            g.set(r, HEIGHT, obsText);
-            g.set(r, RESULT, f.fmtHeight(res));
-            g.set(r, FLAG, flag);
-            g.set(r, ROUTE, vb::CStr(rs.Fields(4).Value()));
-            g.set(r, CHAIN, chain);
-            g.set(r, WRITTEN, g.at(r, RESULT));
+            benchRows.push_back(r);
+            g.set(r, BM, std::move(bm));
+            g.set(r, FLAG, std::move(flag));
+            g.set(r, ROUTE, std::move(route));
+        } else {
+            benchRows.push_back(0);
         }
-        if (flag != "-1") {
+        if (!routeEnd) {
             g.moveRow(++r);
-            if (storedMean) {
-                msum += obs;
-                ++mcount;
-            } else {
-                g.set(r, HEIGHT, mean);
-            }
+            if (!storedMean) g.set(r, HEIGHT, f.fmtHeightText(mean));
         }
-        observed = observedInterval(trimOrEmpty(rs.Fields(5).Value()), trimOrEmpty(rs.Fields(2).Value()), flag);
-        if (!bmv.isNull()) {
-            const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
-            res += p.from - obs;
-            obs = p.from;
-            // The second leg of a long pair shows its own estimate; the route goes on from the
-            // mean, and a recompute forms it again.
-            if (p.longPair) g.set(bmRow, CHAIN, "M");
-        }
-        obs += value(mean);
-        res += value(mean);
-        prevFlag = flag;
-        prevBm = bm;
     }
     rs.Close();
+    if (benchRows.empty()) return;
+    const std::vector<routewalk::Row>& walkRows = rows.rows();
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(db, key, firstRoute, walkRows.front().bench, f))
+        rows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(walkRows, opt);
+    const std::vector<std::string> chains = chainMarks(walk, walkRows, restarts);
+
+    // A section's start takes the corrected height the previous route ends with at the same
+    // benchmark (a junction), when there is one: the corrected heights run that far from the
+    // observed ones until a given height starts them again.
+    double offset = 0;
+    CarriedStarts carriedStarts(db, key, previousRoute, f);
+    for (std::size_t i = 0; i < benchRows.size(); ++i) {
+        const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
+        if (sectionStart) {
+            const std::optional<double> carried = carriedStarts.at(walkRows[i].bench);
+            offset = carried ? *carried - walk.height(i).value_or(0) : 0;
+        } else if (restarts[i]) {
+            offset = 0;
+        }
+        const int b = benchRows[i];
+        if (b == 0) continue;
+        const double obs = walk.shown(i).value_or(0);
+        g.set(b, HEIGHT, f.fmtHeight(obs));
+        g.set(b, RESULT, f.fmtHeight(obs + offset));
+        g.set(b, CHAIN, chains[i]);
+        g.set(b, WRITTEN, g.at(b, RESULT));
+    }
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g) {
@@ -254,83 +256,73 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     static const schema::Columns<S> cols{S::路線番号,  S::水準点番号, S::標高, S::中数, S::正標高補正数,
                                          S::正標高結果, S::備考1,      S::備考2, S::RosenEndDataFlg};
     dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot, params);
-    // The observed heights run as the load ran them, from the paired result records, so
-    // that a reopened set shows the observed column the load showed.
-    double obs = 0, msum = 0;
-    int mcount = 0, r = 0;
-    std::string prevFlag, prevBm;
-    // The benchmarks passed and whether the previous interval was observed, as the load
-    // tells them, so that a recompute walks the benchmarks as the load did.
-    PassedHeights passed(f.unitsPerMetre);
-    bool seenObserved = true;
+    // The observed heights come from the one walk of the paired result records, so that a
+    // reopened set shows the observed column the load showed.
+    struct Saved {
+        vb::Variant route;
+        std::string bm, flag, result, mean, correction, diff, remark1, remark2;
+        bool hasMean = false;
+    };
+    std::vector<Saved> saved;
+    SetRows walkRows;
+    std::vector<bool> restarts;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant routev = rs.Fields(0).Value();
-        const Observed* rec = recordOf(routev, rs.Fields(1).Value());
-        const std::string bm = trimOrEmpty(rs.Fields(1).Value());
-        const std::string flag = trimOrEmpty(rs.Fields(8).Value());
+        Saved sv;
+        sv.route = rs.Fields(0).Value();
+        const Observed* rec = recordOf(sv.route, rs.Fields(1).Value());
+        sv.bm = trimOrEmpty(rs.Fields(1).Value());
+        sv.flag = trimOrEmpty(rs.Fields(8).Value());
+        sv.result = f.fmtHeightText(orZero(rs.Fields(2).Value()));
+        sv.hasMean = !trimOrEmpty(rs.Fields(3).Value()).empty();
+        sv.mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
+        sv.correction = orZero(rs.Fields(4).Value());
+        sv.diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
+        sv.remark1 = trimOrEmpty(rs.Fields(6).Value());
+        sv.remark2 = trimOrEmpty(rs.Fields(7).Value());
+        const std::string route = sv.route.isNull() ? std::string() : vb::CStr(sv.route);
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
-        const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
-        const bool restarts = !recMean && !given.empty() && given != "0";
-        std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
-        const std::string& cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : kNoBench;
-        if (prevFlag == "-1") passed.clear();
-        if (prevFlag == "-1") {
-            obs = value(given);
-        } else if (!seenObserved && r > 0) {
-            if (const std::optional<double> again = passed.after(bm)) obs = *again;
-        }
-        seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
-                       : !trimOrEmpty(rs.Fields(3).Value()).empty();
-        if (restarts) obs = value(given);
-        // The set's first benchmark at a junction stands where the route before it ends.
-        if (r == 0)
-            if (const std::optional<double> junction = junctionStart(db, key, routev.isNull() ? std::string() : vb::CStr(routev), bm, f))
-                obs = *junction;
-        std::string obsText = f.fmtHeight(obs);
-        const std::string resultText = f.fmtHeightText(orZero(rs.Fields(2).Value()));
-        const std::string mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
-        const std::string correction = orZero(rs.Fields(4).Value());
-        const std::string diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
-        if (mcount > 1) {
-            const double m = meanRound(msum, f.unitsPerMetre);
-            obsText = f.fmtHeight(m);
-            obs = m;
-            msum = 0;
-            mcount = 0;
-        }
-        g.moveRow(++r);
-        const int bmRow = r;
-        g.set(r, BM, bm);
-        g.set(r, HEIGHT, obsText);
-        g.set(r, RESULT, resultText);
-        g.set(r, REMARK, trimOrEmpty(rs.Fields(6).Value()));
-        g.set(r, FLAG, flag);
-        g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
-        g.set(r, CHAIN, chain);
-        g.set(r, WRITTEN, resultText);
-        if (flag != "-1") {
-            g.moveRow(++r);
-            g.set(r, REMARK, trimOrEmpty(rs.Fields(7).Value()));
-            // An interval saved without a mean was not observed: it stays blank.
-            if (flag != "-2" && !trimOrEmpty(rs.Fields(3).Value()).empty()) {
-                g.set(r, HEIGHT, mean);
-                g.set(r, CORR, correction);
-                g.set(r, RESULT, diff);
-            } else if (flag == "-2") {
-                msum += obs;
-                ++mcount;
-            }
-        }
-        // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
-        const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
-        obs = p.from;
-        if (p.longPair) g.set(bmRow, CHAIN, "M");
+        const std::string recFlag = rec ? trimOrEmpty(rec->flag) : sv.flag;
+        restarts.push_back(recFlag != "-2" && !given.empty() && given != "0");
         // A pair member's interval is saved empty: its difference comes from its record.
-        obs += rec ? value(f.fmtHeightText(trimOrEmpty(rec->mean))) : value(mean);
-        prevFlag = flag;
-        prevBm = bm;
+        if (rec)
+            walkRows.add(route, sv.bm, trimOrEmpty(rec->date), trimOrEmpty(rec->mean), {}, given, recFlag);
+        else
+            walkRows.add(route, sv.bm, {}, trimOrEmpty(rs.Fields(3).Value()), {}, {}, sv.flag);
+        saved.push_back(std::move(sv));
     }
     rs.Close();
+    if (saved.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(
+            db, key, saved.front().route.isNull() ? std::string() : vb::CStr(saved.front().route), saved.front().bm, f))
+        walkRows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(walkRows.rows(), opt);
+    const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), restarts);
+    int r = 0;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        const Saved& sv = saved[i];
+        g.moveRow(++r);
+        g.set(r, BM, sv.bm);
+        g.set(r, HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+        g.set(r, RESULT, sv.result);
+        g.set(r, REMARK, sv.remark1);
+        g.set(r, FLAG, sv.flag);
+        g.set(r, ROUTE, sv.route.isNull() ? std::string() : vb::CStr(sv.route));
+        g.set(r, CHAIN, chains[i]);
+        g.set(r, WRITTEN, sv.result);
+        if (sv.flag != "-1") {
+            g.moveRow(++r);
+            g.set(r, REMARK, sv.remark2);
+            // An interval saved without a mean was not observed: it stays blank.
+            if (sv.flag != "-2" && sv.hasMean) {
+                g.set(r, HEIGHT, sv.mean);
+                g.set(r, CORR, sv.correction);
+                g.set(r, RESULT, sv.diff);
+            }
+        }
+    }
 }
 
 KeyUse keyUse(const TextGrid& g, int r, int c) {
@@ -362,73 +354,60 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
     // The row where Enter was pressed is itself a route end only when it is a benchmark
     // row; an interval row holds no flag, so the search above finds the route end above.
     const int last = g.Rows() - 1;
-    // The corrected heights walk the benchmarks as the load did: from the benchmark before
-    // along an observed interval; after the end of a section a benchmark passed before at
-    // its corrected height again; a backward benchmark of a "-3" pair hands on the mean of
-    // its two estimates. A height typed over (not the one last computed) is kept.
-    PassedHeights passed(f.unitsPerMetre);
-    double H = 0, D = 0, M = 0;
-    int k = 0;
-    bool meanFormed = false;
-    auto put = [&](int r, double h) {
-        g.set(r, RESULT, f.fmtHeight(h));
-        g.set(r, WRITTEN, g.at(r, RESULT));
+    // The corrected heights are the one walk of the section's corrected differences, taken as
+    // the load walked the observed ones: from the benchmark before along an observed interval;
+    // after the end of a section a benchmark passed before at its corrected height again; a
+    // benchmark observed twice at the mean of its two estimates, the route going on from it.
+    // A start of the running heights ("S") and a height typed over (not the one last computed)
+    // keep their heights.
+    struct Line {
+        int r;
+        bool keeps;
     };
-    std::string prevBench;
+    std::vector<Line> lines;
+    std::vector<routewalk::Row> rows;
     for (int r = s; r <= last; r += 2) {
         if (g.at(r, BM).empty()) continue;
-        const std::string& bm = g.at(r, BM);
         const std::string& chain = g.at(r, CHAIN);
+        const std::string& flag = g.at(r, FLAG);
         // A row without a computed height (a grid filled otherwise) keeps the value before a
         // pair of "-2" records, the one a height is typed over.
-        const bool typedOver = g.at(r, WRITTEN).empty()
-                                   ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
-                                   : g.at(r, RESULT) != g.at(r, WRITTEN);
-        if (r == s || chain == "S" || typedOver) {
-            H = value(g.at(r, RESULT));
-        } else if (meanFormed) {
-            // The row below a pair of "-2" records holds their mean, written with it.
-        } else if (const std::optional<double> again = chain == "A" ? passed.after(bm) : std::nullopt) {
-            H = *again;
-            put(r, H);
-        } else {
-            H = H + D;
-            put(r, H);
-            // The second leg of a long pair found by its shape shows its own estimate; the
-            // route goes on from the mean of X's two.
-            if (chain == "M")
-                if (const std::optional<double> x = passed.after(bm)) H = meanRound(*x + H, f.unitsPerMetre);
-        }
-        meanFormed = false;
-        // Both records of a "-2" pair enter the mean, whichever way their height came.
-        if (g.at(r, FLAG) == "-2") {
-            M += H;
-            ++k;
-            if (k == 2) {
-                H = meanRound(M, f.unitsPerMetre);
-                D = 0;
-                // A pair on the last benchmark rows has no row below it for the mean.
-                if (r + 2 <= last) put(r + 2, H);
-                meanFormed = true;
-                M = 0;
-                k = 0;
-            }
-        }
-        const std::string& flag = g.at(r, FLAG);
-        // The route goes on from a "-3" pair's mean; each twin's row keeps its own estimate.
-        // Reached along an observed interval from the benchmark before (a pair found by its shape
-        // needs it).
-        const std::string& cameFrom = r != s && chain.empty() ? prevBench : kNoBench;
-        H = passed.pass(bm, H, flag, r, cameFrom).from;
-        prevBench = bm;
+        const bool typedOver = g.at(r, WRITTEN).empty() ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
+                                                        : g.at(r, RESULT) != g.at(r, WRITTEN);
+        const bool keeps = r == s || chain == "S" || typedOver;
+        routewalk::Row row;  // one route: every row keeps the empty route key
+        row.bench = std::string(vb::trimmedView(g.at(r, BM)));
+        row.flag = std::string(vb::trimmedView(flag));
+        if (keeps) row.own = value(g.at(r, RESULT));
         if (flag != "-2" && flag != "-1") {
             // An interval without a mean was not observed: it takes no difference and stays
             // blank, whatever was typed into it.
             const bool observedRow = r + 1 <= last && !vb::Trim(g.at(r + 1, HEIGHT)).empty();
-            D = observedRow ? value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre : 0;
-            if (observedRow) g.set(r + 1, RESULT, f.fmtHeight(D));
+            if (observedRow) {
+                const double D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
+                g.set(r + 1, RESULT, f.fmtHeight(D));
+                row.dated = true;
+                row.diff = D;
+            }
+        } else if (flag == "-2" && r + 2 <= last && !g.at(r + 2, BM).empty() && g.at(r + 2, CHAIN).empty() &&
+                   !g.at(r + 2, WRITTEN).empty()) {
+            // A "-2" record's interval shows no mean and takes no correction; where the load
+            // went on along it, the difference is the one between the two observed heights.
+            row.dated = true;
+            row.diff = value(g.at(r + 2, HEIGHT)) - value(g.at(r, HEIGHT));
         }
+        lines.push_back({r, keeps});
+        rows.push_back(std::move(row));
         if (flag == "-1") break;
+    }
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(rows, opt);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].keeps) continue;
+        const int r = lines[i].r;
+        g.set(r, RESULT, f.fmtHeight(walk.shown(i).value_or(0)));
+        g.set(r, WRITTEN, g.at(r, RESULT));
     }
 }
 

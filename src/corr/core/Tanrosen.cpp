@@ -2,7 +2,7 @@
 // saved correction, the spread of the closure at the known points, and the save of the set.
 
 #include "corr/core/Corr.h"
-#include "corr/core/PassedHeights.h"
+#include "corr/core/SetWalk.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -69,77 +69,66 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             cond +
             " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
+    // The lines of the grid as the records give them; the heights then come from the one walk
+    // of the set's routes.
+    SetRows rows;
+    std::vector<int> benchLines;                   // each record's benchmark line
+    std::vector<std::pair<int, std::size_t>> means;  // a pair's mean line and the record after it
     int r = 0, pairs = 0;
-    double H = 0, hsum = 0, dsum = 0;
-    std::string prevFlag, prevBm;
-    // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed(f.unitsPerMetre);
-    bool observed = true;
-    if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(1).Value()));
+    double hsum = 0, dsum = 0;
+    std::string prevFlag, firstRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string bm = trimOrEmpty(rs.Fields(0).Value());
+        std::string bm = trimOrEmpty(rs.Fields(0).Value());
         const vb::Variant hv = rs.Fields(1).Value();
-        const std::string stored = trimOrEmpty(hv);
-        if (!bm.empty()) lists.all.push_back(bm);
-        std::string knownHeight;
-        if (!stored.empty() && vb::CStr(hv) != "0") {
-            knownHeight = stored;
-            lists.known.push_back(bm);
-        }
-        if (r == 0) {
-            // The set's first benchmark at a junction stands where the route before it ends.
-            if (const std::optional<double> junction = junctionStart(db, key, trimOrEmpty(rs.Fields(5).Value()).empty() ? std::string() : vb::CStr(rs.Fields(5).Value()), bm, f))
-                H = *junction;
-        } else if (prevFlag == "-1") {
-            H = value(stored);
-            passed.clear();
-        } else if (prevFlag == "-2") {
-            if (pairs <= 1) {
-                // The backward benchmark of a pair group stands at its forward twin's height.
-                const std::optional<double> twin = passed.after(bm);
-                H = stored.empty() && twin ? *twin : value(stored);
-            } else {
-                H = meanRound(hsum, f.unitsPerMetre);
-                writeMean(g, r, f, hsum, dsum, pairs);
-                g.moveRow(++r);
-            }
-        } else if (!observed) {
-            // After the end of a section: a benchmark passed before at its height again, else
-            // one with a height of its own (typed after a break) at that height.
-            if (const std::optional<double> again = passed.after(bm)) H = *again;
-            else if (!knownHeight.empty()) H = value(knownHeight);
-        }
-        const std::string& cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : kNoBench;
-        const std::string flag = trimOrEmpty(rs.Fields(4).Value());
-        const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
-        const std::string interval = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
-
-        g.moveRow(++r);
-        g.set(r, BM, bm);
-        if (!pairOrEnd(flag)) g.set(r, DIST, dist);
-        g.set(r, HEIGHT, f.fmtHeight(H));
-        if (!knownHeight.empty()) g.set(r, RESULT, knownHeight);
-        g.set(r, FLAG, flag);
+        std::string stored = trimOrEmpty(hv);
+        const bool known = !stored.empty() && vb::CStr(hv) != "0";
+        std::string flag = trimOrEmpty(rs.Fields(4).Value());
+        const std::string distance = trimOrEmpty(rs.Fields(2).Value());
+        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
         const vb::Variant routev = rs.Fields(5).Value();
-        g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
+        std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
+        rows.add(route, bm, trimOrEmpty(rs.Fields(6).Value()), mean, distance, stored, flag);
+        if (benchLines.empty()) firstRoute = route;
+        if (!bm.empty()) lists.all.push_back(bm);
+        if (known) lists.known.push_back(bm);
+        // After a pair of "-2" records their mean line (the height the route goes on from, and
+        // the mean of the two distances), then an empty line.
+        if (prevFlag == "-2" && pairs > 1) {
+            writeMean(g, r, f, hsum, dsum, pairs);
+            means.emplace_back(r, benchLines.size());
+            g.moveRow(++r);
+        }
+        const bool pairOrEndRow = pairOrEnd(flag);
+        g.moveRow(++r);
+        benchLines.push_back(r);
+        g.set(r, BM, std::move(bm));
+        if (!pairOrEndRow) g.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+        if (known) g.set(r, RESULT, std::move(stored));
+        g.set(r, FLAG, flag);
+        g.set(r, ROUTE, std::move(route));
 
         g.moveRow(++r);
-        if (!pairOrEnd(flag)) g.set(r, HEIGHT, interval);
+        if (!pairOrEndRow) g.set(r, HEIGHT, f.fmtHeightText(mean));
         if (flag == "-2") {
             // The previous record's distance: a blank one (a pair at the first row or right
             // after a pair or a route end) counts as 0.
-            hsum += H;
             dsum += value(g.at(r - 3, DIST));
             ++pairs;
         }
-        observed = observedInterval(trimOrEmpty(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(3).Value()), flag);
-        // The route goes on from a "-3" pair's mean; each twin's line shows its own estimate.
-        H = passed.pass(bm, H, flag, r - 1, cameFrom).from;
-        H += value(interval);
-        prevFlag = flag;
-        prevBm = bm;
+        prevFlag = std::move(flag);
     }
     rs.Close();
+    if (benchLines.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(
+            db, key, vb::Trim(firstRoute).empty() ? std::string() : firstRoute, rows.rows().front().bench, f))
+        rows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.ownAfterMarked = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+    for (std::size_t i = 0; i < benchLines.size(); ++i)
+        g.set(benchLines[i], HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+    for (const auto& [line, i] : means) g.set(line, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists) {
@@ -264,12 +253,13 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
 
 namespace {
 
-// The distances along the route of the benchmark lines of a two-line grid, walked as the load
-// walks the heights: `at` the distance of the line's benchmark, `from` the one the route goes on
-// from. Along an interval with a mean difference a benchmark is its distance from the one
-// before; after one without (the end of a section) a benchmark passed before is at its distance
-// again; a backward benchmark of a "-3" pair hands on the mean of its and its twin's; after a
-// pair of "-2" records the route goes on from the mean of theirs.
+// The distances along the route of the benchmark lines of a grid: the one walk of the lines'
+// distances, walked as the heights are. `at` the distance of the line's benchmark, `from` the
+// one the route goes on from: along an interval with a mean difference a benchmark is its
+// distance from the one before; after one without (the end of a section) a benchmark passed
+// before is at its distance again; a benchmark observed twice stands at its own leg's distance
+// and the route goes on from the mean of the two legs'; after a pair of "-2" records it goes
+// on from the mean of theirs.
 struct Along {
     std::vector<double> at, from;
 };
@@ -279,53 +269,34 @@ Along alongRoute(const TextGrid& g) {
     const int rows = g.Rows();
     out.at.assign(static_cast<size_t>(rows), 0.0);
     out.from.assign(static_cast<size_t>(rows), 0.0);
-    auto at = [&](int r) -> double& { return out.at[static_cast<size_t>(r)]; };
-    auto from = [&](int r) -> double& { return out.from[static_cast<size_t>(r)]; };
-    // The benchmarks passed matter only where an interval was not observed or a pair stands.
-    bool plain = true;
-    for (int r = 1; r < rows && plain; ++r) {
-        if (g.at(r, BM).empty()) continue;
-        const std::string& flag = g.at(r, FLAG);
-        plain = flag != "-2" && flag != "-3" && (flag == "-1" || r + 1 >= rows || !vb::trimmedView(g.at(r + 1, HEIGHT)).empty());
-    }
-    PassedHeights passed;
-    double C = 0, msum = 0;
-    int mcount = 0, prev = -1;
+    std::vector<int> lines;
+    std::vector<routewalk::Row> walkRows;
     for (int r = 1; r < rows; ++r) {
         if (g.at(r, BM).empty()) continue;
         const std::string& flag = g.at(r, FLAG);
-        std::string observedFrom;
-        if (prev < 0 || g.at(prev, FLAG) == "-1") {
-            C = prev < 0 ? 0 : from(prev);
-            passed.clear();
-        } else if (g.at(prev, FLAG) == "-2" && mcount == 0) {
-            C = meanRound(msum);  // the pair just completed
-            msum = 0;
-        } else if (plain) {
-            C = from(prev) + value(g.at(prev, DIST));
-        } else {
-            // A benchmark is no interval away from itself (the row below a pair's backward
-            // twin that names the twin again).
-            const bool observed = g.at(prev, FLAG) != "-2" && !vb::Trim(g.at(prev + 1, HEIGHT)).empty() &&
-                                  vb::trimmedView(g.at(prev, BM)) != vb::trimmedView(g.at(r, BM));
-            const std::optional<double> again =
-                observed ? std::nullopt : passed.after(std::string(vb::trimmedView(g.at(r, BM))));
-            C = again ? *again : from(prev) + value(g.at(prev, DIST));
-            if (observed) observedFrom = std::string(vb::trimmedView(g.at(prev, BM)));
-        }
-        at(r) = C;
-        if (flag == "-2") {
-            msum += C;
-            mcount = mcount == 1 ? 0 : 1;
-        }
-        if (plain) {
-            from(r) = C;
-        } else {
-            const PassedHeights::Passed p =
-                passed.pass(std::string(vb::trimmedView(g.at(r, BM))), C, flag, r, observedFrom);
-            from(r) = p.from;
-        }
-        prev = r;
+        routewalk::Row row;  // one route: every row keeps the empty route key
+        row.bench = std::string(vb::trimmedView(g.at(r, BM)));
+        row.flag = flag;
+        // The line's distance runs to the next benchmark; an interval with neither a mean nor a
+        // distance (and a "-2" record's) ends a section.
+        row.diff = value(g.at(r, DIST));
+        row.dated = flag != "-2" && flag != "-1" &&
+                    ((r + 1 < rows && !vb::Trim(g.at(r + 1, HEIGHT)).empty()) || *row.diff != 0);
+        lines.push_back(r);
+        walkRows.push_back(std::move(row));
+    }
+    routewalk::Options opt;
+    opt.zeroStart = true;
+    opt.markedMeans = true;
+    const routewalk::Walk walk(walkRows, opt);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t r = static_cast<size_t>(lines[i]);
+        const routewalk::Role role = walk[i].role;
+        out.at[r] = walk.shown(i).value_or(0);
+        // A first leg's benchmark goes on from its own distance (the route comes back to the
+        // pair's start, or on to its second leg).
+        out.from[r] = role == routewalk::Role::ShortF || role == routewalk::Role::LongX1 ? out.at[r]
+                                                                                            : walk.height(i).value_or(0);
     }
     return out;
 }

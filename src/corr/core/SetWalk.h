@@ -1,0 +1,69 @@
+#pragma once
+// The one walk of the routes of a set of observed results, as the correction loads take it:
+// every benchmark's height comes from it (pairs by their shape, the route going on from a
+// pair's mean, a benchmark reached again after the end of a section at its height, junctions),
+// together with the rules the correction screens go by: a route end ("-1") ends a route, a
+// given height other than 0 starts the running heights again, and two records marked "-2"
+// give the record after them their mean.
+
+#include "corr/core/Corr.h"
+
+#include "shared/RouteWalk.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corr::core {
+
+// The rows of a set for the walk, one per record in the set's order; each route end ("-1")
+// closes its route, so the record after it starts a route of its own (a junction when it is
+// the benchmark the route ended with).
+class SetRows {
+public:
+    // date, mean, distance, given: the record's trimmed texts; a given height of 0 is none.
+    // An interval was observed when it has an observation date, or (records made without
+    // dates) a mean that is not a pair's (a record marked "-3" carries its pair's mean, and the
+    // interval below it ends a section). Numbers are read as the screens read them.
+    void add(const std::string& route, const std::string& bench, const std::string& date, const std::string& mean,
+             const std::string& distance, const std::string& given, const std::string& flag) {
+        if (route != route_ || key_.empty()) {
+            route_ = route;
+            key_ = route + '\x1f' + std::to_string(ends_);
+        }
+        routewalk::Row& row = rows_.emplace_back();
+        row.route = key_;
+        row.bench = bench;
+        row.flag = flag;
+        row.dated = !date.empty() || (!mean.empty() && flag != "-3");
+        if (!mean.empty()) row.diff = value(mean);
+        if (!distance.empty()) row.distance = value(distance);
+        if (!given.empty()) {
+            const double h = value(given);
+            if (h != 0) row.own = h;
+        }
+        if (flag == "-1") {
+            ++ends_;
+            key_.clear();
+        }
+    }
+    std::vector<routewalk::Row>& rows() { return rows_; }
+    void reserve(std::size_t n) { rows_.reserve(n); }
+
+private:
+    std::vector<routewalk::Row> rows_;
+    std::string route_, key_;  // the route of the last record and its key in the walk
+    int ends_ = 0;
+};
+
+// The walk's options for the correction screens of grade f (a route without a height of its
+// own starts from 0).
+inline routewalk::Options setWalkOptions(const Formats& f) {
+    routewalk::Options opt;
+    opt.grade = f.unitsPerMetre == 10000 ? 1 : 2;
+    opt.zeroStart = true;
+    opt.markedMeans = true;
+    return opt;
+}
+
+}  // namespace corr::core
