@@ -93,7 +93,8 @@ TEST_F(PrelimSaveTest, SaveThenReopenGivesBackTheSameReport) {
 }
 
 // A report that starts inside its route: the reopen finds the start in the route's
-// results again (distance and height at position 5).
+// results again (distance and height at position 5, the sections out to T and back each
+// counted once).
 TEST_F(PrelimSaveTest, ReportStartingInsideTheRouteReopensWithItsStart) {
     const Res first = routeStart("2000");
     addRoute("0001", {first,
@@ -104,7 +105,7 @@ TEST_F(PrelimSaveTest, ReportStartingInsideTheRouteReopensWithItsStart) {
                       {"D", "20260502", "310", "0.1000", "-0.1000", "", "0.1000"},
                       {"E", "", "", "", "", "99", ""}});
     expectRoundTrip(Kind0, 5, 7, "1");
-    EXPECT_EQ(c(1, pcDist), "2300");
+    EXPECT_EQ(c(1, pcDist), "2381");
     EXPECT_EQ(st.rosenTop, "0");
 }
 

@@ -116,12 +116,14 @@ struct PrState {
 // The route number padded with blanks and cut to 8 characters.
 std::string padRoute(const std::string& rosen);
 
-// Cumulative distance and height of the route at `position`, reckoned from its first
-// result row; an out-and-back spur (xF, y, xB) adds nothing. startHyoko is added to the
-// first row's height. Errors pass to the caller.
+// Cumulative distance and height of the route at `position`, from the one walk of the
+// route's result rows as the report from its first benchmark shows them there (a benchmark
+// observed twice at the mean of its two estimates, a pair counting once in the distance by
+// the mean of its two legs; grade `tokyu` rounds the means). startHyoko is added to the
+// route's heights. Errors pass to the caller.
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height);
+                        double& height, int tokyu = 1);
 
 // Loads the results of kinds "0", "1", "2", "4" from the start to the end benchmark into
 // a freshly laid-out grid; adds the records loaded to st.recCount and sets the start

@@ -2,6 +2,7 @@
 // route, forward/backward pair means and cumulative distances.
 #include "trend/core/Prelim.h"
 #include "trend/core/PrelimText.h"
+#include "trend/core/PrelimWalk.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -185,40 +186,17 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
 
 namespace {
 
-// The cumulative distances of the first n benchmark rows from the one walk of the route:
-// every section once, a benchmark observed twice once by the mean of its two legs (a whole
-// number, half up), counted at its first leg. The second start of a short pair stands at
-// its first start's distance; a long pair's rows show none until the row its mean shows
-// on. The last benchmark row's 距離 takes the total.
+// The cumulative distances of the first n benchmark rows from the one walk of the route, as
+// prRuikeiOf counts them. The last benchmark row's 距離 takes the total.
 void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance) {
     std::vector<int> at = benchRows(g);
     if (static_cast<int>(at.size()) > n) at.resize(static_cast<std::size_t>(n));
     if (at.empty()) return;
-    const routewalk::Walk walk = gridWalk(g, st.tokyu, at, {});
-    using routewalk::Role;
-    const std::size_t m = at.size();
-    std::vector<double> counted(m, 0.0);
-    for (std::size_t i = 0; i < m; ++i) counted[i] = walk[i].distance;
-    for (std::size_t i = 0; i + 2 < m; ++i) {
-        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
-        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
-        if (!shortPair && !longPair) continue;
-        counted[i] = intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5);
-        counted[i + 1] = 0;  // a long pair: the way from its first mark to the second is no section
-        counted[i + 2] = 0;
-    }
+    const PrRuikei ruikei = prRuikeiOf(gridWalk(g, st.tokyu, at, {}), startDistance);
     g.cell(1, pcDist) = plain(startDistance);
-    double sum = startDistance;
-    for (std::size_t i = 0; i < m; ++i) {
-        const Role role = walk[i].role;
-        std::string shown = plain(sum);
-        if (role == Role::ShortRoot && i >= 2) shown = g.cell(at[i - 2], pcRuikei);
-        const bool meanBelow = i + 1 < m && walk[i + 1].role == Role::LongMean;
-        if (role == Role::LongX1 || role == Role::LongB || (role == Role::LongX2 && meanBelow)) shown.clear();
-        g.cell(at[i], pcRuikei) = shown;
-        sum += counted[i];
-    }
-    g.cell(at.back(), pcDist) = plain(sum - counted[m - 1]);
+    for (std::size_t i = 0; i < at.size(); ++i)
+        g.cell(at[i], pcRuikei) = ruikei.shown[i] ? plain(*ruikei.shown[i]) : std::string();
+    g.cell(at.back(), pcDist) = plain(ruikei.along.back());
 }
 
 // The cumulative-distance pass over the first n benchmarks from the starting distance.
@@ -232,6 +210,36 @@ int benchmarkRows(const PrGrid& g) {
 }
 
 }  // namespace
+
+PrRuikei prRuikeiOf(const routewalk::Walk& walk, double startDistance) {
+    using routewalk::Role;
+    const std::size_t m = walk.size();
+    std::vector<double> counted(m, 0.0);
+    for (std::size_t i = 0; i < m; ++i) counted[i] = walk[i].distance;
+    for (std::size_t i = 0; i + 2 < m; ++i) {
+        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
+        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
+        if (!shortPair && !longPair) continue;
+        counted[i] = intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5);
+        counted[i + 1] = 0;  // a long pair: the way from its first mark to the second is no section
+        counted[i + 2] = 0;
+    }
+    PrRuikei out;
+    out.along.reserve(m);
+    out.shown.reserve(m);
+    double sum = startDistance;
+    for (std::size_t i = 0; i < m; ++i) {
+        const Role role = walk[i].role;
+        out.along.push_back(sum);
+        std::optional<double> shown = sum;
+        if (role == Role::ShortRoot && i >= 2) shown = out.shown[i - 2];
+        const bool meanBelow = i + 1 < m && walk[i + 1].role == Role::LongMean;
+        if (role == Role::LongX1 || role == Role::LongB || (role == Role::LongX2 && meanBelow)) shown.reset();
+        out.shown.push_back(shown);
+        sum += counted[i];
+    }
+    return out;
+}
 
 Outcome FcPrGridRuikeiCal(PrGrid& g, const PrState& st) {
     try {
