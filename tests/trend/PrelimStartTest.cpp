@@ -1,6 +1,7 @@
 // A preliminary report started inside its route: its first benchmark stands at the height
 // and the cumulative distance the report started at the route's first benchmark gives that
-// benchmark, whatever pairs stand before, around or after the start.
+// benchmark, and every row after it is that report's row, whatever pairs stand before,
+// around or after the start.
 #include <gtest/gtest.h>
 
 #include "support/CaseNames.h"
@@ -143,6 +144,7 @@ TEST_P(StartInsideTheRoute, StartsWhereTheReportFromTheRouteStartStands) {
         heights.push_back(c(static_cast<int>(2 * p - 1), pcChusu));
         ruikei.push_back(c(static_cast<int>(2 * p - 1), pcRuikei));
     }
+    const std::string total = c(static_cast<int>(2 * n - 1), pcDist);
     for (long s = 2; s <= n; ++s) {
         SCOPED_TRACE("report from position " + std::to_string(s));
         const std::string height = t.meanAt.count(s) ? std::string(t.mean) : heights[static_cast<std::size_t>(s)];
@@ -154,6 +156,14 @@ TEST_P(StartInsideTheRoute, StartsWhereTheReportFromTheRouteStartStands) {
         EXPECT_EQ(c(1, pcChusu), height);
         EXPECT_EQ(c(1, pcRuikei), distance);
         EXPECT_EQ(c(1, pcDist), distance);
+        // From there on the report is the report from the route's first benchmark, a pair
+        // around the start included.
+        for (long p = s + 1; p <= n; ++p) {
+            const int row = static_cast<int>(2 * (p - s) + 1);
+            EXPECT_EQ(c(row, pcChusu), heights[static_cast<std::size_t>(p)]) << "position " << p;
+            EXPECT_EQ(c(row, pcRuikei), ruikei[static_cast<std::size_t>(p)]) << "position " << p;
+        }
+        EXPECT_EQ(c(static_cast<int>(2 * (n - s) + 1), pcDist), total);
         for (const RouteStartWant& w : t.byHand)
             if (w.position == s) {
                 EXPECT_EQ(c(1, pcChusu), w.height) << "by hand";

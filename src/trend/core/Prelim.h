@@ -9,6 +9,7 @@
 // notice to show and leaves what it already wrote in the grid.
 
 #include "shared/CoreTypes.h"
+#include "shared/RouteWalk.h"
 
 #include "dao/Dao.h"
 
@@ -100,6 +101,10 @@ struct PrState {
     std::int16_t recCount = 0;   // benchmark records in the grid
     double startRuikei = 0;      // cumulative distance of the route at the first loaded benchmark
     double startHyoko = 0;       // height at the first loaded benchmark
+    // A report started inside its route: the route's rows before its first benchmark, for the
+    // walk of the report's rows to see the route as the report from its first benchmark does
+    // (a pair around the start whole, the route's heights up to it). Empty otherwise.
+    std::vector<routewalk::Row> routeBefore;
     std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order
     int tokyu = 1;
     bool useTemperature = false;

@@ -92,9 +92,13 @@ std::string padRoute(const std::string& rosen) {
     return r;
 }
 
-void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
-                        const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height, int tokyu) {
+namespace {
+
+// The start of a report at `position` of its route (see FcPrAccStartRuikei); `before` takes
+// the route's rows before the position, as the walk reads them.
+void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                  const std::string& jigyo, long position, double startHyoko, double& distance, double& height,
+                  int tokyu, std::vector<routewalk::Row>* before) {
     distance = 0;
     height = 0;
     if (position <= 0) return;
@@ -134,6 +138,7 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
         if (first || vb::CLng(row[K::SaveOrder]) <= position) at = rows.size() - 1;
     }
     if (position == 1) at = 0;
+    if (before) before->assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(at));
     routewalk::Options opt;
     opt.grade = tokyu;
     const routewalk::Walk walk(rows, opt);
@@ -145,6 +150,14 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
     height = h.value_or(0) + startHyoko;
     const PrRuikei ruikei = prRuikeiOf(walk, startDistance);
     distance = ruikei.shown[at].value_or(ruikei.along[at]);
+}
+
+}  // namespace
+
+void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                        const std::string& jigyo, long position, double startHyoko, double& distance,
+                        double& height, int tokyu) {
+    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, nullptr);
 }
 
 Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
@@ -180,7 +193,8 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         double startRuikei = st.startRuikei, startHyoko = st.startHyoko;
         // From the route's first benchmark on, its stored starting distance is read back
         // too, so that a save without retyping it keeps it.
-        FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu);
+        std::vector<routewalk::Row> routeBefore;
+        routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, &routeBefore);
 
         // The look-ups of every benchmark, read once: the earlier reports' end rows (the
         // first row of each benchmark), the rods and the display numbers.
@@ -316,6 +330,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         st.recCount = static_cast<std::int16_t>(st.recCount + k);
         st.startRuikei = startRuikei;
         st.startHyoko = startHyoko;
+        st.routeBefore = std::move(routeBefore);
         return true;
     } catch (const std::exception& ex) {
         return fail(ex.what(), title);
@@ -423,6 +438,7 @@ Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel,
     st.recCount = 0;
     st.startRuikei = 0;
     st.startHyoko = 0;
+    st.routeBefore.clear();
     st.kind = kind;
     // Only a report from the route's first benchmark carries the route's starting distance.
     st.rosenTop = kind != "3" && sel.start == 1 ? "1" : "0";
