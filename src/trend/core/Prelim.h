@@ -125,10 +125,11 @@ std::string padRoute(const std::string& rosen);
 // route's result rows as the report from its first benchmark shows them there (a benchmark
 // observed twice at the mean of its two estimates, a pair counting once in the distance by
 // the mean of its two legs; grade `tokyu` rounds the means). startHyoko is added to the
-// route's heights. Errors pass to the caller.
+// route's heights. `before`, when given, takes the route's rows before the position as the
+// walk reads them (PrState::routeBefore). Errors pass to the caller.
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height, int tokyu = 1);
+                        double& height, int tokyu = 1, std::vector<routewalk::Row>* before = nullptr);
 
 // Loads the results of kinds "0", "1", "2", "4" from the start to the end benchmark into
 // a freshly laid-out grid; adds the records loaded to st.recCount and sets the start

@@ -156,8 +156,9 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
 
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height, int tokyu) {
-    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, nullptr);
+                        double& height, int tokyu, std::vector<routewalk::Row>* before) {
+    if (before) before->clear();
+    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, before);
 }
 
 Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
@@ -194,7 +195,8 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         // From the route's first benchmark on, its stored starting distance is read back
         // too, so that a save without retyping it keeps it.
         std::vector<routewalk::Row> routeBefore;
-        routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, &routeBefore);
+        FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu,
+                           &routeBefore);
 
         // The look-ups of every benchmark, read once: the earlier reports' end rows (the
         // first row of each benchmark), the rods and the display numbers.
