@@ -105,8 +105,8 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
     // The route's rows from its first to a few past the start: enough for a pair around the
     // start to be seen whole, as the report from the route's first benchmark sees it.
     constexpr long beyond = 4;
-    static const schema::Columns<K> cols{K::変更Code, K::変更名,  K::標高, K::標石番号,       K::観測年月日,
-                                         K::中数,     K::距離,    K::SaveOrder, K::RosenEndDataFlg};
+    static const schema::Columns<K> cols{K::変更Code, K::変更名, K::標高,      K::標石番号,      K::観測年月日,
+                                         K::中数,     K::距離,   K::SaveOrder, K::RosenEndDataFlg};
     const std::string order = schema::nameOf<K>(K::SaveOrder);
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
     std::string sql = cols.selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
