@@ -22,7 +22,10 @@
 #include "trend/core/Prelim.h"
 #include "vb/Strings.h"
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -531,10 +534,15 @@ public:
         }
     }
 
-    // The preliminary report of each route, loaded over the whole route.
+    // The preliminary report of each route, loaded over the whole route, and again from a
+    // benchmark inside the route (one chosen by the layout's seed) to its end: that report's
+    // first line stands where the route stands at its benchmark (a benchmark observed twice:
+    // its mean, where the route goes on from it), and its cumulative distances are the
+    // route's from its first benchmark, each held against the model here.
     void preliminary(const Layout& L, Gathered& out) {
         using ravo::test::took;
         dao::Database db = open();
+        const Model M = modelOf(L);
         for (const Route& r : L.routes) {
             long firstOrder = 0, lastOrder = 0;
             for (const StoredRow& s : out.levelled)
@@ -542,25 +550,70 @@ public:
                     if (firstOrder == 0) firstOrder = s.order;
                     lastOrder = s.order;
                 }
-            trend::PrSelection sel{L.kind + ":", kProject, r.route, firstOrder, lastOrder};
-            trend::PrState st;
-            st.tokyu = tokyu(L);
-            st.useTemperature = L.temperatures;
-            trend::PrGrid grid;
-            Common::Message m;
-            if (!took(trend::loadNewReport(db, job_, sel, st, grid), m)) {
-                fail(out, "preliminary load of " + r.route, m.text);
-                continue;
-            }
-            Reading rd{"preliminary report", r.route, {}, {}};
-            for (int row = 1; row < grid.Rows(); row += 2) {
-                if (grid.cell(row, trend::pcBench).empty()) continue;
-                rd.lines.push_back({r.route, grid.cell(row, trend::pcBench), grid.cell(row, trend::pcChusu), false});
-                rd.cumulative.push_back(grid.cell(row, trend::pcRuikei));
-            }
-            out.readings.push_back(rd);
+            const auto load = [&](long from, const std::string& reader, Reading& rd) {
+                trend::PrSelection sel{L.kind + ":", kProject, r.route, from, lastOrder};
+                trend::PrState st;
+                st.tokyu = tokyu(L);
+                st.useTemperature = L.temperatures;
+                trend::PrGrid grid;
+                Common::Message m;
+                if (!took(trend::loadNewReport(db, job_, sel, st, grid), m)) {
+                    fail(out, reader + " load of " + r.route + " from SaveOrder " + std::to_string(from), m.text);
+                    return false;
+                }
+                rd = Reading{reader, r.route, {}, {}};
+                for (int row = 1; row < grid.Rows(); row += 2) {
+                    if (grid.cell(row, trend::pcBench).empty()) continue;
+                    rd.lines.push_back({r.route, grid.cell(row, trend::pcBench), grid.cell(row, trend::pcChusu), false});
+                    rd.cumulative.push_back(grid.cell(row, trend::pcRuikei));
+                }
+                return true;
+            };
+            Reading whole;
+            if (!load(firstOrder, "preliminary report", whole)) continue;
+            out.readings.push_back(whole);
+            // The one-way report reckons no start inside its route: each row shows its own
+            // stored height.
+            if (lastOrder <= firstOrder || L.kind == "3") continue;
+            std::mt19937_64 pick(L.seed * 1000003ULL + std::hash<std::string>{}(r.route));
+            const long from = std::uniform_int_distribution<long>(firstOrder + 1, lastOrder)(pick);
+            Reading inside;
+            if (!load(from, "preliminary report from a benchmark inside the route", inside)) continue;
+            // The route's start distance, as the report from its first benchmark shows it.
+            const std::string routeStart = whole.cumulative.empty() ? std::string() : whole.cumulative.front();
+            const RouteModel* rm = routeOf(M, r.route);
+            if (rm && !vb::Trim(routeStart).empty())
+                insideDistances(L, *rm, r, from, std::lround(std::stod(routeStart)), inside, out);
+            // Its heights are held by the comparison like every reader's; its distances here.
+            inside.cumulative.clear();
+            out.readings.push_back(inside);
         }
         db.Close();
+    }
+
+    // The cumulative distances of a report started at SaveOrder `from`, from the route's
+    // start distance: each benchmark the route reaches once, by a leg that is no pair's, at
+    // the model's distance to it.
+    void insideDistances(const Layout& L, const RouteModel& rm, const Route& r, long from, long routeStart,
+                         const Reading& rd, Gathered& out) {
+        for (std::size_t i = 0; i < rd.lines.size(); ++i) {
+            const std::string& b = rd.lines[i].bench;
+            if (vb::Trim(rd.cumulative[i]).empty() || rm.pairOf.count(b)) continue;
+            int seen = 0, k = -1;
+            for (const Line& l : rd.lines) seen += l.bench == b;
+            for (std::size_t j = 0; j < r.legs.size(); ++j)
+                if (r.legs[j].to == b) k = static_cast<int>(j);
+            if (seen != 1 || k < 0) continue;
+            const long got = std::lround(std::stod(rd.cumulative[i])) - routeStart;
+            const long want = rm.cumulative[static_cast<std::size_t>(k)];
+            if (got != want) {
+                fail(out, rd.reader,
+                     "累計 of " + r.route + " at " + b + " (line " + std::to_string(i + 1) + ", report from SaveOrder " +
+                         std::to_string(from) + ", seed " + std::to_string(L.seed) + "): model " +
+                         std::to_string(want) + " from the route's start, shown " + std::to_string(got));
+                return;
+            }
+        }
     }
 
     static const RouteModel* routeOf(const Model& M, const std::string& route) {

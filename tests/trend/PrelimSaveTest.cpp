@@ -93,7 +93,8 @@ TEST_F(PrelimSaveTest, SaveThenReopenGivesBackTheSameReport) {
 }
 
 // A report that starts inside its route: the reopen finds the start in the route's
-// results again (distance and height at position 5).
+// results again (distance and height at position 5, the sections out to T and back each
+// counted once).
 TEST_F(PrelimSaveTest, ReportStartingInsideTheRouteReopensWithItsStart) {
     const Res first = routeStart("2000");
     addRoute("0001", {first,
@@ -104,8 +105,27 @@ TEST_F(PrelimSaveTest, ReportStartingInsideTheRouteReopensWithItsStart) {
                       {"D", "20260502", "310", "0.1000", "-0.1000", "", "0.1000"},
                       {"E", "", "", "", "", "99", ""}});
     expectRoundTrip(Kind0, 5, 7, "1");
-    EXPECT_EQ(c(1, pcDist), "2300");
+    EXPECT_EQ(c(1, pcDist), "2381");
     EXPECT_EQ(st.rosenTop, "0");
+}
+
+// Reports starting inside a benchmark pair (at the long pair's first far row, at its backward
+// mark, at the short pair's forward benchmark and at its second start): each comes back
+// through save and reopen with the heights and distances it was loaded with. A report of the
+// whole route reopened into the state such a load left behind keeps its own heights.
+TEST_F(PrelimSaveTest, ReportStartingInsideAPairReopensAsSaved) {
+    addRoute("0001", twoPairs());
+    expectRoundTrip(Kind0, 1, 12, "1");
+    const PrGrid whole = grid;
+    for (long start : {3L, 4L, 8L, 9L}) {
+        SCOPED_TRACE("report from position " + std::to_string(start));
+        expectRoundTrip(Kind0, start, 12, std::to_string(10 + start));
+    }
+    Message m;
+    ASSERT_TRUE(took(reopenReport(db, job, PrReopenSelection{Kind0, "P1", "0001", "1"}, st, grid), m)) << m.text;
+    for (int r = 1; r <= 24; ++r)
+        for (int col : {pcChusu, pcRuikei, pcDist})
+            EXPECT_EQ(grid.cell(r, col), whole.cell(r, col)) << "row " << r << " column " << prHeadings()[col];
 }
 
 // A tied pair keeps its means and distances through save and reopen.

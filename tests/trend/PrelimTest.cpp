@@ -138,7 +138,9 @@ TEST_F(PrelimTest, TiedPairWithoutPreviousValues) {
 }
 
 // A load that starts inside the route takes the route's distance and height up to the
-// start benchmark; an out-and-back spur before it counts for neither.
+// start benchmark from the walk of the route, as the load from the route's first benchmark
+// shows them there: the way out to T and back to S (SF→T, T→SB, every section observed, no
+// benchmark observed twice) counts both its sections, its heights cancel.
 TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart) {
     const Res first = routeStart("2000");
     addRoute("0001", {first,
@@ -148,15 +150,18 @@ TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart)
                       {"C", "20260502", "300", "", "", "99", "0.2500"},
                       {"D", "", "", "", "", "99", ""}});
     Message m;
+    ASSERT_TRUE(took(load("0", 1, 6), m)) << m.text;
+    EXPECT_EQ(c(9, pcChusu), "6.5000");
+    EXPECT_EQ(c(9, pcRuikei), "2381");
     ASSERT_TRUE(took(load("0", 5, 6), m)) << m.text;
     EXPECT_EQ(st.recCount, 2);
-    EXPECT_DOUBLE_EQ(st.startRuikei, 2300);  // 2000 + 100 + 200, the spur left out
+    EXPECT_DOUBLE_EQ(st.startRuikei, 2381);  // 2000 + 100 + 40 + 41 + 200
     EXPECT_EQ(c(1, pcBench), "C");
-    EXPECT_EQ(c(1, pcChusu), "6.5000");      // 5 + 1 + 0.5
+    EXPECT_EQ(c(1, pcChusu), "6.5000");      // 5 + 1 + 0.3 - 0.3 + 0.5
     EXPECT_EQ(c(3, pcChusu), "6.7500");
-    EXPECT_EQ(c(1, pcDist), "2300");
-    EXPECT_EQ(c(1, pcRuikei), "2300");
-    EXPECT_EQ(c(3, pcDist), "2600");
+    EXPECT_EQ(c(1, pcDist), "2381");
+    EXPECT_EQ(c(1, pcRuikei), "2381");
+    EXPECT_EQ(c(3, pcDist), "2681");
 }
 
 // One-way data: the heights and the total distance stop at the chosen end benchmark,

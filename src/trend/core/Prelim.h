@@ -9,6 +9,7 @@
 // notice to show and leaves what it already wrote in the grid.
 
 #include "shared/CoreTypes.h"
+#include "shared/RouteWalk.h"
 
 #include "dao/Dao.h"
 
@@ -100,6 +101,10 @@ struct PrState {
     std::int16_t recCount = 0;   // benchmark records in the grid
     double startRuikei = 0;      // cumulative distance of the route at the first loaded benchmark
     double startHyoko = 0;       // height at the first loaded benchmark
+    // A report started inside its route: the route's rows before its first benchmark, for the
+    // walk of the report's rows to see the route as the report from its first benchmark does
+    // (a pair around the start whole, the route's heights up to it). Empty otherwise.
+    std::vector<routewalk::Row> routeBefore;
     std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order
     int tokyu = 1;
     bool useTemperature = false;
@@ -116,12 +121,15 @@ struct PrState {
 // The route number padded with blanks and cut to 8 characters.
 std::string padRoute(const std::string& rosen);
 
-// Cumulative distance and height of the route at `position`, reckoned from its first
-// result row; an out-and-back spur (xF, y, xB) adds nothing. startHyoko is added to the
-// first row's height. Errors pass to the caller.
+// Cumulative distance and height of the route at `position`, from the one walk of the
+// route's result rows as the report from its first benchmark shows them there (a benchmark
+// observed twice at the mean of its two estimates, a pair counting once in the distance by
+// the mean of its two legs; grade `tokyu` rounds the means). startHyoko is added to the
+// route's heights. `before`, when given, takes the route's rows before the position as the
+// walk reads them (PrState::routeBefore). Errors pass to the caller.
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height);
+                        double& height, int tokyu = 1, std::vector<routewalk::Row>* before = nullptr);
 
 // Loads the results of kinds "0", "1", "2", "4" from the start to the end benchmark into
 // a freshly laid-out grid; adds the records loaded to st.recCount and sets the start

@@ -2,6 +2,7 @@
 // route, forward/backward pair means and cumulative distances.
 #include "trend/core/Prelim.h"
 #include "trend/core/PrelimText.h"
+#include "trend/core/PrelimWalk.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -41,12 +42,23 @@ std::vector<int> benchRows(const PrGrid& g) {
     return rows;
 }
 
-// The one walk of the route over the grid's benchmark rows `at`: each row's benchmark, date,
-// route marker and the interval below it (中数 and 距離 of its section row), `own[i]` the
-// height known at row i (blank: none; empty list: no heights known).
-routewalk::Walk gridWalk(const PrGrid& g, int grade, const std::vector<int>& at, const std::vector<std::string>& own) {
+// The one walk of the route over the grid's benchmark rows, after the route's rows before the
+// report (a report started inside its route): the grid's row i is the walk's row off + i.
+struct GridWalk {
+    routewalk::Walk walk;
+    std::size_t off = 0;
+    const routewalk::Point& operator[](std::size_t i) const { return walk[off + i]; }
+    std::optional<double> shown(std::size_t i) const { return walk.shown(off + i); }
+};
+
+// The one walk of the route over the grid's benchmark rows `at`, after the rows `before`:
+// each row's benchmark, date, route marker and the interval below it (中数 and 距離 of its
+// section row), `own[i]` the height known at row i (blank: none; empty list: no heights known).
+GridWalk gridWalk(const PrGrid& g, int grade, const std::vector<int>& at, const std::vector<std::string>& own,
+                  const std::vector<routewalk::Row>& before) {
     std::vector<routewalk::Row> rows;
-    rows.reserve(at.size());
+    rows.reserve(before.size() + at.size());
+    rows.insert(rows.end(), before.begin(), before.end());
     static const std::string none;
     for (std::size_t i = 0; i < at.size(); ++i) {
         const int r = at[i];
@@ -57,17 +69,17 @@ routewalk::Walk gridWalk(const PrGrid& g, int grade, const std::vector<int>& at,
     }
     routewalk::Options opt;
     opt.grade = grade;
-    return routewalk::Walk(rows, opt);
+    return GridWalk{routewalk::Walk(rows, opt), before.size()};
 }
 
 // The heights of the benchmark rows from the one walk of the route: a benchmark observed twice
 // stands at the mean of its two estimates and the route goes on from it; after an interval that
 // was not observed the benchmark passed before, else its own known height `own[i]` (a height
-// typed after a break), starts the chain again. Each row shows the height the walk gives it.
-routewalk::Walk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at,
-                            const std::vector<std::string>& own) {
-    routewalk::Walk walk = gridWalk(g, st.tokyu, at, own);
-    for (std::size_t i = 0; i < at.size(); ++i) {
+// typed after a break), starts the chain again. Each row shows the height the walk gives it;
+// the first row of a report started inside its route keeps its start height.
+GridWalk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
+    GridWalk walk = gridWalk(g, st.tokyu, at, own, st.routeBefore);
+    for (std::size_t i = walk.off > 0 ? 1 : 0; i < at.size(); ++i) {
         const std::optional<double> h = walk.shown(i);
         g.cell(at[i], pcChusu) = h ? fmt(*h, st.formats.hyoko) : std::string();
     }
@@ -76,7 +88,7 @@ routewalk::Walk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>
 
 // The base numbers of the pairs of a walk, in grid order: a forward benchmark without its
 // last letter "F".
-std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& at, const routewalk::Walk& walk) {
+std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& at, const GridWalk& walk) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < at.size(); ++i) {
         const routewalk::Role role = walk[i].role;
@@ -93,10 +105,10 @@ std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& 
 // the common start again on the short pair's second start, the pair's previous mean on a long
 // pair's mean line, and the benchmark after a short pair going on from that mean. A row the
 // previous survey does not reach keeps what the load put there.
-void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const routewalk::Walk& walk) {
+void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const GridWalk& walk) {
     using routewalk::Role;
     bool any = false;
-    for (const routewalk::Point& p : walk.points()) any = any || p.role != Role::Plain;
+    for (std::size_t i = 0; i < at.size(); ++i) any = any || walk[i].role != Role::Plain;
     if (!any) return;
     std::vector<routewalk::Row> rows;
     rows.reserve(at.size());
@@ -124,13 +136,16 @@ void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, cons
     }
 }
 
-// The distance of a long pair's mean line: the mean of its two legs, a whole number half up.
-void pairMeanDistances(PrGrid& g, const std::vector<int>& at, const routewalk::Walk& walk) {
+// The distance of a long pair's mean line: the mean of its two legs, a whole number half up
+// (the legs may stand before a report started inside its route).
+void pairMeanDistances(PrGrid& g, const std::vector<int>& at, const GridWalk& gw) {
     using routewalk::Role;
-    for (std::size_t i = 0; i + 4 < at.size(); ++i) {
-        if (walk[i].role != Role::LongF || walk[i + 2].role != Role::LongB || walk[i + 4].role != Role::LongMean)
+    const routewalk::Walk& walk = gw.walk;
+    for (std::size_t j = 0; j + 4 < gw.off + at.size(); ++j) {
+        if (j + 4 < gw.off) continue;
+        if (walk[j].role != Role::LongF || walk[j + 2].role != Role::LongB || walk[j + 4].role != Role::LongMean)
             continue;
-        g.cell(at[i + 4], pcDist) = plain(intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5));
+        g.cell(at[j + 4 - gw.off], pcDist) = plain(intOfString((walk[j].distance + walk[j + 2].distance) / 2 + 0.5));
     }
 }
 
@@ -171,7 +186,7 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
             const std::string t = trimBlanks(g.cell(at[i], pcChusu));
             own.push_back(i == 0 || (!t.empty() && val(t) != 0) ? t : std::string());
         }
-        const routewalk::Walk walk = walkHeights(g, st, at, own);
+        const GridWalk walk = walkHeights(g, st, at, own);
         st.pairNames = walkPairNames(g, at, walk);
         pairPrevious(g, st, at, walk);
         pairMeanDistances(g, at, walk);
@@ -185,40 +200,25 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
 
 namespace {
 
-// The cumulative distances of the first n benchmark rows from the one walk of the route:
-// every section once, a benchmark observed twice once by the mean of its two legs (a whole
-// number, half up), counted at its first leg. The second start of a short pair stands at
-// its first start's distance; a long pair's rows show none until the row its mean shows
-// on. The last benchmark row's 距離 takes the total.
+// The cumulative distances of the first n benchmark rows from the one walk of the route, as
+// prRuikeiOf counts them, the first row at the start distance (a report started inside its
+// route: the walk from the route's first benchmark, the first row showing the start). The
+// last benchmark row's 距離 takes the total.
 void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance) {
     std::vector<int> at = benchRows(g);
     if (static_cast<int>(at.size()) > n) at.resize(static_cast<std::size_t>(n));
     if (at.empty()) return;
-    const routewalk::Walk walk = gridWalk(g, st.tokyu, at, {});
-    using routewalk::Role;
-    const std::size_t m = at.size();
-    std::vector<double> counted(m, 0.0);
-    for (std::size_t i = 0; i < m; ++i) counted[i] = walk[i].distance;
-    for (std::size_t i = 0; i + 2 < m; ++i) {
-        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
-        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
-        if (!shortPair && !longPair) continue;
-        counted[i] = intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5);
-        counted[i + 1] = 0;  // a long pair: the way from its first mark to the second is no section
-        counted[i + 2] = 0;
-    }
+    const GridWalk walk = gridWalk(g, st.tokyu, at, {}, st.routeBefore);
+    const PrRuikei ruikei = prRuikeiOf(walk.walk, 0);
+    const std::size_t off = walk.off;
+    const double from = startDistance - ruikei.shown[off].value_or(ruikei.along[off]);
     g.cell(1, pcDist) = plain(startDistance);
-    double sum = startDistance;
-    for (std::size_t i = 0; i < m; ++i) {
-        const Role role = walk[i].role;
-        std::string shown = plain(sum);
-        if (role == Role::ShortRoot && i >= 2) shown = g.cell(at[i - 2], pcRuikei);
-        const bool meanBelow = i + 1 < m && walk[i + 1].role == Role::LongMean;
-        if (role == Role::LongX1 || role == Role::LongB || (role == Role::LongX2 && meanBelow)) shown.clear();
-        g.cell(at[i], pcRuikei) = shown;
-        sum += counted[i];
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        std::optional<double> shown = ruikei.shown[off + i];
+        if (i == 0 && off > 0) shown = ruikei.shown[off].value_or(ruikei.along[off]);
+        g.cell(at[i], pcRuikei) = shown ? plain(from + *shown) : std::string();
     }
-    g.cell(at.back(), pcDist) = plain(sum - counted[m - 1]);
+    g.cell(at.back(), pcDist) = plain(from + ruikei.along[off + at.size() - 1]);
 }
 
 // The cumulative-distance pass over the first n benchmarks from the starting distance.
@@ -232,6 +232,36 @@ int benchmarkRows(const PrGrid& g) {
 }
 
 }  // namespace
+
+PrRuikei prRuikeiOf(const routewalk::Walk& walk, double startDistance) {
+    using routewalk::Role;
+    const std::size_t m = walk.size();
+    std::vector<double> counted(m, 0.0);
+    for (std::size_t i = 0; i < m; ++i) counted[i] = walk[i].distance;
+    for (std::size_t i = 0; i + 2 < m; ++i) {
+        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
+        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
+        if (!shortPair && !longPair) continue;
+        counted[i] = intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5);
+        counted[i + 1] = 0;  // a long pair: the way from its first mark to the second is no section
+        counted[i + 2] = 0;
+    }
+    PrRuikei out;
+    out.along.reserve(m);
+    out.shown.reserve(m);
+    double sum = startDistance;
+    for (std::size_t i = 0; i < m; ++i) {
+        const Role role = walk[i].role;
+        out.along.push_back(sum);
+        std::optional<double> shown = sum;
+        if (role == Role::ShortRoot && i >= 2) shown = out.shown[i - 2];
+        const bool meanBelow = i + 1 < m && walk[i + 1].role == Role::LongMean;
+        if (role == Role::LongX1 || role == Role::LongB || (role == Role::LongX2 && meanBelow)) shown.reset();
+        out.shown.push_back(shown);
+        sum += counted[i];
+    }
+    return out;
+}
 
 Outcome FcPrGridRuikeiCal(PrGrid& g, const PrState& st) {
     try {

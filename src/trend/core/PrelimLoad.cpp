@@ -2,6 +2,7 @@
 #include "trend/core/Prelim.h"
 #include "schema/Rows.h"
 #include "trend/core/PrelimShared.h"
+#include "trend/core/PrelimWalk.h"
 #include "trend/core/RowSql.h"
 
 #include "vb/NumberText.h"
@@ -91,50 +92,73 @@ std::string padRoute(const std::string& rosen) {
     return r;
 }
 
-void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
-                        const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height) {
+namespace {
+
+// The start of a report at `position` of its route (see FcPrAccStartRuikei); `before` takes
+// the route's rows before the position, as the walk reads them.
+void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                  const std::string& jigyo, long position, double startHyoko, double& distance, double& height,
+                  int tokyu, std::vector<routewalk::Row>* before) {
     distance = 0;
     height = 0;
     if (position <= 0) return;
-    static const schema::Columns<K> cols{K::変更Code, K::変更名, K::標高, K::標石番号, K::距離, K::中数};
+    // The route's rows from its first to a few past the start: enough for a pair around the
+    // start to be seen whole, as the report from the route's first benchmark sees it.
+    constexpr long beyond = 4;
+    static const schema::Columns<K> cols{K::変更Code, K::変更名, K::標高,      K::標石番号,      K::観測年月日,
+                                         K::中数,     K::距離,   K::SaveOrder, K::RosenEndDataFlg};
     const std::string order = schema::nameOf<K>(K::SaveOrder);
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
     std::string sql = cols.selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
     sql += resultCondition(kind, params, paddedRoute);
     sql += " AND " + order + " BETWEEN 1 AND ? ORDER BY " + order;
-    params.push_back(vb::Variant(static_cast<long>(position == 1 ? 1 : position - 1)));
+    params.push_back(vb::Variant(position + beyond));
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
-    struct Leg {
-        std::string no;
-        double dist, mean;
-    };
-    std::vector<Leg> legs;
-    bool first = true;
+    if (rs.IsEOF()) return;
+
+    // The rows as the report's grid holds them (its computation walks those): the interval's
+    // 中数 and the heights through the report's formats, a stored height of 0 counting as
+    // unknown except on the route's first row.
+    const PrFormats f = prFormatsFor(tokyu);
+    std::vector<routewalk::Row> rows;
+    double startDistance = 0;
+    std::size_t at = 0;  // the row of the start: the last row at or before the position
     K row;
-    while (!rs.IsEOF()) {
+    for (; !rs.IsEOF(); rs.MoveNext()) {
         cols.read(rs, row);
-        if (first) {
-            distance = trimmed(row[K::変更Code]) == "1" ? asNumber(row[K::変更名]) : 0;
-            height = asNumber(row[K::標高]) + startHyoko;
-            first = false;
-            if (position == 1) return;
-        }
-        legs.push_back(Leg{trimmed(row[K::標石番号]), asNumber(row[K::距離]), asNumber(row[K::中数])});
-        rs.MoveNext();
+        const bool first = rows.empty();
+        if (first) startDistance = trimmed(row[K::変更Code]) == "1" ? asNumber(row[K::変更名]) : 0;
+        const std::string date = trimmed(row[K::観測年月日]);
+        const double own = asNumber(row[K::標高]);
+        rows.push_back(routewalk::Row::stored("", asText(row[K::標石番号]), date,
+                                              date.empty() ? std::string() : fmt(asNumber(row[K::中数]), f.chusu),
+                                              date.empty() ? std::string() : readAs0(row[K::距離]),
+                                              first || own != 0 ? fmt(own, f.hyoko) : std::string(),
+                                              trimmed(row[K::RosenEndDataFlg])));
+        if (first || vb::CLng(row[K::SaveOrder]) <= position) at = rows.size() - 1;
     }
-    // An out-and-back spur xF, y, xB adds neither of its two legs.
-    for (std::size_t j = 0; j < legs.size(); ++j) {
-        const std::string& no = legs[j].no;
-        const bool spur = no.size() > 1 && no.back() == 'F' && j + 2 < legs.size() &&
-                          legs[j + 2].no == no.substr(0, no.size() - 1) + "B";
-        if (spur) {
-            j += 1;  // skips the leg back from y as well
-            continue;
-        }
-        distance += legs[j].dist;
-        height += legs[j].mean;
-    }
+    if (position == 1) at = 0;
+    if (before) before->assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(at));
+    routewalk::Options opt;
+    opt.grade = tokyu;
+    const routewalk::Walk walk(rows, opt);
+
+    // The height the report from the route's first benchmark shows there, or goes on from: a
+    // short pair's forward benchmark its own estimate, any other benchmark its height (a
+    // benchmark observed twice: the mean).
+    const std::optional<double> h = walk[at].role == routewalk::Role::ShortF ? walk.shown(at) : walk.height(at);
+    height = h.value_or(0) + startHyoko;
+    const PrRuikei ruikei = prRuikeiOf(walk, startDistance);
+    distance = ruikei.shown[at].value_or(ruikei.along[at]);
+}
+
+}  // namespace
+
+void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                        const std::string& jigyo, long position, double startHyoko, double& distance,
+                        double& height, int tokyu, std::vector<routewalk::Row>* before) {
+    if (before) before->clear();
+    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, before);
 }
 
 Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
@@ -170,7 +194,9 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         double startRuikei = st.startRuikei, startHyoko = st.startHyoko;
         // From the route's first benchmark on, its stored starting distance is read back
         // too, so that a save without retyping it keeps it.
-        FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko);
+        std::vector<routewalk::Row> routeBefore;
+        FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu,
+                           &routeBefore);
 
         // The look-ups of every benchmark, read once: the earlier reports' end rows (the
         // first row of each benchmark), the rods and the display numbers.
@@ -306,6 +332,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         st.recCount = static_cast<std::int16_t>(st.recCount + k);
         st.startRuikei = startRuikei;
         st.startHyoko = startHyoko;
+        st.routeBefore = std::move(routeBefore);
         return true;
     } catch (const std::exception& ex) {
         return fail(ex.what(), title);
@@ -413,6 +440,7 @@ Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel,
     st.recCount = 0;
     st.startRuikei = 0;
     st.startHyoko = 0;
+    st.routeBefore.clear();
     st.kind = kind;
     // Only a report from the route's first benchmark carries the route's starting distance.
     st.rosenTop = kind != "3" && sel.start == 1 ? "1" : "0";

@@ -214,7 +214,8 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
             s.rosenTop = position > 0 && position == routeStart ? "1" : "0";
             if (position > 0 && !list.orders.empty()) {
                 double height = 0;
-                FcPrAccStartRuikei(db, job, k.kind, k.padded, k.jigyo, position, s.startHyoko, startDistance, height);
+                FcPrAccStartRuikei(db, job, k.kind, k.padded, k.jigyo, position, s.startHyoko, startDistance, height,
+                                   s.tokyu, &s.routeBefore);
             } else {
                 // Without a position in the route's results the report's own start stands.
                 const std::string t = T(row, D::累計);
@@ -326,6 +327,7 @@ Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection&
     s.formats = prFormatsFor(s.tokyu);
     s.recCount = 0;
     s.pairNames.clear();
+    s.routeBefore.clear();
     Outcome o;
     if (kind == "3") {
         o = FcPrintDataReOpen4AvrgFix(db, job, sel, s, g);
