@@ -6,6 +6,10 @@
 #include "corr/core/Corr.h"
 #include "dao/Dao.h"
 #include "fieldbook/LayoutSupport.h"
+#include "reports/core/Seikahyou.h"
+#include "reports/core/SeikahyouSheet.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -30,6 +34,28 @@ inline void saveEllipseAndOrthometric(dao::Database& db, int tokyu) {
         cc::ortho::save(db, key, g);
         previous = route;
     }
+}
+
+// Prints one results table of job A to `pdfFile` (the file the test's PDF question hands
+// out): the whole project in landscape, or one route in portrait.
+inline void printResultsTable(reports::core::Spreadsheet& spreadsheet, dao::Database& db,
+                              reports::core::SeikahyouKind kind, bool portrait, int tokyu,
+                              const std::string& route, const std::string& programFolder) {
+    namespace rc = reports::core;
+    rc::SeikahyouRequest rq;
+    rq.kind = kind;
+    rq.jobId = "A";
+    rq.tokyu = tokyu;
+    rq.projectText = fblayouts::kProject;
+    rq.portrait = portrait;
+    rq.routeText = route;
+    rc::SeikahyouOutputRequest out;
+    out.mode = rc::ModePdf;
+    out.printerText = rc::choosePdfPrinter();
+    out.programFolder = programFolder;
+    out.jobFolder = programFolder + "A/";
+    const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, out);
+    EXPECT_TRUE(r.ok()) << r.message;
 }
 
 }  // namespace layout_corrections

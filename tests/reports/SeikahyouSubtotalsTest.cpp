@@ -84,23 +84,10 @@ protected:
     // The printed text of the sheet: the whole project landscape, one route portrait.
     QString print(const std::string& route) {
         const Sheet& s = GetParam();
-        rc::SeikahyouRequest rq;
-        rq.kind = s.kind;
-        rq.jobId = "A";
-        rq.tokyu = tokyu();
-        rq.projectText = kProject;
-        rq.portrait = s.portrait;
-        rq.routeText = route;
-        rc::SeikahyouOutputRequest out;
-        out.mode = rc::ModePdf;
-        out.printerText = rc::choosePdfPrinter();
-        out.programFolder = pf->dir();
-        out.jobFolder = pf->dir() + "A/";
         pdfFile = pf->path(std::string(s.name) + route + ".pdf");
         dao::Database db = open();
-        const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, out);
+        layout_corrections::printResultsTable(spreadsheet, db, s.kind, s.portrait, tokyu(), route, pf->dir());
         db.Close();
-        EXPECT_TRUE(r.ok()) << r.message;
         return reports_test::pdfText(pdfFile);
     }
 };

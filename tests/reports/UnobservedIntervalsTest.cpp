@@ -145,23 +145,10 @@ protected:
     // The printed lines of the sheet: the whole project landscape, one route portrait.
     Lines print(const std::string& route) {
         const Sheet& s = GetParam().sheet;
-        rc::SeikahyouRequest rq;
-        rq.kind = s.kind;
-        rq.jobId = "A";
-        rq.tokyu = tokyu();
-        rq.projectText = kProject;
-        rq.portrait = s.portrait;
-        rq.routeText = route;
-        rc::SeikahyouOutputRequest out;
-        out.mode = rc::ModePdf;
-        out.printerText = rc::choosePdfPrinter();
-        out.programFolder = pf->dir();
-        out.jobFolder = pf->dir() + "A/";
         pdfFile = pf->path(std::string(s.name) + route + ".pdf");
         dao::Database db = open();
-        const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, out);
+        layout_corrections::printResultsTable(spreadsheet, db, s.kind, s.portrait, tokyu(), route, pf->dir());
         db.Close();
-        EXPECT_TRUE(r.ok()) << r.message;
         Lines lines = pdfLines(pdfFile);
         // RAVO_DUMP_PAGES set: the lines to stdout and the PDF kept as <build>/reports/<name>.pdf.
         if (qEnvironmentVariableIsSet("RAVO_DUMP_PAGES")) {
