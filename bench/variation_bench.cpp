@@ -212,9 +212,11 @@ void BM_VariationLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// Profile (callgrind): the computation runs about 1.06 times the instructions of the direct
-// way; the rest of the gap is memory, the grid's rows of 14 cells holding twice the bytes
-// of the direct way's rows.
+// Profile (perf): the computation takes about 1.2 times the samples of the direct way. Its
+// previous heights and variations are written in one pass over the grid, their texts made
+// from the rounded binary value where it decides them (as to_chars writes the direct way's);
+// the rest is the walk of the routes and the first reads of the grid's rows of 14 cells,
+// which hold twice the bytes of the direct way's rows.
 // A point row of the loaded grid as plain texts, with the previous mean of the interval below.
 struct DirectRow {
     bool first;

@@ -9,6 +9,7 @@
 
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Text.h"
+#include "fieldbook/core/VariationNumber.h"
 #include "fieldbook/core/VariationText.h"
 
 #include "schema/Rows.h"
@@ -35,7 +36,7 @@ std::string routeKey(const std::string& route, const std::string& kind) {
 
 // The variation of point row i in mm: height − previous height − relocation. A row
 // without a previous height has none (its height alone is no variation).
-void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
+void writeVariation(VarGrid& g, const var::FixedText& mm, int i) {
     // A row without a benchmark number is no benchmark and has no variation either.
     if (var::blankCell(g.cell(i, vcPrevHeight)) || var::blankCell(g.cell(i, vcBench)) ||
         var::blankCell(g.cell(i, vcHeight))) {
@@ -46,8 +47,7 @@ void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
     const double p = lead(g.cell(i, vcPrevHeight));
     const double r = lead(g.cell(i, vcRelocation));
     // Through the 15-digit text, so that 0.0034999999999998 reads as 0.0035.
-    const double v = lv::decimal15(h - p - r) * 1000;
-    g.cell(i, vcVariation) = mm(v);
+    g.cell(i, vcVariation) = mm.millimetres(h - p - r);
 }
 
 bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
@@ -78,14 +78,20 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         pts.reserve(static_cast<std::size_t>(R / 2 + 1));
         rows.reserve(static_cast<std::size_t>(R / 2 + 1));
         int segment = 0;
+        // The route key of the row before and the walk's key of its route and segment, made
+        // again only where either changes.
+        std::string key, walkKey;
         for (int i = 1; i < R - 1; i += 2) {
             const VarRow& row = g.rows[static_cast<std::size_t>(i)];
             const bool routeChanged = rows.empty() ||
-                                      (byRouteNumber ? routeKey(row[vcRosen], ctx.kind) != routeKey(g.cell(rows.back(), vcRosen), ctx.kind)
+                                      (byRouteNumber ? routeKey(row[vcRosen], ctx.kind) != key
                                                      : row[vcRosen] != g.cell(rows.back(), vcRosen));
-            if (!routeChanged && std::string_view(row[vcStart]) == "True") ++segment;
+            const bool segmentChanged = !routeChanged && std::string_view(row[vcStart]) == "True";
+            if (segmentChanged) ++segment;
+            if (routeChanged) key = routeKey(row[vcRosen], ctx.kind);
+            if (routeChanged || segmentChanged) walkKey = key + '\x1f' + std::to_string(segment);
             routewalk::Row p;
-            p.route = routeKey(row[vcRosen], ctx.kind) + '\x1f' + std::to_string(segment);
+            p.route = walkKey;
             p.bench = text::trim(row[vcBench]);
             p.dated = !row[vcDate].empty();
             if (p.dated) {
@@ -101,16 +107,19 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         opt.grade = ctx.tokyu;
         opt.carryAfterBreak = false;
         const routewalk::Walk w(pts, opt);
-        const var::CellFormat height(ctx.formats.height);
+        // Each point row gets its previous height and then its variation in one pass over the
+        // grid (the rows are every point row in order; a group mean shown on an interval row
+        // is read by no variation).
+        const var::FixedText height(ctx.formats.height);
+        const var::FixedText mm(ctx.formats.correction);
         for (std::size_t j = 0; j < pts.size(); ++j) {
             const routewalk::Point& p = w[j];
             std::string& cell = g.cell(rows[j], vcPrevHeight);
             if (p.shown) cell = height(*p.shown);
             else if (p.junction) cell.clear();  // the previous route ends blank
             if (p.role == routewalk::Role::ShortB && p.mean) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
+            writeVariation(g, mm, rows[j]);
         }
-        const var::CellFormat mm(ctx.formats.correction);
-        for (int r = 1; r < R - 1; r += 2) writeVariation(g, mm, r);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Fnc_Calculate");
@@ -146,7 +155,7 @@ Outcome setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::str
     if (Outcome o = numberCheck(text); !o) return o;
     if (!pointRow(g, row)) return false;
     g.cell(row, vcRelocation) = text;
-    writeVariation(g, var::CellFormat(ctx.formats.correction), row);
+    writeVariation(g, var::FixedText(ctx.formats.correction), row);
     return true;
 }
 
