@@ -3,7 +3,8 @@
 // the ellipse and variation kinds on the portrait sheet too), read back from the PDF. The save
 // stores a distance and a temperature of 0 also on the rows that observed no interval (the
 // rows that close the pair and the route ends): those lines print both blank, while every
-// observed interval prints its distance and temperature, a temperature of 0 ℃ as "0℃".
+// observed interval prints its distance and temperature, a temperature of 0 ℃ as "0℃"; a job
+// without temperatures prints none.
 
 #include "fieldbook/LayoutSupport.h"
 #include "reports/LayoutCorrections.h"
@@ -199,7 +200,10 @@ protected:
             }
             const bool zero = s.route == kZeroRoute && s.bench == kZeroBench;
             ASSERT_TRUE(isSectionLine(next)) << next;
-            EXPECT_EQ(temperatureOn(portrait, line, next), zero ? "0℃" : "20℃") << line << " / " << next;
+            // Without temperatures the save stores 0 and no correction: nothing was measured.
+            const std::string measured = zero ? "0℃" : "20℃";
+            EXPECT_EQ(temperatureOn(portrait, line, next), GetParam().layout.temperatures ? measured : "")
+                << line << " / " << next;
             EXPECT_EQ(distanceOn(next), "0.001") << next;
         }
     }
@@ -230,8 +234,17 @@ std::vector<Param> params() {
                             {"ellipse_portrait", rc::SeikahyouKind::Daen, true},
                             {"variation_portrait", rc::SeikahyouKind::Hend, true}};
     std::vector<Param> out;
+    // A grade-3 job without temperatures: its intervals print no temperature (never "0℃").
+    LayoutCase untempered = fblayouts::pairThenJunction();
+    untempered.name += "_grade_3_without_temperatures";
+    untempered.grade = "3級";
+    untempered.temperatures = false;
     for (const LayoutCase& l : {fblayouts::pairThenJunction(), fblayouts::longPairThenJunction()})
         for (const Sheet& s : sheets) out.push_back({l, s});
+    // On the landscape sheets, where a printed temperature carries its "℃" (the portrait sheets
+    // print it in a column of its own, which a blank leaves out of the read line).
+    for (const Sheet& s : sheets)
+        if (!s.portrait) out.push_back({untempered, s});
     return out;
 }
 

@@ -289,6 +289,11 @@ private:
     }
     // The interval's distance, setups or temperature: missing also on a row without an interval.
     bool noIntervalValue(Src s) const { return missing(s) || unobserved(); }
+    // The levelling save stores a temperature it was not given as 0; with no rod correction
+    // beside it (two round trips, or a grade without temperatures) that 0 was never measured.
+    bool noTemperature() const {
+        return noIntervalValue(s温度) || (vb::Trim(t(s補正値)).empty() && valueOf(t(s温度符号) + t(s温度)) == 0);
+    }
     std::string num(double d) const { return fmt(d, numFormat_); }
     // The running height as printed: blank while it is not known.
     vb::Variant heightText() const { return heightKnown_ ? vb::Variant(num(height_)) : vb::Null; }
@@ -439,7 +444,7 @@ private:
     // Temperature and correction as the variation kind writes them: empty text where missing
     // (a temperature not measured is no 0 ℃), and in a grade-2 job also when they are zero.
     void temperatureAndCorrection(SeikahyouRow& w, bool blankZerosInGrade2) {
-        std::string temperature = noIntervalValue(s温度) ? std::string() : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
+        std::string temperature = noTemperature() ? std::string() : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
         if (blankZerosInGrade2 && rq_.tokyu == 2 && vb::Trim(temperature) == "0") temperature.clear();
         w[wCol206] = vb::Variant(temperature);
         std::string correction = missing(s補正値) ? std::string() : fmt(f(s補正値), "##0.0");
@@ -472,7 +477,7 @@ private:
             w[wCol110] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         }
         sectionCells(w, curKind_ == "3");
-        if (!noIntervalValue(s温度)) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
+        if (!noTemperature()) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
         if (!missing(s補正値)) w[wCol207] = vb::Variant(fmt(f(s補正値), "##0.0"));
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(increment_, numFormat_);
