@@ -138,9 +138,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     // The set's first benchmark at a junction stands where the route before it ends.
     if (const std::optional<double> junction = junctionStart(db, key, firstRoute, firstBench, f))
         rows.rows().front().own = *junction;
-    routewalk::Options opt = setWalkOptions(f);
-    opt.givenRestarts = true;
-    const routewalk::Walk walk(rows.rows(), opt);
+    const routewalk::Walk walk(rows.rows(), setWalkOptions(f, true));
     for (std::size_t i = 0; i < benchRows.size(); ++i)
         if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
 }

@@ -87,9 +87,7 @@ private:
             }
         }
         rs.Close();
-        routewalk::Options opt = setWalkOptions(f_);
-        opt.givenRestarts = true;
-        walk_ = routewalk::Walk(rows_.rows(), opt);
+        walk_ = routewalk::Walk(rows_.rows(), setWalkOptions(f_, true));
     }
 
     dao::Database& db_;
@@ -187,9 +185,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // The set's first benchmark at a junction stands where the route before it ends.
     if (const std::optional<double> junction = junctionStart(db, key, firstRoute, walkRows.front().bench, f))
         rows.rows().front().own = *junction;
-    routewalk::Options opt = setWalkOptions(f);
-    opt.givenRestarts = true;
-    const routewalk::Walk walk(walkRows, opt);
+    const routewalk::Walk walk(walkRows, setWalkOptions(f, true));
     const std::vector<std::string> chains = chainMarks(walk, walkRows, restarts);
 
     // A section's start takes the corrected height the previous route ends with at the same
@@ -296,9 +292,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     if (const std::optional<double> junction = junctionStart(
             db, key, saved.front().route.isNull() ? std::string() : vb::CStr(saved.front().route), saved.front().bm, f))
         walkRows.rows().front().own = *junction;
-    routewalk::Options opt = setWalkOptions(f);
-    opt.givenRestarts = true;
-    const routewalk::Walk walk(walkRows.rows(), opt);
+    const routewalk::Walk walk(walkRows.rows(), setWalkOptions(f, true));
     const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), restarts);
     int r = 0;
     for (std::size_t i = 0; i < saved.size(); ++i) {
@@ -400,9 +394,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         rows.push_back(std::move(row));
         if (flag == "-1") break;
     }
-    routewalk::Options opt = setWalkOptions(f);
-    opt.givenRestarts = true;
-    const routewalk::Walk walk(rows, opt);
+    const routewalk::Walk walk(rows, setWalkOptions(f, true));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;

@@ -57,12 +57,13 @@ private:
 };
 
 // The walk's options for the correction screens of grade f (a route without a height of its
-// own starts from 0).
-inline routewalk::Options setWalkOptions(const Formats& f) {
+// own starts from 0); the orthometric and ellipse screens also restart at a given height.
+inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = false) {
     routewalk::Options opt;
     opt.grade = f.unitsPerMetre == 10000 ? 1 : 2;
     opt.zeroStart = true;
     opt.markedMeans = true;
+    opt.givenRestarts = givenRestarts;
     return opt;
 }
 

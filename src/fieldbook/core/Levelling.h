@@ -182,9 +182,9 @@ struct LevelHeights {
 };
 LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu);
 
-// Carries heights across junctions before a save (kinds 0, 2, 3, 4). False (with the
-// message) after an error; the save goes on all the same.
-Outcome Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx);
+// Carries heights across junctions before a save (two round trips compare routes by their
+// route part). False (with the message) after an error; the save goes on all the same.
+Outcome Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx, RouteCompare compare = RouteCompare::Text);
 
 // ---- Route section reversal ----
 

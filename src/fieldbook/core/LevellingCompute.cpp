@@ -280,9 +280,9 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
     }
 }
 
-Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx) {
+Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
     try {
-        carryJunctions(g, ctx, RouteCompare::Text);
+        carryJunctions(g, ctx, compare);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Sub_HyokoCopy");

@@ -324,19 +324,11 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
     const std::string project = text::trim(jigyo);
     if (project.empty()) return Outcome::failed(Message{"キー項目が入力されていません。", "", Icon::None});
     Outcome out;
-    // A failed carry is shown, and the save goes on.
-    if (!kind1) {
-        if (Outcome o = Sub_HyokoCopy(grid, ctx); !o) out.notices.push_back(o.notice());
-    } else {
-        // Two round trips: a route starting at the previous route's last benchmark stores the
-        // height that route ends with, as the other kinds do.
-        const LevelHeights h = levelHeights(grid, RouteCompare::Kind1, ctx.tokyu);
-        for (std::size_t j = 1; j < h.rows.size(); ++j) {
-            if (!h.walk[j].junction) continue;
-            const std::optional<double> end = h.walk.routes()[h.walk[j].route - 1].end;
-            if (end) grid.set(h.rows[j], lcHeight, fmt(*end, ctx.formats.height));
-        }
-    }
+    // A failed carry is shown, and the save goes on. Two round trips compare routes by their
+    // route part, so a route starting at the previous route's last benchmark stores the
+    // height that route ends with, as the other kinds do.
+    if (Outcome o = Sub_HyokoCopy(grid, ctx, kind1 ? RouteCompare::Kind1 : RouteCompare::Text); !o)
+        out.notices.push_back(o.notice());
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         {

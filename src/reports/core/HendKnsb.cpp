@@ -206,7 +206,7 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
     BookWalks walks;
     if (kind == KnsbKind::Observed) walks = observedWalks(rows, heightFormat == "###0.0000" ? 1 : 2);
     // The mean of two rows' section values, present and previous, onto the kept entry; blank
-    // when either leg has none.
+    // when either leg has none. Gives the two means.
     auto legMeans = [&](KnsbKept& k, std::size_t leg1, std::size_t leg2) {
         auto mean = [](const std::optional<double>& x, const std::optional<double>& y) {
             return x && y ? std::optional<double>(meanSection(*x + *y)) : std::nullopt;
@@ -218,6 +218,7 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
         k.hasMeans = true;
         k.meanNow = a ? vb::Format(vb::Variant(*a), heightFormat) : std::string();
         k.meanPrev = b ? vb::Format(vb::Variant(*b), heightFormat) : std::string();
+        return std::make_pair(a, b);
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         KnsbKept k;
@@ -254,23 +255,12 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
             if (group) {
                 const std::optional<double> now = blankOrNumber(rows[i].observed[Observed::今回観測成果]);
                 const std::optional<double> prev = blankOrNumber(rows[i].observed[Observed::前回観測成果]);
-                const std::optional<double> a1 = blankOrNumber(rows[i + 1].observed[Observed::今回中数]);
-                const std::optional<double> b1 = blankOrNumber(rows[i + 1].observed[Observed::前回中数]);
                 if (i + 3 >= rows.size()) {
                     // Cut short by the end of the book: the opener alone, nothing recomputed.
                     kept.push_back(k);
                     break;
                 }
-                const std::optional<double> a2 = blankOrNumber(rows[i + 3].observed[Observed::今回中数]);
-                const std::optional<double> b2 = blankOrNumber(rows[i + 3].observed[Observed::前回中数]);
-                // The mean of both legs' values; blank when either leg has none.
-                auto mean = [](const std::optional<double>& x, const std::optional<double>& y) {
-                    return x && y ? std::optional<double>(meanSection(*x + *y)) : std::nullopt;
-                };
-                const std::optional<double> a = mean(a1, a2), b = mean(b1, b2);
-                k.hasMeans = true;
-                k.meanNow = a ? vb::Format(vb::Variant(*a), heightFormat) : std::string();
-                k.meanPrev = b ? vb::Format(vb::Variant(*b), heightFormat) : std::string();
+                const auto [a, b] = legMeans(k, i + 1, i + 3);
                 // Kept as the decimals they stand for, so that equal heights reached by
                 // different sums (10.1 + 0.2, 10.0 + 0.3) show no change, not "-0.0".
                 carriedNow = now && a ? std::optional<double>(decimal15(*now + *a)) : std::nullopt;
