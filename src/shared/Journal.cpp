@@ -71,15 +71,6 @@ const char* stateName(Journal::State s) {
     return "prepare";
 }
 
-// The hold of this process that has the database at path whole, or one taken whole for the
-// step in `own` (3045 when another program has it open).
-dao::DatabaseHold& wholeHold(const std::string& path, std::unique_ptr<dao::DatabaseHold>& own) {
-    if (dao::DatabaseHold* held = dao::wholeHoldOf(path)) return *held;
-    own = std::make_unique<dao::DatabaseHold>(path);
-    own->holdWhole();
-    return *own;
-}
-
 // Whether the held database holds any table (an emptied one holds none).
 bool holdsTables(dao::DatabaseHold& hold) {
     sqlite3_stmt* st = nullptr;
@@ -163,7 +154,7 @@ bool removeHeldDatabase(const std::string& path) {
     if (!pathExists(path)) return true;
     std::unique_ptr<dao::DatabaseHold> own;
     try {
-        dao::DatabaseHold& hold = wholeHold(path, own);
+        dao::DatabaseHold& hold = dao::wholeHold(path, own);
         (void)hold;
         // No other program has the file open while it is held: it goes while the hold stands,
         // and its side files after it (the hold's end leaves the names alone then).
@@ -275,7 +266,7 @@ void Journal::apply(const JournalOp& op) const {
         return;
     case JournalOp::EmptyDatabase: {
         std::unique_ptr<dao::DatabaseHold> own;
-        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (!holdsTables(hold)) return;  // emptied already (the copy of what it held is in c)
         // The copy is taken afresh: a save another program made after a stop is in it.
         dao::copyDatabaseFile(op.a, op.c);
@@ -284,7 +275,7 @@ void Journal::apply(const JournalOp& op) const {
     }
     case JournalOp::FillDatabase: {
         std::unique_ptr<dao::DatabaseHold> own;
-        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (holdsTables(hold)) return;  // filled already: saves made since then stay
         hold.writeFrom(op.b);
         return;
@@ -316,14 +307,14 @@ void Journal::revert(const JournalOp& op) const {
     case JournalOp::EmptyDatabase: {
         if (!pathExists(op.a) || !pathExists(op.c)) return;  // never emptied
         std::unique_ptr<dao::DatabaseHold> own;
-        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (!holdsTables(hold)) hold.writeFrom(op.c);
         return;
     }
     case JournalOp::FillDatabase: {
         if (!pathExists(op.a)) return;
         std::unique_ptr<dao::DatabaseHold> own;
-        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (holdsTables(hold)) hold.writeFrom(std::string());
         return;
     }

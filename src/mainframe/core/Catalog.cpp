@@ -1,4 +1,5 @@
 #include "Catalog.h"
+#include "JobFolders.h"
 #include "vb/Utf8Path.h"
 
 #include "shared/CrashPoint.h"
@@ -17,8 +18,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -296,7 +295,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 title = "fnc_blnCreateJobId";
                 // A new job always starts from the program folder's master.
                 fs::create_directory(vb::utf8Path(w.staged));
-                for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
+                for (const char* sub : JobSubfolders)
                     fs::create_directory(vb::utf8Path(w.staged + "/" + sub));
                 dao::copyDatabaseFile(master, w.staged + "/RAVOBASE.mdb");
                 RAVO_CRASH_POINT("new job built");
@@ -402,7 +401,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         }
         for (const Work& w : work) {
             if (w.kind != Work::Create || !hasDatabase(w.row->neu)) continue;
-            for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
+            for (const char* sub : JobSubfolders)
                 move(w.staged + "/" + sub, folderOf(w.row->neu) + "/" + sub);
         }
 
@@ -505,7 +504,6 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             if (op.kind == JournalOp::EmptyDatabase) replaced.push_back(op.a);
         std::vector<std::unique_ptr<dao::DatabaseHold>> held;
         try {
-            for (const auto& h : jobsHeld) h->holdWhole();
             std::vector<std::string> others;
             for (const std::string& p : replaced)
                 if (!dao::wholeHoldOf(p)) others.push_back(p);

@@ -198,25 +198,8 @@ void DatabaseHold::writeFrom(const std::string& staged) {
         sqlite3*& db;
         ~CloseFrom() { sqlite3_close_v2(db); }
     } closeFrom{from};
-    if (staged.empty()) {
-        // An empty database (no table), of the held one's page size.
-        sqlite3_stmt* st = nullptr;
-        int size = 4096;
-        if (sqlite3_prepare_v2(db_, "PRAGMA main.page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            size = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        const std::string sql = "PRAGMA page_size = " + std::to_string(size) +
-                                "; CREATE TABLE ravo_empty (a); DROP TABLE ravo_empty";
-        if (sqlite3_open_v2(":memory:", &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-            sqlite3_exec(from, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            vb::raise(7, "Out of memory");
-    } else if (sqlite3_open_v2(staged.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        vb::raise(3044, "'" + staged + "' isn't a valid path. Make sure that the path name is spelled correctly and "
-                                       "that you are connected to the server on which the file resides.");
-    sqlite3_extended_result_codes(from, 1);
-    sqlite3_busy_timeout(from, BusyMilliseconds);
-    // A database in the log mode keeps its page size: the staged copy (a file of this process
-    // alone) is rewritten with the held database's page size first when the two differ.
+    // A database in the log mode keeps its page size: what is written into it takes the held
+    // database's page size.
     const auto pageSize = [](sqlite3* db) {
         sqlite3_stmt* st = nullptr;
         int size = 0;
@@ -226,6 +209,20 @@ void DatabaseHold::writeFrom(const std::string& staged) {
         return size;
     };
     const int want = pageSize(db_);
+    if (staged.empty()) {
+        // An empty database (no table), of the held one's page size.
+        const std::string sql = "PRAGMA page_size = " + std::to_string(want != 0 ? want : 4096) +
+                                "; CREATE TABLE ravo_empty (a); DROP TABLE ravo_empty";
+        if (sqlite3_open_v2(":memory:", &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+            sqlite3_exec(from, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            vb::raise(7, "Out of memory");
+    } else if (sqlite3_open_v2(staged.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        vb::raise(3044, "'" + staged + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                       "that you are connected to the server on which the file resides.");
+    sqlite3_extended_result_codes(from, 1);
+    sqlite3_busy_timeout(from, BusyMilliseconds);
+    // The staged copy (a file of this process alone) is rewritten with the held database's
+    // page size first when the two differ.
     const int have = pageSize(from);
     if (have == 0) vb::raise(3343, "Unrecognized database format '" + staged + "'.");
     if (want != 0 && want != have) {
@@ -243,14 +240,16 @@ void DatabaseHold::writeFrom(const std::string& staged) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) raiseBackupFailure(rc, path_);
 }
 
+DatabaseHold& wholeHold(const std::string& path, std::unique_ptr<DatabaseHold>& own) {
+    if (DatabaseHold* held = wholeHoldOf(path)) return *held;
+    own = std::make_unique<DatabaseHold>(path);
+    own->holdWhole();
+    return *own;
+}
+
 void replaceDatabaseContent(const std::string& live, const std::string& staged) {
-    if (DatabaseHold* held = wholeHoldOf(live)) {
-        held->writeFrom(staged);
-        return;
-    }
-    DatabaseHold own(live);
-    own.holdWhole();
-    own.writeFrom(staged);
+    std::unique_ptr<DatabaseHold> own;
+    wholeHold(live, own).writeFrom(staged);
 }
 
 std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths) {

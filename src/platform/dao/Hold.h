@@ -79,6 +79,10 @@ private:
 // file would drop the hold's locks.
 DatabaseHold* wholeHoldOf(const std::string& path);
 
+// The hold of this process that has the file at path whole, or else one taken whole into
+// `own` for the caller's step (3045 when another program has it open).
+DatabaseHold& wholeHold(const std::string& path, std::unique_ptr<DatabaseHold>& own);
+
 // Replaces the content of the live database file `live` with that of the database file
 // `staged`, through DatabaseHold::writeFrom: on the hold of this process that has `live`
 // whole, or else on a hold taken whole for the call (3045 when another program has it open).
