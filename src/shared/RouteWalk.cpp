@@ -63,6 +63,18 @@ double meanOf(double a, double b, int grade) {
     return metres(floorDiv(s + 10, 20) * 10);
 }
 
+std::vector<std::size_t> pairFirstLegs(const Walk& walk) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i + 2 < walk.size(); ++i) {
+        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
+        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
+        if (shortPair || longPair) out.push_back(i);
+    }
+    return out;
+}
+
+double legsMean(double a, double b) { return static_cast<double>(floorDiv(units(a) + units(b) + 10000, 20000)); }
+
 Row Row::stored(std::string route, std::string_view bench, std::string_view date, std::string_view chusu,
                 std::string_view distance, std::string_view height, std::string_view flag) {
     Row r;

@@ -143,4 +143,11 @@ double meanOf(double a, double b, int grade);
 // a + b on their decimal values at 0.0001 m.
 double sum4(double a, double b);
 
+// The benchmarks observed twice that a distance counts once: for each, the row of its first
+// leg (a short pair's P before xF, a long pair's xF); its second leg is two rows on.
+std::vector<std::size_t> pairFirstLegs(const Walk& walk);
+// The distance a pair counts, the mean of its two legs' distances as a whole number, half up
+// (on their decimal values).
+double legsMean(double a, double b);
+
 }  // namespace routewalk

@@ -407,13 +407,8 @@ std::vector<double> countedDistances(const SeikahyouRows& rows, const std::vecto
         walkRows.push_back(std::move(r));
     }
     const routewalk::Walk walk(walkRows, routewalk::Options{});
-    using routewalk::Role;
-    for (size_t i = 0; i + 2 < at.size(); ++i) {
-        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
-        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
-        if (!shortPair && !longPair) continue;
-        const double metres = std::round(out[i] * 1000) + std::round(out[i + 2] * 1000);
-        out[i] = std::floor(metres / 2 + 0.5) / 1000;
+    for (const size_t i : routewalk::pairFirstLegs(walk)) {
+        out[i] = routewalk::legsMean(std::round(out[i] * 1000), std::round(out[i + 2] * 1000)) / 1000;
         out[i + 2] = 0;
     }
     return out;

@@ -59,12 +59,8 @@ std::vector<double> countedDistances(const std::vector<routewalk::Row>& rows) {
     const routewalk::Walk walk(rows, routewalk::Options{});
     std::vector<double> out(rows.size(), 0.0);
     for (std::size_t i = 0; i < rows.size(); ++i) out[i] = walk[i].distance;
-    for (std::size_t i = 0; i + 2 < rows.size(); ++i) {
-        const routewalk::Role first = walk[i].role, second = walk[i + 2].role;
-        const bool shortPair = walk[i + 1].role == routewalk::Role::ShortF && second == routewalk::Role::ShortRoot;
-        const bool longPair = first == routewalk::Role::LongF && second == routewalk::Role::LongB;
-        if (!shortPair && !longPair) continue;
-        out[i] = std::floor(vb::CDbl(vb::Variant(vb::numberToText((rows[i].distance + rows[i + 2].distance) / 2 + 0.5))));
+    for (const std::size_t i : routewalk::pairFirstLegs(walk)) {
+        out[i] = routewalk::legsMean(rows[i].distance, rows[i + 2].distance);
         out[i + 2] = 0;
     }
     return out;

@@ -26,8 +26,6 @@ namespace {
 double val(const std::string& cell) { return vb::Val(cell); }
 std::string plain(double d) { return vb::numberToText(d); }
 // The floor of x written with at most 15 significant digits.
-double intOfString(double x) { return std::floor(text::cdbl(vb::numberToText(x))); }
-
 bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
 std::string base(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 
@@ -145,7 +143,7 @@ void pairMeanDistances(PrGrid& g, const std::vector<int>& at, const GridWalk& gw
         if (j + 4 < gw.off) continue;
         if (walk[j].role != Role::LongF || walk[j + 2].role != Role::LongB || walk[j + 4].role != Role::LongMean)
             continue;
-        g.cell(at[j + 4 - gw.off], pcDist) = plain(intOfString((walk[j].distance + walk[j + 2].distance) / 2 + 0.5));
+        g.cell(at[j + 4 - gw.off], pcDist) = plain(routewalk::legsMean(walk[j].distance, walk[j + 2].distance));
     }
 }
 
@@ -221,9 +219,6 @@ void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance) {
     g.cell(at.back(), pcDist) = plain(from + ruikei.along[off + at.size() - 1]);
 }
 
-// The cumulative-distance pass over the first n benchmarks from the starting distance.
-void ruikeiPass(PrGrid& g, const PrState& st, int n, double startDistance) { walkRuikei(g, st, n, startDistance); }
-
 // Benchmarks in the grid: the benchmark rows from row 1 down to the first without a number.
 int benchmarkRows(const PrGrid& g) {
     int n = 0;
@@ -238,11 +233,8 @@ PrRuikei prRuikeiOf(const routewalk::Walk& walk, double startDistance) {
     const std::size_t m = walk.size();
     std::vector<double> counted(m, 0.0);
     for (std::size_t i = 0; i < m; ++i) counted[i] = walk[i].distance;
-    for (std::size_t i = 0; i + 2 < m; ++i) {
-        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
-        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
-        if (!shortPair && !longPair) continue;
-        counted[i] = intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5);
+    for (const std::size_t i : routewalk::pairFirstLegs(walk)) {
+        counted[i] = routewalk::legsMean(walk[i].distance, walk[i + 2].distance);
         counted[i + 1] = 0;  // a long pair: the way from its first mark to the second is no section
         counted[i + 2] = 0;
     }
@@ -265,7 +257,7 @@ PrRuikei prRuikeiOf(const routewalk::Walk& walk, double startDistance) {
 
 Outcome FcPrGridRuikeiCal(PrGrid& g, const PrState& st) {
     try {
-        ruikeiPass(g, st, st.recCount, st.startRuikei);
+        walkRuikei(g, st, st.recCount, st.startRuikei);
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrGridRuikeiCal");
@@ -280,7 +272,7 @@ Outcome FcPrAccKyoriRuikei(PrGrid& g, const PrState& st) {
     }
     try {
         const int n = benchmarkRows(g);
-        if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(start)));
+        if (n > 0) walkRuikei(g, st, n, val(trimBlanks(start)));
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrAccKyoriRuikei");
@@ -290,7 +282,7 @@ Outcome FcPrAccKyoriRuikei(PrGrid& g, const PrState& st) {
 Outcome FcPrGridRuikeiCalReOpen(PrGrid& g, const PrState& st) {
     try {
         const int n = benchmarkRows(g);
-        if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(g.cell(1, pcDist))));
+        if (n > 0) walkRuikei(g, st, n, val(trimBlanks(g.cell(1, pcDist))));
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrGridRuikeiCalReOpen");
