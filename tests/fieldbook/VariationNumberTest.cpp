@@ -1,9 +1,9 @@
-// The variation computation's number texts (fieldbook/core/VariationNumber.h) against Format
+// The variation grid's number texts (var::CellFormat, fieldbook/core/VariationText.h) against Format
 // itself, over a generated table of values: the previous heights in their fixed format and
 // the variation in millimetres through the 15-digit value of the difference in metres.
 
 #include "fieldbook/core/LevellingText.h"
-#include "fieldbook/core/VariationNumber.h"
+#include "fieldbook/core/VariationText.h"
 #include "vb/Conversion.h"
 #include "vb/Format.h"
 
@@ -63,7 +63,7 @@ std::vector<double> table() {
 TEST(VariationNumber, FixedTextsAreFormats) {
     const std::vector<double> values = table();
     for (const std::string pattern : {"###0.0000", "#0.0", "#0", "##0.000", "#0.0000000"}) {
-        const var::FixedText text(pattern);
+        const var::CellFormat text(pattern);
         for (double x : values) {
             ASSERT_EQ(text(x), vb::Format(vb::Variant(x), pattern)) << pattern << " " << x;
         }
@@ -73,7 +73,7 @@ TEST(VariationNumber, FixedTextsAreFormats) {
 TEST(VariationNumber, MillimetresAreTheFifteenDigitValueTimesAThousand) {
     const std::vector<double> values = table();
     for (const std::string pattern : {"#0.0", "#0", "##0.00"}) {
-        const var::FixedText text(pattern);
+        const var::CellFormat text(pattern);
         for (double metres : values) {
             const double mm = lv::decimal15(metres) * 1000;
             ASSERT_EQ(text.millimetres(metres), vb::Format(vb::Variant(mm), pattern)) << pattern << " " << metres;
@@ -88,7 +88,7 @@ TEST(VariationNumber, OtherPatternsGoToFormat) {
         double x;
     };
     for (const Case& c : std::vector<Case>{{"0.0;(0.0)", -1.25}, {"0.0;(0.0)", 0.0031}, {"#,##0.00", 12345.675}}) {
-        const var::FixedText text(c.pattern);
+        const var::CellFormat text(c.pattern);
         EXPECT_EQ(text(c.x), lv::fmt(c.x, c.pattern)) << c.pattern << " " << c.x;
         EXPECT_EQ(text.millimetres(c.x), lv::fmt(lv::decimal15(c.x) * 1000, c.pattern)) << c.pattern << " " << c.x;
     }

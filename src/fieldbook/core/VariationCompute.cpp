@@ -9,7 +9,7 @@
 
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Text.h"
-#include "fieldbook/core/VariationNumber.h"
+#include "fieldbook/core/VariationText.h"
 #include "fieldbook/core/VariationText.h"
 
 #include "schema/Rows.h"
@@ -36,7 +36,7 @@ std::string routeKey(const std::string& route, const std::string& kind) {
 
 // The variation of point row i in mm: height − previous height − relocation. A row
 // without a previous height has none (its height alone is no variation).
-void writeVariation(VarGrid& g, const var::FixedText& mm, int i) {
+void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
     // A row without a benchmark number is no benchmark and has no variation either.
     if (var::blankCell(g.cell(i, vcPrevHeight)) || var::blankCell(g.cell(i, vcBench)) ||
         var::blankCell(g.cell(i, vcHeight))) {
@@ -110,8 +110,8 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         // Each point row gets its previous height and then its variation in one pass over the
         // grid (the rows are every point row in order; a group mean shown on an interval row
         // is read by no variation).
-        const var::FixedText height(ctx.formats.height);
-        const var::FixedText mm(ctx.formats.correction);
+        const var::CellFormat height(ctx.formats.height);
+        const var::CellFormat mm(ctx.formats.correction);
         for (std::size_t j = 0; j < pts.size(); ++j) {
             const routewalk::Point& p = w[j];
             std::string& cell = g.cell(rows[j], vcPrevHeight);
@@ -155,7 +155,7 @@ Outcome setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::str
     if (Outcome o = numberCheck(text); !o) return o;
     if (!pointRow(g, row)) return false;
     g.cell(row, vcRelocation) = text;
-    writeVariation(g, var::FixedText(ctx.formats.correction), row);
+    writeVariation(g, var::CellFormat(ctx.formats.correction), row);
     return true;
 }
 

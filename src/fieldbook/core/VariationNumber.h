@@ -1,7 +1,7 @@
 #pragma once
-// Number texts of the variation computation made without the digit-by-digit formatter where
-// the binary value settles them: the previous heights in their fixed format, and a height
-// difference in metres shown in millimetres. The texts are lv::fmt's.
+// Number texts of the variation grid made without the digit-by-digit formatter where the
+// binary value settles them (var::CellFormat, fieldbook/core/VariationText.h). The texts are
+// lv::fmt's.
 
 #include "fieldbook/core/LevellingText.h"
 
@@ -56,30 +56,5 @@ inline bool quickFixed(double x, int scale, int shown, std::string& out) {
 }
 
 }  // namespace detail
-
-// A fixed display format ("###0.0000", "#0.0", "#0") with its decimals read once.
-struct FixedText {
-    const std::string& pattern;
-    int decimals;
-    explicit FixedText(const std::string& p) : pattern(p), decimals(vb::fixedDecimals(p)) {}
-
-    // lv::fmt(x, pattern).
-    std::string operator()(double x) const {
-        std::string out;
-        if (decimals >= 0 && detail::quickFixed(x, decimals, decimals, out)) return out;
-        return decimals >= 0 && std::isfinite(x) ? vb::formatFixed(x, decimals) : lv::fmt(x, pattern);
-    }
-
-    // lv::fmt(lv::decimal15(metres) * 1000, pattern): a difference in metres shown in
-    // millimetres. The 15 significant digits of the 15-digit value times 1000 are those of
-    // the metres (the product is within a unit of the 17th digit of a number the 15 digits
-    // give exactly), so the metres rounded at three more decimals give the millimetres with
-    // the point moved three places right.
-    std::string millimetres(double metres) const {
-        std::string out;
-        if (decimals >= 0 && detail::quickFixed(metres, decimals + 3, decimals, out)) return out;
-        return lv::fmt(lv::decimal15(metres) * 1000, pattern);
-    }
-};
 
 }  // namespace fieldbook::var

@@ -4,6 +4,7 @@
 // (fieldbook/core/LevellingText.h).
 
 #include "fieldbook/core/LevellingText.h"
+#include "fieldbook/core/VariationNumber.h"
 
 #include "vb/FixedFormat.h"
 
@@ -13,14 +14,29 @@
 
 namespace fieldbook::var {
 
-// A display format with its decimals read once: the texts of lv::fmt for passes that
-// write many cells in one format.
+// A display format ("###0.0000", "#0.0", "#0") with its decimals read once: the texts of
+// lv::fmt for passes that write many cells in one format.
 struct CellFormat {
     const std::string& pattern;
     int decimals;
     explicit CellFormat(const std::string& p) : pattern(p), decimals(vb::fixedDecimals(p)) {}
+
+    // lv::fmt(x, pattern).
     std::string operator()(double x) const {
+        std::string out;
+        if (decimals >= 0 && detail::quickFixed(x, decimals, decimals, out)) return out;
         return decimals >= 0 && std::isfinite(x) ? vb::formatFixed(x, decimals) : lv::fmt(x, pattern);
+    }
+
+    // lv::fmt(lv::decimal15(metres) * 1000, pattern): a difference in metres shown in
+    // millimetres. The 15 significant digits of the 15-digit value times 1000 are those of
+    // the metres (the product is within a unit of the 17th digit of a number the 15 digits
+    // give exactly), so the metres rounded at three more decimals give the millimetres with
+    // the point moved three places right.
+    std::string millimetres(double metres) const {
+        std::string out;
+        if (decimals >= 0 && detail::quickFixed(metres, decimals + 3, decimals, out)) return out;
+        return lv::fmt(lv::decimal15(metres) * 1000, pattern);
     }
 };
 
