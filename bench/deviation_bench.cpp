@@ -69,23 +69,24 @@ void report(benchmark::State& state, double layer, double direct) {
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// Which steps a benchmark times: both (with the ratio), or one of them alone (the pairs of
-// the benchmark table, program beside direct).
-enum class Run { Both, Layer, Direct };
-
-void compare(benchmark::State& state, const std::function<void()>& layerStep, const std::function<void()>& directStep,
-             Run run = Run::Both) {
+// The program's step and the direct step of the same work in every iteration (counters
+// layer_ms, direct_ms, ratio).
+void compare(benchmark::State& state, const std::function<void()>& layerStep, const std::function<void()>& directStep) {
     double layer = 0, direct = 0;
-    for (auto _ : state) {
+    bool layerFirst = true;
+    const auto timed = [](const std::function<void()>& step) {
         const auto t0 = Clock::now();
-        if (run != Run::Direct) layerStep();
-        const auto t1 = Clock::now();
-        if (run != Run::Layer) directStep();
-        const auto t2 = Clock::now();
-        layer += ms(t0, t1);
-        direct += ms(t1, t2);
+        step();
+        return ms(t0, Clock::now());
+    };
+    for (auto _ : state) {
+        // Side by side, taking turns at going first, so both ways see the same load.
+        if (layerFirst) layer += timed(layerStep);
+        direct += timed(directStep);
+        if (!layerFirst) layer += timed(layerStep);
+        layerFirst = !layerFirst;
     }
-    if (run == Run::Both) report(state, layer, direct);
+    report(state, layer, direct);
 }
 
 struct Fixture {
@@ -204,7 +205,7 @@ z::Screen intervals(dao::Database& db) {
     return out;
 }
 
-void zensenRead(benchmark::State& state, Run run) {
+void zensenRead(benchmark::State& state) {
     Fixture fx;
     z::Screen s;
     compare(
@@ -213,12 +214,12 @@ void zensenRead(benchmark::State& state, Run run) {
             z::initGrids(s);
             z::read(fx.db, wholeRoute(), s);
         },
-        [&] { readDirect(fx.raw, fx.texts); }, run);
-    if (run != Run::Direct && s.g3.Rows() != kBenchmarks) state.SkipWithError("sections");
-    if (run != Run::Layer && fx.texts.size() != 6 * (kBenchmarks - 1) + 1) state.SkipWithError("direct sections");
+        [&] { readDirect(fx.raw, fx.texts); });
+    if (s.g3.Rows() != kBenchmarks) state.SkipWithError("sections");
+    if (fx.texts.size() != 6 * (kBenchmarks - 1) + 1) state.SkipWithError("direct sections");
 }
 
-void zensenCalculate(benchmark::State& state, Run run) {
+void zensenCalculate(benchmark::State& state) {
     Fixture fx;
     z::Screen s = intervals(fx.db);
     compare(
@@ -239,12 +240,11 @@ void zensenCalculate(benchmark::State& state, Run run) {
             std::snprintf(buf, sizeof buf, "%.3f %ld %ld %ld %ld %.3f %.2f", d, n, p, m, zc, q,
                           n ? std::sqrt(0.25 * q / static_cast<double>(n)) : 0.0);
             fx.texts.assign(1, buf);
-        },
-        run);
-    if (run != Run::Direct && s.g2.at(1, z::S_SABUSU) != std::to_string(kBenchmarks - 1)) state.SkipWithError("totals");
+        });
+    if (s.g2.at(1, z::S_SABUSU) != std::to_string(kBenchmarks - 1)) state.SkipWithError("totals");
 }
 
-void zensenSave(benchmark::State& state, Run run) {
+void zensenSave(benchmark::State& state) {
     Fixture fx;
     z::Screen s = intervals(fx.db);
     z::calculate(s);
@@ -284,19 +284,12 @@ void zensenSave(benchmark::State& state, Run run) {
             sqlite3_step(st);
             sqlite3_finalize(st);
             sqlite3_exec(fx.raw, "COMMIT", nullptr, nullptr, nullptr);
-        },
-        run);
+        });
 }
 
-void BM_ZensenRead(benchmark::State& state) { zensenRead(state, Run::Both); }
-void BM_ZensenReadLayer(benchmark::State& state) { zensenRead(state, Run::Layer); }
-void BM_ZensenReadDirect(benchmark::State& state) { zensenRead(state, Run::Direct); }
-void BM_ZensenCalculate(benchmark::State& state) { zensenCalculate(state, Run::Both); }
-void BM_ZensenCalculateLayer(benchmark::State& state) { zensenCalculate(state, Run::Layer); }
-void BM_ZensenCalculateDirect(benchmark::State& state) { zensenCalculate(state, Run::Direct); }
-void BM_ZensenSave(benchmark::State& state) { zensenSave(state, Run::Both); }
-void BM_ZensenSaveLayer(benchmark::State& state) { zensenSave(state, Run::Layer); }
-void BM_ZensenSaveDirect(benchmark::State& state) { zensenSave(state, Run::Direct); }
+void BM_ZensenRead(benchmark::State& state) { zensenRead(state); }
+void BM_ZensenCalculate(benchmark::State& state) { zensenCalculate(state); }
+void BM_ZensenSave(benchmark::State& state) { zensenSave(state); }
 
 }  // namespace
 
@@ -305,15 +298,9 @@ void BM_ZensenSaveDirect(benchmark::State& state) { zensenSave(state, Run::Direc
 // double (single runs from 1.1 to 2.1 for the same code). They run for half a second.
 constexpr double kShortStepSeconds = 0.5;
 
-BENCHMARK(BM_ZensenRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenRead)->Unit(benchmark::kMillisecond)->Iterations(25);
 BENCHMARK(BM_ZensenCalculate)->Unit(benchmark::kMillisecond)->MinTime(kShortStepSeconds);
-BENCHMARK(BM_ZensenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZensenReadLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZensenReadDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZensenCalculateLayer)->Unit(benchmark::kMillisecond)->MinTime(kShortStepSeconds);
-BENCHMARK(BM_ZensenCalculateDirect)->Unit(benchmark::kMillisecond)->MinTime(kShortStepSeconds);
-BENCHMARK(BM_ZensenSaveLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZensenSaveDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenSave)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -96,20 +96,6 @@ Folder& folder() {
     return f;
 }
 
-void BM_ImportListing(benchmark::State& state) {
-    Folder& f = folder();
-    const fieldbook::Job job{f.db, "A", 1};
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.emptyTable();
-        state.ResumeTiming();
-        const fieldbook::ImportOutcome o = fieldbook::FcTempImport(job, f.listing);
-        if (!o.outcome) state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(o.rows);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(Lines));
-}
-
 bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 bool calendarDate(int y, int m, int d) {
@@ -223,15 +209,25 @@ long directImport(const std::string& listingPath, const std::string& dbPath) {
     return ok ? static_cast<long>(rows.size()) : -1;
 }
 
-void BM_ImportDirectSqlite(benchmark::State& state) {
+// The program's import and the direct import side by side in every iteration, each into
+// the emptied table (untimed). Each way imports once untimed first, so the growth of the
+// fresh database file, which only the very first import pays, is charged to neither.
+void BM_ImportListing(benchmark::State& state) {
     Folder& f = folder();
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.emptyTable();
-        state.ResumeTiming();
-        const long n = directImport(f.listing, f.db);
-        if (n != static_cast<long>(Lines)) state.SkipWithError("direct import failed");
-    }
+    const fieldbook::Job job{f.db, "A", 1};
+    bool failed = false;
+    const auto program = [&] {
+        const fieldbook::ImportOutcome o = fieldbook::FcTempImport(job, f.listing);
+        failed = failed || !o.outcome.ok || o.rows != static_cast<long>(Lines);
+    };
+    const auto direct = [&] { failed = failed || directImport(f.listing, f.db) != static_cast<long>(Lines); };
+    const auto empty = [&] { f.emptyTable(); };
+    empty();
+    program();
+    empty();
+    direct();
+    bench::sideBySide(state, program, direct, empty, empty);
+    if (failed) state.SkipWithError("import failed");
     state.SetItemsProcessed(state.iterations() * static_cast<long>(Lines));
 }
 
@@ -542,8 +538,8 @@ void BM_ParsePages(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(rows.size()));
 }
 
-BENCHMARK(BM_ImportListing)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportDirectSqlite)->Unit(benchmark::kMillisecond);
+// Eight iterations of both ways (a few seconds), fixed so that interleaved repetitions keep them.
+BENCHMARK(BM_ImportListing)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ImportListingFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ImportDirectFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ParsePages)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -336,16 +336,6 @@ JobFolder& jobFolder() {
     return f;
 }
 
-void BM_SectionLoad(benchmark::State& state) {
-    JobFolder& f = jobFolder();
-    for (auto _ : state) {
-        const fieldbook::SectionGrid g = fieldbook::loadSections(f.job);
-        if (g.Rows() < 30000) state.SkipWithError("rows missing");
-        benchmark::DoNotOptimize(g.rows.data());
-    }
-}
-BENCHMARK(BM_SectionLoad)->Unit(benchmark::kMillisecond);
-
 // The loader's work done the most direct way: one count and one prepared SELECT of the
 // job's rows in the loader's order, the grid's rows reserved up front, the heading row
 // and the top separator, each cell trimmed, the labels renumbered by group
@@ -406,22 +396,34 @@ fieldbook::SectionGrid directLoad(const std::string& dbPath) {
     return g;
 }
 
-void BM_SectionLoadDirectSqlite(benchmark::State& state) {
+// The loader and the direct load side by side in every iteration (the direct load checked
+// once, untimed, against the program's grid).
+void BM_SectionLoad(benchmark::State& state) {
     JobFolder& f = jobFolder();
     {
         const fieldbook::SectionGrid program = fieldbook::loadSections(f.job);
         const fieldbook::SectionGrid direct = directLoad(f.job.dbPath);
+        if (program.Rows() < 30000) {
+            state.SkipWithError("rows missing");
+            return;
+        }
         if (program.rows != direct.rows || program.current != direct.current) {
             state.SkipWithError("direct load differs from the program's");
             return;
         }
     }
-    for (auto _ : state) {
-        const fieldbook::SectionGrid g = directLoad(f.job.dbPath);
-        benchmark::DoNotOptimize(g.rows.data());
-    }
+    bench::sideBySide(
+        state,
+        [&] {
+            const fieldbook::SectionGrid g = fieldbook::loadSections(f.job);
+            benchmark::DoNotOptimize(g.rows.data());
+        },
+        [&] {
+            const fieldbook::SectionGrid g = directLoad(f.job.dbPath);
+            benchmark::DoNotOptimize(g.rows.data());
+        });
 }
-BENCHMARK(BM_SectionLoadDirectSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SectionSave(benchmark::State& state) {
     JobFolder& f = jobFolder();

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs in Release in their own build folder, runs each benchmark
 # several times and prints one table: every operation of bench/pairs.tsv with the median time
-# of the program's way, the median time of the direct way, their ratio and the highest ratio
-# of a single run (the program's and the direct way's times of the same repetition), then the
-# ratio of every single run in the order of the repetitions. Operations measured at several
+# of the program's way, the median time of the direct way, the median of the single runs'
+# ratios (the program's and the direct way's times of the same repetition) and the highest
+# of them, then the ratio of every single run in the order of the repetitions. Operations measured at several
 # sizes ("..., growth at N benchmarks") get a table of how each way grows from size to size.
 #
 #   scripts/bench.sh [--program NAME]... [--filter REGEX] [--repetitions N] [--no-build]
@@ -15,7 +15,7 @@
 #   --no-build            use the programs as they are built
 #   --build-dir DIR       the build folder (default: build-bench in the source tree)
 #   --keep-json DIR       keep each program's JSON results in DIR
-#   --max-ratio R         the highest median ratio a pair may have (1.5; a pairs.tsv line may
+#   --max-ratio R         the highest median of a pair's single-run ratios (1.5; a pairs.tsv line may
 #                         give its own in a fifth field, as the first-paint lines do: 1.2)
 #   --max-run-ratio R     the highest ratio a pair may have in any single run (2)
 #
@@ -263,12 +263,16 @@ for op, program, mine, direct, m, mp, mine_runs, d, dp, direct_runs in lines:
     if g and m is not None and d:
         growth.setdefault(g.group(1), []).append((int(g.group(2).replace(",", "")), m, d))
     if m is not None and d:
-        ratio = f"{m / d:.2f}"
-        limit = limits.get(op, max_ratio)
-        if m / d > limit:
-            failures.append(f"FAIL {op}: median ratio {m / d:.2f} above {limit:g}")
         # The runs of one repetition side by side (a run without its partner has no ratio).
         run_ratios = [a / b for a, b in zip(mine_runs, direct_runs) if b > 0]
+        # A pair is judged by the median of its runs' ratios: each ratio divides two times
+        # taken under the same load, where the medians of the two ways may come from runs
+        # that saw different load.
+        judged = statistics.median(run_ratios) if run_ratios else m / d
+        ratio = f"{judged:.2f}"
+        limit = limits.get(op, max_ratio)
+        if judged > limit:
+            failures.append(f"FAIL {op}: median ratio {judged:.2f} above {limit:g}")
         singles = " ".join(f"{r:.2f}" for r in run_ratios)
         if run_ratios:
             k = max(range(len(run_ratios)), key=lambda i: run_ratios[i])
