@@ -96,6 +96,8 @@ std::vector<char> newPointRows(const TextGrid& g, const HendFormats& f) {
     // interval as loaded (a mean record's interval is filled by the computation only).
     SetRows set;
     std::vector<int> at;
+    set.reserve(static_cast<std::size_t>(rows / 2 + 1));
+    at.reserve(static_cast<std::size_t>(rows / 2 + 1));
     for (int r = 1; r < rows; r += 2) {
         const std::string& mark = g.at(r, MARK);
         const bool end = mark == "-1";
