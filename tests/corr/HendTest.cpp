@@ -190,6 +190,25 @@ TEST(HendSameDay, SectionsOfZeroDaysAreNamedWithTheirRoute) {
           {6, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
           {7, {{h::BM, "E"}, {h::MARK, "-1"}}}},
          8, "A、C"},
+        // Runs of 1 and −1 days: their mean is 0 days.
+        {"mean_of_runs",
+         {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/03/31"}}},
+          {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+          {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {5, {{h::BM, "X1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/04/02"}}},
+          {6, {{h::NEW_DIFF, "1.0004"}, {h::OLD_DIFF, "0.9992"}}},
+          {7, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {9, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+         10, "X1"},
+        {"mean_of_a_year",
+         {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+          {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+          {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {5, {{h::BM, "X1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+          {6, {{h::NEW_DIFF, "1.0004"}, {h::OLD_DIFF, "0.9992"}}},
+          {7, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {9, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+         10, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

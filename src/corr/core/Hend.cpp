@@ -322,7 +322,10 @@ std::string sameDayProblem(const TextGrid& g, const std::string& route) {
     for (int r = 1; r + 1 < rows; r += 2) {
         const std::string& mark = g.at(r, MARK);
         if (mark == "-1") break;
-        if (mark == "-2" || vb::trimmedView(g.at(r, DAYS_OLD_NEW)) != "0") continue;
+        // A mean of two runs whose days average 0 shows a change but no change per day.
+        const bool zero = mark == "-2" ? !g.at(r + 1, CHANGE).empty() && g.at(r + 1, DAILY).empty()
+                                       : vb::trimmedView(g.at(r, DAYS_OLD_NEW)) == "0";
+        if (!zero) continue;
         if (!benches.empty()) benches += "、";
         benches += vb::Trim(g.at(r, BM));
     }
