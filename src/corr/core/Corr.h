@@ -286,8 +286,9 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
 // and its end never are. Empty when no benchmark row lacks a previous date.
 std::vector<char> newPointRows(const TextGrid& g, const HendFormats& f);
 // The sections whose previous and new observation fall on the same day (0 days, so no change
-// per day): "" when none, else the message naming the route and their benchmarks. The
-// computation leaves their change per day, correction and result blank; the save is refused.
+// per day), and means of two runs whose days average 0: "" when none, else the message naming
+// the route and their benchmarks. The computation leaves their change per day, correction and
+// result blank; the save is refused.
 std::string sameDayProblem(const TextGrid& g, const std::string& route);
 // A correction typed into row r: the row's result becomes its new difference plus it.
 void correctionTyped(TextGrid& g, int r, const HendFormats& f);
