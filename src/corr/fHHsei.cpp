@@ -55,6 +55,15 @@ std::string referenceToRead(const fHHsei* f, const std::string& typed) {
     return typed;
 }
 
+// Names the sections of 0 days between the surveys once the grid is computed (their
+// correction is left blank); true when there are none.
+bool noSameDaySections(const core::TextGrid& g, const std::string& route, const std::string& after = {}) {
+    const std::string problem = h::sameDayProblem(g, route);
+    if (problem.empty()) return true;
+    ui::MsgBox(problem + after, ui::vbExclamation);
+    return false;
+}
+
 }  // namespace
 
 fHHsei::fHHsei() : CorrectionScreen("fHHsei", "変動補正計算", 3) {
@@ -162,6 +171,7 @@ void fHHsei::CmdHendDataOpen_Click() {
     copyToGrid(grid, Grid1);
     Form_Resize();
     SSTab1.setTab(0);
+    noSameDaySections(grid, lblRosenbango.Caption());
 }
 
 void fHHsei::CmdHendReOpen_Click() {
@@ -199,6 +209,7 @@ void fHHsei::CmdHendReOpen_Click() {
     copyToGrid(grid, Grid1);
     Form_Resize();
     SSTab1.setTab(0);
+    noSameDaySections(grid, lblRosenbango.Caption());
 }
 
 void fHHsei::CmdSettei_Click() {
@@ -210,6 +221,7 @@ void fHHsei::CmdSettei_Click() {
     }
     h::compute(grid, reference, h::HendFormats(Start.CurTokyu));
     copyToGrid(grid, Grid1);
+    noSameDaySections(grid, lblRosenbango.Caption());
 }
 
 void fHHsei::cmdMap_Click() {
@@ -256,6 +268,7 @@ void fHHsei::m1item_Click(int Index) {
             ui::MsgBox(h::referenceDateProblem(txtKijunbi.Text()), ui::vbExclamation);
             return;
         }
+        if (!noSameDaySections(grid, lblRosenbango.Caption(), "\r保存しませんでした。")) return;
         Common::SetMousePointer(11);
         const bool saved =
             withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });

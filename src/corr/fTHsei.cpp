@@ -12,6 +12,17 @@ namespace ravocorr {
 
 namespace t = corr::core::tanrosen;
 
+namespace {
+
+// The cells the operator types into: a remark on every line, a correction or a corrected
+// (known) height on a benchmark line.
+bool takesKeys(const corr::core::TextGrid& g, int r, int c) {
+    if (r < 1 || r >= g.Rows()) return false;
+    return c == t::REMARK || ((c == t::CORR || c == t::RESULT) && !g.at(r, t::BM).empty());
+}
+
+}  // namespace
+
 fTHsei::fTHsei() : CorrectionScreen("fTHsei", "単路線閉合差補正", 3) {
     setWidth(8970);
     setHeight(6075);
@@ -30,8 +41,8 @@ fTHsei::fTHsei() : CorrectionScreen("fTHsei", "単路線閉合差補正", 3) {
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     cmdCalc.Click = [this] { cmdCalc_Click(); };
-    // A click puts the cursor on a cell and selects its whole line; the arrow keys then move
-    // to the cell to edit without losing it.
+    // A click on a cell that takes keys makes it the cell typed into; a click elsewhere
+    // selects the whole line.
     Grid1.Click = [this] { Grid1_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
     Grid1.setNumberCols({t::CORR, t::RESULT});
@@ -131,15 +142,13 @@ void fTHsei::cmdCalc_Click() {
 
 void fTHsei::Grid1_Click() {
     typingRow_ = typingCol_ = -1;
+    if (takesKeys(grid, Grid1.Row(), Grid1.Col())) return;
     mdlGrid::FcGridSelectRow(Grid1);
 }
 
 void fTHsei::Grid1_KeyPress(int& KeyAscii) {
     const int r = Grid1.Row(), c = Grid1.Col();
-    if (r < 1) return;
-    const bool editable =
-        c == t::REMARK || ((c == t::CORR || c == t::RESULT) && !grid.at(r, t::BM).empty());
-    if (!editable) return;
+    if (!takesKeys(grid, r, c)) return;
     if (KeyAscii == 13) {
         typingRow_ = typingCol_ = -1;
         return;

@@ -68,9 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         // No reference date: no correction, and "基－新" keeps what it showed.
         HendCase{"no_reference", 1, oneSection("1.2345", "1.2335"), 4, "",
                  {{1, {{h::DAYS_NEW_REF, "77"}}}, {2, {{h::CORR, "0.0000"}, {h::REF_DIFF, "1.2345"}}}}},
+        // Both observations on one day: no change per day, so no correction nor result (the
+        // screen names the section and the save refuses it).
         HendCase{"same_day", 1, oneSection("1.2345", "1.2335", "2003/04/01"), 4, "2005/04/01",
                  {{1, {{h::DAYS_OLD_NEW, "0"}}},
-                  {2, {{h::DAILY, "0.00E+00"}, {h::CORR, "0.0000"}, {h::REF_DIFF, "1.2345"}}}}},
+                  {2, {{h::CHANGE, "0.0010"}, {h::DAILY, ""}, {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
         // A new point 11 days after the benchmark before it: mean date 6 days after the
         // earlier one; the combined section gets the correction on the new point's row.
         HendCase{"new_point_11_days", 1,
@@ -118,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {9, {{h::BM, "E"}, {h::MARK, "-1"}}}},
                  10, "2004/10/01",
                  {{8, {{h::NEW_DIFF, "1.0002"}, {h::OLD_DIFF, "0.9992"}, {h::CHANGE, "0.0010"}}}}},
-        // Runs of 0 days: the mean record's "新－旧" stays empty and its change per day is 0.
+        // Runs of 0 days: the mean record's "新－旧" stays empty and it gets no change per day,
+        // correction nor result.
         HendCase{"forward_backward_zero_days", 2,
                  {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/04/01"}}},
                   {2, {{h::NEW_DIFF, "1.000"}, {h::OLD_DIFF, "0.999"}}},
@@ -127,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, {{h::NEW_DIFF, "1.002"}, {h::OLD_DIFF, "0.999"}}},
                   {7, {{h::BM, "X1"}, {h::MARK, "-2"}}}},
                  9, "",
-                 {{8, {{h::NEW_DIFF, "1.001"}, {h::DAYS_OLD_NEW, ""}, {h::DAILY, "0.00E+00"}, {h::DAYS_NEW_REF, ""},
-                       {h::REF_DIFF, "1.001"}}}}},
+                 {{8, {{h::NEW_DIFF, "1.001"}, {h::DAYS_OLD_NEW, ""}, {h::DAILY, ""}, {h::DAYS_NEW_REF, ""},
+                       {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
         // A backward run of another stem changes nothing.
         HendCase{"other_stem", 1,
                  {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
@@ -162,6 +165,65 @@ TEST(HendDates, BothWrittenFormsAndOthers) {
     EXPECT_EQ(h::previousDateText("20030401"), "2003/04/01");
     EXPECT_EQ(h::previousDateText("2003/4/1"), "2003/04/01");
     EXPECT_EQ(h::previousDateText("soon"), "");
+}
+
+// Sections of 0 days between the surveys are named with their route; sections of other day
+// counts, or without one of their dates, are not.
+TEST(HendSameDay, SectionsOfZeroDaysAreNamedWithTheirRoute) {
+    const h::HendFormats f(1);
+    struct Case {
+        const char* name;
+        Cells cells;
+        int rows;
+        std::string expected;  // the benchmarks named, "" for no message
+    };
+    const std::vector<Case> cases = {
+        {"one_year", oneSection("1.2345", "1.2335"), 4, ""},
+        {"same_day", oneSection("1.2345", "1.2335", "2003/04/01"), 4, "BM1"},
+        {"no_new_date", oneSection("1.2345", "1.2335", ""), 4, ""},
+        {"two_of_three",
+         {{1, {{h::BM, "A"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/04/01"}}},
+          {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+          {3, {{h::BM, "B"}, {h::NEW_DATE, "2004/04/02"}, {h::OLD_DATE, "2003/04/02"}}},
+          {4, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+          {5, {{h::BM, "C"}, {h::NEW_DATE, "2004/04/03"}, {h::OLD_DATE, "2004/04/03"}}},
+          {6, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+          {7, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+         8, "A、C"},
+        // Runs of 1 and −1 days: their mean is 0 days.
+        {"mean_of_runs",
+         {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/03/31"}}},
+          {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+          {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {5, {{h::BM, "X1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/04/02"}}},
+          {6, {{h::NEW_DIFF, "1.0004"}, {h::OLD_DIFF, "0.9992"}}},
+          {7, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {9, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+         10, "X1"},
+        {"mean_of_a_year",
+         {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+          {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+          {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {5, {{h::BM, "X1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+          {6, {{h::NEW_DIFF, "1.0004"}, {h::OLD_DIFF, "0.9992"}}},
+          {7, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+          {9, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+         10, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextGrid g = gridOf(c.cells, c.rows);
+        h::compute(g, "2005/04/01", f);
+        const std::string message = h::sameDayProblem(g, "A-1     ");
+        if (std::string(c.expected).empty()) {
+            EXPECT_EQ(message, "");
+            continue;
+        }
+        EXPECT_EQ(message, "路線 A-1 の水準点 " + c.expected +
+                               " からの区間は、旧観測年月日から新観測年月日までの経過日数が 0 日です。\r"
+                               "日毎比高変化（比高差÷経過日数）が求められないため、変動補正量は計算していません。\r"
+                               "観測年月日を確かめてください。");
+    }
 }
 
 TEST(HendEdit, TypedCorrectionGivesTheResult) {

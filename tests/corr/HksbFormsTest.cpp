@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -358,6 +359,29 @@ TEST_F(BookScreen, ATypedMeanIsANumberFromTheKeyToTheTable) {
         f.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A mouse click on the previous mean of a benchmark line while the grid has no focus (its
+// focus selects the whole line first), then typed digits: they land in the cell clicked.
+TEST_F(BookScreen, DigitsTypedAfterAClickLandInTheMeanClicked) {
+    fHHksb& f = openBook();
+    f.optSeika[0].setValue(true);
+    select(f.LstRosenNo1, kA1);
+    f.CmdExeC3.click();
+    f.CmdExeC2.click();
+    ASSERT_GT(f.Grid1.Rows(), 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Grid1.window()));
+    f.Grid1.setTextMatrix(1, 9, "");
+    f.LstRosenNo2.setFocus();
+    const QModelIndex at = f.Grid1.model()->index(1 - f.Grid1.FixedRows(), 9 - f.Grid1.FixedCols());
+    f.Grid1.scrollTo(at);
+    QTest::mouseClick(f.Grid1.viewport(), Qt::LeftButton, {}, f.Grid1.visualRect(at).center());
+    EXPECT_EQ(f.Grid1.Row(), 1);
+    EXPECT_EQ(f.Grid1.Col(), 9);
+    QTest::keyClicks(&f.Grid1, "10.1");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "10.1");
+    f.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

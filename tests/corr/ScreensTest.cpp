@@ -204,12 +204,16 @@ TEST_F(Screens, ClosureScreenListsComputesSavesAndReopens) {
     type(f, 3, t::HEIGHT, "9");
     EXPECT_EQ(column(f.Grid1, t::CORR), (Texts{"0", "", "7", "", "12", ""}));
     EXPECT_EQ(f.Grid1.TextMatrix(3, t::HEIGHT), "11.0000");
-    // A click selects the whole line.
+    // A click on a cell that takes no keys selects the whole line; one on a correction
+    // keeps it the cell typed into.
     f.Grid1.setRow(3);
-    f.Grid1.setCol(3);
+    f.Grid1.setCol(t::HEIGHT);
     f.Grid1_Click();
     EXPECT_EQ(f.Grid1.Col(), 0);
     EXPECT_EQ(f.Grid1.ColSel(), t::COLS - 1);
+    f.Grid1.setCol(t::CORR);
+    f.Grid1_Click();
+    EXPECT_EQ(f.Grid1.Col(), t::CORR);
 
     f.mitem[1].trigger();
     EXPECT_EQ(messages(), Texts{"保存しました"});

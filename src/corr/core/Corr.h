@@ -276,8 +276,20 @@ void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& 
 // changes nothing.
 std::string referenceDateProblem(const std::string& referenceDate);
 // Computes every section to the reference date. Each section uses the day counts of its
-// own benchmark (0 when its dates do not give them), never those of an earlier one.
+// own benchmark (0 when its dates do not give them), never those of an earlier one; a
+// section of 0 days gets no change per day, correction nor result (see sameDayProblem).
 void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f);
+// The benchmark rows (indexed by grid row, 1 on a new point) whose record the previous survey
+// did not have, found by the one walk of the route: a plain benchmark without a previous date
+// reached along an observed section and going on along one. A leg or the mean of a benchmark
+// observed twice, a benchmark reached again after a section end, a route's first benchmark
+// and its end never are. Empty when no benchmark row lacks a previous date.
+std::vector<char> newPointRows(const TextGrid& g, const HendFormats& f);
+// The sections whose previous and new observation fall on the same day (0 days, so no change
+// per day), and means of two runs whose days average 0: "" when none, else the message naming
+// the route and their benchmarks. The computation leaves their change per day, correction and
+// result blank; the save is refused.
+std::string sameDayProblem(const TextGrid& g, const std::string& route);
 // A correction typed into row r: the row's result becomes its new difference plus it.
 void correctionTyped(TextGrid& g, int r, const HendFormats& f);
 // Replaces the route's rows in KansokuSeikaDataHend by the grid, in one transaction: a row a

@@ -5,6 +5,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
+#include "corr/core/SetWalk.h"
 
 #include "schema/Rows.h"
 #include "vb/CalendarDate.h"
@@ -74,7 +75,50 @@ bool eightDigits(const std::string& t) {
     return t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A benchmark row no record of the previous survey matches: it has no previous date, and
+// is not a route end nor a record of a mean.
+bool withoutPrevious(const TextGrid& g, int r) {
+    const std::string& mark = g.at(r, MARK);
+    return g.at(r, OLD_DATE).empty() && mark != "-1" && mark != "-2";
+}
+
 }  // namespace
+
+std::vector<char> newPointRows(const TextGrid& g, const HendFormats& f) {
+    const int rows = g.Rows();
+    bool any = false;
+    for (int r = 3; r < rows && !any; r += 2) {
+        if (g.at(r - 2, MARK) == "-1") break;
+        any = withoutPrevious(g, r);
+    }
+    if (!any) return {};
+    // The route's records to its end, each with its new date and the new difference of its
+    // interval as loaded (a mean record's interval is filled by the computation only).
+    SetRows set;
+    std::vector<int> at;
+    set.reserve(static_cast<std::size_t>(rows / 2 + 1));
+    at.reserve(static_cast<std::size_t>(rows / 2 + 1));
+    for (int r = 1; r < rows; r += 2) {
+        const std::string& mark = g.at(r, MARK);
+        const bool end = mark == "-1";
+        const std::string mean = end || mark == "-2" || r + 1 >= rows ? std::string() : vb::Trim(g.at(r + 1, NEW_DIFF));
+        set.add("", vb::Trim(g.at(r, BM)), end ? std::string() : vb::Trim(g.at(r, NEW_DATE)), mean, "", "", mark);
+        at.push_back(r);
+        if (end) break;
+    }
+    const routewalk::Walk walk(set.rows(), setWalkOptions(Formats(f.meanUnits == 10000 ? 1 : 2)));
+    std::vector<char> out(static_cast<std::size_t>(rows), 0);
+    // Reached along an observed section and going on along one, as a plain benchmark of the
+    // route: the two sections are the one the previous survey observed. A leg or the mean of
+    // a benchmark observed twice, or a benchmark reached again after a section end, is none.
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        const routewalk::Point &p = walk[i], &before = walk[i - 1];
+        if (withoutPrevious(g, at[i]) && !p.routeStart && p.role == routewalk::Role::Plain && before.observed &&
+            !before.meanLine && p.observed)
+            out[static_cast<std::size_t>(at[i])] = 1;
+    }
+    return out;
+}
 
 std::string newDateText(const std::string& stored) {
     const std::string t = vb::Trim(stored);
@@ -142,6 +186,8 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
     const std::optional<double> refDay = refDate ? dateOf(vb::slashedDate(*refDate)) : std::nullopt;
     std::string stem;
     double Fn = 0, Fo = 0, Fd1 = 0, Fd2 = 0, Fc = 0;
+    bool FdaysKnown = false;
+    const std::vector<char> newPoints = newPointRows(g, f);
     for (int R = 1; R < rows; R += 2) {
         // Cells of this row the loop reads only (it writes other columns of it, and other
         // rows, none of which moves a cell).
@@ -150,10 +196,13 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
         const std::string& oldDate = g.at(R, OLD_DATE);
         // The day counts of this benchmark only.
         long D1 = 0, D2 = 0;
+        // Both dates the same day: no change per day can be known (a division by 0 days).
+        bool sameDay = false;
         const std::optional<double> newDay = dateOf(newDate);
         if (newDay && !oldDate.empty()) {
             if (const auto oldDay = dateOf(oldDate)) {
                 D1 = static_cast<long>(*newDay - *oldDay);
+                sameDay = D1 == 0;
                 g.set(R, DAYS_OLD_NEW, daysText(D1));
             }
         }
@@ -171,6 +220,7 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
                 Fd1 = value(g.at(R - 2, DAYS_OLD_NEW));
                 Fd2 = value(g.at(R - 2, DAYS_NEW_REF));
                 Fc = value(g.at(R - 1, CORR));
+                FdaysKnown = !g.at(R - 2, DAYS_OLD_NEW).empty();
                 g.set(R - 1, REF_DIFF, "");
             } else if (!S.empty() && S.back() == 'B' && S.substr(0, S.size() - 1) == stem && R + 1 < rows) {
                 const double k = f.meanUnits;
@@ -186,16 +236,18 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
                 const long d2 = static_cast<long>(floor15((Fd2 + Bd2) / 2 + 0.5));
                 const double delta = n - o;
                 const double daily = d1 == 0 ? 0 : delta / static_cast<double>(d1);
+                // Both runs' day counts known and their mean 0 days: no change per day.
+                const bool noDays = d1 == 0 && FdaysKnown && !g.at(R - 2, DAYS_OLD_NEW).empty();
                 g.set(R - 1, REF_DIFF, "");
                 const int I = R + 1;
                 g.set(I, NEW_DIFF, fmt(n, f.mean));
                 g.set(I, OLD_DIFF, fmt(o, f.mean));
                 g.set(I, CHANGE, fmt(delta, f.mean));
-                g.set(I, CORR, fmt(c, f.mean));
-                g.set(I, REF_DIFF, fmt(c + n, f.mean));
+                g.set(I, CORR, noDays ? std::string() : fmt(c, f.mean));
+                g.set(I, REF_DIFF, noDays ? std::string() : fmt(c + n, f.mean));
                 g.set(I, DAYS_OLD_NEW, d1 == 0 ? std::string() : daysText(d1));
                 g.set(I, DAYS_NEW_REF, d2 == 0 ? std::string() : daysText(d2));
-                g.set(I, DAILY, fmt(daily, f.daily));
+                g.set(I, DAILY, noDays ? std::string() : fmt(daily, f.daily));
             }
             continue;
         }
@@ -206,12 +258,19 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             const double o = value(g.at(I, OLD_DIFF));
             const double delta = (n * 10000 - o * 10000) / 10000;
             g.set(I, CHANGE, fmt(delta, f.diff));
+            if (sameDay) {
+                // Left blank: the save refuses the route while a section has 0 days.
+                g.set(I, DAILY, "");
+                g.set(I, CORR, "");
+                g.set(I, REF_DIFF, "");
+                continue;
+            }
             const double daily = D1 == 0 ? 0 : delta / static_cast<double>(D1);
             g.set(I, DAILY, fmt(daily, f.daily));
             const std::string corr = fmt(daily * static_cast<double>(D2), f.diff);
             g.set(I, CORR, corr);
             g.set(I, REF_DIFF, fmt(value(corr) + n, f.diff));
-        } else if (R >= 3) {
+        } else if (!newPoints.empty() && newPoints[static_cast<std::size_t>(R)]) {
             // A new point: the previous survey ran from the benchmark before it straight to
             // the one after it, so the two new sections are combined, dated at their mean.
             const int P = R - 2;
@@ -234,9 +293,11 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             g.set(R - 1, CHANGE, fmt(delta, f.diff));
             // The combined section's own day counts come from its mean date only.
             long d1 = 0, d2 = 0;
+            bool noDays = false;
             if (!working.empty() && !vb::Trim(g.at(P, OLD_DATE)).empty()) {
                 if (const auto d = daysBetween(g.at(P, OLD_DATE), working)) {
                     d1 = *d;
+                    noDays = d1 == 0;
                     g.set(P, DAYS_OLD_NEW, daysText(d1));
                 }
             }
@@ -247,12 +308,32 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
                 }
             }
             const double daily = d1 == 0 ? 0 : delta / static_cast<double>(d1);
-            g.set(R - 1, DAILY, fmt(daily, f.daily));
-            g.set(R, CORR, fmt(daily * static_cast<double>(d2), f.diff));
+            g.set(R - 1, DAILY, noDays ? std::string() : fmt(daily, f.daily));
+            g.set(R, CORR, noDays ? std::string() : fmt(daily * static_cast<double>(d2), f.diff));
             g.set(R, DAYS_NEW_REF, "");
             g.set(R - 1, CORR, "");
         }
     }
+}
+
+std::string sameDayProblem(const TextGrid& g, const std::string& route) {
+    std::string benches;
+    const int rows = g.Rows();
+    for (int r = 1; r + 1 < rows; r += 2) {
+        const std::string& mark = g.at(r, MARK);
+        if (mark == "-1") break;
+        // A mean of two runs whose days average 0 shows a change but no change per day.
+        const bool zero = mark == "-2" ? !g.at(r + 1, CHANGE).empty() && g.at(r + 1, DAILY).empty()
+                                       : vb::trimmedView(g.at(r, DAYS_OLD_NEW)) == "0";
+        if (!zero) continue;
+        if (!benches.empty()) benches += "、";
+        benches += vb::Trim(g.at(r, BM));
+    }
+    if (benches.empty()) return {};
+    return "路線 " + vb::Trim(route) + " の水準点 " + benches +
+           " からの区間は、旧観測年月日から新観測年月日までの経過日数が 0 日です。\r"
+           "日毎比高変化（比高差÷経過日数）が求められないため、変動補正量は計算していません。\r"
+           "観測年月日を確かめてください。";
 }
 
 void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
@@ -265,13 +346,6 @@ void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
 namespace {
 
 using vb::emptyToNull;
-
-// A benchmark row whose record the previous survey did not have; the first benchmark of a
-// route, a route end and a mean record never are (as the computation treats them).
-bool newPoint(const TextGrid& g, int r) {
-    const std::string& mark = g.at(r, MARK);
-    return r >= 3 && g.at(r, OLD_DATE).empty() && mark != "-1" && mark != "-2";
-}
 
 using HendRow = schema::KansokuSeikaDataHendRow;
 
@@ -295,6 +369,11 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
     const std::string insert = schema::Columns<HendRow>().insertInto();
     const vb::Variant ref = emptyToNull(referenceDate);
     const int rows = g.Rows();
+    // The new points as the computation finds them.
+    const std::vector<char> newPoints = newPointRows(g, HendFormats(1));
+    auto newPoint = [&newPoints](int r) {
+        return r >= 0 && static_cast<std::size_t>(r) < newPoints.size() && newPoints[static_cast<std::size_t>(r)];
+    };
     int written = 0;
     for (int r = 1; r < rows; r += 2) {
         const std::string& mark = g.at(r, MARK);
@@ -304,8 +383,8 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
             const std::int16_t order = vb::CInt(vb::Variant(value(g.at(r, ORDER))));
             // A route end has no interval row: a record after it is not part of its values.
             const int i = mark == "-1" && !g.at(r + 1, BM).empty() ? -1 : r + 1;
-            const bool blank = mark != "-1" && r + 2 < rows && newPoint(g, r + 2);
-            const bool np = newPoint(g, r);
+            const bool blank = mark != "-1" && r + 2 < rows && newPoint(r + 2);
+            const bool np = newPoint(r);
             auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
             db.Execute(insert,
                        {k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",

@@ -1,0 +1,197 @@
+// The variation correction over generated routes as the levelling stores them: plain sections,
+// benchmarks new since the previous survey, section ends (a benchmark reached again), short
+// pairs (the route going on from the backward benchmark, or the pair ending its section with
+// its mean below it) and long pairs with their set's mean. A reference model written here
+// knows which records are new points and what every interval shows: the change of a section
+// is its new minus its previous difference (the section before a new point: the two new
+// sections together minus the previous one), and its correction that change spread over the
+// days to the reference date.
+
+#include "Fixture.h"
+
+#include "corr/core/Numbers.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corr_hend_new_points {
+
+using namespace corr::core;
+namespace h = corr::core::hend;
+
+// Every section was observed on 2026/10/01 and in the previous survey on 2016/10/01 (3652
+// days); the reference date 2027/10/01 lies 365 days on.
+constexpr const char* kNew = "2026/10/01";
+constexpr const char* kOld = "2016/10/01";
+constexpr const char* kReference = "2027/10/01";
+
+struct Rec {
+    std::string bm, mark;
+    bool dated = false, previous = false;
+    long n = 0, o = 0;  // new and previous difference of the interval below, 0.1 mm
+    bool hasN = false;  // the interval shows a new difference
+    bool genuineNew = false;
+};
+
+std::string fmt4(double v) { return corr::core::detail::formatNumber(v, "###0.0000"); }
+std::string fmtUnits(long u) { return fmt4(static_cast<double>(u) / 10000); }
+
+// One generated route: its records and the rows of the grid as the load fills them.
+struct Route {
+    std::vector<Rec> recs;
+
+    void add(Rec r) { recs.push_back(std::move(r)); }
+    bool lastObservedWithPrevious() const {
+        const Rec& r = recs.back();
+        return r.dated && r.previous && r.mark != "-2" && !r.genuineNew;
+    }
+
+    TextGrid grid() const {
+        TextGrid g;
+        h::initGrid(g);
+        int r = 0;
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            const Rec& x = recs[i];
+            g.moveRow(++r);
+            g.set(r, h::BM, x.bm);
+            g.set(r, h::ORDER, std::to_string(i + 1));
+            g.set(r, h::KIND, "0");
+            g.set(r, h::MARK, x.mark);
+            if (x.mark == "-1") break;
+            g.set(r, h::NEW_DATE, x.dated ? kNew : "");
+            g.set(r, h::OLD_DATE, x.previous ? kOld : "");
+            g.moveRow(++r);
+            if (x.mark == "-2") continue;
+            if (x.hasN) g.set(r, h::NEW_DIFF, fmtUnits(x.n));
+            if (x.previous && x.dated) g.set(r, h::OLD_DIFF, fmtUnits(x.o));
+        }
+        return g;
+    }
+};
+
+Route generate(std::mt19937& rng) {
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto diff = [&] { return static_cast<long>(pick(40000)) - 20000; };
+    auto change = [&] { return static_cast<long>(pick(41)) - 20; };
+    Route route;
+    int names = 0;
+    auto name = [&] { return "B" + std::to_string(++names); };
+    auto section = [&](const std::string& bm, const std::string& mark = "  ") {
+        const long n = diff();
+        route.add(Rec{bm, mark, true, true, n, n - change(), true, false});
+    };
+    section(name());
+    const int tokens = 2 + pick(9);
+    for (int t = 0; t < tokens; ++t) {
+        switch (pick(5)) {
+        case 0:
+            section(name());
+            break;
+        case 1:  // a benchmark the previous survey did not have
+            if (!route.lastObservedWithPrevious()) {
+                section(name());
+                break;
+            }
+            route.add(Rec{name(), "  ", true, false, diff(), 0, true, true});
+            break;
+        case 2: {  // the section ends at Y; the route goes on from Y
+            const std::string y = name();
+            route.add(Rec{y, "  ", false, false, 0, 0, false, false});
+            section(y);
+            break;
+        }
+        case 3: {  // a short pair observed from Z
+            const std::string z = name(), x = name();
+            section(z);
+            route.add(Rec{x + "F", "-3", false, false, 0, 0, false, false});
+            const long nF = route.recs[route.recs.size() - 2].n;
+            section(z);
+            const long nB = route.recs.back().n;
+            if (pick(2) == 0) {
+                section(x + "B", "-3");  // the route goes on from xB
+            } else {
+                // The pair ends its section: its mean below xB, undated; the route goes on from Z.
+                route.add(Rec{x + "B", "-3", false, false, (nF + nB + (nF + nB >= 0 ? 1 : 0)) / 2, 0, true, false});
+                section(z);
+            }
+            break;
+        }
+        default: {  // a long pair xF → X, xB → X, X going on from the set's mean
+            const std::string x = name(), q = name();
+            section(x + "F");
+            route.add(Rec{q, "-2", false, false, 0, 0, false, false});
+            section(x + "B");
+            route.add(Rec{q, "-2", false, false, 0, 0, false, false});
+            section(q);
+            break;
+        }
+        }
+    }
+    route.add(Rec{name(), "-1", false, false, 0, 0, false, false});
+    return route;
+}
+
+// The correction of a change to the reference date, as the grid shows it.
+std::string correctionOf(double delta) { return fmt4(delta / 3652 * 365); }
+double deltaOf(double n, double o) { return (n * 10000 - o * 10000) / 10000; }
+
+TEST(HendNewPoints, GeneratedRoutesAgainstTheModel) {
+    std::mt19937 rng(99);
+    const h::HendFormats f(1);
+    for (int k = 0; k < 300; ++k) {
+        const Route route = generate(rng);
+        SCOPED_TRACE("route " + std::to_string(k));
+        TextGrid g = route.grid();
+        h::compute(g, kReference, f);
+        const std::vector<char> found = h::newPointRows(g, f);
+        const std::vector<Rec>& recs = route.recs;
+        // Remembered forward leg of a long pair: its new and previous difference.
+        double Fn = 0, Fo = 0;
+        int minus2 = 0;
+        for (std::size_t i = 0; i + 1 < recs.size(); ++i) {
+            const Rec& x = recs[i];
+            const int R = 2 * static_cast<int>(i) + 1, I = R + 1;
+            SCOPED_TRACE(x.bm + " on row " + std::to_string(R));
+            const bool isNew = !found.empty() && found[static_cast<std::size_t>(R)];
+            EXPECT_EQ(isNew, x.genuineNew);
+            const Rec& next = recs[i + 1];
+            std::string change, corr, benchDiff, benchCorr;
+            if (x.mark == "-2" && ++minus2 % 2 == 0) {
+                // The second "-2" record: the long pair's mean, grade 1 half up.
+                const double nB = value(fmtUnits(recs[i - 1].n)), oB = value(fmtUnits(recs[i - 1].o));
+                const double mn = floor15((Fn + nB) / 2 * 10000 + 0.5) / 10000;
+                const double mo = floor15((Fo + oB) / 2 * 10000 + 0.5) / 10000;
+                change = detail::formatNumber(mn - mo, "0.0000");
+                EXPECT_EQ(g.at(I, h::CHANGE), change);
+                continue;
+            }
+            if (x.mark == "-2") {
+                Fn = value(fmtUnits(recs[i - 1].n));
+                Fo = value(fmtUnits(recs[i - 1].o));
+                continue;
+            }
+            if (x.genuineNew) {
+                const double s = value(fmt4(value(fmtUnits(recs[i - 1].n)) + value(fmtUnits(x.n))));
+                benchDiff = fmt4(s);
+                benchCorr = correctionOf(deltaOf(s, value(fmtUnits(recs[i - 1].o))));
+            } else if (x.dated && x.previous) {
+                const double n = value(fmtUnits(x.n)), o = value(fmtUnits(x.o));
+                if (next.genuineNew) {
+                    const double s = value(fmt4(n + value(fmtUnits(next.n))));
+                    change = fmt4(deltaOf(s, o));
+                } else {
+                    change = fmt4(deltaOf(n, o));
+                    corr = correctionOf(deltaOf(n, o));
+                }
+            }
+            EXPECT_EQ(g.at(R, h::NEW_DIFF), benchDiff);
+            EXPECT_EQ(g.at(R, h::CORR), benchCorr);
+            EXPECT_EQ(g.at(I, h::CHANGE), change);
+            EXPECT_EQ(g.at(I, h::CORR), corr);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace corr_hend_new_points
