@@ -244,7 +244,7 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
             for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(t.staged + side);
             journal.ops.push_back(op);
         }
-        journal.ops.push_back({JournalOp::WriteFile, appDir + "JobData.txt", list});
+        journal.ops.push_back(JournalOp::writeFile(appDir + "JobData.txt", list));
         // The emptied master is built beside it too, and written into it through the engine
         // on the hold, last.
         dao::copyDatabaseFile(master, cleared);

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
             Common::JournalOp list{Common::JournalOp::WriteFile, appDir + "list.txt", "after"};
             list.c = "before";
             list.hasOld = true;
+            list.oldRecorded = true;
             j.ops.push_back(list);
             if (std::string(argv[3]) == "undo") j.point = j.ops.size();
             j.commit();
