@@ -235,9 +235,10 @@ const char* const kJournals[] = {"RAVOHOME.split.journal", "RAVOHOME.catalog.jou
 
 std::string journalOf(Change c) { return c == Change::Exchange ? "RAVOHOME.catalog.journal" : "RAVOSAFE.journal"; }
 
-// Texts that name a cause no case here has: the folders are writable and the disk has room.
+// Texts that name a cause no case here has: the folders are writable, the disk has room and
+// reads well (a database another process holds is in use, not unreadable).
 std::string falseCause(const std::string& told) {
-    for (const char* t : {"読み取り専用", "空き容量が不足"})
+    for (const char* t : {"読み取り専用", "空き容量が不足", "disk I/O error"})
         if (told.find(t) != std::string::npos) return t;
     return {};
 }
@@ -490,13 +491,16 @@ TEST_P(HeldChange, EndsAsAloneBesideAnotherProcess) {
         const Status c = finish(owner);
         if (o.how == Status::Running) o = finish(pid);
         if (o.how == Status::Running) bad.push_back(std::string(nameOf(other)) + " did not end");
+        // A start and the catalogue window leave a running change alone and go on.
+        if ((other == Other::Start || other == Other::Catalogue) && o.code != 0)
+            bad.push_back(std::string(nameOf(other)) + " failed beside a running change");
         if (c.how != Status::Exited || c.code != 0)
             bad.push_back("the change did not end as alone (" + std::to_string(c.code) + "): " + told(prog + "../owner.err"));
         checkTold("the change", c, prog + "../owner.err", bad);
         checkTold(nameOf(other), o, prog + "../other.err", bad);
         if (stateOf(prog, bad) != State::After) bad.push_back("the jobs are not as the change leaves them");
         laterStart(prog, bad);
-        std::printf("%s: %s exit %d\n", what.c_str(), nameOf(other), o.code);
+        std::printf("%s: %s exit %d %s\n", what.c_str(), nameOf(other), o.code, o.code ? told(prog + "../other.err").c_str() : "");
         for (const std::string& b : bad) ADD_FAILURE() << b << "\n  (" << nameOf(other) << " said: " << told(prog + "../other.err") << ")";
         if (bad.empty()) fs::remove_all(P(prog + ".."));
     }
@@ -530,7 +534,7 @@ TEST_P(HeldChange, KilledIsRecoveredByAnotherProcess) {
             bad.push_back(std::string(nameOf(other)) + " failed after the change ended");
         if (stateOf(prog, bad) == State::Mixed) bad.push_back("the jobs are neither as before nor as after the change");
         laterStart(prog, bad);
-        std::printf("%s: exit %d\n", what.c_str(), o.code);
+        std::printf("%s: exit %d %s\n", what.c_str(), o.code, o.code ? told(prog + "../other.err").c_str() : "");
         for (const std::string& b : bad) ADD_FAILURE() << b << "\n  (" << nameOf(other) << " said: " << told(prog + "../other.err") << ")";
         if (bad.empty()) fs::remove_all(P(prog + ".."));
     }

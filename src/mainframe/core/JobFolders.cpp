@@ -87,6 +87,11 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
     // is never taken for a stale parking folder), and a restore or a catalogue change left
     // part-way is not copied as the job's backup.
     Common::recoverInterruptedChanges(appDir);
+    // A change that another process is making on the program folder (a restore, a deleting
+    // backup, a catalogue change) is not copied part-way: the backup says so, naming the
+    // change's journal, which that process holds.
+    for (const char* j : {Common::FirstStartJournalFile, Common::CatalogJournalFile, Common::BackupJournalFile})
+        if (Common::Journal::running(appDir + j)) vb::raise(3045, "Could not use '" + appDir + j + "'; file already in use.");
 
     if (!fso.FolderExists(root)) fso.CreateFolder(root);
     Common::Journal journal(appDir + Common::CatalogJournalFile);
@@ -122,7 +127,9 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
         }
     }
     RAVO_CRASH_POINT("auto backup: earlier bin_data parked");
-    fso.CopyFolder(appDir + jobId + "/bin_data", binBackup, true);
+    const std::string jobBin = appDir + jobId + "/bin_data";
+    if (!fso.FolderExists(jobBin)) vb::raise(76, "Path not found: '" + jobBin + "'.");  // named, as the copy does not
+    fso.CopyFolder(jobBin, binBackup, true);
     RAVO_CRASH_POINT("auto backup: bin_data copied");
     dao::copyDatabaseFile(dbPath, jobBackup + "/RAVOBASE.mdb");
     RAVO_CRASH_POINT("auto backup: database copied");
