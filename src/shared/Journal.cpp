@@ -257,8 +257,10 @@ void Journal::takeLock() {
 }
 
 void Journal::save() {
+    // (A journal read back from the disk is written again as it stands: one of an earlier
+    // release may hold such steps, which its undo leaves alone.)
     for (const JournalOp& op : ops)
-        if (needsOldState(op) && !op.oldRecorded)
+        if (!readBack_ && needsOldState(op) && !op.oldRecorded)
             vb::raise(5, "A step of the journal '" + path_ + "' lacks the state it replaces ('" + op.a + "')");
     // The lock first: from the first step on, no other process takes the journal for one whose
     // owner has gone.
@@ -285,6 +287,7 @@ std::optional<Journal> Journal::load(const std::string& path) {
     std::ifstream in(vb::utf8Path(path), std::ios::binary);
     if (!in) vb::raise(75);
     Journal j(path);
+    j.readBack_ = true;
     std::string line;
     bool header = false, end = false;
     while (std::getline(in, line)) {

@@ -152,6 +152,7 @@ private:
     void removeJournal();
     void takeLock();
     std::string path_;
+    bool readBack_ = false;  // read from the disk by load()
     std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects
 };
 
