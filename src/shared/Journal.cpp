@@ -137,14 +137,13 @@ std::map<std::string, std::weak_ptr<win::FileLock>>& heldLocks() {
     return locks;
 }
 
-// This process's lock of the journal at path, taken when not yet held; null when another live
-// process holds it.
+// This process's lock of the journal at path, taken when not yet held. Not held when another
+// live process holds it (heldElsewhere) or when the lock file cannot be made (error).
 std::shared_ptr<win::FileLock> lockOf(const std::string& path) {
     auto& locks = heldLocks();
     if (auto held = locks[path].lock(); held && held->held()) return held;
     auto lock = std::make_shared<win::FileLock>(Journal::lockPath(path));
-    if (!lock->held()) return nullptr;
-    locks[path] = lock;
+    if (lock->held()) locks[path] = lock;
     return lock;
 }
 
@@ -248,21 +247,24 @@ void copyDatabaseAtomically(const std::string& from, const std::string& to) {
     dao::copyDatabaseFile(from, to);
 }
 
-bool Journal::takeLock() {
-    if (lock_ && lock_->held()) return true;
+void Journal::takeLock() {
+    if (lock_ && lock_->held()) return;
     std::shared_ptr<win::FileLock> lock = lockOf(path_);
-    if (!lock) return false;
+    if (lock->heldElsewhere()) dao::raiseFileInUse(path_);  // a change of another program runs
+    // A folder where the lock file cannot be made cannot take the journal either: told naming it.
+    if (!lock->held()) vb::raiseWriteError(lock->error() ? lock->error() : EACCES, path_);
     lock_ = lock;
-    return true;
 }
 
 void Journal::save() {
+    // (A journal read back from the disk is written again as it stands: one of an earlier
+    // release may hold such steps, which its undo leaves alone.)
     for (const JournalOp& op : ops)
-        if (needsOldState(op) && !op.oldRecorded)
+        if (!readBack_ && needsOldState(op) && !op.oldRecorded)
             vb::raise(5, "A step of the journal '" + path_ + "' lacks the state it replaces ('" + op.a + "')");
     // The lock first: from the first step on, no other process takes the journal for one whose
     // owner has gone.
-    if (!takeLock()) dao::raiseFileInUse(path_);
+    takeLock();
     std::ostringstream o;
     o << "RAVO-JOURNAL 1\n";
     o << "state " << stateName(state) << "\n";
@@ -285,6 +287,7 @@ std::optional<Journal> Journal::load(const std::string& path) {
     std::ifstream in(vb::utf8Path(path), std::ios::binary);
     if (!in) vb::raise(75);
     Journal j(path);
+    j.readBack_ = true;
     std::string line;
     bool header = false, end = false;
     while (std::getline(in, line)) {
@@ -526,7 +529,7 @@ bool Journal::running(const std::string& path) {
     if (!pathExists(path)) return false;
     if (auto held = heldLocks()[path].lock(); held && held->held()) return false;  // this process's own
     win::FileLock probe(lockPath(path));
-    return !probe.held();
+    return probe.heldElsewhere();
 }
 
 bool Journal::recover(const std::string& path, std::vector<std::string>* told) {
@@ -538,11 +541,13 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
     // A journal is acted on only when its owner has gone: its lock can be taken (or this
     // process, doing nothing else meanwhile, holds it already).
     std::shared_ptr<win::FileLock> lock = lockOf(path);
-    if (!lock) return Recovery::Running;
+    if (lock->heldElsewhere()) return Recovery::Running;
+    // A lock file that cannot be made (a folder that cannot be written): nobody holds the
+    // journal, and the recovery meets the folder's refusal itself.
     // Read under the lock: an owner that ended its change just before took its journal with it.
     std::optional<Journal> j = load(path);
     if (!j) return Recovery::None;
-    j->lock_ = lock;
+    if (lock->held()) j->lock_ = lock;
     lock.reset();
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();

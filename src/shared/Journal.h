@@ -118,7 +118,8 @@ public:
 
     // Writes the journal (replacing the file as a whole), taking the journal's lock first when
     // this process does not hold it yet. Raises 3045 (in use) when another live process holds
-    // it (a change of its own is running), and 5 when a step lacks the state it replaces.
+    // it (a change of its own is running), the write error naming the journal when the lock file
+    // cannot be made there, and 5 when a step lacks the state it replaces.
     void save();
     // The journal at path, or nothing when there is none.
     static std::optional<Journal> load(const std::string& path);
@@ -149,8 +150,9 @@ private:
     void removeStaged() const;
     void sweepTemporaries() const;
     void removeJournal();
-    bool takeLock();
+    void takeLock();
     std::string path_;
+    bool readBack_ = false;  // read from the disk by load()
     std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects
 };
 

@@ -211,6 +211,16 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     Journal journal(appDir_ + CatalogJournalFile);
     Plan plan;
+    // A restore or a deleting backup (or a first start) that another program is making now
+    // changes the same folders and list: the update is refused as with a job in use.
+    for (const char* running : {Common::BackupJournalFile, Common::FirstStartJournalFile}) {
+        if (!Journal::running(appDir_ + running)) continue;
+        try {
+            dao::raiseFileInUse(appDir_ + running);
+        } catch (const std::exception& e) {
+            return CatalogFailure{"fnc_blnExecuteType", numberedError(e), {}, {}};
+        }
+    }
 
     struct Work {
         const CatalogRow* row;

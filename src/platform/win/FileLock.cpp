@@ -1,5 +1,7 @@
 #include "win/FileLock.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,9 +14,19 @@ FileLock::FileLock(std::string path) : path_(std::move(path)) {
     // or another, is refused it while this one is open.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return;
+        if (fd < 0) {
+            error_ = errno;
+            // A lock file that is there but cannot be written may still be held by its maker.
+            const int existing = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (existing >= 0) {
+                elsewhere_ = ::flock(existing, LOCK_EX | LOCK_NB) != 0;
+                ::close(existing);
+            }
+            return;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
+            elsewhere_ = true;
             return;
         }
         // The file locked must still be the one of that name: a holder that let go meanwhile

@@ -22,12 +22,19 @@ public:
 
     // True when this object holds the lock.
     bool held() const { return fd_ >= 0; }
+    // True when another open of the file, in this process or another, holds the lock.
+    bool heldElsewhere() const { return elsewhere_; }
+    // The system's error code when the lock file could not be made (a folder that cannot be
+    // written): nobody holds a lock then; 0 otherwise.
+    int error() const { return error_; }
     // Lets go of the lock (removing the lock file); nothing when not held.
     void release() noexcept;
 
 private:
     std::string path_;
     int fd_ = -1;
+    bool elsewhere_ = false;
+    int error_ = 0;
 };
 
 }  // namespace win
