@@ -507,8 +507,16 @@ void Journal::undo() {
             revertIfRan(ops[done]);
             RAVO_CRASH_POINT("unrecorded operation undone");
         }
+        // Nothing more is undone before the disk says so: an undo that cannot be written down
+        // (a full disk) leaves the change as the journal on the disk describes it.
+        const State was = state;
         state = State::Undo;
-        save();
+        try {
+            save();
+        } catch (...) {
+            state = was;
+            throw;
+        }
         RAVO_CRASH_POINT("undo begun");
     }
     while (done > 0) {

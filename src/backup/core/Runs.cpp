@@ -50,11 +50,11 @@ constexpr const char* OtherJobText =
 constexpr const char* KeptText = "リストアを中止しました。データは元のままです。";
 constexpr const char* NotClearedText = "バックアップを中止しました。元のデータは削除していません。";
 // A run that failed after it began changing files and could not put them back: its journal
-// stays, and the next start of the main frame or of this program puts the job back.
+// stays, and the next start of the main frame or of this program finishes or undoes it.
 constexpr const char* RestoreLeftText =
-    "リストアを中止しましたが、データを元に戻せませんでした。次回の起動時に元に戻します。";
+    "リストアを中止しましたが、データを元に戻せませんでした。次回の起動時に完了させるか、元に戻します。";
 constexpr const char* ClearLeftText =
-    "バックアップを中止しましたが、元のデータの削除を取り消せませんでした。次回の起動時に元に戻します。";
+    "バックアップを中止しましたが、元のデータの削除を取り消せませんでした。次回の起動時に完了させるか、元に戻します。";
 // What a start tells when it undoes a restore or a deleting backup that a stopped process left
 // part-way (the job as it was before the run, with what programs saved into it since).
 constexpr const char* RestoreUndoneText = "リストアは完了しませんでした。リストア前のデータに戻しました。";
