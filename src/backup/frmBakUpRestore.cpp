@@ -34,6 +34,7 @@ std::unique_ptr<win::SingleInstance> g_instance;
 struct StartSteps {
     std::string appDir;
     std::exception_ptr recoveryFailure;
+    std::vector<std::string> told;  // what the undo of a stopped restore or deleting backup means
     std::vector<std::string> letters;
     std::exception_ptr listFailure;
 };
@@ -43,7 +44,7 @@ StartSteps runStartSteps(const std::string& appDir) {
     StartSteps steps;
     steps.appDir = appDir;
     try {
-        backup::recoverInterrupted(appDir);
+        backup::recoverInterrupted(appDir, &steps.told);
     } catch (const std::exception&) {
         steps.recoveryFailure = std::current_exception();
         return steps;
@@ -169,6 +170,7 @@ void frmBakUpRestore::Form_Load() {
     // The current job read ahead is taken once, and only with the steps it followed.
     const bool readAhead = Common::TakeCurrentJobReadAhead() && steps && steps->appDir == Common::AppDir;
     if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
+    for (const std::string& t : steps->told) ui::MsgBox(t, ui::vbExclamation, backup::ProgramTitle);
     if (steps->recoveryFailure) {
         systemError();
         return;

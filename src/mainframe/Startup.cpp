@@ -69,6 +69,8 @@ std::string masterPath() { return Common::AppDir + "RAVOBASE.mdb"; }
 struct StartSteps {
     std::string appDir;
     bool recoveryFailed = false;
+    std::vector<std::string> told;  // what the undo of a stopped restore or deleting backup means
+    bool changeRunning = false;     // another program is making a journalled change now
 };
 std::optional<StartSteps> g_startSteps;
 
@@ -78,7 +80,8 @@ StartSteps runStartSteps(const std::string& appDir) {
     // A first start or a catalogue update that a process left part-way is finished or
     // undone before anything looks at the job list.
     try {
-        Common::recoverInterruptedChanges(appDir);
+        Common::recoverInterruptedChanges(appDir, &steps.told);
+        steps.changeRunning = Common::changeRunning(appDir);
     } catch (const std::exception&) {
         steps.recoveryFailed = true;
         return steps;
@@ -145,12 +148,15 @@ bool Main() {
     // The steps taken ahead of the window, else here.
     std::optional<StartSteps> steps = std::exchange(g_startSteps, std::nullopt);
     if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
-    if (steps->recoveryFailed) {
+    for (const std::string& t : steps->told) ui::MsgBox(t, ui::vbExclamation);
+    win::FileSystemObject fso;
+    // A job list that another program's running change has put aside for the moment is no
+    // first start: the start ends rather than make a new list over the jobs.
+    if (steps->recoveryFailed || (steps->changeRunning && !fso.FileExists(Common::AppDir + JobListFile))) {
         ui::MsgBox("開始時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "Ravotext");
         Common::EndProgram();
         return false;
     }
-    win::FileSystemObject fso;
     if (!fso.FileExists(Common::AppDir + JobListFile)) {
         sub_SetupFirstRun();
         if (ProgramEnded) return false;

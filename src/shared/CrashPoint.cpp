@@ -3,6 +3,9 @@
 #ifdef RAVO_CRASH_POINTS
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 namespace Common {
 
@@ -20,8 +23,23 @@ int stopAt() {
 
 void crashPoint(const char* label) {
     ++g_passed;
+    static const char* log = std::getenv("RAVO_CRASH_LOG");
+    if (log && *log) {
+        if (std::FILE* f = std::fopen(log, "a")) {
+            std::fprintf(f, "%d %s\n", g_passed, label);
+            std::fclose(f);
+        }
+    }
     if (stopAt() > 0 && g_passed == stopAt()) {
         std::fprintf(stderr, "stopped at step %d (%s)\n", g_passed, label);
+#ifndef _WIN32
+        // Held at the step until continued: the change goes on from there.
+        if (const char* hold = std::getenv("RAVO_CRASH_STOP"); hold && *hold) {
+            std::fflush(stderr);
+            std::raise(SIGSTOP);
+            return;
+        }
+#endif
         // No destructor, no buffer flush: the process ends as a killed one does.
         std::_Exit(CrashExitCode);
     }

@@ -3,8 +3,11 @@
 // (compiled with RAVO_CRASH_POINTS) every RAVO_CRASH_POINT counts one step, and the
 // process stops at once, as if killed, at the step that the environment variable
 // RAVO_CRASH_AT names (1 is the first step). RAVO_CRASH_AT=0 never stops and
-// crashPointsPassed() then tells how many steps a run has. In the normal build the
-// points are nothing.
+// crashPointsPassed() then tells how many steps a run has. With RAVO_CRASH_STOP set as well,
+// the process stops there as a stopped process does (SIGSTOP) and goes on when continued, so
+// that a test can run other processes beside a change held at a step. RAVO_CRASH_LOG names a
+// file to which every point passed adds a line: its number and its label. In the normal build
+// the points are nothing.
 
 #ifdef RAVO_CRASH_POINTS
 namespace Common {

@@ -244,7 +244,7 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
             for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(t.staged + side);
             journal.ops.push_back(op);
         }
-        journal.ops.push_back({JournalOp::WriteFile, appDir + "JobData.txt", list});
+        journal.ops.push_back(JournalOp::writeFile(appDir + "JobData.txt", list));
         // The emptied master is built beside it too, and written into it through the engine
         // on the hold, last.
         dao::copyDatabaseFile(master, cleared);
@@ -276,11 +276,17 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
     return failures;
 }
 
-bool recoverInterruptedChanges(const std::string& appDir) {
-    bool any = Journal::recover(appDir + FirstStartJournalFile);
-    if (Journal::recover(appDir + CatalogJournalFile)) any = true;
-    if (Journal::recover(appDir + BackupJournalFile)) any = true;
+bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::string>* told) {
+    bool any = Journal::recover(appDir + FirstStartJournalFile, told);
+    if (Journal::recover(appDir + CatalogJournalFile, told)) any = true;
+    if (Journal::recover(appDir + BackupJournalFile, told)) any = true;
     return any;
+}
+
+bool changeRunning(const std::string& appDir) {
+    for (const char* file : {FirstStartJournalFile, CatalogJournalFile, BackupJournalFile})
+        if (Journal::running(appDir + file)) return true;
+    return false;
 }
 
 }  // namespace Common

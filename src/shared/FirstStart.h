@@ -45,9 +45,13 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir);
 void clearMaster(const std::string& masterPath);
 
 // Finishes or undoes a first start, a catalogue update, or a restore or backup of the
-// backup program, that a process left part-way.
-// True when there was one. Errors are thrown.
-bool recoverInterruptedChanges(const std::string& appDir);
+// backup program, that a process left part-way; one that another live process is making is
+// left alone. What the undo of a restore or of a deleting backup means for the operator is
+// added to told. True when there was one. Errors are thrown.
+bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::string>* told = nullptr);
+
+// Whether another live process is making one of those changes now.
+bool changeRunning(const std::string& appDir);
 
 // The number of jobs (rows of JobData) in a database file; -1 when it cannot be read.
 long jobCount(const std::string& dbPath);

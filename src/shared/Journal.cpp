@@ -9,6 +9,7 @@
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/TempSweep.h"
+#include "win/FileLock.h"
 #include "win/Profile.h"
 
 #include <sqlite3.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace Common {
@@ -128,7 +130,70 @@ void removeAllBut(const fs::path& path, const std::vector<fs::path>& keep) {
     for (const fs::path& e : entries) removeAllBut(e, keep);
 }
 
+// The journal locks this process holds, by journal path: every Journal object of a path shares
+// the one lock (a second open of the lock file would be refused it).
+std::map<std::string, std::weak_ptr<win::FileLock>>& heldLocks() {
+    static std::map<std::string, std::weak_ptr<win::FileLock>> locks;
+    return locks;
+}
+
+// This process's lock of the journal at path, taken when not yet held. Not held when another
+// live process holds it (heldElsewhere) or when the lock file cannot be made (error).
+std::shared_ptr<win::FileLock> lockOf(const std::string& path) {
+    auto& locks = heldLocks();
+    if (auto held = locks[path].lock(); held && held->held()) return held;
+    auto lock = std::make_shared<win::FileLock>(Journal::lockPath(path));
+    if (lock->held()) locks[path] = lock;
+    return lock;
+}
+
+// The bytes of a file, or nothing when there is none.
+std::optional<std::string> fileBytes(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(vb::utf8Path(path), ec))) return std::nullopt;
+    std::ifstream in(vb::utf8Path(path), std::ios::binary);
+    if (!in) vb::raise(75, "'" + path + "' cannot be read");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) vb::raise(57, "Device I/O error: " + path);
+    return bytes;
+}
+
+// Whether a step needs the state it replaces recorded before it may be written down.
+bool needsOldState(const JournalOp& op) { return op.kind == JournalOp::WriteFile || op.kind == JournalOp::WriteIni; }
+
 }  // namespace
+
+JournalOp JournalOp::writeFile(const std::string& path, std::string bytes) {
+    JournalOp op;
+    op.kind = WriteFile;
+    op.a = path;
+    op.b = std::move(bytes);
+    if (std::optional<std::string> old = fileBytes(path)) {
+        op.c = std::move(*old);
+        op.hasOld = true;
+    }
+    op.oldRecorded = true;
+    return op;
+}
+
+JournalOp JournalOp::writeIni(const std::string& iniFile, const std::string& section, const std::string& key,
+                              const std::string& value) {
+    JournalOp op;
+    op.kind = WriteIni;
+    op.a = iniFile;
+    op.b = section;
+    op.c = key;
+    op.d = value;
+    // A default no value can hold tells a key that is not there.
+    const std::string absent = "\x01";
+    const std::string old = win::GetPrivateProfileString(section, key, absent, 4096, iniFile);
+    if (old != absent) {
+        op.e = old;
+        op.hasOld = true;
+    }
+    op.oldRecorded = true;
+    return op;
+}
 
 bool pathExists(const std::string& path) {
     std::error_code ec;
@@ -145,9 +210,17 @@ void renamePath(const std::string& from, const std::string& to) {
     if (pathExists(to)) vb::raise(58);
     std::error_code ec;
     fs::rename(vb::utf8Path(from), vb::utf8Path(to), ec);
-    // A full disk as 61, any other refusal as the read-only 75, in the standard texts naming
-    // what was to be moved.
-    if (ec) vb::raiseWriteError(vb::writeErrorNumber(ec.value()) == 61 ? ENOSPC : EACCES, from);
+    if (!ec) return;
+    // The refusal is told by its real cause, in the standard texts: what was to be moved gone
+    // meanwhile (moved or removed by another program) or the target's folder missing as a path
+    // not found, the target taken meanwhile as 58, a full disk as 61, a folder that cannot be
+    // written as read-only, anything else as a failed write, each naming the path concerned.
+    if (!pathExists(from)) vb::raise(76, "Path not found: '" + from + "'.");
+    const fs::path parent = vb::utf8Path(to).parent_path();
+    std::error_code pec;
+    if (!parent.empty() && !fs::is_directory(parent, pec)) vb::raise(76, "Path not found: '" + vb::utf8Text(parent) + "'.");
+    if (ec.value() == EEXIST || ec.value() == ENOTEMPTY) vb::raise(58);
+    vb::raiseWriteError(ec.value(), from);
 }
 
 bool removeHeldDatabase(const std::string& path) {
@@ -174,7 +247,24 @@ void copyDatabaseAtomically(const std::string& from, const std::string& to) {
     dao::copyDatabaseFile(from, to);
 }
 
-void Journal::save() const {
+void Journal::takeLock() {
+    if (lock_ && lock_->held()) return;
+    std::shared_ptr<win::FileLock> lock = lockOf(path_);
+    if (lock->heldElsewhere()) dao::raiseFileInUse(path_);  // a change of another program runs
+    // A folder where the lock file cannot be made cannot take the journal either: told naming it.
+    if (!lock->held()) vb::raiseWriteError(lock->error() ? lock->error() : EACCES, path_);
+    lock_ = lock;
+}
+
+void Journal::save() {
+    // (A journal read back from the disk is written again as it stands: one of an earlier
+    // release may hold such steps, which its undo leaves alone.)
+    for (const JournalOp& op : ops)
+        if (!readBack_ && needsOldState(op) && !op.oldRecorded)
+            vb::raise(5, "A step of the journal '" + path_ + "' lacks the state it replaces ('" + op.a + "')");
+    // The lock first: from the first step on, no other process takes the journal for one whose
+    // owner has gone.
+    takeLock();
     std::ostringstream o;
     o << "RAVO-JOURNAL 1\n";
     o << "state " << stateName(state) << "\n";
@@ -182,10 +272,11 @@ void Journal::save() const {
     for (const auto& s : staged) o << "staged " << hex(s) << "\n";
     for (const auto& op : ops)
         o << "op " << static_cast<int>(op.kind) << ' ' << hex(op.a) << ' ' << hex(op.b) << ' ' << hex(op.c) << ' '
-          << hex(op.d) << ' ' << hex(op.e) << ' ' << (op.hasOld ? 1 : 0) << "\n";
+          << hex(op.d) << ' ' << hex(op.e) << ' ' << (op.hasOld ? 1 : 0) << ' ' << (op.oldRecorded ? 1 : 0) << "\n";
     for (const auto& s : cleanup) o << "cleanup " << hex(s) << "\n";
     for (const auto& s : drop) o << "drop " << hex(s) << "\n";
     if (point) o << "point " << point << "\n";
+    if (!notice.empty()) o << "notice " << hex(notice) << "\n";
     for (const auto& s : sweep) o << "sweep " << hex(s) << "\n";
     o << "end\n";
     vb::replaceFile(path_, o.str());
@@ -196,6 +287,7 @@ std::optional<Journal> Journal::load(const std::string& path) {
     std::ifstream in(vb::utf8Path(path), std::ios::binary);
     if (!in) vb::raise(75);
     Journal j(path);
+    j.readBack_ = true;
     std::string line;
     bool header = false, end = false;
     while (std::getline(in, line)) {
@@ -213,9 +305,11 @@ std::optional<Journal> Journal::load(const std::string& path) {
             j.drop.push_back(unhex(f[1]));
         } else if (f[0] == "point" && f.size() == 2) {
             j.point = static_cast<std::size_t>(std::stoul(f[1]));
+        } else if (f[0] == "notice" && f.size() == 2) {
+            j.notice = unhex(f[1]);
         } else if (f[0] == "sweep" && f.size() == 2) {
             j.sweep.push_back(unhex(f[1]));
-        } else if (f[0] == "op" && f.size() == 8) {
+        } else if (f[0] == "op" && (f.size() == 8 || f.size() == 9)) {
             JournalOp op;
             op.kind = static_cast<JournalOp::Kind>(std::stoi(f[1]));
             op.a = unhex(f[2]);
@@ -224,6 +318,8 @@ std::optional<Journal> Journal::load(const std::string& path) {
             op.d = unhex(f[5]);
             op.e = unhex(f[6]);
             op.hasOld = f[7] == "1";
+            // A journal of an earlier release recorded no old state where it wrote none.
+            op.oldRecorded = f.size() == 9 ? f[8] == "1" : op.hasOld;
             j.ops.push_back(std::move(op));
         } else if (f[0] == "end") {
             end = true;
@@ -290,11 +386,21 @@ void Journal::revert(const JournalOp& op) const {
         renamePath(op.b, op.a);
         return;
     case JournalOp::RemoveFile: return;
-    case JournalOp::WriteFile:
-        if (op.hasOld) vb::replaceFile(op.a, op.c);
-        else removeAll(op.a);
+    case JournalOp::WriteFile: {
+        // Without the state it replaced the step cannot be undone: the file stays as it is.
+        if (!op.oldRecorded) return;
+        const std::optional<std::string> now = fileBytes(op.a);
+        if (op.hasOld) {
+            // A file that holds its old bytes (the step had not run) is left untouched.
+            if (!now || *now != op.c) vb::replaceFile(op.a, op.c);
+            return;
+        }
+        // There was no such file: the one the step wrote goes, and only that one.
+        if (now && *now == op.b) removeAll(op.a);
         return;
+    }
     case JournalOp::WriteIni: {
+        if (!op.oldRecorded) return;
         const std::optional<std::string> old = op.hasOld ? std::optional<std::string>(op.e) : std::nullopt;
         if (!win::WritePrivateProfileString(op.b, op.c, old, op.a)) vb::raise(75, "'" + op.a + "' cannot be written");
         return;
@@ -345,10 +451,13 @@ void Journal::sweepTemporaries() const {
     }
 }
 
-void Journal::removeJournal() const {
+void Journal::removeJournal() {
     std::error_code ec;
     fs::remove(vb::utf8Path(path_), ec);
     if (ec) vb::raise(75, "'" + path_ + "' cannot be removed: " + ec.message());
+    // The change is over: its lock goes (for every object of this journal in the process).
+    if (lock_) lock_->release();
+    lock_.reset();
 }
 
 void Journal::commit() {
@@ -398,8 +507,16 @@ void Journal::undo() {
             revertIfRan(ops[done]);
             RAVO_CRASH_POINT("unrecorded operation undone");
         }
+        // Nothing more is undone before the disk says so: an undo that cannot be written down
+        // (a full disk) leaves the change as the journal on the disk describes it.
+        const State was = state;
         state = State::Undo;
-        save();
+        try {
+            save();
+        } catch (...) {
+            state = was;
+            throw;
+        }
         RAVO_CRASH_POINT("undo begun");
     }
     while (done > 0) {
@@ -416,9 +533,30 @@ void Journal::undo() {
     RAVO_CRASH_POINT("journal removed");
 }
 
-bool Journal::recover(const std::string& path) {
+bool Journal::running(const std::string& path) {
+    if (!pathExists(path)) return false;
+    if (auto held = heldLocks()[path].lock(); held && held->held()) return false;  // this process's own
+    win::FileLock probe(lockPath(path));
+    return probe.heldElsewhere();
+}
+
+bool Journal::recover(const std::string& path, std::vector<std::string>* told) {
+    return recoverIfHot(path, told) == Recovery::Done;
+}
+
+Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std::string>* told) {
+    if (!pathExists(path)) return Recovery::None;
+    // A journal is acted on only when its owner has gone: its lock can be taken (or this
+    // process, doing nothing else meanwhile, holds it already).
+    std::shared_ptr<win::FileLock> lock = lockOf(path);
+    if (lock->heldElsewhere()) return Recovery::Running;
+    // A lock file that cannot be made (a folder that cannot be written): nobody holds the
+    // journal, and the recovery meets the folder's refusal itself.
+    // Read under the lock: an owner that ended its change just before took its journal with it.
     std::optional<Journal> j = load(path);
-    if (!j) return false;
+    if (!j) return Recovery::None;
+    if (lock->held()) j->lock_ = lock;
+    lock.reset();
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();
     if (j->state == State::Commit && j->done >= j->point) {
@@ -432,8 +570,9 @@ bool Journal::recover(const std::string& path) {
         }
     } else {
         j->undo();
+        if (told && !j->notice.empty()) told->push_back(j->notice);
     }
-    return true;
+    return Recovery::Done;
 }
 
 }  // namespace Common

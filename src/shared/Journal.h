@@ -12,11 +12,30 @@
 // the last operation the cleanup list (the replaced old things) is removed and the
 // journal goes. Files written in place meanwhile (a backup's chosen file) are listed too: a
 // writer killed part-way leaves its temporary beside them, which either end removes.
+//
+// Every step records the state it replaces, so that an undo puts back exactly what was there:
+// a file written records its old bytes or that there was none (JournalOp::writeFile), an ini
+// key its old value or that there was none (JournalOp::writeIni). A journal holding such a step
+// without its old state is refused by save().
+//
+// The journal is hot only when its owner has gone. The process that writes a journal holds an
+// exclusive lock on the file beside it (path + ".lock", win::FileLock) from its first save()
+// until the journal is removed, or until the last Journal object of that path in the process
+// goes (a failed change whose journal stays lets go then, and the next start recovers it). The
+// system lets the lock go when the process ends in any way. recover() acts on a journal only
+// when it can take that lock (or this process already holds it); a journal whose owner is alive
+// is left alone and reported as running. Within one process every Journal object of a path
+// shares the one lock.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace win {
+class FileLock;
+}
 
 namespace Common {
 
@@ -47,11 +66,30 @@ struct JournalOp {
     Kind kind = Move;
     std::string a, b, c, d, e;
     bool hasOld = false;
+    // Whether the state a WriteFile or WriteIni step replaces was recorded (hasOld then tells
+    // whether there was one). Set by writeFile and writeIni; save() refuses such a step without it.
+    bool oldRecorded = false;
+
+    // The step that replaces the file at path with bytes: the file's bytes as they are now are
+    // recorded for its undo, or that there is no such file (undone by removing the file, and only
+    // while it still holds what the step wrote).
+    static JournalOp writeFile(const std::string& path, std::string bytes);
+    // The step that sets key in section of the ini file to value: the key's value as it is now
+    // is recorded for its undo, or that it has none (undone by removing the key).
+    static JournalOp writeIni(const std::string& iniFile, const std::string& section, const std::string& key,
+                              const std::string& value);
 };
 
 class Journal {
 public:
     enum class State { Prepare, Commit, Undo };
+
+    // What recoverIfHot found.
+    enum class Recovery {
+        None,     // no journal
+        Done,     // a journal whose owner had gone: finished or undone
+        Running,  // a journal whose owner is alive (another process): left alone
+    };
 
     explicit Journal(std::string path) : path_(std::move(path)) {}
 
@@ -71,12 +109,18 @@ public:
     // it instead of finishing it (0: always finished). Set where finishing would write staged
     // content that another program's save since the stop has made older than the live data.
     std::size_t point = 0;
+    // What the operator is told when a recovery undoes the change (a restore or a deleting
+    // backup that did not complete); empty for a change that tells nothing.
+    std::string notice;
     // Files written in place by write-then-rename while the journal stands: the temporaries
     // beside them of writers no longer running go when the change is finished or undone.
     std::vector<std::string> sweep;
 
-    // Writes the journal (replacing the file as a whole).
-    void save() const;
+    // Writes the journal (replacing the file as a whole), taking the journal's lock first when
+    // this process does not hold it yet. Raises 3045 (in use) when another live process holds
+    // it (a change of its own is running), the write error naming the journal when the lock file
+    // cannot be made there, and 5 when a step lacks the state it replaces.
+    void save();
     // The journal at path, or nothing when there is none.
     static std::optional<Journal> load(const std::string& path);
 
@@ -89,8 +133,15 @@ public:
     void undo();
 
     // Finishes (Commit) or undoes (Prepare, Undo) a change left by a process that ended
-    // part-way. False when there was nothing to do. Errors are thrown.
-    static bool recover(const std::string& path);
+    // part-way. A journal whose owner is still alive is left alone (Running). Errors are thrown.
+    // When it undoes a change that has a notice, the notice is added to told.
+    static Recovery recoverIfHot(const std::string& path, std::vector<std::string>* told = nullptr);
+    // recoverIfHot, true when it finished or undid a change (false: none, or one running).
+    static bool recover(const std::string& path, std::vector<std::string>* told = nullptr);
+    // Whether another live process holds the journal at path: its change is running.
+    static bool running(const std::string& path);
+    // The lock file beside a journal.
+    static std::string lockPath(const std::string& journalPath) { return journalPath + ".lock"; }
 
 private:
     void apply(const JournalOp& op) const;
@@ -98,8 +149,11 @@ private:
     void revertIfRan(const JournalOp& op) const;
     void removeStaged() const;
     void sweepTemporaries() const;
-    void removeJournal() const;
+    void removeJournal();
+    void takeLock();
     std::string path_;
+    bool readBack_ = false;  // read from the disk by load()
+    std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects
 };
 
 // Path helpers shared by the core (UTF-8 paths).

@@ -300,16 +300,8 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 void leaveCommittedRestore(ravo::test::ProgramFolder& pf, const std::string& jobList, const std::string& jobSel = {}) {
     Common::Journal j(pf.path(backup::RunJournalFile));
     j.state = Common::Journal::State::Commit;
-    Common::JournalOp write;
-    write.kind = Common::JournalOp::WriteFile;
-    write.a = pf.path("JobData.txt");
-    write.b = jobList;
-    j.ops.push_back(write);
-    if (!jobSel.empty()) {
-        write.a = pf.path("JobSel.txt");
-        write.b = jobSel;
-        j.ops.push_back(write);
-    }
+    j.ops.push_back(Common::JournalOp::writeFile(pf.path("JobData.txt"), jobList));
+    if (!jobSel.empty()) j.ops.push_back(Common::JournalOp::writeFile(pf.path("JobSel.txt"), jobSel));
     j.save();
 }
 

@@ -5,17 +5,22 @@
 #include "Files.h"
 #include "Rows.h"
 
+#include "backup/core/JobLine.h"
 #include "backup/core/Runs.h"
+#include "shared/FirstStart.h"
 #include "shared/Journal.h"
 #include "lha/Lha.h"
 #include "support/CaseNames.h"
 #include "support/OwnMount.h"
 #include "support/ProgramFolder.h"
+#include "vb/FileCalls.h"
 #include "vb/Sjis.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -1273,5 +1278,134 @@ INSTANTIATE_TEST_SUITE_P(
                  "/RAVOSAFE.journal'"},
         DiskCase{"RestoreOntoAFullDisk", false, "A", Mount::Full, "データ復元時エラー", "/RAVOBASE.mdb.restoring'"}),
     [](const ::testing::TestParamInfo<DiskCase>& i) { return std::string(i.param.name); });
+
+// ---- A disk that fills while a run puts things in place ------------------------------------
+
+// File calls under which the disk fills at the first write to a temporary of the file `name`:
+// that write fails with the disk full, and with `staysFull` every write after it too.
+class DiskFillsAt : public vb::FileCalls {
+public:
+    DiskFillsAt(std::string name, bool staysFull) : prefix_("." + std::move(name) + "."), staysFull_(staysFull) {}
+    int createNew(const std::filesystem::path& path) override {
+        const int fd = vb::FileCalls::createNew(path);
+        const std::u8string n = path.filename().u8string();
+        if (fd >= 0 && std::string(n.begin(), n.end()).rfind(prefix_, 0) == 0) watched_ = fd;
+        return fd;
+    }
+    long write(int fd, const char* data, std::size_t n) override {
+        if ((fd >= 0 && fd == watched_) || (full_ && staysFull_)) {
+            full_ = true;
+            errno = ENOSPC;
+            return -1;
+        }
+        return vb::FileCalls::write(fd, data, n);
+    }
+    int close(int fd) override {
+        if (fd == watched_) watched_ = -1;
+        return vb::FileCalls::close(fd);
+    }
+    bool filled() const { return full_; }
+
+private:
+    std::string prefix_;
+    bool staysFull_;
+    int watched_ = -1;
+    bool full_ = false;
+};
+
+enum class RunKind { TextRestore, ArchiveRestore, OldFormatRestore, DeletingBackup };
+
+struct FillCase {
+    const char* name;
+    RunKind kind;
+    const char* file;  // the file whose write meets the full disk
+    bool staysFull;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class RunsMeetAFullDisk : public Runs, public ::testing::WithParamInterface<FillCase> {};
+
+// A restore or a deleting backup whose writes meet a full disk once it has begun changing the
+// job (the copy of the job's database kept for an undo, the job list): the job list stays byte
+// for byte as it was and every listed job opens. "データは元のままです" (and "元のデータは削除して
+// いません") is said only where the job is exactly as it was; where the undo itself met the full
+// disk the run says so, and the next start puts the job in order.
+TEST_P(RunsMeetAFullDisk, KeepsTheJobListAndSaysWhatIsSo) {
+    const FillCase& c = GetParam();
+    const bool restoring = c.kind != RunKind::DeletingBackup;
+    std::string source;
+    if (c.kind == RunKind::TextRestore || c.kind == RunKind::ArchiveRestore) {
+        const auto b = backup(outside + (c.kind == RunKind::TextRestore ? "/whole.txt" : "/whole.lzh"));
+        ASSERT_TRUE(b.ok);
+        source = b.dest;
+        changeJob();
+    } else if (c.kind == RunKind::OldFormatRestore) {
+        ravo::test::ProgramFolder old;
+        fillEveryTable(old.masterPath(), 3, "C");
+        backup::DumpDataBase(old.masterPath(), old.path("DB.txt"), "t", "旧");
+        source = outside + "/旧 形式.lzh";
+        lha::writeArchive(P(source), {{"DB.txt", P(old.path("DB.txt"))}});
+    }
+    // (The backup brings the working map into the job folder first, as every backup does.)
+    if (!restoring) writeBytes(pf.path("A/map_data/地図 1.bmp"), "map-bytes");
+    const std::string list = readBytes(pf.path("JobData.txt"));
+    const Snapshot rowsA = snapshot(dbA), rowsB = snapshot(dbB), master = snapshot(pf.masterPath());
+    const auto filesA = folderFiles(pf.path("A"));
+
+    DiskFillsAt disk(c.file, c.staysFull);
+    bool ok = true;
+    {
+        vb::UseFileCalls use(disk);
+        ok = restoring ? restore(source).ok : backup(outside + "/控え.lzh", false, true).ok;
+    }
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(disk.filled()) << "the run never wrote " << c.file;
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), list);
+    const bool causeNamed = std::any_of(notices.begin(), notices.end(), [](const backup::Message& n) {
+        return n.text.find("ディスクの空き容量が不足しているため") != std::string::npos;
+    });
+    EXPECT_TRUE(causeNamed) << ::testing::PrintToString(texts());
+    const std::string kept = restoring ? "リストアを中止しました。データは元のままです。"
+                                       : "バックアップを中止しました。元のデータは削除していません。";
+    const std::string left = restoring
+                                 ? "リストアを中止しましたが、データを元に戻せませんでした。次回の起動時に完了させるか、元に戻します。"
+                                 : "バックアップを中止しましたが、元のデータの削除を取り消せませんでした。次回の起動時に完了させるか、元に戻します。";
+    const bool journalLeft = exists(pf.path(backup::RunJournalFile));
+    EXPECT_EQ(told(kept), !journalLeft) << ::testing::PrintToString(texts());
+    EXPECT_EQ(told(left), journalLeft) << ::testing::PrintToString(texts());
+    if (!c.staysFull) { EXPECT_FALSE(journalLeft); }
+    if (!journalLeft) {
+        EXPECT_EQ(snapshot(dbA), rowsA);
+        EXPECT_EQ(snapshot(dbB), rowsB);
+        EXPECT_EQ(snapshot(pf.masterPath()), master);
+        EXPECT_EQ(folderFiles(pf.path("A")), filesA);
+    }
+
+    // The next start, with room on the disk again: every job the list names opens with its tables.
+    Common::recoverInterruptedChanges(pf.dir());
+    EXPECT_FALSE(exists(pf.path(backup::RunJournalFile)));
+    for (const std::string& line : backup::rawLines(readBytes(pf.path("JobData.txt")))) {
+        if (line.empty()) continue;
+        const std::string db = pf.path(line.substr(0, 1) + "/RAVOBASE.mdb");
+        ASSERT_TRUE(exists(db)) << line;
+        EXPECT_FALSE(snapshot(db).empty()) << line;
+    }
+    if (!journalLeft) { EXPECT_EQ(readBytes(pf.path("JobData.txt")), list); }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunsMeetAFullDisk,
+    ::testing::Values(FillCase{"TextRestoreAtTheKeptCopy", RunKind::TextRestore, "RAVOBASE.mdb.old", false},
+                      FillCase{"TextRestoreAtTheJobList", RunKind::TextRestore, "JobData.txt", false},
+                      FillCase{"TextRestoreAtTheJobListStaysFull", RunKind::TextRestore, "JobData.txt", true},
+                      FillCase{"ArchiveRestoreAtTheKeptCopy", RunKind::ArchiveRestore, "RAVOBASE.mdb.old", false},
+                      FillCase{"ArchiveRestoreAtTheJobList", RunKind::ArchiveRestore, "JobData.txt", false},
+                      FillCase{"ArchiveRestoreAtTheJobListStaysFull", RunKind::ArchiveRestore, "JobData.txt", true},
+                      FillCase{"OldFormatRestoreAtTheKeptCopy", RunKind::OldFormatRestore, "RAVOBASE.mdb.old", false},
+                      FillCase{"OldFormatRestoreAtTheKeptCopyStaysFull", RunKind::OldFormatRestore, "RAVOBASE.mdb.old", true},
+                      FillCase{"DeletingBackupAtTheJobList", RunKind::DeletingBackup, "JobData.txt", false},
+                      FillCase{"DeletingBackupAtTheJobListStaysFull", RunKind::DeletingBackup, "JobData.txt", true}),
+    [](const ::testing::TestParamInfo<FillCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -7,14 +7,24 @@
 // an archive of job A or an archive of the old format), exchange (jobs A and B change letters
 // in the catalogue), rotation (jobs A, B and C take the letters B, C and A), delete (job A
 // deleted in the catalogue), firststart, export (job A into
-// job B, all tables), recover (the next start's recovery). Exit 0 when the step completed, 1
-// when it refused or failed (its messages on the standard error), 2 for a wrong call.
+// job B, all tables), recover (the next start's recovery), start (the main frame's start
+// before the job list: the recovery and the sweep of what killed saves left), catalogue (the
+// catalogue window's opening: the recovery, then the job list read), autobackup (the main
+// frame's automatic backup of job A). Exit 0 when the step completed, 1 when it refused or
+// failed (its messages on the standard error), 2 for a wrong call.
+//
+// Built twice: backup_mp_step_crash has the numbered stopping points (shared/CrashPoint.h), so
+// that a test can hold a change at one of its steps (RAVO_CRASH_AT with RAVO_CRASH_STOP) or end
+// it there as a kill does (RAVO_CRASH_AT alone).
 
 #include "backup/core/Export.h"
 #include "backup/core/Maintenance.h"
 #include "backup/core/Runs.h"
 #include "mainframe/core/Catalog.h"
+#include "mainframe/core/JobFolders.h"
 #include "shared/FirstStart.h"
+#include "shared/HeightDiffJournal.h"
+#include "vb/TextFile.h"
 
 #include <cstdio>
 #include <exception>
@@ -58,6 +68,27 @@ int main(int argc, char** argv) {
         if (step == "export") {
             bool found = false;
             return backup::fnc_TBLUpdate(appDir, "A", {"B"}, 34, found, print) ? 0 : 1;
+        }
+        if (step == "start") {
+            try {
+                Common::recoverInterruptedChanges(appDir);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n開始時にエラーが発生しました。プログラムを終了します。\n", e.what());
+                return 1;
+            }
+            Common::finishInterruptedSaves(appDir);
+            return 0;
+        }
+        if (step == "catalogue") {
+            Common::recoverInterruptedChanges(appDir);
+            vb::TextFile list;
+            list.openInput(appDir + "JobData.txt");
+            while (!list.eof()) std::fprintf(stdout, "%s\n", list.lineInput().c_str());
+            return 0;
+        }
+        if (step == "autobackup") {
+            mainframe::core::autoBackUp(appDir, "A", appDir + "A/RAVOBASE.mdb");
+            return 0;
         }
         if (step == "recover") {
             Common::recoverInterruptedChanges(appDir);

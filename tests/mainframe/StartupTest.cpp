@@ -330,16 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "ListAndUserRewrittenByTheRecoveredCatalogueChange",
                 [](ravo::test::ProgramFolder& pf) {
                     pf.writeJobData({"B,ちくＢ,地区Ｂ,2"});
-                    Common::JournalOp list;
-                    list.kind = Common::JournalOp::WriteFile;
-                    list.a = pf.path("JobData.txt");
-                    list.b = vb::toSjis("A,ちくＡ,地区Ａ,1\r\nB,ちくＢ,地区Ｂ,2\r\n");
-                    Common::JournalOp user;
-                    user.kind = Common::JournalOp::WriteIni;
-                    user.a = pf.path("RAVOinf.ini");
-                    user.b = "RAVO";
-                    user.c = "User";
-                    user.d = "新測量";
+                    const Common::JournalOp list = Common::JournalOp::writeFile(
+                        pf.path("JobData.txt"), vb::toSjis("A,ちくＡ,地区Ａ,1\r\nB,ちくＢ,地区Ｂ,2\r\n"));
+                    const Common::JournalOp user =
+                        Common::JournalOp::writeIni(pf.path("RAVOinf.ini"), "RAVO", "User", "新測量");
                     leaveJournal(pf, Common::CatalogJournalFile, {list, user});
                 },
                 [](const std::string& dir) { return selection(dir, {"", "A ちくＡ 1", "B ちくＢ 2"}, "新測量"); }},
@@ -377,10 +371,7 @@ TEST_F(MainframeStart, StepsTakenAheadServeTheFirstJobSelectionOnly) {
 // With another copy running nothing is taken ahead: a change left part-way stays for it.
 TEST_F(MainframeStart, StepsAheadTakeNothingWhileAnotherCopyRuns) {
     pf->writeJobData({"A,ちくＡ,地区Ａ,1"});
-    Common::JournalOp list;
-    list.kind = Common::JournalOp::WriteFile;
-    list.a = path("JobData.txt");
-    list.b = "B,x,y,1\r\n";
+    const Common::JournalOp list = Common::JournalOp::writeFile(path("JobData.txt"), "B,x,y,1\r\n");
     leaveJournal(*pf, Common::CatalogJournalFile, {list});
     win::SingleInstance first(mainframe::InstanceName);
     ASSERT_FALSE(first.alreadyRunning());

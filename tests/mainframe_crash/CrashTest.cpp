@@ -694,3 +694,87 @@ TEST_F(CrashTest, AutomaticBackupKilledAtEveryStepLeavesNoTemporary) {
 }
 
 }  // namespace
+
+// A job's first automatic backup, killed at every step and half-way through copying a file of
+// its bin_data: the next start leaves no part-copied bin_data nor a temporary of a copy. The
+// job's backup folder is absent or whole (its bin_data the job's, its database the job's); a
+// backup folder that held only an earlier database keeps a database that opens.
+TEST_F(CrashTest, FirstAutomaticBackupKilledLeavesNothingPartMade) {
+    struct Start {
+        const char* name;
+        bool earlierDatabase;  // the job's backup folder holds an earlier database, no bin_data
+    };
+    for (const Start& s : {Start{"no backup folder", false}, Start{"an earlier database only", true}}) {
+        SCOPED_TRACE(s.name);
+        const std::string golden = newRoot();
+        const std::string goldenProg = golden + "/prog/";
+        dao::copyDatabaseFile(master_, goldenProg + "RAVOBASE.mdb");
+        addCatalogJob(goldenProg, master_, 'A', "A,AAA,AAA漢字,1");
+        writeText(goldenProg + "A/bin_data/big.dat", std::string(256 * 1024, 'b'));
+        if (s.earlierDatabase) {
+            fs::create_directories(P(golden + "/VandrelBackUp/A"));
+            dao::copyDatabaseFile(master_, golden + "/VandrelBackUp/A/RAVOBASE.mdb");
+        }
+        const auto names = [](const std::string& folder) {
+            std::vector<std::string> out;
+            if (fs::is_directory(P(folder)))
+                for (const auto& e : fs::directory_iterator(P(folder))) out.push_back(e.path().filename().string());
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const auto check = [&](const std::string& root, bool completed) {
+            const std::string backup = root + "/VandrelBackUp/A";
+            EXPECT_FALSE(fs::exists(P(root + "/prog/" + Common::CatalogJournalFile)));
+            EXPECT_EQ(names(root + "/VandrelBackUp"), s.earlierDatabase || fs::exists(P(backup))
+                                                          ? std::vector<std::string>{"A"}
+                                                          : std::vector<std::string>{})
+                << "a parked or staged folder is left";
+            const auto bin = names(backup + "/bin_data");
+            if (fs::exists(P(backup + "/bin_data")) || completed) {
+                // A bin_data that is there is whole, with nothing of a copy beside its files.
+                EXPECT_EQ(bin, (std::vector<std::string>{"big.dat", "who.txt"}));
+                std::error_code ec;
+                EXPECT_EQ(fs::file_size(P(backup + "/bin_data/big.dat"), ec), 256u * 1024u);
+                EXPECT_EQ(names(backup), (std::vector<std::string>{"RAVOBASE.mdb", "bin_data"}));
+            } else if (s.earlierDatabase) {
+                EXPECT_EQ(names(backup), std::vector<std::string>{"RAVOBASE.mdb"});
+            } else {
+                EXPECT_FALSE(fs::exists(P(backup))) << ::testing::PrintToString(names(backup));
+            }
+            if (fs::exists(P(backup + "/RAVOBASE.mdb"))) {
+                dao::Workspace ws;
+                dao::Database d = ws.OpenDatabase(backup + "/RAVOBASE.mdb");
+                const long rows = countAll(d, "JobData");
+                d.Close();
+                EXPECT_TRUE(rows == 0 || rows == 1) << rows;
+                if (completed || !bin.empty()) { EXPECT_EQ(rows, 1) << "the bin_data is new and the database is not"; }
+            }
+        };
+        int stopped = 0;
+        for (int n = 1; n < 50; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            const std::string root = copyOf(golden);
+            const auto [code, steps] = runSubject({"autobackup", QString::fromStdString(root + "/prog/"), "A"}, n);
+            if (code == 0) {
+                check(root, true);
+                EXPECT_GE(stopped, 3);
+                break;
+            }
+            ASSERT_EQ(code, kStoppedCode);
+            ++stopped;
+            nextStart(root + "/prog/");
+            check(root, false);
+            fs::remove_all(P(root));
+        }
+        // Killed half-way through copying a file of the bin_data: the copy's temporary is there
+        // until the next start.
+        const std::string root = copyOf(golden);
+        const auto [code, steps] =
+            runSubject({"autobackup-killed-copying", QString::fromStdString(root + "/prog/"), "A", "big.dat"}, 0);
+        ASSERT_EQ(code, kStoppedCode);
+        ASSERT_TRUE(fs::exists(P(root + "/VandrelBackUp/A/bin_data/.big.dat.copying")));
+        nextStart(root + "/prog/");
+        check(root, false);
+        EXPECT_FALSE(fs::exists(P(root + "/VandrelBackUp/A/bin_data"))) << "the part-copied bin_data is left";
+    }
+}

@@ -2,7 +2,8 @@
 // catalogue update, a first start, a new job's folder, an automatic backup or a chain of
 // journalled renames on a program folder, stopping at the step that RAVO_CRASH_AT names. Prints the number of steps passed;
 // exit 0 on success, 1 on failure, 86 when stopped. Mode "autobackup-killed-copying" stops
-// half-way through writing the backup's copy of the database, as a kill in a long write would.
+// half-way through writing the backup's copy of the database (or of the bin_data file named
+// after the job), as a kill in a long write would.
 
 #include "Scenarios.h"
 
@@ -40,9 +41,10 @@ int main(int argc, char** argv) {
             std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }
-        if ((mode == "autobackup" || mode == "autobackup-killed-copying") && argc == 4) {
+        if ((mode == "autobackup" || mode == "autobackup-killed-copying") && (argc == 4 || argc == 5)) {
             const std::string job = argv[3];
-            ravo::test::KillWhileWriting calls("RAVOBASE.mdb");
+            // The file whose copy is killed half-way: the database unless another is named.
+            ravo::test::KillWhileWriting calls(argc == 5 ? argv[4] : "RAVOBASE.mdb");
             std::optional<vb::UseFileCalls> use;
             if (mode == "autobackup-killed-copying") use.emplace(calls);
             mainframe::core::autoBackUp(appDir, job, appDir + job + "/RAVOBASE.mdb");
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
             Common::JournalOp list{Common::JournalOp::WriteFile, appDir + "list.txt", "after"};
             list.c = "before";
             list.hasOld = true;
+            list.oldRecorded = true;
             j.ops.push_back(list);
             if (std::string(argv[3]) == "undo") j.point = j.ops.size();
             j.commit();

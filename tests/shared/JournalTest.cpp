@@ -5,6 +5,8 @@
 
 #include "support/OwnMount.h"
 #include "vb/Error.h"
+#include "win/FileLock.h"
+#include "win/Profile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include <csignal>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +157,182 @@ TEST_F(JournalDrop, ARefusedRenameNamesTheFileInTheStandardText) {
     EXPECT_EQ(number, 75);
     EXPECT_EQ(text, "'" + from + "' またはそのフォルダが読み取り専用のため、書き込めませんでした。");
     EXPECT_TRUE(fs::is_directory(P(from)));
+}
+
+std::optional<std::string> bytesOf(const std::string& path) {
+    if (!fs::exists(P(path))) return std::nullopt;
+    std::ifstream in(P(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The one value of the database's table t, or -1 when it cannot be read.
+long long valueOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    long long v = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT a FROM t", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+void setValue(const std::string& path, int v) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, ("UPDATE t SET a = " + std::to_string(v)).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A change whose written steps are followed by one that fails is undone: every file and ini key
+// it wrote holds again exactly what it held, and one that was not there is not there.
+TEST_F(JournalDrop, AnUndoPutsBackExactlyWhatEachWrittenStepReplaced) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // the file before the change
+        std::optional<std::string> key;   // the ini key before the change
+    };
+    for (const Case& c : {Case{"both there", std::string("old\r\n"), std::string("旧社")},
+                          Case{"an empty file", std::string(), std::string()},
+                          Case{"neither there", std::nullopt, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        const std::string list = dir + "/JobData.txt", ini = dir + "/RAVOinf.ini";
+        fs::remove(P(list));
+        fs::remove(P(ini));
+        writeText(ini, "[Other]\r\nx=1\r\n");
+        if (c.file) writeText(list, *c.file);
+        if (c.key) win::WritePrivateProfileString("RAVO", "User", *c.key, ini);
+        Common::Journal j(dir + "/journal");
+        j.ops.push_back(Common::JournalOp::writeFile(list, "new\r\n"));
+        j.ops.push_back(Common::JournalOp::writeIni(ini, "RAVO", "User", "新社"));
+        j.ops.push_back({Common::JournalOp::Move, dir + "/missing", dir + "/gone"});
+        EXPECT_THROW(j.commit(), vb::Error);
+        EXPECT_EQ(bytesOf(list), c.file);
+        EXPECT_EQ(win::GetPrivateProfileString("RAVO", "User", "\x01", 4096, ini), c.key.value_or("\x01"));
+        EXPECT_EQ(win::GetPrivateProfileString("Other", "x", "", 4096, ini), "1");
+        EXPECT_FALSE(fs::exists(P(dir + "/journal")));
+    }
+}
+
+// A file the change made is removed by its undo only while it holds what the change wrote; a
+// journal of an earlier release that recorded nothing of the file's old state leaves it as it is.
+TEST_F(JournalDrop, AnUndoRemovesOnlyWhatTheChangeMade) {
+    const std::string list = dir + "/JobData.txt";
+    {
+        Common::Journal j(dir + "/journal");
+        j.state = Common::Journal::State::Commit;
+        j.ops.push_back(Common::JournalOp::writeFile(list, "made\r\n"));
+        j.ops.push_back({Common::JournalOp::Move, dir + "/x", dir + "/y"});
+        j.done = 1;
+        j.point = 2;
+        j.save();
+    }
+    writeText(list, "another program's\r\n");
+    EXPECT_TRUE(Common::Journal::recover(dir + "/journal"));
+    EXPECT_EQ(bytesOf(list), std::string("another program's\r\n"));
+
+    // The form an earlier release wrote: a file step without its old state.
+    writeText(list, "A,x,y,1\r\n");
+    std::string hexList, hexBytes;
+    for (unsigned char ch : list) hexList += "0123456789abcdef"[ch >> 4], hexList += "0123456789abcdef"[ch & 15];
+    for (unsigned char ch : std::string("A,x,y,1\r\n")) hexBytes += "0123456789abcdef"[ch >> 4], hexBytes += "0123456789abcdef"[ch & 15];
+    writeText(dir + "/journal", "RAVO-JOURNAL 1\nstate undo\ndone 1\nop 2 " + hexList + " " + hexBytes + "    0\nend\n");
+    EXPECT_TRUE(Common::Journal::recover(dir + "/journal"));
+    EXPECT_EQ(bytesOf(list), std::string("A,x,y,1\r\n"));
+    EXPECT_FALSE(fs::exists(P(dir + "/journal")));
+}
+
+// A step that does not carry the state it replaces cannot be written down.
+TEST_F(JournalDrop, AStepWithoutItsOldStateIsNotWritten) {
+    Common::Journal j(dir + "/journal");
+    j.ops.push_back({Common::JournalOp::WriteFile, dir + "/JobData.txt", "new"});
+    EXPECT_THROW(j.save(), vb::Error);
+    EXPECT_FALSE(fs::exists(P(dir + "/journal")));
+    j.ops[0] = {Common::JournalOp::WriteIni, dir + "/RAVOinf.ini", "RAVO", "User", "x"};
+    EXPECT_THROW(j.save(), vb::Error);
+    EXPECT_FALSE(fs::exists(P(dir + "/journal")));
+}
+
+// A journal is acted on only when its owner has gone. While the process that wrote it lives (here
+// stopped part-way), a recovery leaves it and every file alone and says the change is running, and
+// no other journal of that name can be written; once the owner is killed the next recovery
+// finishes it, and no lock file stays behind.
+TEST_F(JournalDrop, AJournalIsRecoveredOnlyOnceItsOwnerHasGone) {
+    const std::string journal = dir + "/journal", list = dir + "/JobData.txt";
+    writeText(list, "old\r\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t owner = ::fork();
+    if (owner == 0) {
+        ::close(ready[0]);
+        Common::Journal j(journal);
+        j.state = Common::Journal::State::Commit;
+        j.ops.push_back(Common::JournalOp::writeFile(list, "new\r\n"));
+        j.save();
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    EXPECT_TRUE(Common::Journal::running(journal));
+    EXPECT_EQ(Common::Journal::recoverIfHot(journal), Common::Journal::Recovery::Running);
+    EXPECT_FALSE(Common::Journal::recover(journal));
+    EXPECT_TRUE(fs::exists(P(journal)));
+    EXPECT_EQ(bytesOf(list), std::string("old\r\n"));
+    Common::Journal other(journal);
+    try {
+        other.save();
+        ADD_FAILURE() << "a second journal was written over a running one";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 3045);
+    }
+    ::kill(owner, SIGKILL);
+    int status = 0;
+    ::waitpid(owner, &status, 0);
+    EXPECT_FALSE(Common::Journal::running(journal));
+    EXPECT_EQ(Common::Journal::recoverIfHot(journal), Common::Journal::Recovery::Done);
+    EXPECT_EQ(bytesOf(list), std::string("new\r\n"));
+    EXPECT_FALSE(fs::exists(P(journal)));
+    EXPECT_FALSE(fs::exists(P(Common::Journal::lockPath(journal))));
+}
+
+// The emptying step finds a copy that an earlier attempt left under its name: the copy it takes
+// holds the database as it is now (a save made since included), and an undo writes that back.
+TEST_F(JournalDrop, TheEmptyingStepCopiesTheDatabaseAsItIsNow) {
+    const std::string db = dir + "/RAVOBASE.mdb", kept = dir + "/RAVOBASE.mdb.old";
+    makeDatabase(kept);  // an earlier attempt's copy: 7
+    makeDatabase(db);
+    setValue(db, 8);  // saved since
+    Common::Journal j(dir + "/journal");
+    j.staged.push_back(kept);
+    j.ops.push_back({Common::JournalOp::EmptyDatabase, db, {}, kept});
+    j.ops.push_back({Common::JournalOp::Move, dir + "/missing", dir + "/gone"});
+    EXPECT_THROW(j.commit(), vb::Error);
+    EXPECT_EQ(valueOf(db), 8);
+    EXPECT_FALSE(fs::exists(P(kept)));
+}
+
+// A rename refused because the place it goes to is gone says so, naming that place, rather
+// than calling the folder read-only.
+TEST_F(JournalDrop, ARenameRefusedForAMissingPlaceNamesIt) {
+    fs::create_directories(P(dir + "/A"));
+    long number = 0;
+    std::string text;
+    try {
+        Common::renamePath(dir + "/A", dir + "/moved/A_WORK");
+    } catch (const vb::Error& e) {
+        number = e.Number;
+        text = e.Description;
+    }
+    EXPECT_EQ(number, 76);
+    EXPECT_NE(text.find(dir + "/moved"), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_directory(P(dir + "/A")));
 }
 
 }  // namespace

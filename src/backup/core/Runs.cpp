@@ -49,6 +49,17 @@ constexpr const char* OtherJobText =
     "指定したファイルは、選択中のジョブＩＤのバックアップではありません。\rリストアを中止します。";
 constexpr const char* KeptText = "リストアを中止しました。データは元のままです。";
 constexpr const char* NotClearedText = "バックアップを中止しました。元のデータは削除していません。";
+// A run that failed after it began changing files and could not put them back: its journal
+// stays, and the next start of the main frame or of this program finishes or undoes it.
+constexpr const char* RestoreLeftText =
+    "リストアを中止しましたが、データを元に戻せませんでした。次回の起動時に完了させるか、元に戻します。";
+constexpr const char* ClearLeftText =
+    "バックアップを中止しましたが、元のデータの削除を取り消せませんでした。次回の起動時に完了させるか、元に戻します。";
+// What a start tells when it undoes a restore or a deleting backup that a stopped process left
+// part-way (the job as it was before the run, with what programs saved into it since).
+constexpr const char* RestoreUndoneText = "リストアは完了しませんでした。リストア前のデータに戻しました。";
+constexpr const char* ClearUndoneText =
+    "バックアップしてから元のデータを削除する処理は完了しませんでした。元のデータは削除していません。";
 constexpr const char* InJobFolderText =
     "指定したファイルはジョブのフォルダの中にあります。\rジョブのフォルダの外のファイルを指定してください。";
 
@@ -195,6 +206,16 @@ std::string jobListWithout(const std::string& listPath, const std::string& jobId
     return joinLines(kept);
 }
 
+// What a run does first: a change that a stopped process left is finished or undone, and what
+// the undo of a restore or a deleting backup means is told. A change that another live process
+// is making is left alone and stops this run, named as a file in use.
+void recoverStopped(const std::string& appDir, const NoticeSink& notices) {
+    std::vector<std::string> told;
+    const Journal::Recovery r = Journal::recoverIfHot(appDir + RunJournalFile, &told);
+    for (const std::string& t : told) tell(notices, {t, ProgramTitle, Icon::Exclamation});
+    if (r == Journal::Recovery::Running) dao::raiseFileInUse(appDir + RunJournalFile);
+}
+
 }  // namespace
 
 bool isJobLetter(const std::string& jobId) {
@@ -238,10 +259,12 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         }
     };
 
+    bool clearLeftByFailure = false;
     const auto stopped = [&](const std::string& text) {
         endDestJournal();
         tell(notices, {text, ProgramTitle, Icon::Exclamation});
-        if (rq.clearAfter) tell(notices, {NotClearedText, ProgramTitle, Icon::Exclamation});
+        if (rq.clearAfter)
+            tell(notices, {clearLeftByFailure ? ClearLeftText : NotClearedText, ProgramTitle, Icon::Exclamation});
         removeFile(flag);
         if (!sameFile(dump, dest)) removeFile(dump);
         return out;
@@ -250,9 +273,10 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     if (rq.clearAfter && isInside(dest, jobFolder)) return stopped(InJobFolderText);
 
     std::string label;
+    bool clearLeft = false;  // a failed deletion that could not be undone
     const auto failure = runSteps(label, [&] {
         label = "バックアップ準備時エラー";
-        recoverInterrupted(rq.appDir);
+        recoverStopped(rq.appDir, notices);
         // Temporaries that an earlier killed write of this backup file left beside it go.
         vb::sweepStaleTemporaries(vb::utf8Text(vb::utf8Path(dest).parent_path()), false, vb::utf8Text(vb::utf8Path(dest).filename()));
         // The run's work files (the dump in the job folder, the flag file) are written down
@@ -323,10 +347,16 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             Journal journal(rq.appDir + RunJournalFile);
             journal.sweep = {dest};
             journal.cleanup.push_back(flag);
+            journal.notice = ClearUndoneText;
+            journal.staged = destJournal.staged;  // the run's work files go with an undo
             destJournalStands = false;
             const std::string old = freeName(jobFolder, ".deleted");
             journal.ops.push_back({JournalOp::Move, jobFolder, old});
-            journal.ops.push_back({JournalOp::WriteFile, list, listBytes});
+            // Once the job folder is aside no program can reach the job's database by its path:
+            // from here a start finishes the change. Stopped before, the job stays (with what
+            // programs saved into it since the stop) and the start says it was not deleted.
+            journal.point = journal.ops.size();
+            journal.ops.push_back(JournalOp::writeFile(list, listBytes));
             // Last, through the engine on the hold: the database (its file unmoved under the
             // hold) is emptied, so that a program that opened the job meanwhile finds no rows to
             // save into once the hold ends, rather than a file about to go.
@@ -337,10 +367,17 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
                 journal.drop.push_back(old + "/" + DatabaseFile);
             }
             journal.cleanup.push_back(old);
-            journal.commit();
+            try {
+                journal.commit();
+            } catch (...) {
+                // Undone, the journal is gone; still there, the job is not as it was.
+                clearLeft = Common::pathExists(journal.path());
+                throw;
+            }
         }
     });
     if (failure) {
+        clearLeftByFailure = clearLeft;
         // The dump reported its own failure; the other steps are told here.
         if (failure->label == "ＤＢ内容保存時エラー")
             return stopped(failure->label);
@@ -432,33 +469,44 @@ bool isLiveDatabaseEntry(const std::string& name) {
     return false;
 }
 
-// The operation that puts a staged database's content into the live one: written through the
-// engine into the live file, on a connection that holds it whole (JournalOp::ReplaceDatabase),
-// never by a rename over it, so that a program opening the job meanwhile sees the old database
-// or the new one. With keepOld a copy of the live content is kept first, so that the step can
-// be undone (where other databases follow it); without, it must be the change's last operation.
-// A live database that is not there yet is simply the staged one, moved into place.
-void replaceDatabase(Journal& journal, const std::string& staged, const std::string& live, bool keepOld) {
+// The first half of putting a staged database's content into a live one through the engine,
+// never by a rename over it (so that a program opening the job meanwhile sees the old database
+// or the new one): the live database is emptied on its hold, a copy of its content taken first
+// for an undo (JournalOp::EmptyDatabase). Every database of a change is emptied before the
+// change's point: an emptied database takes no save, so a start that finds the change past it
+// finishes it over nothing saved since, and one that finds it before undoes it.
+void emptyDatabase(Journal& journal, const std::string& live) {
+    const std::string kept = freeName(live, ".old");
+    journal.staged.push_back(kept);
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(kept + side);
+    journal.ops.push_back({JournalOp::EmptyDatabase, live, {}, kept});
+}
+
+// The second half: the emptied live database is filled with the staged one's content
+// (JournalOp::FillDatabase). A live database that is not there yet is simply the staged one,
+// moved into place. The staged copy goes once the change is done.
+void replaceDatabase(Journal& journal, const std::string& staged, const std::string& live) {
     if (!Common::pathExists(live)) {
         journal.ops.push_back({JournalOp::Move, staged, live});
         for (const char* side : {"-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
         return;
     }
-    JournalOp op{JournalOp::ReplaceDatabase, live, staged};
-    if (keepOld) {
-        op.c = freeName(live, ".old");
-        journal.staged.push_back(op.c);
-        journal.cleanup.push_back(op.c);
-    }
-    journal.ops.push_back(op);
+    journal.ops.push_back({JournalOp::FillDatabase, live, staged});
     for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
+}
+
+// The job list's step: the job's line replaced by the line read from its restored database,
+// the list's bytes as they are now recorded for an undo. Nothing when there is no list.
+void writeJobList(Journal& journal, const std::string& list, const std::string& jobId, const std::string& dbPath) {
+    if (Common::pathExists(list)) journal.ops.push_back(JournalOp::writeFile(list, jobListWith(list, jobId, dbPath)));
 }
 
 // The operations that put a staged job folder in place of the live one: the live folder's files
 // and folders go aside into a folder of their own, the staged ones take their place, and the
-// database keeps its file while the staged database's content is written into it (last, unless
-// keepOld). The staged folder, with its database, goes once the change is done.
-void replaceJobFolder(Journal& journal, const std::string& staged, const std::string& live, bool keepOld) {
+// database keeps its file while the staged database's content is written into it (its emptying
+// comes before the change's point: emptyDatabase). The staged folder, with its database, goes
+// once the change is done.
+void replaceJobFolder(Journal& journal, const std::string& staged, const std::string& live) {
     const std::string aside = freeName(live, ".old");
     journal.staged.push_back(aside);
     journal.save();
@@ -475,7 +523,7 @@ void replaceJobFolder(Journal& journal, const std::string& staged, const std::st
     for (const std::string& n : stagedNames)
         if (!isLiveDatabaseEntry(n)) journal.ops.push_back({JournalOp::Move, staged + "/" + n, live + "/" + n});
     const std::string stagedDb = staged + "/" + DatabaseFile;
-    if (Common::pathExists(stagedDb)) replaceDatabase(journal, stagedDb, live + "/" + DatabaseFile, keepOld);
+    if (Common::pathExists(stagedDb)) replaceDatabase(journal, stagedDb, live + "/" + DatabaseFile);
     journal.cleanup.push_back(staged);
 }
 
@@ -699,6 +747,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
     std::string label;
     Journal journal(appDir + RunJournalFile);
     bool prepared = false;
+    bool committing = false;  // the change began putting things in place
     const auto undoStaging = [&] {
         if (!prepared) return;
         prepared = false;
@@ -726,11 +775,12 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         // Everything is built beside the live files first; a start that finds the journal
         // in this state removes what was staged.
         label = "リストア準備時エラー";
-        recoverInterrupted(appDir);
+        recoverStopped(appDir, notices);
         const std::string unpack = appDir + ".RAVOSAFE.unpack";
         const std::string newFolder = jobFolder + ".restoring";
         const std::string stagedDb = liveDb + ".restoring";
         journal.staged = {unpack, newFolder, stagedDb};
+        journal.notice = RestoreUndoneText;
         // What an earlier run left under these names goes, side files of a database too: a
         // stale log or journal beside a staged copy would be replayed into it.
         for (const std::string& s : journal.staged)
@@ -752,11 +802,12 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             reloadInto(rq.source, summary, stagedDb, appDir, caption, notices, out.comment);
             label = "データ入替時エラー";
             journal.ops.clear();
-            if (Common::pathExists(appDir + JobListFile))
-                journal.ops.push_back(
-                    {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, stagedDb)});
-            replaceDatabase(journal, stagedDb, liveDb, false);  // last: one transaction of the engine
             const auto held = holdWhole({liveDb});  // no other program has the job open
+            emptyDatabase(journal, liveDb);
+            journal.point = journal.ops.size();
+            replaceDatabase(journal, stagedDb, liveDb);
+            writeJobList(journal, appDir + JobListFile, rq.jobId, stagedDb);
+            committing = true;
             journal.commit();
             prepared = false;
             return;
@@ -798,12 +849,13 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             removeFile(dump);
             label = "データ入替時エラー";
             journal.ops.clear();
-            if (Common::pathExists(appDir + JobListFile))
-                journal.ops.push_back(
-                    {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, newDb)});
-            replaceJobFolder(journal, newFolder, jobFolder, false);  // the database last
-            journal.cleanup.push_back(unpack);
             const auto held = holdWhole({liveDb});  // no other program has the job open
+            if (Common::pathExists(liveDb)) emptyDatabase(journal, liveDb);
+            journal.point = journal.ops.size();
+            replaceJobFolder(journal, newFolder, jobFolder);
+            writeJobList(journal, appDir + JobListFile, rq.jobId, newDb);
+            journal.cleanup.push_back(unpack);
+            committing = true;
             journal.commit();
             prepared = false;
             return;
@@ -845,6 +897,15 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
 
         label = "データ入替時エラー";
         journal.ops.clear();
+        // No other program has a job or the master open.
+        std::vector<std::string> live = {appDir + DatabaseFile};
+        for (const char* l = JobLetters; *l; ++l) live.push_back(appDir + std::string(1, *l) + "/" + DatabaseFile);
+        const auto held = holdWhole(live);
+        // Every live database is emptied first, its content kept for an undo: from then on no
+        // program can save into a job or the master, and a start finishes the change.
+        for (const std::string& db : live)
+            if (Common::pathExists(db)) emptyDatabase(journal, db);
+        journal.point = journal.ops.size();
         // A job folder whose database the archive brings keeps its database file, which takes
         // the archive's content through the engine; any other job folder goes aside whole.
         const auto keepsDatabase = [&](const std::string& letter) {
@@ -869,25 +930,22 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         for (const auto& e : fs::directory_iterator(vb::utf8Path(unpack))) entries.push_back(vb::utf8Text(e.path().filename()));
         std::sort(entries.begin(), entries.end());
         for (const std::string& name : entries) {
-            const std::string live = appDir + name;
+            const std::string target = appDir + name;
             const std::string staged = unpack + "/" + name;
-            if (isInside(rq.source, live)) vb::raise(75, InJobFolderText);
+            if (isInside(rq.source, target)) vb::raise(75, InJobFolderText);
             if (name == DatabaseFile) {
-                replaceDatabase(journal, staged, live, true);
+                replaceDatabase(journal, staged, target);
             } else if (name.size() == 1 && std::string(JobLetters).find(name[0]) != std::string::npos) {
-                if (keepsDatabase(name)) replaceJobFolder(journal, staged, live, true);
-                else journal.ops.push_back({JournalOp::Move, staged, live});  // the job folder was moved aside above
+                if (keepsDatabase(name)) replaceJobFolder(journal, staged, target);
+                else journal.ops.push_back({JournalOp::Move, staged, target});  // the job folder was moved aside above
             } else if (name != JobListFile && name != "JobSel.txt") {
-                replacePath(journal, staged, live);
+                replacePath(journal, staged, target);
             } else {
-                journal.ops.push_back({JournalOp::Move, staged, live});
+                journal.ops.push_back({JournalOp::Move, staged, target});
             }
         }
         journal.cleanup.push_back(unpack);
-        // No other program has a job or the master open.
-        std::vector<std::string> live = {appDir + DatabaseFile};
-        for (const char* l = JobLetters; *l; ++l) live.push_back(appDir + std::string(1, *l) + "/" + DatabaseFile);
-        const auto held = holdWhole(live);
+        committing = true;
         journal.commit();
         prepared = false;
     });
@@ -905,7 +963,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         undoStaging();
         if (!failure->label.empty()) tell(notices, {failure->label, ProgramTitle, Icon::Exclamation});
         tell(notices, {std::to_string(failure->number) + " ：" + failure->description, ProgramTitle, Icon::Exclamation});
-        tell(notices, {KeptText, ProgramTitle, Icon::Exclamation});
+        // The data is as it was only where the change was undone (its journal gone with it); a
+        // journal still there is finished or undone by the next start.
+        const bool left = committing && Common::pathExists(journal.path());
+        tell(notices, {left ? RestoreLeftText : KeptText, ProgramTitle, Icon::Exclamation});
         return out;
     }
     RAVO_CRASH_POINT("restore: put in place");
@@ -923,6 +984,8 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
     return out;
 }
 
-bool recoverInterrupted(const std::string& appDir) { return Journal::recover(appDir + RunJournalFile); }
+bool recoverInterrupted(const std::string& appDir, std::vector<std::string>* told) {
+    return Journal::recover(appDir + RunJournalFile, told);
+}
 
 }  // namespace backup

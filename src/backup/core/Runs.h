@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace backup {
 
@@ -93,8 +94,9 @@ struct RestoreOutcome : RunOutcome {
 RestoreOutcome restoreRun(const RestoreRequest& request, const QuestionSink& ask, const NoticeSink& notices,
                           const CaptionSink& caption = {});
 
-// Finishes or undoes a run that a process left part-way. True when there was one. Errors
-// are thrown.
-bool recoverInterrupted(const std::string& appDir);
+// Finishes or undoes a run that a process left part-way. True when there was one; a run that
+// another live process is making is left alone (false). What the undo of a restore or of a
+// deleting backup means for the operator is added to told. Errors are thrown.
+bool recoverInterrupted(const std::string& appDir, std::vector<std::string>* told = nullptr);
 
 }  // namespace backup

@@ -211,6 +211,16 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     Journal journal(appDir_ + CatalogJournalFile);
     Plan plan;
+    // A restore or a deleting backup (or a first start) that another program is making now
+    // changes the same folders and list: the update is refused as with a job in use.
+    for (const char* running : {Common::BackupJournalFile, Common::FirstStartJournalFile}) {
+        if (!Journal::running(appDir_ + running)) continue;
+        try {
+            dao::raiseFileInUse(appDir_ + running);
+        } catch (const std::exception& e) {
+            return CatalogFailure{"fnc_blnExecuteType", numberedError(e), {}, {}};
+        }
+    }
 
     struct Work {
         const CatalogRow* row;
@@ -408,21 +418,8 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         // The job list and the company name.
         std::string list;
         for (const std::string& l : jobListLines(rows)) list += vb::toSjis(l) + "\r\n";
-        JournalOp listOp{JournalOp::WriteFile, listFile, list};
-        if (pathExists(listFile)) {
-            std::ifstream in(vb::utf8Path(listFile), std::ios::binary);
-            listOp.c.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            listOp.hasOld = true;
-        }
-        journal.ops.push_back(listOp);
-        JournalOp iniOp{JournalOp::WriteIni, iniFile_, "RAVO", "User", vb::Trim(company)};
-        const std::string probe = "\x01";
-        const std::string old = win::GetPrivateProfileString("RAVO", "User", probe, 4096, iniFile_);
-        if (old != probe) {
-            iniOp.e = old;
-            iniOp.hasOld = true;
-        }
-        journal.ops.push_back(iniOp);
+        journal.ops.push_back(JournalOp::writeFile(listFile, list));
+        journal.ops.push_back(JournalOp::writeIni(iniFile_, "RAVO", "User", vb::Trim(company)));
 
         // The databases, through the engine on the holds: every one that gets other content or
         // none is first emptied, a copy of what it held kept for an undo (the copy of a database

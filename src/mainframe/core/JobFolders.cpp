@@ -82,19 +82,35 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
     const std::string jobBackup = root + "/" + jobId;
     const std::string binBackup = jobBackup + "/bin_data";
     const std::string parking = root + "/tmp";
-    // An earlier backup's bin_data that a failed or killed backup left parked goes back first
-    // (as the next start puts it back), so that it is never taken for a stale parking folder.
-    Common::Journal::recover(appDir + Common::CatalogJournalFile);
+    // What a process left part-way is finished or undone first, as the next start does: an
+    // earlier backup's bin_data that a failed or killed backup left parked goes back (so that it
+    // is never taken for a stale parking folder), and a restore or a catalogue change left
+    // part-way is not copied as the job's backup.
+    Common::recoverInterruptedChanges(appDir);
+    // A change that another process is making on the program folder (a restore, a deleting
+    // backup, a catalogue change) is not copied part-way: the backup says so, naming the
+    // change's journal, which that process holds.
+    for (const char* j : {Common::FirstStartJournalFile, Common::CatalogJournalFile, Common::BackupJournalFile})
+        if (Common::Journal::running(appDir + j)) vb::raise(3045, "Could not use '" + appDir + j + "'; file already in use.");
 
     if (!fso.FolderExists(root)) fso.CreateFolder(root);
-    if (!fso.FolderExists(jobBackup)) fso.CreateFolder(jobBackup);
-    // The earlier backup's bin_data is parked while the new one is copied. The parking is
-    // written down first: a backup that fails or is killed from here on leaves the journal,
-    // and the next start puts the earlier bin_data back in place of the part-made one.
     Common::Journal journal(appDir + Common::CatalogJournalFile);
-    const std::string fresh = jobBackup + "/bin_data.new";
-    Common::removeAll(fresh);  // an empty folder that no journal names
-    if (fso.FolderExists(binBackup)) {
+    const bool first = !fso.FolderExists(binBackup);
+    if (first) {
+        // The job's first backup: what it makes (the job's backup folder when it has none, else
+        // its bin_data) is written down before it is made, so that a backup that fails or is
+        // killed before it is whole leaves no part-copied bin_data, nor a temporary of a copy
+        // in it, after the next start. An earlier backup is never named here.
+        journal.staged.push_back(fso.FolderExists(jobBackup) ? binBackup : jobBackup);
+        journal.save();
+        if (!fso.FolderExists(jobBackup)) fso.CreateFolder(jobBackup);
+        fso.CreateFolder(binBackup);
+    } else {
+        // The earlier backup's bin_data is parked while the new one is copied. The parking is
+        // written down first: a backup that fails or is killed from here on leaves the journal,
+        // and the next start puts the earlier bin_data back in place of the part-made one.
+        const std::string fresh = jobBackup + "/bin_data.new";
+        Common::removeAll(fresh);  // an empty folder that no journal names
         if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);  // no journal names it
         fso.CreateFolder(fresh);
         journal.staged.push_back(fresh);
@@ -109,23 +125,20 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
             Common::renamePath(op.a, op.b);
             RAVO_CRASH_POINT("auto backup: folder moved");
         }
-    } else {
-        fso.CreateFolder(binBackup);
     }
     RAVO_CRASH_POINT("auto backup: earlier bin_data parked");
-    fso.CopyFolder(appDir + jobId + "/bin_data", binBackup, true);
+    const std::string jobBin = appDir + jobId + "/bin_data";
+    if (!fso.FolderExists(jobBin)) vb::raise(76, "Path not found: '" + jobBin + "'.");  // named, as the copy does not
+    fso.CopyFolder(jobBin, binBackup, true);
     RAVO_CRASH_POINT("auto backup: bin_data copied");
     dao::copyDatabaseFile(dbPath, jobBackup + "/RAVOBASE.mdb");
     RAVO_CRASH_POINT("auto backup: database copied");
-    if (journal.done > 0) {
-        // The new backup is whole: the parked one goes, then the journal.
-        journal.state = Common::Journal::State::Commit;
-        journal.cleanup.push_back(parking);
-        journal.save();
-        journal.finish();
-    } else if (fso.FolderExists(parking)) {
-        fso.DeleteFolder(parking, false);
-    }
+    // The new backup is whole: the parked one goes, then the journal.
+    journal.state = Common::Journal::State::Commit;
+    if (!first) journal.cleanup.push_back(parking);
+    journal.save();
+    journal.finish();
+    if (first && fso.FolderExists(parking)) fso.DeleteFolder(parking, false);  // no journal names it
 }
 
 }  // namespace mainframe::core

@@ -23,9 +23,13 @@ std::string backupRootOf(const std::string& appDir);
 // The automatic backup: the job's bin_data and its database (dbPath) into the folder named by
 // the job in the backup root. The earlier backup's bin_data is parked in "tmp" while the new
 // one is copied; the database is copied whole or not at all (dao::copyDatabaseFile). Raises
-// the error of the step that failed. The parking is journalled as the catalogue's changes are:
+// the error of the step that failed; 3045 naming the journal of a change that another process
+// is making on the program folder (nothing is copied then), after finishing or undoing the
+// changes that processes left part-way, as a start does. The parking is journalled as the catalogue's changes are:
 // a backup that fails or is killed after it leaves the journal, and the next start (or the next
-// backup, first) puts the earlier bin_data back in place of the part-made one.
+// backup, first) puts the earlier bin_data back in place of the part-made one. A job's first
+// backup writes down what it makes (its backup folder, or its bin_data) in the same way: the
+// next start removes what a failed or killed first backup left part-made.
 void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath);
 
 }  // namespace mainframe::core

@@ -98,7 +98,9 @@ void frmJobCatalog::Form_Load() {
     // An update that a process left part-way is finished or undone before the jobs are read.
     bool recovered = true;
     try {
-        Common::recoverInterruptedChanges(Common::AppDir);
+        std::vector<std::string> told;
+        Common::recoverInterruptedChanges(Common::AppDir, &told);
+        for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
     } catch (const std::exception& e) {
         ui::MsgBox(mainframe::numberedError(e), ui::vbExclamation, "fnc_blnGetJodIdsData");
         recovered = false;
