@@ -4,6 +4,7 @@
 #include "resultsfile/core/ResultsFile.h"
 
 #include "schema/Rows.h"
+#include "shared/RouteWalk.h"
 #include "vb/Blanks.h"
 #include "vb/Strings.h"
 
@@ -54,7 +55,7 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
     dao::Recordset rs = db.OpenRecordset(
         "SELECT SaveOrder, 路線番号, DataKubun, 標石番号, 標石番号Dum, 都道府県, 郡市, 町村, 距離, 測点数, "
         "往観側符号, 往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, 補正値, 中数, 観測年月日, 標高, "
-        "観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号 "
+        "観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号, RosenEndDataFlg "
         "FROM KansokuSeikaData WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
         dao::dbOpenSnapshot, jobId, vb::Trim(project));
     std::map<std::pair<std::string, std::string>, Block, NoCaseLess> blocks;
@@ -103,6 +104,7 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
         text(20, r.observer);
         text(21, r.instrument);
         text(22, r.rod);
+        text(23, r.flag);
     }
     rs.Close();
     std::vector<Block> out;
@@ -122,6 +124,23 @@ std::vector<size_t> intervalRows(const Block& b) {
     out.push_back(0);
     for (size_t i = 1; i < end; ++i) out.push_back(i);
     return out;
+}
+
+double routeDistance(const Block& b) {
+    std::vector<routewalk::Row> rows;
+    rows.reserve(b.rows.size());
+    for (const ResultRow& r : b.rows)
+        rows.push_back(routewalk::Row::stored(b.route, r.bm, r.date, r.mean, r.distance, r.height, r.flag));
+    const routewalk::Walk walk(rows, routewalk::Options{});
+    std::vector<double> counted(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) counted[i] = walk[i].distance;
+    for (const size_t i : routewalk::pairFirstLegs(walk)) {
+        counted[i] = routewalk::legsMean(rows[i].distance, rows[i + 2].distance);
+        counted[i + 2] = 0;
+    }
+    double metres = 0;
+    for (const double d : counted) metres += d;
+    return metres;
 }
 
 namespace {

@@ -102,6 +102,7 @@ struct ResultRow {
     std::string correction, mean, date;
     std::string height;       // 標高
     std::string observer, instrument, rod;  // classification numbers
+    std::string flag;         // RosenEndDataFlg
 };
 
 // The rows of one data kind and route, in SaveOrder order.
@@ -119,6 +120,11 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
 // rows that carry the route's end mark, and always the first row. A benchmark that equals
 // the end mark in mid-route starts an interval like any other.
 std::vector<size_t> intervalRows(const Block& b);
+
+// The distance of a route in metres as every printed paper counts it, from the one walk of its
+// rows: every observed section once, a benchmark observed twice once by the mean of its two
+// legs (a whole number of metres, half up).
+double routeDistance(const Block& b);
 
 // ---- Correction look-ups ----
 
