@@ -14,6 +14,9 @@
 #include "reports/core/Seikahyou.h"
 #include "reports/core/SeikahyouRowsText.h"
 #include "reports/core/SeikahyouSheet.h"
+#include "reports/core/Sokuhou.h"
+#include "support/Notices.h"
+#include "trend/core/Prelim.h"
 #include "resultsfile/core/ResultsFile.h"
 #include "shared/RouteWalk.h"
 #include "support/CaseNames.h"
@@ -101,8 +104,9 @@ protected:
 
     void SetUp() override {
         LayoutJob::SetUp();
-        for (const char* t : {"rptSeikahyouYoko.json", "rptSeikaHendhyouYoko.json", "rptSeikaSeihyou.json",
-                              "rptSeikaTanrosen.json", "rptSeikahyou.json", "rptSeikaHendhyou.json"})
+        for (const char* t : {"rptSokuhou.json", "rptSeikahyouYoko.json", "rptSeikaHendhyouYoko.json",
+                              "rptSeikaSeihyou.json", "rptSeikaTanrosen.json", "rptSeikahyou.json",
+                              "rptSeikaHendhyou.json"})
             reports_test::installTemplate(*pf, t);
         sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
     }
@@ -362,6 +366,71 @@ std::vector<Case> savedCases() {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SavedRoutes, ::testing::ValuesIn(savedCases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// ---- the preliminary report's distances ----
+
+// Each route's preliminary report, loaded over the whole route, saved and printed: its last
+// benchmark's cumulative distance is the route's distance as the results tables print it and
+// the results file writes it (the pair once, by the mean of its legs).
+TEST_F(CorrectionsSaved, PreliminaryReportEndsAtTheRoutesDistance) {
+    levelled(fblayouts::pairThenJunction(), true);
+    if (HasFatalFailure()) return;
+    saveCorrection(rc::SeikahyouKind::Daen, kRoutes[0]);
+    saveCorrection(rc::SeikahyouKind::Daen, kRoutes[1]);
+    std::vector<std::string> fileLines;
+    ASSERT_EQ(file(rc::SeikahyouKind::Daen, fileLines).status, rf::Status::Written);
+    std::vector<std::string> p07;
+    for (const std::string& l : fileLines)
+        if (l.rfind("P07,", 0) == 0) p07.push_back(l.substr(4, l.find(',', 4) - 4));
+    ASSERT_EQ(p07.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string route = kRoutes[k];
+        SCOPED_TRACE(route);
+        std::vector<const Stored*> of;
+        for (const Stored& s : rows)
+            if (s.route == route) of.push_back(&s);
+        dao::Database db = open();
+        trend::PrSelection sel{"0:", kProject, route, of.front()->order, of.back()->order};
+        trend::PrState st;
+        st.tokyu = tokyu();
+        st.useTemperature = true;
+        trend::PrGrid grid;
+        Common::Message m;
+        ASSERT_TRUE(ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) << m.text;
+        st.sokuhouNo = "1";
+        st.kansokuNen = "2026";
+        st.kansokuZennen = "2016";
+        ASSERT_TRUE(ravo::test::took(trend::saveReport(db, job, grid, st), m)) << m.text;
+        const rc::SokuhouChain ch = rc::fnc_CreateSokuhouTables(db, "A", "測量株式会社", kProject, route, "1", "0");
+        ASSERT_TRUE(ch.ok) << ch.failedStep << ": " << ch.message;
+        rc::SokuhouPrintRequest rq;
+        rq.run = ch.run;
+        rq.pdf = true;
+        pdfFile = pf->path("sokuhou" + route + ".pdf");
+        rc::SheetOutputContext ctx;
+        ctx.jobId = "A";
+        ctx.programFolder = pf->dir();
+        ctx.jobFolder = pf->dir() + "A\\";
+        ctx.mode = rc::ModePdf;
+        ctx.printerText = rc::choosePdfPrinter();
+        ctx.notice = [](const std::string& n) { ADD_FAILURE() << "notice: " << n; };
+        const rc::OutputResult r = rc::fnc_PrintSokuhou(spreadsheet, db, rq, ctx);
+        db.Close();
+        ASSERT_TRUE(r.ok()) << r.message;
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        const auto pages = reports_test::pdfPages(pdfFile);
+        // The metres of the route's distance, as the file writes it in km.
+        const std::string metres = std::to_string(static_cast<long>(std::lround(std::stod(p07[k]) * 1000)));
+        bool found = false;
+        std::string text;
+        for (const auto& p : pages)
+            for (const std::string& l : p) {
+                text += l + "\n";
+                for (const std::string& w : words(l)) found = found || w == metres;
+            }
+        EXPECT_TRUE(found) << "no cumulative distance " << metres << " on the preliminary report:\n" << text;
+    }
+}
 
 // ---- the long pair's mean line ----
 
