@@ -265,6 +265,16 @@ TEST_P(SavedRoutes, PrintOnlyWhatWasSaved) {
     {
         dao::Database db = open();
         EXPECT_TRUE(rc::seikahyouCorrectionSaved(db, request(c.kind)));
+        // A portrait sheet prints one route: refused for a route without its correction.
+        if (c.kind == rc::SeikahyouKind::Daen || c.kind == rc::SeikahyouKind::Hend) {
+            for (const std::string route : kRoutes) {
+                rc::SeikahyouRequest rq = request(c.kind);
+                rq.portrait = true;
+                rq.routeText = route;
+                EXPECT_EQ(rc::seikahyouCorrectionSaved(db, rq), c.saved == Saved::Both || route == kRoutes[0])
+                    << route;
+            }
+        }
         db.Close();
     }
     ASSERT_EQ(fo.status, rf::Status::Written) << fo.message;

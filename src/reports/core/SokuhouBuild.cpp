@@ -216,8 +216,8 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
     dao::Recordset src = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     KData s;
 
-    // The cumulative distance shown at the start and at the end of the report (and again on
-    // the row after a route's end), read from the first and the last row.
+    // The cumulative distance shown at the start and at the end of the report, read from the
+    // first and the last row (the row after a "-3" row shows its own, below).
     std::string firstCumulative, lastCumulative;
     double firstOrder = 0, lastOrder = 0;
     if (!src.IsEOF()) {
