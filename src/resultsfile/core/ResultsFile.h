@@ -132,7 +132,7 @@ double routeDistance(const Block& b);
 struct Correction {
     bool found = false;
     std::string value;    // the correction
-    std::string height;   // 標高 ("0" for an ellipse row whose height is empty)
+    std::string height;   // 標高 (blank where the row was saved without one)
     std::string result;   // the corrected value
     std::string remark1, remark2;
     std::string referenceDate;  // 基準観測日 (variation)
