@@ -59,6 +59,11 @@ protected:
         insert("KansokuSeikaDataHend", {{"JobId", "C"}, {"事業番号", kProject}, {"路線番号", "01000001"}, {"DataKubun", "0"},
                                         {"SaveOrder", 1}, {"標石番号", "BM1"}, {"変動補正量", "0.0001"},
                                         {"変動補正結果", "11.0001"}, {"基準観測日", "2023/04/01"}});
+        // The orthometric correction saved for the first project's routes (none for the second).
+        for (const char* r : {"01000001", "01000002"})
+            insert("KansokuSeikaDataSeihyou", {{"JobId", "C"}, {"事業番号", kProject}, {"路線番号", r}, {"DataKubun", "0"},
+                                               {"SaveOrder", 1}, {"水準点番号", "BM1"}, {"標高", "11.0000"},
+                                               {"正標高補正数", "1"}, {"正標高結果", "1.0001"}});
         insert("ComKansokushameiMst", {{"JobId", "C"}, {"観測者名_分類番号", "1"}, {"観測者名", "YAMADA"}, {"観測者名漢字", "山田太郎"}});
         insert("ComShiyouKIkaimeiMst", {{"JobId", "C"}, {"使用機械名_分類番号", "1"}, {"使用機械名", "N-3"}});
         insert("ComShiyouHyoushakuMeiMst", {{"JobId", "C"}, {"使用標尺名_分類番号", "1"}, {"使用標尺名", "BIS"}});
@@ -220,6 +225,25 @@ TEST_F(SeikahyouForms, ChecksThenPortraitPreviewPrintAndPdf) {
     EXPECT_EQ(prompter.lastMessage(), "該当データは存在しません。");
     EXPECT_EQ(service.printed.size(), 1u);
     EXPECT_EQ(programEnds, 0);
+}
+
+// A project none of whose routes has the form's correction saved: the output is refused with
+// a message naming the project and the correction, and nothing is built or printed.
+TEST_F(SeikahyouForms, ATableWithNoCorrectionSavedIsRefused) {
+    reports::frmSeikaSeihyouPrint& f = openFrom(menu().cmdSeihyoukouHoseiPrint, reports::forms::frmSeikaSeihyouPrint);
+    bool driven = false;
+    f.chainSteps.print = [&](rc::Spreadsheet&, dao::Database&, const rc::SeikahyouRequest&,
+                             const rc::SeikahyouOutputRequest&) {
+        driven = true;
+        return rc::OutputResult{};
+    };
+    chooseProject(f.cmb事業番号, "1 4151016");
+    f.cmdPdf.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text,
+              "事業番号 1 4151016 の正標高補正の結果が保存されていません。\n補正計算で正標高補正を計算して保存してから"
+              "出力してください。成果表は出力していません。");
+    EXPECT_FALSE(driven);
 }
 
 // The orthometric form: the chain reaches the driver with the landscape request and the PDF

@@ -184,6 +184,29 @@ TEST_F(PrelimTest, OneWayStretchStopsAtTheChosenEnd) {
     EXPECT_EQ(c(6, pcDist), "");
 }
 
+// One-way data started inside its route: the first benchmark stands where the walk of the
+// route from its first benchmark puts it (no stored height of its own), and the heights go on
+// from there, as a report of the other kinds does.
+TEST_F(PrelimTest, OneWayReportInsideItsRouteStartsFromTheWalk) {
+    addRoute("0001", {{"A", "20260501", "100", "0.1000", "", "5.0000", "0.1000"},
+                      {"B", "20260501", "200", "0.2000", "", "", "0.2000"},
+                      {"C", "20260501", "300", "0.3000", "", "", "0.3000"},
+                      {"D", "", "", "", "", "", ""}},
+             "3");
+    struct Want {
+        long start;
+        const char* first;
+        const char* second;
+    };
+    for (const Want& w : {Want{2, "5.1000", "5.3000"}, Want{3, "5.3000", "5.6000"}}) {
+        SCOPED_TRACE(w.start);
+        Message m;
+        ASSERT_TRUE(took(load("3", w.start, 4), m)) << m.text;
+        EXPECT_EQ(c(1, pcChusu), w.first);
+        EXPECT_EQ(c(3, pcChusu), w.second);
+    }
+}
+
 // A benchmark observed twice, in the grids of every round-trip kind: the pairs are found by
 // their shape (two round trips carry no pair marks). Each pair counts once in the cumulative
 // distance, by the mean of its two legs (half up), and the route goes on from the pair's mean

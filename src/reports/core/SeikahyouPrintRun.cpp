@@ -2,6 +2,7 @@
 // an output button.
 
 #include "reports/core/SeikahyouPrintRun.h"
+#include "reports/core/SeikahyouRowsText.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -69,6 +70,13 @@ SeikahyouRunResult runSeikahyouOutput(Spreadsheet& spreadsheet, dao::Database& d
     if (!refused.empty()) return {SeikahyouRunResult::Refused, refused, {}, false};
 
     const SeikahyouRequest rq = seikahyouRequestOf(run.input, run.jobId, run.tokyu);
+    // A table none of whose routes has its correction saved would print no correction at all.
+    try {
+        if (!seikahyouCorrectionSaved(db, rq))
+            return {SeikahyouRunResult::Refused, seikahyouNoCorrectionMessage(rq), {}, false};
+    } catch (const std::exception& e) {
+        return {SeikahyouRunResult::Failed, vb::errorDescription(e), {}, false};
+    }
     // The work tables: one step that fails leaves them as they were and ends the chain.
     SeikahyouResult built;
     try {

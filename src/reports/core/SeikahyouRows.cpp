@@ -3,6 +3,7 @@
 // into one work row, pages numbered for the portrait sheet.
 
 #include "reports/core/Seikahyou.h"
+#include "reports/core/SeikahyouRowsText.h"
 #include "reports/core/UnobservedRow.h"
 #include "schema/Rows.h"
 #include "shared/RouteWalk.h"
@@ -14,6 +15,7 @@
 #include "vb/Strings.h"
 
 #include <cmath>
+#include <set>
 
 namespace reports::core {
 
@@ -44,6 +46,24 @@ int portraitLinesOf(const vb::Variant& col201) {
 }
 
 int checkSurveyLines(int n) { return n <= 0 ? 0 : n + (n - 1) / 2; }
+
+const char* seikahyouCorrectionName(SeikahyouKind kind) {
+    switch (kind) {
+    case SeikahyouKind::Daen: return "楕円補正";
+    case SeikahyouKind::Hend: return "変動補正";
+    case SeikahyouKind::Seihyou: return "正標高補正";
+    default: return "単路線補正";
+    }
+}
+
+std::string seikahyouNoCorrectionMessage(const SeikahyouRequest& rq) {
+    const std::string name = seikahyouCorrectionName(rq.kind);
+    std::string where = "事業番号 " + vb::Trim(vb::Left(rq.projectText, 9));
+    if (rq.portrait && (rq.kind == SeikahyouKind::Daen || rq.kind == SeikahyouKind::Hend))
+        where += " 路線 " + vb::Trim(rq.routeText);
+    return where + " の" + name + "の結果が保存されていません。\n補正計算で" + name +
+           "を計算して保存してから出力してください。成果表は出力していません。";
+}
 
 namespace {
 
@@ -157,6 +177,35 @@ const CorrectionSource& correctionOf(SeikahyouKind kind) {
 
 enum class RouteFilter { None, Exact, Group };
 
+std::string resultColumn(KRow::Col col) { return "K." + std::string(schema::columnName<KRow>(col)); }
+
+// The results joined with the kind's correction rows (every correction table keys its rows
+// under the names of the results), for the job and project bound in that order.
+std::string fromResultsAndCorrections(SeikahyouKind kind, const char* join) {
+    const CorrectionSource& c = correctionOf(kind);
+    const auto same = [](KRow::Col col) {
+        return resultColumn(col) + " = C." + std::string(schema::columnName<KRow>(col));
+    };
+    return " FROM " + std::string(KRow::table) + " K " + join + " " + std::string(c.table) + " C ON " +
+           same(KRow::JobId) + " AND " + same(KRow::DataKubun) + " AND " + same(KRow::SaveOrder) + " AND " +
+           same(KRow::事業番号) + " AND " + same(KRow::路線番号) + " AND " + resultColumn(KRow::標石番号) + " = C." +
+           std::string(c.markColumn) + " WHERE " + resultColumn(KRow::JobId) + " = ? AND " +
+           resultColumn(KRow::事業番号) + " = ?";
+}
+
+// The data kinds and routes (as stored) of the project whose results have a correction row of
+// the kind: the routes the correction program computed and saved.
+std::set<std::pair<std::string, std::string>> correctedRoutes(dao::Database& db, SeikahyouKind kind,
+                                                              const std::string& jobId, const std::string& project) {
+    const std::string sql = "SELECT DISTINCT " + resultColumn(KRow::DataKubun) + ", " + resultColumn(KRow::路線番号) +
+                            fromResultsAndCorrections(kind, "INNER JOIN");
+    std::set<std::pair<std::string, std::string>> out;
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, dao::Params{vb::Variant(jobId), vb::Variant(project)});
+    for (; !rs.IsEOF(); rs.MoveNext()) out.emplace(textOf(rs.Fields(0).Value()), textOf(rs.Fields(1).Value()));
+    rs.Close();
+    return out;
+}
+
 // The selection of a kind: every result row of the job and project (and route), with or
 // without a correction row. Values are bound: job, project, then the route.
 std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
@@ -169,20 +218,26 @@ std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
     sql += ", C." + std::string(c.amount) + " AS 補正数, C." + std::string(c.result) + " AS 補正結果";
     sql += ", " + orNull(c.referenceDate) + " AS 基準観測日";
     sql += ", C." + std::string(c.note1) + " AS 備考1, C." + std::string(c.note2) + " AS 備考2";
-    // Every correction table keys its rows under the names of the results.
-    const auto same = [&k](KRow::Col col) {
-        return k(col) + " = C." + std::string(schema::columnName<KRow>(col));
-    };
-    sql += " FROM " + std::string(KRow::table) + " K LEFT JOIN " + std::string(c.table) + " C ON " +
-           same(KRow::JobId) + " AND " + same(KRow::DataKubun) + " AND " + same(KRow::SaveOrder) + " AND " +
-           same(KRow::事業番号) + " AND " + same(KRow::路線番号) + " AND " + k(KRow::標石番号) + " = C." +
-           std::string(c.markColumn);
-    sql += " WHERE " + k(KRow::JobId) + " = ? AND " + k(KRow::事業番号) + " = ?";
+    sql += fromResultsAndCorrections(kind, "LEFT JOIN");
     if (filter == RouteFilter::Exact) sql += " AND RTRIM(" + k(KRow::路線番号) + ") = RTRIM(?)";
     if (filter == RouteFilter::Group) sql += " AND SUBSTR(" + k(KRow::路線番号) + ", 3, 4) = ?";
     sql += " ORDER BY " + k(KRow::DataKubun) + ", " + (c.orderByProject ? k(KRow::事業番号) + ", " : std::string()) +
            k(KRow::路線番号) + ", " + k(KRow::SaveOrder);
     return sql;
+}
+// Whether the request prints the route of a data kind: every route of the project, or a
+// portrait sheet's one route (for data kind "1" the routes that agree in their third to sixth
+// characters).
+bool printsRoute(const SeikahyouRequest& rq, const std::string& kind, const std::string& route) {
+    const bool portrait = rq.portrait && (rq.kind == SeikahyouKind::Daen || rq.kind == SeikahyouKind::Hend);
+    if (!portrait) return true;
+    const std::string route8 = vb::Left(rq.routeText + "        ", 8);
+    return kind == "1" ? vb::Mid(route, 3, 4) == vb::Mid(route8, 3, 4) : vb::RTrim(route) == vb::RTrim(route8);
+}
+bool anyPrintedRoute(const SeikahyouRequest& rq, const std::set<std::pair<std::string, std::string>>& routes) {
+    for (const auto& [kind, route] : routes)
+        if (printsRoute(rq, kind, route)) return true;
+    return false;
 }
 }  // namespace
 
@@ -215,6 +270,10 @@ public:
         }
         bind(rs);
         start();
+        corrected_ = correctedRoutes(db, kind_, rq_.jobId, project);
+        // Without any correction of the kind saved for a route it prints, the output is refused
+        // before it is built (seikahyouCorrectionSaved); the rows then stay as the results give them.
+        blankUncorrected_ = anyPrintedRoute(rq_, corrected_);
         rows_.reserve(expectedRows(db, project, route8));
         for (; !rs.IsEOF(); rs.MoveNext()) {
             for (int i = 0; i < kSrcCount; ++i) v_[i] = fields_[static_cast<size_t>(i)].Value();
@@ -245,6 +304,14 @@ private:
     bool reread_ = false;
     double setSum_ = 0, setCorrectionSum_ = 0;
     bool lastWasRouteEnd_ = false;
+    // The data kinds and routes with the kind's correction saved; the route of the row being
+    // written is one of them (else, when other routes of the project have theirs, its heights,
+    // corrections and results print blank).
+    std::set<std::pair<std::string, std::string>> corrected_;
+    bool routeCorrected_ = true;
+    bool blankUncorrected_ = false;  // some route printed has the correction: the others print blank
+    bool correctionKnown_ = false;     // variation kind: the last data row has its correction
+    bool setCorrectionKnown_ = false;  // variation kind: a row of the set being summed has its correction
     long running_ = 1;  // variation kind: SaveOrder of the next work row
     int count3_ = 1;    // orthometric kind: SaveOrder of the next row of data kind "3"
     bool dated3_ = false;
@@ -292,7 +359,7 @@ private:
     // The levelling save stores a temperature it was not given as 0; with no rod correction
     // beside it (two round trips, or a grade without temperatures) that 0 was never measured.
     bool noTemperature() const {
-        return noIntervalValue(s温度) || (vb::Trim(t(s補正値)).empty() && valueOf(t(s温度符号) + t(s温度)) == 0);
+        return noIntervalValue(s温度) || temperatureNotGiven(t(s温度符号) + t(s温度), t(s補正値));
     }
     std::string num(double d) const { return fmt(d, numFormat_); }
     // The running height as printed: blank while it is not known.
@@ -333,6 +400,7 @@ private:
     bool closesSet() const { return t(sFlag) == "-2" && !missing(s中数); }
 
     void step() {
+        routeCorrected_ = !blankUncorrected_ || corrected_.count({t(sDataKubun), t(s路線番号)}) > 0;
         if (!started_) {
             firstRowValues();
             started_ = true;
@@ -385,8 +453,29 @@ private:
         case SeikahyouKind::Seihyou: endOrMean ? seihyouEnd(w, flag) : seihyouData(w); break;
         case SeikahyouKind::Tanrosen: endOrMean ? tanrosenEnd(w, flag) : tanrosenData(w); break;
         }
+        if (!routeCorrected_) blankUncorrected(w);
         rows_.push_back(std::move(w));
         if (variation()) ++running_;
+    }
+
+    // A row of a route without the kind's correction saved: no height, correction or corrected
+    // value of it was computed, and a height carried by the uncorrected means would put its
+    // benchmarks beside their corrected heights in the routes around it. The observed section
+    // (distance, setups, differences, means) still prints.
+    void blankUncorrected(SeikahyouRow& w) const {
+        w[wCol108] = vb::Null;
+        const bool setRow = w[wCol201].isString() && w[wCol201].str() == "FBSET";
+        switch (kind_) {
+        case SeikahyouKind::Daen:
+            w[wCol109] = w[wCol110] = vb::Null;
+            if (setRow) w[wCol208] = vb::Null;  // the set's mean height
+            break;
+        case SeikahyouKind::Tanrosen:
+            if (setRow) w[wCol208] = vb::Null;  // the set's mean height
+            [[fallthrough]];
+        case SeikahyouKind::Hend:
+        case SeikahyouKind::Seihyou: w[wCol209] = w[wCol210] = vb::Null; break;
+        }
     }
 
     // The row written last, once more as the first row of the new page. It is copied, not
@@ -473,7 +562,7 @@ private:
         }
         observedOrCarried();
         if (heightCell(w)) {
-            w[wCol109] = amountBeside(heightKnown_, "##0.0");
+            w[wCol109] = correctionAmount("##0.0");
             w[wCol110] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         }
         sectionCells(w, curKind_ == "3");
@@ -511,13 +600,11 @@ private:
         return c.number() ? vb::CStr(vb::Variant(c.value * 1000)) : c.text;
     }
 
-    // The correction amount formatted, "0" where the correction table has none.
-    std::string amount(const char* pattern) const { return fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), pattern); }
-    // The correction amount beside a value: blank where neither the value nor the correction is
-    // there (a re-read row of a set without a height has no correction of 0 to show).
-    vb::Variant amountBeside(bool valueKnown, const char* pattern) const {
-        if (!valueKnown && missing(s補正数)) return vb::Null;
-        return vb::Variant(amount(pattern));
+    // The correction amount beside a value, formatted: blank where the correction table has no
+    // correction for the row (none was computed: no 0 is printed for it).
+    vb::Variant correctionAmount(const char* pattern) const {
+        if (missing(s補正数)) return vb::Null;
+        return vb::Variant(fmt(f(s補正数), pattern));
     }
 
     // Route-end and mean rows of the kinds that carry the height by the mean and show the
@@ -527,7 +614,7 @@ private:
         const bool routeEnd = flag == "-1";
         observedOrCarried();
         w[wCol108] = heightText();
-        if (routeEnd) w[amountCell] = amountBeside(heightKnown_, amountPattern);
+        if (routeEnd) w[amountCell] = correctionAmount(amountPattern);
         if (kind34()) w[resultCell] = heightText();
         else if (routeEnd) w[resultCell] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         if (!routeEnd) closeHeightSet(w, wCol208);
@@ -571,11 +658,14 @@ private:
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(mean_, numFormat_);
-        const std::string corrText = missing(s補正数) ? std::string("0") : correctionMm();
+        const bool corrected = !missing(s補正数);
+        const std::string corrText = corrected ? correctionMm() : std::string("0");
         // Through the 15-digit text, as the sum always took it; a stored text that is no number
         // adds what the computation took from it.
         correction_ = vb::isNumberText(corrText) ? valueOf(corrText) : valueOf(f(s補正数)) * 1000;
-        if (!missing(s中数)) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
+        correctionKnown_ = corrected;
+        // A section without a saved correction shows none (no 0 beside the corrected ones).
+        if (!missing(s中数) && corrected) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
         if (!kind34()) {
             increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
             if (!missing(s中数)) w[wCol210] = vb::Variant(num(increment_));
@@ -599,6 +689,7 @@ private:
         if (!meanRow) return;
         setSum_ += mean_;
         setCorrectionSum_ += correction_;
+        setCorrectionKnown_ = setCorrectionKnown_ || correctionKnown_;
         if (missing(s中数)) {
             reread_ = true;
             return;
@@ -608,11 +699,12 @@ private:
         const double s = setCorrectionSum_ >= 0 ? 1 : -1;
         const double setCorrection = s * std::floor(std::fabs(setCorrectionSum_) / 2 * 10 + 0.5) / 10;
         w[wCol208] = vb::Variant(fmt(mean_, "####0.0000"));
-        w[wCol209] = vb::Variant(fmt(setCorrection, "##0.0"));
         mean_ += setCorrection / 1000;
+        if (setCorrectionKnown_) w[wCol209] = vb::Variant(fmt(setCorrection, "##0.0"));
         w[wCol210] = vb::Variant(fmt(mean_, "####0.0000"));
         setSum_ = 0;
         setCorrectionSum_ = 0;
+        setCorrectionKnown_ = false;
     }
 
     // ---- orthometric and single-route kinds ----
@@ -656,6 +748,7 @@ private:
         w[wCol107] = vb::Variant(t(s観測者) + t(s機械) + t(s標尺));
         increment_ = missing(s補正結果) ? 0 : valueOf(f(s補正結果));
         w[wCol211] = f(s備考2);
+        if (!routeCorrected_) w[wCol108] = vb::Null;
         rows_.push_back(std::move(w));
         if (++count_ > kPortraitLines) {
             ++page_;
@@ -682,7 +775,7 @@ private:
         // The corrected difference of a section without a mean and without a stored result is
         // not known.
         const bool known = !missing(s中数) || (!kind34() && !missing(s補正結果));
-        w[wCol209] = amountBeside(known, "##0");
+        w[wCol209] = correctionAmount("##0");
         if (known) w[wCol210] = vb::Variant(num(increment_));
         sectionCells(w, false);
         temperatureAndCorrection(w, false);
@@ -699,7 +792,7 @@ private:
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(increment_, numFormat_);
         if (!noHeight) {
-            w[wCol209] = amountBeside(heightKnown_, "##0");
+            w[wCol209] = correctionAmount("##0");
             w[wCol210] = kind34() || missing(s補正結果) ? heightText() : vb::Variant(num(valueOf(f(s補正結果))));
         }
         sectionCells(w, false);
@@ -708,6 +801,22 @@ private:
     }
     void tanrosenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol209, wCol210, "##0"); }
 };
+
+bool seikahyouCorrectionSaved(dao::Database& db, const SeikahyouRequest& rq) {
+    const std::string project = vb::Left(rq.projectText, 9);
+    if (anyPrintedRoute(rq, correctedRoutes(db, rq.kind, rq.jobId, project))) return true;
+    const auto printed = [&rq](const std::string& kind, const std::string& route) { return printsRoute(rq, kind, route); };
+    // Without results there is nothing to refuse: the output tells that no data exists.
+    const std::string sql = "SELECT DISTINCT " + resultColumn(KRow::DataKubun) + ", " + resultColumn(KRow::路線番号) +
+                            " FROM " + std::string(KRow::table) + " K WHERE " + resultColumn(KRow::JobId) +
+                            " = ? AND " + resultColumn(KRow::事業番号) + " = ?";
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, dao::Params{vb::Variant(rq.jobId), vb::Variant(project)});
+    bool any = false;
+    for (; !rs.IsEOF() && !any; rs.MoveNext())
+        any = printed(textOf(rs.Fields(0).Value()), textOf(rs.Fields(1).Value()));
+    rs.Close();
+    return !any;
+}
 
 SeikahyouRows buildSeikahyouRows(dao::Database& db, const SeikahyouRequest& rq, std::string& firstDataKubun) {
     SeikahyouWalk walk(rq);

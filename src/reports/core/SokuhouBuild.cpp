@@ -1,6 +1,7 @@
 // The preliminary report's lists, arguments, axis minima and work tables.
 
 #include "reports/core/Sokuhou.h"
+#include "reports/core/SeikahyouRowsText.h"
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "shared/RouteWalk.h"
@@ -215,8 +216,8 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
     dao::Recordset src = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     KData s;
 
-    // The cumulative distance shown at the start and at the end of the report (and again on
-    // the row after a route's end), read from the first and the last row.
+    // The cumulative distance shown at the start and at the end of the report, read from the
+    // first and the last row (the row after a "-3" row shows its own, below).
     std::string firstCumulative, lastCumulative;
     double firstOrder = 0, lastOrder = 0;
     if (!src.IsEOF()) {
@@ -243,7 +244,10 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         if (!walkRows.empty()) src.MoveFirst();
     }
     std::size_t rowIndex = 0;
-    enum class Mark { None, First, Last } mark = Mark::None;
+    // Where the cumulative distance shows: the report's first and last rows their stored
+    // cumulative texts, the row after a "-3" row (a route end, or a short pair's forward
+    // benchmark) its own stored cumulative distance.
+    enum class Mark { None, First, Last, Own } mark = Mark::None;
     const bool measured = run.kind == "0" || run.kind == "1" || run.kind == "2";
     RowPaging paging(kSokuhouLinesPerPage);
     double segmentSum = 0;  // distances since the report's start or its last subtotal
@@ -275,6 +279,7 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         }
         if (mark == Mark::First) out[Line::Col102] = vb::Variant(firstCumulative);
         if (mark == Mark::Last) out[Line::Col102] = vb::Variant(lastCumulative);
+        if (mark == Mark::Own) out[Line::Col102] = vb::Variant(vb::CStr(vb::Variant(number(vb::Variant(trimmed(s[KData::累計]))))));
         mark = Mark::None;
         const vb::Variant& distance = s[KData::距離];
         if (!measured) {
@@ -321,7 +326,10 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         out[Line::Col113] = s[KData::備考1];
         out[Line::Col203] = signed_(KData::往観側符号, KData::往観側比高);
         out[Line::Col204] = signed_(KData::復観側符号, KData::復観側比高);
-        out[Line::Col205] = tSign.isNull() && t.isNull() ? vb::Null : vb::Variant(text(tSign) + text(t));
+        // A temperature never measured (stored as 0 with no rod correction beside it) prints blank.
+        out[Line::Col205] = temperatureNotGiven(text(tSign) + text(t), text(s[KData::補正値]))
+                                ? vb::Null
+                                : vb::Variant(text(tSign) + text(t));
         out[Line::Col206] = s[KData::補正値];
         out[Line::Col207] = s[KData::中数];
         out[Line::Col208] = s[KData::前回中数];
@@ -331,7 +339,7 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         out[Line::wPage] = vb::Variant(long(paging.page()));
         out[Line::SaveOrder] = vb::Variant(paging.number());
         db.Execute(insert, lineColumns.params(out));
-        if (isFlag(s[KData::RosenEndDataFlg], "-3")) mark = Mark::First;
+        if (isFlag(s[KData::RosenEndDataFlg], "-3")) mark = Mark::Own;
     }
     src.Close();
     tx.commit();

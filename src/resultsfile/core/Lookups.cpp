@@ -4,6 +4,7 @@
 #include "resultsfile/core/ResultsFile.h"
 
 #include "schema/Rows.h"
+#include "shared/RouteWalk.h"
 #include "vb/Blanks.h"
 #include "vb/Strings.h"
 
@@ -54,7 +55,7 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
     dao::Recordset rs = db.OpenRecordset(
         "SELECT SaveOrder, 路線番号, DataKubun, 標石番号, 標石番号Dum, 都道府県, 郡市, 町村, 距離, 測点数, "
         "往観側符号, 往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, 補正値, 中数, 観測年月日, 標高, "
-        "観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号 "
+        "観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号, RosenEndDataFlg "
         "FROM KansokuSeikaData WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
         dao::dbOpenSnapshot, jobId, vb::Trim(project));
     std::map<std::pair<std::string, std::string>, Block, NoCaseLess> blocks;
@@ -103,6 +104,7 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
         text(20, r.observer);
         text(21, r.instrument);
         text(22, r.rod);
+        text(23, r.flag);
     }
     rs.Close();
     std::vector<Block> out;
@@ -124,13 +126,29 @@ std::vector<size_t> intervalRows(const Block& b) {
     return out;
 }
 
+double routeDistance(const Block& b) {
+    std::vector<routewalk::Row> rows;
+    rows.reserve(b.rows.size());
+    for (const ResultRow& r : b.rows)
+        rows.push_back(routewalk::Row::stored(b.route, r.bm, r.date, r.mean, r.distance, r.height, r.flag));
+    const routewalk::Walk walk(rows, routewalk::Options{});
+    std::vector<double> counted(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) counted[i] = walk[i].distance;
+    for (const size_t i : routewalk::pairFirstLegs(walk)) {
+        counted[i] = routewalk::legsMean(rows[i].distance, rows[i + 2].distance);
+        counted[i + 2] = 0;
+    }
+    double metres = 0;
+    for (const double d : counted) metres += d;
+    return metres;
+}
+
 namespace {
 
 struct TableSpec {
     std::string sql;
     bool bySaveOrder;  // matched on SaveOrder as well (ellipse)
     bool hasHeight;
-    bool zeroHeight;   // an empty height of a found row reads "0"
 };
 
 // Columns in this order: data kind, route, benchmark, SaveOrder, correction, height, result,
@@ -147,24 +165,24 @@ const TableSpec* specOf(const std::string& kind) {
             schema::Columns<S>{S::DataKubun, S::路線番号, S::水準点番号, S::SaveOrder, S::正標高補正数, S::標高,
                                S::正標高結果, S::備考1, S::備考2}.list() +
             ",NULL FROM " + std::string(S::table) + where,
-        false, true, false};
+        false, true};
     static const TableSpec daen{
         "SELECT " +
             schema::Columns<D>{D::DataKubun, D::路線番号, D::標石番号, D::SaveOrder, D::楕円補正値, D::標高,
                                D::楕円補正結果, D::備考1, D::備考2}.list() +
             ",NULL FROM " + std::string(D::table) + where,
-        true, true, true};
+        true, true};
     static const TableSpec hend{
         "SELECT " + schema::Columns<H>{H::DataKubun, H::路線番号, H::標石番号, H::SaveOrder, H::変動補正量}.list() +
             ",NULL," + schema::Columns<H>{H::変動補正結果, H::備考1, H::備考2, H::基準観測日}.list() + " FROM " +
             std::string(H::table) + where,
-        false, false, false};
+        false, false};
     static const TableSpec tanrosen{
         "SELECT " +
             schema::Columns<T>{T::Datakubun, T::路線番号, T::水準点番号, T::SaveOrder, T::単路線補正数, T::標高,
                                T::単路線補正結果, T::備考1, T::備考2}.list() +
             ",NULL FROM " + std::string(T::table) + where,
-        false, true, false};
+        false, true};
     if (kind == "1") return &seihyou;
     if (kind == "2") return &daen;
     if (kind == "3") return &hend;
@@ -200,7 +218,8 @@ void CorrectionTable::load(dao::Database& db, const std::string& kind, const std
         const vb::Variant order = saveOrder.Value();
         text(4, c.value);
         text(5, c.height);
-        if (spec->zeroHeight && c.height.empty()) c.height = "0";
+        // An ellipse row saved without a height (no height was computed for the benchmark)
+        // writes none: a height not there is blank, never 0.0000.
         text(6, c.result);
         text(7, c.remark1);
         text(8, c.remark2);

@@ -115,6 +115,13 @@ void appendSjis(std::string& out, std::string_view line) {
     }
 }
 
+// A correction of a found row through a pattern, scaled; blank where none was saved (no row
+// found, or a row with a blank correction): a correction never computed is no 0.0.
+std::string correctionText(const Correction& c, double times, double divisor, const char* pattern) {
+    if (!c.found || vb::Trim(c.value).empty()) return {};
+    return formatNumber(numberOf(c.value) * times / divisor, pattern);
+}
+
 std::string temperatureOf(const ResultRow& row) {
     // The magnitude is stored apart from its sign.
     if (row.tempSign == "-" && !row.temperature.empty() && row.temperature[0] != '-') return "-" + row.temperature;
@@ -199,9 +206,9 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
                 .add(row.mean)
                 .add(observationDay(row.date));
             if (r.kind == "1") {
-                rec.add(formatNumber(numberOf(c.value) / gradeDivisor, "#0.0")).add("").add(c.result);
+                rec.add(correctionText(c, 1, gradeDivisor, "#0.0")).add("").add(c.result);
             } else if (r.kind == "3") {
-                rec.add("").add(formatNumber(numberOf(c.value) * 1000, "#0.0")).add(c.result);
+                rec.add("").add(correctionText(c, 1000, 1, "#0.0")).add(c.result);
             } else {
                 rec.add("").add("").add("");
             }
@@ -223,16 +230,14 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
             } else {
                 rec.add(formatText(c.height, "#0.0000"))
                     .add("")
-                    .add(formatNumber(numberOf(c.value) / gradeDivisor, "#0.0"))
+                    .add(correctionText(c, 1, gradeDivisor, "#0.0"))
                     .add(formatText(c.result, "#0.0000"));
             }
             rec.add(row.height.empty() ? "0" : "1").add(c.remark1);
             lines.push_back(rec.str());
         }
 
-        double distance = 0;
-        for (const ResultRow& row : b.rows) distance += numberOf(row.distance);
-        const double km = distance / 1000;
+        const double km = routeDistance(b) / 1000;
         total += km;
         lines.push_back(Record("P07", where).add(formatNumber(km, "#0.000")).str());
         lines.push_back("P04,");

@@ -102,6 +102,7 @@ struct ResultRow {
     std::string correction, mean, date;
     std::string height;       // 標高
     std::string observer, instrument, rod;  // classification numbers
+    std::string flag;         // RosenEndDataFlg
 };
 
 // The rows of one data kind and route, in SaveOrder order.
@@ -120,13 +121,18 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
 // the end mark in mid-route starts an interval like any other.
 std::vector<size_t> intervalRows(const Block& b);
 
+// The distance of a route in metres as every printed paper counts it, from the one walk of its
+// rows: every observed section once, a benchmark observed twice once by the mean of its two
+// legs (a whole number of metres, half up).
+double routeDistance(const Block& b);
+
 // ---- Correction look-ups ----
 
 // What a look-up hands back; every value as stored, all empty when no row was found.
 struct Correction {
     bool found = false;
     std::string value;    // the correction
-    std::string height;   // 標高 ("0" for an ellipse row whose height is empty)
+    std::string height;   // 標高 (blank where the row was saved without one)
     std::string result;   // the corrected value
     std::string remark1, remark2;
     std::string referenceDate;  // 基準観測日 (variation)

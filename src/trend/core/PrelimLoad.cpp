@@ -360,6 +360,14 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         if (rs.IsEOF()) return fail(NoRows, "");  // the program's own message: the program's title
         st.jigyoBox = jigyo;
         st.rosenBox = padded;
+        // A report started inside its route starts from the height the one walk of the route
+        // gives its first benchmark, as the other kinds do, and walks on after the route's rows
+        // before it.
+        double startRuikei = 0, startHyoko = st.startHyoko;
+        std::vector<routewalk::Row> routeBefore;
+        if (s != 1)
+            FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu,
+                               &routeBefore);
         const auto rods = rodTable(db, job);
         const auto shownNumbers = displayNumbers(db, job);
         PrGrid out = grid;
@@ -399,7 +407,8 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
                         return t.empty() ? std::string("0") : t;
                     }()),
                     f.ondo);
-            out.cell(b, pcChusu) = fmtText(trimmed(field<K>(rs, K::標高).Value()), f.hyoko);
+            out.cell(b, pcChusu) = k == 1 && s != 1 ? fmt(startHyoko, f.hyoko)
+                                                    : fmtText(trimmed(field<K>(rs, K::標高).Value()), f.hyoko);
             out.cell(b, pcPrevDate) = trimmed(field<K>(rs, K::前回観測日).Value());
             out.cell(b, pcPrev) = fmtText(trimmed(field<K>(rs, K::前回標高).Value()), f.hyoko);
             out.cell(b, pcHendo) = fmtText(trimmed(field<K>(rs, K::変動量).Value()), f.hendo);
@@ -425,6 +434,7 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
             rs.MoveNext();
         }
         grid = std::move(out);
+        st.routeBefore = std::move(routeBefore);
         return true;
     } catch (const std::exception& ex) {
         return fail(ex.what(), title);
