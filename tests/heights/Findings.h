@@ -215,6 +215,8 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
+            } else if (last && closesOnTheEnd(rd.reader)) {
+                expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
             } else {
                 expected = lineHeight(*rm, l.bench, before);
             }
@@ -376,6 +378,14 @@ private:
     Findings& f_;
     std::map<std::string, bool> offBefore_;  // per reader: its reading of the route before was off
     bool endOff_ = false;                    // the levelling save's route before ended off
+
+    // The correction sets that show a route's end line at the benchmark's one height, the
+    // height the route closes on and the next route starts from (a pair's mean, not the
+    // second leg's estimate), and the table printed from the ellipse set.
+    static bool closesOnTheEnd(const std::string& reader) {
+        return reader == "ellipse load" || reader == "single-route closure load" ||
+               reader == "results table rows (ellipse)";
+    }
 
     static bool firstOf(const std::vector<StoredRow>& rows, std::size_t i) {
         for (std::size_t j = 0; j < i; ++j)

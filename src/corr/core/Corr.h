@@ -95,8 +95,9 @@ SetKey makeKey(const std::string& job, const std::string& project, const std::st
 
 // The height the set's first benchmark (of route `firstRoute`, as stored) stands at when its
 // route goes on from the route before it in route order (whose last benchmark it is): that
-// route's end, as the one walk of the project's routes before it gives it (observed heights).
-// nullopt for a route that is no junction.
+// route's end, as the one walk of the project's routes before it gives it by the rules of the
+// orthometric and ellipse screens (a given height other than 0 starts the heights again, so
+// a route ending on a given height ends on it). nullopt for a route that is no junction.
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const Formats& f);
 
