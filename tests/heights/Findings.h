@@ -67,6 +67,40 @@ inline std::string whereIs(const Layout& L, const RouteModel& rm, const std::str
     return "plain benchmark";
 }
 
+// The distance along its route of each benchmark of a route (metres), as a surveyor counts it
+// for a closure: every section once; a benchmark observed twice once, by the mean of its two
+// legs (whole metres, half up), both its names (nF, nB of a short pair) at that distance; a
+// long pair's backward mark where its forward mark stands; after a break the chain goes on
+// from the distance it reached.
+inline std::map<std::string, long> distancesAlong(const Layout& L, const std::string& route) {
+    std::map<std::string, long> at;
+    for (const Route& r : L.routes) {
+        if (r.route != route) continue;
+        long reached = 0, firstLeg = 0;
+        std::string forwardMark;  // a long pair's nF
+        for (const Leg& l : r.legs) {
+            const long d = legDistance(L, l);
+            if (l.role == Role::LongB) at[l.from] = at.at(forwardMark);
+            const long from = at.emplace(l.from, reached).first->second;
+            switch (l.role) {
+            case Role::Plain:
+            case Role::LongIn: at[l.to] = reached = from + d; break;
+            case Role::ShortF: firstLeg = d; break;
+            case Role::ShortB: {
+                reached = from + (firstLeg + d + 1) / 2;
+                for (const Leg& f : r.legs)
+                    if (f.role == Role::ShortF && f.from == l.from && &f < &l) at[f.to] = reached;
+                at[l.to] = reached;
+                break;
+            }
+            case Role::LongF: firstLeg = d; forwardMark = l.from; break;
+            case Role::LongB: at[l.to] = reached = from + (firstLeg + d + 1) / 2; break;
+            }
+        }
+    }
+    return at;
+}
+
 class Findings {
 public:
     void add(const Layout& L, const Mismatch& m) {
@@ -294,12 +328,54 @@ public:
                     break;
                 }
             }
+            closureValues(c, *rm);
             if (!c.results.empty()) {
                 const Line& end = c.results.back();
                 if (end.bench == rm->last && (blank(end.height) || unitsOf(end.height) != unitsOf(c.known)))
                     f_.add(L_, {reader, "the route end's corrected height (its known height)", "route end", c.known,
                                 end.height, c.route + " " + end.bench});
             }
+        }
+    }
+
+    // The closure's values against the reference: the misclosure is 12 units of the grade (the
+    // end known 12 units above the route's end, the mean of a pair ending it); each benchmark
+    // line takes 12 × c / D units, rounded half away from zero, c its benchmark's distance along
+    // the route and D the route's, one share for a benchmark met on several lines (a pair's
+    // twins, a long pair's legs); its corrected height is the height the line shows plus its
+    // share (a leg's line: its own estimate; the benchmark's own line and the route end: the
+    // benchmark's one height). A "-2" line takes none.
+    void closureValues(const Closure& c, const RouteModel& rm) {
+        const std::string reader = "single-route closure compute";
+        const std::map<std::string, long> at = distancesAlong(L_, c.route);
+        const long D = at.count(rm.last) ? at.at(rm.last) : 0;
+        std::string before;
+        for (std::size_t i = 0; i < c.corrections.size() && i < c.results.size(); ++i) {
+            const Line& l = c.corrections[i];
+            const bool last = i + 1 == c.corrections.size();
+            const std::string where = whereIs(L_, rm, l.bench, i == 0, last);
+            const std::string detail = c.route + " line " + std::to_string(i + 1) + " " + l.bench;
+            const auto it = at.find(l.bench);
+            if (l.mean || it == at.end() || !rm.height.count(l.bench)) {
+                before = l.bench;
+                continue;
+            }
+            const Units share = D == 0 ? 0 : roundHalfAway(12 * static_cast<Units>(it->second), D);
+            if (blank(l.height) || l.height != std::to_string(share)) {
+                f_.add(L_, {reader, "a benchmark's one share of the closure (12 by its distance along the route)",
+                            where, std::to_string(share), l.height,
+                            detail + ", " + std::to_string(it->second) + " m of " + std::to_string(D)});
+                return;
+            }
+            const Units shown = last ? rm.end : lineHeight(rm, l.bench, before);
+            const Units want = shown + share * L_.unit();
+            const std::string& got = c.results[i].height;
+            if (blank(got) || unitsOf(got) != want) {
+                f_.add(L_, {reader, "a corrected height (the line's height plus its share)", where,
+                            heightText(L_, want), got, detail});
+                return;
+            }
+            before = l.bench;
         }
     }
 
@@ -333,6 +409,7 @@ public:
                     }
                 }
             }
+            if (!off) off = ellipseValues(e, *rm);
             if (!off && !e.corrections.empty()) {
                 const Line& last = e.corrections.back();
                 // Shown to 0.1 mm (grade 1) or whole millimetres.
@@ -345,6 +422,35 @@ public:
                 }
             }
         }
+    }
+
+    // The ellipse shares against the reference: each benchmark line takes E × c / D to 0.1 mm,
+    // halves away from zero (shown to 0.1 mm at grade 1, whole millimetres otherwise, halves
+    // away from zero), c its benchmark's distance along the route, one share for a benchmark
+    // met on several lines. True when a line is off.
+    bool ellipseValues(const EllipseShares& e, const RouteModel& rm) {
+        const std::string reader = "ellipse section shares";
+        const std::map<std::string, long> at = distancesAlong(L_, e.route);
+        const long D = at.count(rm.last) ? at.at(rm.last) : 0;
+        const Units E10 = std::llround(e.E * 10);
+        for (std::size_t i = 0; i < e.corrections.size(); ++i) {
+            const Line& l = e.corrections[i];
+            const auto it = at.find(l.bench);
+            if (it == at.end() || blank(l.height)) continue;
+            const Units tenths = D == 0 ? 0 : roundHalfAway(E10 * static_cast<Units>(it->second), D);
+            const double want = L_.grade == 1 ? static_cast<double>(tenths) / 10
+                                              : static_cast<double>(roundHalfAway(tenths, 10));
+            if (std::abs(std::stod(l.height) - want) > 1e-9) {
+                char text[32];
+                std::snprintf(text, sizeof text, L_.grade == 1 ? "%.1f" : "%.0f", want);
+                f_.add(L_, {reader, "a benchmark's one share (E by its distance along the route)",
+                            whereIs(L_, rm, l.bench, i == 0, i + 1 == e.corrections.size()), text, l.height,
+                            e.route + " line " + std::to_string(i + 1) + " " + l.bench + ", " +
+                                std::to_string(it->second) + " m of " + std::to_string(D)});
+                return true;
+            }
+        }
+        return false;
     }
 
     // The variation book's 変動量: blank with no previous survey, 0 with the previous survey

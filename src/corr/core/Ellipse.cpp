@@ -128,7 +128,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         if (!routeEnd) {
             g1.moveRow(++r);
             if (!storedMean) {
-                g1.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+                // A record whose interval was not observed but carries its pair's mean (a pair
+                // ending a section) has no section below it: its distance is the pair's,
+                // counted on its legs.
+                if (rows.rows().back().dated || mean.empty()) g1.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
                 g1.set(r, HEIGHT, f.fmtHeightText(mean));
             }
         }

@@ -102,7 +102,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         g.moveRow(++r);
         benchLines.push_back(r);
         g.set(r, BM, std::move(bm));
-        if (!pairOrEndRow) g.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+        // A record whose interval was not observed but carries its pair's mean (a pair ending a
+        // section) has no section below it: its distance is the pair's, counted on its legs.
+        const bool carriesPair = !rows.rows().back().dated && !mean.empty();
+        if (!pairOrEndRow && !carriesPair) g.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
         if (known) g.set(r, RESULT, std::move(stored));
         g.set(r, FLAG, flag);
         g.set(r, ROUTE, std::move(route));
