@@ -164,7 +164,10 @@ private:
 class Comparison {
 public:
     // M: the observed stage; C: the orthometrically corrected stage (M when nothing is typed).
-    Comparison(const Layout& L, const Model& M, const Model& C, Findings& f) : L_(L), M_(M), C_(C), f_(f) {}
+    // G, GC: the same two stages restarting at given heights inside the routes.
+    Comparison(const Layout& L, const Model& M, const Model& C, const Model& G, const Model& GC, Findings& f)
+        : L_(L), M_(M), C_(C), G_(G), GC_(GC), f_(f) {}
+    Comparison(const Layout& L, const Model& M, const Model& C, Findings& f) : Comparison(L, M, C, M, C, f) {}
     Comparison(const Layout& L, const Model& M, Findings& f) : Comparison(L, M, M, f) {}
 
     void problems(const Gathered& g) {
@@ -224,7 +227,8 @@ public:
 
     // A reader's lines of a route against the model's heights.
     void reading(const Reading& rd) {
-        const RouteModel* rm = Pipeline::routeOf(rd.corrected ? C_ : M_, rd.route);
+        const Model& model = rd.corrected ? (rd.givenRestarts ? GC_ : C_) : (rd.givenRestarts ? G_ : M_);
+        const RouteModel* rm = Pipeline::routeOf(model, rd.route);
         if (!rm) return;
         std::string before;
         long startDistance = 0;
@@ -453,6 +457,23 @@ public:
         return false;
     }
 
+    // A reader's route going on from the route before it starts on the height that route ends
+    // on: one benchmark, one height on a page that prints both (given heights included).
+    void junctions(const std::vector<Reading>& all, const std::string& reader) {
+        const Reading* before = nullptr;
+        for (const Reading& rd : all) {
+            if (rd.reader != reader || rd.lines.empty()) continue;
+            const RouteModel* rm = Pipeline::routeOf(M_, rd.route);
+            if (before && rm && rm->junction && !before->lines.empty() &&
+                before->lines.back().bench == rd.lines.front().bench &&
+                before->lines.back().height != rd.lines.front().height)
+                f_.add(L_, {reader, "a route's start where the route before it ends",
+                            whereIs(L_, *rm, rd.lines.front().bench, true, false), before->lines.back().height,
+                            rd.lines.front().height, before->route + " → " + rd.route + " " + rd.lines.front().bench});
+            before = &rd;
+        }
+    }
+
     // The variation book's 変動量: blank with no previous survey, 0 with the previous survey
     // equal to this one (a short pair's F and B lines aside).
     void bookVariations(const std::vector<Line>& lines) {
@@ -481,6 +502,8 @@ private:
     const Layout& L_;
     const Model& M_;
     const Model& C_;
+    const Model& G_;
+    const Model& GC_;
     Findings& f_;
     std::map<std::string, bool> offBefore_;  // per reader: its reading of the route before was off
     bool endOff_ = false;                    // the levelling save's route before ended off
@@ -525,7 +548,8 @@ namespace heights {
 inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Findings& findings) {
     Gathered g;
     const Model C = modelOf(L, L.typedOrthometric());
-    Comparison cmp(L, M, C, findings);
+    const Model G = modelOf(L, 0, true), GC = modelOf(L, L.typedOrthometric(), true);
+    Comparison cmp(L, M, C, G, GC, findings);
     if (p.level(L, g)) {
         cmp.levelled(g.levelled);
         p.variation(L, M, g);
@@ -536,6 +560,8 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
         p.resultsTable(L, M, g);
         p.preliminary(L, g);
         for (const Reading& rd : g.readings) cmp.reading(rd);
+        for (const char* reader : {"ellipse load", "results table rows (ellipse)", "single-route closure load"})
+            cmp.junctions(g.readings, reader);
         cmp.closures(g.closures);
         cmp.ellipses(g.ellipses);
         cmp.bookVariations(g.bookVariations);

@@ -199,7 +199,10 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
 // The walk of each route by the rules above, from the legs alone. `firstCorrection` (units)
 // is added to the first interval of the first route: the orthometric correction typed
 // there, which every benchmark after it and every route joining on carries.
-inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
+// `givenRestarts`: a benchmark with a given height typed away from its route's start stands
+// at it and the route goes on from it (the orthometric and ellipse sets, and what is printed
+// or written from them); the levelling keeps the levelled heights there.
+inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenRestarts = false) {
     Model M;
     M.routes.reserve(L.routes.size());
     for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
@@ -240,7 +243,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
                 along += l.role == Role::ShortB || l.role == Role::LongB ? (firstLeg + dist + 1) / 2 : dist;
                 rm.cumulative.push_back(along);
             }
-            const Units reached = start + d;
+            Units reached = start + d;
+            if (givenRestarts && (l.role == Role::Plain || l.role == Role::LongIn))
+                if (const TypedHeight* t = typedAt(L, r.route, l.to)) reached = t->height;
             switch (l.role) {
             case Role::Plain:
                 rm.height[l.to] = reached;
@@ -359,6 +364,7 @@ public:
         const int routes = pick(1, 100) <= 60 ? 1 : pick(2, 3);
         for (int ri = 0; ri < routes; ++ri) addRoute(L, ri);
         if (L.corrected()) avoidHalves(L);
+        giveHeights(L);
         return L;
     }
 
@@ -455,6 +461,36 @@ private:
         if (lastRole == Role::ShortB) L.shapes.insert("short pair ending a route");
         if (lastRole == Role::LongB) L.shapes.insert("long pair ending a route");
         L.routes.push_back(r);
+    }
+
+    // Given heights away from a route's start, a few units of the grade off the height the
+    // levelling reaches there: on its last benchmark (reached by a leg of no pair), and on a
+    // benchmark inside it that the route goes on from.
+    void giveHeights(Layout& L) {
+        const Model M = modelOf(L);
+        for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
+            const Route& r = L.routes[ri];
+            const RouteModel& rm = M.routes[ri];
+            auto off = [&] { return static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit(); };
+            if (pick(1, 100) <= 15 && r.legs.back().role == Role::Plain && !typedAt(L, r.route, rm.last)) {
+                L.typed.push_back({r.route, rm.last, rm.end + off()});
+                L.shapes.insert("given height ending a route");
+            }
+            if (pick(1, 100) <= 15) {
+                std::vector<std::string> inside;
+                for (std::size_t k = 0; k + 1 < r.legs.size(); ++k) {
+                    const Leg &l = r.legs[k], &next = r.legs[k + 1];
+                    if (l.role == Role::Plain && next.from == l.to &&
+                        (next.role == Role::Plain || next.role == Role::LongIn) && !typedAt(L, r.route, l.to))
+                        inside.push_back(l.to);
+                }
+                if (!inside.empty()) {
+                    const std::string& b = inside[static_cast<std::size_t>(pick(0, static_cast<int>(inside.size()) - 1))];
+                    L.typed.push_back({r.route, b, rm.height.at(b) + off()});
+                    L.shapes.insert("given height inside a route");
+                }
+            }
+        }
     }
 
     // A correction exactly half a tenth of a millimetre is rounded by a rule the decimal
