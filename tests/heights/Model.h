@@ -196,6 +196,21 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
     return nullptr;
 }
 
+// The shapes whose readers are being mended elsewhere (a route starting on a benchmark of an
+// earlier route), generated only with RAVO_HEIGHTS_WALK_SHAPES=1.
+inline bool walkShapes() {
+    const char* v = std::getenv("RAVO_HEIGHTS_WALK_SHAPES");
+    return v && *v && std::string(v) != "0";
+}
+
+// The height an earlier route gives a benchmark reached by a leg of no pair (the latest such
+// route), none when no earlier route reaches it.
+inline const Units* earlierHeight(const Model& M, const std::string& bench) {
+    for (auto it = M.routes.rbegin(); it != M.routes.rend(); ++it)
+        if (auto h = it->height.find(bench); h != it->height.end() && !it->pairOf.count(bench)) return &h->second;
+    return nullptr;
+}
+
 // The walk of each route by the rules above, from the legs alone. `firstCorrection` (units)
 // is added to the first interval of the first route: the orthometric correction typed
 // there, which every benchmark after it and every route joining on carries.
@@ -224,6 +239,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 rm.height[l.from] = start;
             } else if (const TypedHeight* t = typedAt(L, r.route, l.from); t && !goOn.count(l.from)) {
                 start = t->height;
+                rm.height[l.from] = start;
+            } else if (const Units* earlier = k == 0 ? earlierHeight(M, l.from) : nullptr) {
+                start = *earlier;  // a route starting on a benchmark of an earlier route
                 rm.height[l.from] = start;
             } else if (l.role == Role::LongB) {
                 start = rm.height.at(rm.pairs.back().f);  // the backward mark: where the forward one stands
@@ -306,15 +324,14 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             rm.last = r.legs.back().to;
             rm.end = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
         }
-        M.routes.push_back(std::move(rm));
-    }
-    for (RouteModel& rm : M.routes)
         for (std::size_t i = 0; i < rm.pairs.size(); ++i) {
             const Pair& p = rm.pairs[i];
             rm.pairOf[p.f] = i;
             if (!p.b.empty()) rm.pairOf[p.b] = i;
             if (p.isLong && !p.t.empty()) rm.pairOf[p.t] = i;
         }
+        M.routes.push_back(std::move(rm));
+    }
     return M;
 }
 
@@ -419,6 +436,12 @@ private:
                 r.legs.push_back(leg(L, stem + "B", t, Role::LongB));
                 L.shapes.insert("long pair opening a route");
                 cur = t;
+            } else if (const std::vector<std::string> earlier = earlierBenchmarks(L);
+                       walkShapes() && !earlier.empty() && pick(1, 100) <= 40) {
+                // A route starting on a benchmark of an earlier route (not the end of the route
+                // before it), with no height typed: it starts where that route stands there.
+                cur = earlier[static_cast<std::size_t>(pick(0, static_cast<int>(earlier.size()) - 1))];
+                L.shapes.insert("route starting on an earlier route's benchmark");
             } else {
                 L.typed.push_back({r.route, cur, height(L)});
             }
@@ -461,6 +484,16 @@ private:
         if (lastRole == Role::ShortB) L.shapes.insert("short pair ending a route");
         if (lastRole == Role::LongB) L.shapes.insert("long pair ending a route");
         L.routes.push_back(r);
+    }
+
+    // The benchmarks of the routes made so far that a later route may start on: each reached
+    // by a leg of no pair, the last route's end aside (a route starting there is a junction).
+    static std::vector<std::string> earlierBenchmarks(const Layout& L) {
+        std::vector<std::string> out;
+        for (const Route& r : L.routes)
+            for (const Leg& l : r.legs)
+                if (l.role == Role::Plain && l.to != L.routes.back().legs.back().to) out.push_back(l.to);
+        return out;
     }
 
     // Given heights away from a route's start, a few units of the grade off the height the
