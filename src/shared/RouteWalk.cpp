@@ -100,6 +100,16 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         const auto it = seen.find(name);
         return it == seen.end() ? nullptr : &points_[it->second];
     };
+    // The benchmarks of the routes before the current one: the last row of each, indexed only
+    // when a route start without a known height asks for one.
+    std::unordered_map<std::string_view, std::size_t> earlier;
+    std::size_t earlierIndexed = 0;
+    auto earlierRow = [&](std::size_t r, std::string_view name) -> std::optional<std::size_t> {
+        for (; earlierIndexed < r; ++earlierIndexed) earlier[rows[earlierIndexed].bench] = earlierIndexed;
+        const auto it = earlier.find(name);
+        if (it == earlier.end() || !points_[it->second].height) return std::nullopt;
+        return it->second;
+    };
     auto plus = [](const std::optional<double>& h, const std::optional<double>& d) -> std::optional<double> {
         if (!h || !d) return std::nullopt;
         return sum4(*h, *d);
@@ -135,9 +145,27 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             indexed = r;
             p.routeStart = true;
             p.junction = routes_.back().junction;
-            if (p.junction) p.height = routes_[routes_.size() - 2].end;
-            else if (row.own) p.height = row.own;
-            else if (opt.zeroStart) p.height = 0.0;
+            if (p.junction) {
+                p.height = routes_[routes_.size() - 2].end;
+            } else {
+                // A benchmark stands at one height in every route: an earlier route's height of
+                // it comes first, as at a junction. A height of 0 of its own stands for a blank
+                // (the levelling's loader writes it there).
+                const bool given = row.own && *row.own != 0;
+                std::optional<std::size_t> from;
+                if (r > 0) {
+                    from = earlierRow(r, row.bench);
+                    if (!from && endsWith(row.bench, 'B')) from = earlierRow(r, stem(row.bench) + "F");
+                }
+                if (from) {
+                    p.height = points_[*from].height;
+                    routes_.back().startFrom = from;
+                } else {
+                    if (row.own) p.height = row.own;
+                    else if (opt.zeroStart) p.height = 0.0;
+                    routes_.back().startUnknown = !given;
+                }
+            }
             routes_.back().start = p.height;
         } else if (points_[r - 1].meanLine) {
             p.height = points_[r - 1].height;
@@ -176,8 +204,10 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         if (p.role == Role::LongMean) p.mean = p.height;
 
         // A pair ending at this row.
+        // Its first two rows may end the route before (P, xF | P, xB; xF, X | xB, X).
         const std::size_t first = routes_.back().first;
-        if (r >= first + 3) {
+        const bool across = r == first + 1 && routes_.size() >= 2 && first >= routes_[routes_.size() - 2].first + 2;
+        if (r >= first + 3 || across) {
             const std::size_t k = r - 3;
             const Row &a = rows[k], &b = rows[k + 1], &c = rows[k + 2];
             // The same benchmark observed twice: xF and xB, or (marked "-3") one name twice.
@@ -222,6 +252,12 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 } else {
                     p.mean = m;
                 }
+            }
+            if (across && p.role != Role::Plain) {
+                // The route before ends at the pair's mean; this one starts at its first row.
+                routes_.back().start = points_[first].height;
+                Route& prev = routes_[routes_.size() - 2];
+                prev.end = points_[prev.last].height;
             }
         }
         if (opt.markedMeans && row.flag == "-2") marked[markedCount++] = r;
