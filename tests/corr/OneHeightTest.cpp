@@ -523,3 +523,36 @@ TEST_F(Layout, TheNextEllipseSetStartsAtTheGivenHeightARouteEndsOn) {
 }
 
 }  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A route starting on a benchmark inside an earlier route (6, levelled at 51.0000 and given
+// 51.0007 there): its ellipse set starts where the earlier route's ellipse set stands at 6, the
+// given height, and its single-route set where the levelled route stands, 51.0000.
+TEST_F(Layout, ARouteStartingOnAnEarlierRoutesBenchmarkStartsWhereThatRouteStandsAtIt) {
+    take(g1Layout("route_from_a_benchmark_inside_an_earlier_route",
+                  {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7", "0.5000", "-0.5000"}}},
+                   {"00010002", {{"6", "8", "0.2000", "-0.2000"}}}},
+                  "5", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    db.Execute("UPDATE KansokuSeikaData SET 標高 = '51.0007' WHERE 路線番号 = '00010001' AND 標石番号 = '6'");
+    vb::TextGrid e1, e2, n1, n2;
+    cc::ellipse::initGrids(e1, e2);
+    cc::ellipse::load(db, keyOf("00010001"), f, e1);
+    cc::ellipse::initGrids(n1, n2);
+    cc::ellipse::load(db, keyOf("00010002"), f, n1);
+    vb::TextGrid t;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(t);
+    cc::tanrosen::load(db, keyOf("00010002"), f, t, lists);
+    db.Close();
+    EXPECT_EQ(e1.at(3, cc::ellipse::HEIGHT), "51.0007");
+    EXPECT_EQ(n1.at(1, cc::ellipse::BM), "6");
+    EXPECT_EQ(n1.at(1, cc::ellipse::HEIGHT), "51.0007");
+    EXPECT_EQ(n1.at(3, cc::ellipse::HEIGHT), "51.2007");
+    EXPECT_EQ(t.at(1, cc::tanrosen::HEIGHT), "51.0000");
+    EXPECT_EQ(t.at(3, cc::tanrosen::HEIGHT), "51.2000");
+}
+
+}  // namespace corr_one_height_test

@@ -45,7 +45,11 @@ inline std::string kindGroup(const Layout& L) {
 // Where a benchmark stands in its route, as the findings name it.
 inline std::string whereIs(const Layout& L, const RouteModel& rm, const std::string& bench, bool firstLine,
                            bool lastLine) {
-    if (firstLine) return rm.junction ? "junction (first benchmark of a route going on from another)" : "route start";
+    if (firstLine) {
+        if (rm.junction) return "junction (first benchmark of a route going on from another)";
+        return typedAt(L, rm.route, bench) || rm.pairOf.count(bench) ? "route start"
+                                                                     : "route start on an earlier route's benchmark";
+    }
     if (auto at = rm.pairOf.find(bench); at != rm.pairOf.end()) {
         const Pair& p = rm.pairs[at->second];
         if (!p.isLong) return bench == p.f ? "short pair, forward benchmark" : "short pair, backward benchmark";
@@ -104,7 +108,7 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
 class Findings {
 public:
     void add(const Layout& L, const Mismatch& m) {
-        const std::string pending = pendingFinding(L.kind, m.reader, m.check);
+        const std::string pending = pendingFinding(L.kind, m.reader, m.check, m.where);
         if (!pending.empty()) {
             ++pending_[pending];
             return;

@@ -196,13 +196,6 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
     return nullptr;
 }
 
-// The shapes whose readers are being mended elsewhere (a route starting on a benchmark of an
-// earlier route), generated only with RAVO_HEIGHTS_WALK_SHAPES=1.
-inline bool walkShapes() {
-    const char* v = std::getenv("RAVO_HEIGHTS_WALK_SHAPES");
-    return v && *v && std::string(v) != "0";
-}
-
 // The height an earlier route gives a benchmark reached by a leg of no pair (the latest such
 // route), none when no earlier route reaches it.
 inline const Units* earlierHeight(const Model& M, const std::string& bench) {
@@ -437,7 +430,7 @@ private:
                 L.shapes.insert("long pair opening a route");
                 cur = t;
             } else if (const std::vector<std::string> earlier = earlierBenchmarks(L);
-                       walkShapes() && !earlier.empty() && pick(1, 100) <= 40) {
+                       !earlier.empty() && pick(1, 100) <= 40) {
                 // A route starting on a benchmark of an earlier route (not the end of the route
                 // before it), with no height typed: it starts where that route stands there.
                 cur = earlier[static_cast<std::size_t>(pick(0, static_cast<int>(earlier.size()) - 1))];

@@ -6,8 +6,7 @@
 // mismatch are appended to; RAVO_HEIGHTS_DUMP prints every layout and what each reader
 // showed; RAVO_HEIGHTS_VERBOSE every mismatch. Mismatches of the findings listed in Pending.h
 // are reported apart and the shard is skipped with the findings named, unless
-// RAVO_HEIGHTS_STRICT=1 holds them too. RAVO_HEIGHTS_WALK_SHAPES=1 also makes routes that start
-// on a benchmark of an earlier route (not the previous route's end) with no height typed.
+// RAVO_HEIGHTS_STRICT=1 holds them too.
 
 #include "Findings.h"
 #include "Pending.h"

@@ -1,5 +1,6 @@
-// The height a route starts from at a junction: the end of the route before it, as the one
-// walk of the project's routes gives it, by the rules of the screen that asks.
+// The height a route starts from at a junction (the end of the route before it) or on a
+// benchmark of an earlier route (where that route stands at it), as the one walk of the
+// project's routes gives it, by the rules of the screen that asks.
 
 #include "corr/core/Corr.h"
 #include "corr/core/SetWalk.h"
@@ -29,9 +30,14 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
                  trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()),
                  trimOrEmpty(rs.Fields(6).Value()));
     rs.Close();
-    if (rows.rows().empty() || rows.rows().back().bench != vb::Trim(firstBench)) return std::nullopt;
+    if (rows.rows().empty()) return std::nullopt;
+    // The set's first benchmark as a route of its own after them: the walk starts it where the
+    // route before ends (a junction) or where an earlier route stands at it.
+    rows.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
     const routewalk::Walk walk(rows.rows(), opt);
-    return walk.routes().back().end;
+    const routewalk::Route& start = walk.routes().back();
+    if (!start.junction && !start.startFrom) return std::nullopt;
+    return start.start;
 }
 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
