@@ -196,6 +196,14 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
     return nullptr;
 }
 
+// Pairs whose forward leg ends a route and whose backward leg opens the next, generated only
+// with RAVO_HEIGHTS_SPLIT_PAIRS=1 (the correction sets walk each route apart and do not yet
+// average such a pair).
+inline bool splitPairs() {
+    const char* v = std::getenv("RAVO_HEIGHTS_SPLIT_PAIRS");
+    return v && *v && std::string(v) != "0";
+}
+
 // The height an earlier route gives a benchmark reached by a leg of no pair (the latest such
 // route), none when no earlier route reaches it.
 inline const Units* earlierHeight(const Model& M, const std::string& bench) {
@@ -272,12 +280,22 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 break;
             }
             case Role::ShortB: {
+                if (rm.pairs.empty() && before && !before->pairs.empty()) {
+                    // Its forward leg ended the route before: one pair, both routes at its mean.
+                    rm.pairs.push_back(before->pairs.back());
+                    rm.height[rm.pairs.back().f] = rm.pairs.back().first;
+                }
                 Pair& p = rm.pairs.back();
                 p.b = l.to;
                 p.second = reached;
                 p.mean = meanOf(p.first, p.second, L.unit());
                 rm.height[l.to] = reached;
                 goOn[l.to] = p.mean;
+                if (k == 0 && before && before->last == p.f) {
+                    RouteModel& prev = M.routes.back();
+                    prev.pairs.back() = p;
+                    prev.end = p.mean;
+                }
                 break;
             }
             case Role::LongIn: {
@@ -372,7 +390,7 @@ public:
         L.previous = pick(0, 1) == 1 ? Previous::Equal : Previous::None;
         if (pick(0, 1) == 1) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
         const int routes = pick(1, 100) <= 60 ? 1 : pick(2, 3);
-        for (int ri = 0; ri < routes; ++ri) addRoute(L, ri);
+        for (int ri = 0; ri < routes; ++ri) addRoute(L, ri, ri + 1 < routes);
         if (L.corrected()) avoidHalves(L);
         giveHeights(L);
         return L;
@@ -406,7 +424,7 @@ private:
         return l;
     }
 
-    void addRoute(Layout& L, int ri) {
+    void addRoute(Layout& L, int ri, bool another) {
         Route r;
         char name[16];
         // Routes differ in their characters 3 to 6, which name a route of two round trips.
@@ -414,8 +432,14 @@ private:
         r.route = name;
         const int target = pick(1, 100) <= 70 ? pick(1, 8) : pick(9, 30);
         std::string cur;
-        const bool junction = ri > 0 && pick(1, 100) <= 75;
-        if (junction) {
+        bool junction = false;
+        if (!splitStem_.empty()) {
+            // The backward leg of a short pair whose forward leg ended the route before.
+            r.legs.push_back(leg(L, splitRoot_, splitStem_ + "B", Role::ShortB));
+            cur = splitStem_ + "B";
+            splitStem_.clear();
+            L.shapes.insert("a pair's legs in two routes");
+        } else if ((junction = ri > 0 && pick(1, 100) <= 75)) {
             cur = L.routes.back().legs.back().to;
             L.shapes.insert("junction");
         } else {
@@ -476,8 +500,15 @@ private:
         const Role lastRole = r.legs.back().role;
         if (lastRole == Role::ShortB) L.shapes.insert("short pair ending a route");
         if (lastRole == Role::LongB) L.shapes.insert("long pair ending a route");
+        if (another && splitPairs() && lastRole == Role::Plain && pick(1, 100) <= 30) {
+            // A short pair whose forward leg ends this route, its backward leg opening the next.
+            splitRoot_ = cur;
+            splitStem_ = fresh();
+            r.legs.push_back(leg(L, cur, splitStem_ + "F", Role::ShortF));
+        }
         L.routes.push_back(r);
     }
+    std::string splitRoot_, splitStem_;  // a pair whose backward leg opens the next route
 
     // The benchmarks of the routes made so far that a later route may start on: each reached
     // by a leg of no pair, the last route's end aside (a route starting there is a junction).
