@@ -68,8 +68,8 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
     return opt;
 }
 
-// The height a route starts from on a benchmark of a route before it (see Corr.h), those walked by
-// the options of the screen that asks, as its own load walks its set.
+// The height a route starts from on a benchmark of a route before it (see Corr.h), the routes
+// before it walked by the options of the screen that asks, as its own load walks its set.
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const routewalk::Options& opt);
 
