@@ -606,6 +606,67 @@ TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
     EXPECT_TRUE(took(Fnc_HendoSave(job, "P4", "1", g, ctx), msgs));
 }
 
+// A pair without a row of its own for its mean (a long pair without its third X row, inside
+// the route or ending it, for the one-round-trip and the two-round-trip loaders) shows the mean
+// the route goes on from in the interval row below its second X, for the heights and the
+// previous heights, so that the editor's arithmetic adds up: A 50, 5F 51, X 51.3000 and
+// 51.3004, mean 51.3002, C = 51.3002 + 0.1 = 51.4002; previous: 5F 51.0010, X 51.3020 and
+// 51.3030, mean 51.3025, C 51.4025. The difference kept below stays the stored one.
+struct LongMeanCase {
+    const char* name;
+    const char* kind;
+    const char* route;
+    bool endsTheRoute;
+};
+void PrintTo(const LongMeanCase& c, std::ostream* os) { *os << c.name; }
+
+class LongPairMean : public VariationDb, public ::testing::WithParamInterface<LongMeanCase> {};
+
+TEST_P(LongPairMean, ShownBelowTheSecondX) {
+    const LongMeanCase& c = GetParam();
+    std::vector<Stored> rows = {
+        {c.route, 1, "A", "50.0000", "20261101", "1.0000", "50.0000", "1.0010"},
+        {c.route, 2, "5F", "", "20261101", "0.3000", "", "0.3010"},
+        {c.route, 3, "X", "", "", "", "", ""},
+        {c.route, 4, "5B", "", "20261101", "0.3004", "", "0.3020"},
+    };
+    if (c.endsTheRoute) {
+        rows.push_back({c.route, 5, "X", "", "", "", "", "", "-1"});
+    } else {
+        rows.push_back({c.route, 5, "X", "", "20261101", "0.1000", "", "0.1000"});
+        rows.push_back({c.route, 6, "C", "", "", "", "", "", "-1"});
+    }
+    store("P8", c.kind, rows);
+    VarContext ctx = variationContext(1, c.kind);
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(took(openVariation(job, "P8", ctx, g), m)) << m.text;
+    ASSERT_EQ(g.cell(9, vcBench), "X");
+    EXPECT_EQ(g.cell(9, vcHeight), "51.3004");
+    EXPECT_EQ(g.cell(10, vcHeight), "51.3002");
+    EXPECT_EQ(g.cell(9, vcPrevHeight), "51.3030");
+    EXPECT_EQ(g.cell(10, vcPrevHeight), "51.3025");
+    if (!c.endsTheRoute) {
+        EXPECT_EQ(g.intervalDifference(10, vcHeight), "0.1000");
+        EXPECT_EQ(g.intervalDifference(10, vcPrevHeight), "0.1000");
+        EXPECT_EQ(g.cell(11, vcHeight), "51.4002");
+        EXPECT_EQ(g.cell(11, vcPrevHeight), "51.4025");
+    }
+    // The save stores the kept difference, not the mean shown.
+    Messages msgs;
+    ASSERT_TRUE(took(Fnc_HendoSave(job, "P8", c.kind, g, ctx), msgs));
+    const std::vector<std::string> prevMeans = stored("前回中数");
+    ASSERT_GE(prevMeans.size(), 5u);
+    if (!c.endsTheRoute) EXPECT_EQ(prevMeans[4], "0.1000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variation, LongPairMean,
+                         ::testing::Values(LongMeanCase{"inside_the_route", "0", "R020", false},
+                                           LongMeanCase{"ending_the_route", "0", "R020", true},
+                                           LongMeanCase{"two_round_trips_inside", "1", "AB0002CD", false},
+                                           LongMeanCase{"two_round_trips_ending", "1", "AB0002CD", true}),
+                         testsupport::ByNameMember());
+
 // A "-3" group whose last point is the grid's last point row is rebuilt as it is when
 // another benchmark follows it: heights, previous heights and the mean written below it.
 // The group is a benchmark observed twice from B (B → CF, B → CB).
