@@ -718,7 +718,9 @@ TEST_P(LongPairMean, ShownBelowTheSecondX) {
     ASSERT_TRUE(took(Fnc_HendoSave(job, "P8", c.kind, g, ctx), msgs));
     const std::vector<std::string> prevMeans = stored("前回中数");
     ASSERT_GE(prevMeans.size(), 5u);
-    if (!c.endsTheRoute) EXPECT_EQ(prevMeans[4], "0.1000");
+    if (!c.endsTheRoute) {
+        EXPECT_EQ(prevMeans[4], "0.1000");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variation, LongPairMean,
