@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace routewalk {
 
@@ -101,14 +103,26 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         return it == seen.end() ? nullptr : &points_[it->second];
     };
     // The benchmarks of the routes before the current one: the last row of each, indexed only
-    // when a route start without a known height asks for one.
-    std::unordered_map<std::string_view, std::size_t> earlier;
+    // when a route start that is no junction asks, in one open-addressed table (row + 1, 0 for
+    // a free slot) made once for the whole walk: no allocation per row.
+    std::vector<std::size_t> earlier;
     std::size_t earlierIndexed = 0;
+    const std::hash<std::string_view> hashOf;
+    auto slotOf = [&](std::string_view name) -> std::size_t& {
+        const std::size_t mask = earlier.size() - 1;
+        for (std::size_t k = hashOf(name) & mask;; k = (k + 1) & mask)
+            if (earlier[k] == 0 || rows[earlier[k] - 1].bench == name) return earlier[k];
+    };
     auto earlierRow = [&](std::size_t r, std::string_view name) -> std::optional<std::size_t> {
-        for (; earlierIndexed < r; ++earlierIndexed) earlier[rows[earlierIndexed].bench] = earlierIndexed;
-        const auto it = earlier.find(name);
-        if (it == earlier.end() || !points_[it->second].height) return std::nullopt;
-        return it->second;
+        if (earlier.empty()) {
+            std::size_t size = 16;
+            while (size < 2 * n) size *= 2;
+            earlier.assign(size, 0);
+        }
+        for (; earlierIndexed < r; ++earlierIndexed) slotOf(rows[earlierIndexed].bench) = earlierIndexed + 1;
+        const std::size_t at = slotOf(name);
+        if (at == 0 || !points_[at - 1].height) return std::nullopt;
+        return at - 1;
     };
     auto plus = [](const std::optional<double>& h, const std::optional<double>& d) -> std::optional<double> {
         if (!h || !d) return std::nullopt;
@@ -148,12 +162,11 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             if (p.junction) {
                 p.height = routes_[routes_.size() - 2].end;
             } else {
-                // A benchmark stands at one height in every route: an earlier route's height of
-                // it comes first, as at a junction. A height of 0 of its own stands for a blank
-                // (the levelling's loader writes it there).
+                // A height of 0 of its own stands for a blank (the levelling's loader writes it
+                // there): the height an earlier route gives the benchmark comes first.
                 const bool given = row.own && *row.own != 0;
                 std::optional<std::size_t> from;
-                if (r > 0) {
+                if (r > 0 && (!given || opt.earlierOverOwn)) {
                     from = earlierRow(r, row.bench);
                     if (!from && endsWith(row.bench, 'B')) from = earlierRow(r, stem(row.bench) + "F");
                 }

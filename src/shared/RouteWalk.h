@@ -6,12 +6,12 @@
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
-//   previous route ends with (blank when that is blank). A route starting on a benchmark of
-//   an earlier route starts, as at a junction, from the height that route gives it (its last
-//   row there; a backward benchmark "xB": its forward twin "xF"), whatever height of its own
-//   the row holds. Where no route and no known height of its own (blank or 0, the levelling's
-//   stand-in for a blank) gives one, it starts from its own 0, else (when asked) from 0, else
-//   blank, and the route tells that nothing gave it a start.
+//   previous route ends with (blank when that is blank). A route starting elsewhere without a
+//   known height of its own (blank or 0, the levelling's stand-in for a blank), or whatever
+//   its own when asked (earlierOverOwn), starts from the height an earlier route gives its
+//   first benchmark (its last row there; a backward benchmark "xB": its forward twin "xF").
+//   Where no route and no known height of its own gives one, it starts from its own 0, else
+//   (when asked) from 0, else blank, and the route tells that nothing gave it a start.
 // - A benchmark on two rows in a row stands at one height (the first row's).
 // - After an observed interval a benchmark stands at the one before it plus the interval's
 //   corrected mean (rounded to 0.0001 m on decimal values). A blank mean, or a blank
@@ -70,6 +70,9 @@ struct Options {
     bool zeroStart = false;        // a route whose first height is blank starts from 0
     bool carryAfterBreak = true;   // after a section end a benchmark with no known height takes
                                    // the height carried on (else it stays blank)
+    bool earlierOverOwn = false;   // a route start on an earlier route's benchmark takes that
+                                   // route's height over a height of its own (the levelling,
+                                   // whose carried start heights stand in the grid as typed ones)
     // Rules of readers whose rows carry route markers (RosenEndDataFlg) they go by; each is off
     // unless a reader asks for it, so that the other readers walk as before.
     bool givenRestarts = false;    // a row inside a route whose own height is not 0 and that is not

@@ -320,6 +320,8 @@ struct GivenCase {
     const char* height;  // BM2's height
 };
 
+void PrintTo(const GivenCase& c, std::ostream* os) { *os << c.name; }
+
 class OrthoGiven : public Ortho, public ::testing::WithParamInterface<GivenCase> {};
 
 TEST_P(OrthoGiven, RestartIsReadByValueOnLoadAndReopen) {

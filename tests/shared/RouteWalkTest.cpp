@@ -170,16 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
                   R(B, "7B", true, "0.3004", "1"), R(B, "8", true, "0.1000", "1"), R(B, "9", false)},
                  {{2, 106002, 106000}, {3, 103000, -2}, {4, 106002, 106004}, {5, 107002, -2}},
                  {106002, 107002}},
-        // A route starting on a benchmark inside an earlier route (not at its end) starts from
-        // that benchmark's height: 2 = 11, 4 = 11.5; a height of its own does not stand against
-        // the earlier route's (1 stays at 10, not the 20 typed, and 6 = 10.25); grade 2.
+        // A route starting on a benchmark inside an earlier route (not at its end) without a
+        // height of its own starts from that benchmark's height: 2 = 11, 4 = 11.5; a height of
+        // its own comes first (1 at 20, 6 = 20.25); grade 2.
         WalkCase{"route_starting_on_an_earlier_benchmark",
                  2,
                  {R(A, "1", true, "1.000", "1", "10.000"), R(A, "2", true, "2.000", "1"), R(A, "3", false),
                   R(B, "2", true, "0.500", "1"), R(B, "4", false), R("00010003", "1", true, "0.250", "1", "20.000"),
                   R("00010003", "6", false)},
-                 {{3, 110000, -2}, {4, 115000, -2}, {5, 100000, -2}, {6, 102500, -2}},
-                 {130000, 115000, 102500}}),
+                 {{3, 110000, -2}, {4, 115000, -2}, {5, 200000, -2}, {6, 202500, -2}},
+                 {130000, 115000, 202500}}),
     [](const ::testing::TestParamInfo<WalkCase>& i) { return i.param.name; });
 
 // The rules of readers that go by the stored route markers, each asked for by an option:
@@ -355,6 +355,16 @@ TEST(RouteWalk, RouteStartsTellWhereTheirHeightComesFrom) {
     ASSERT_TRUE(m.routes()[2].startFrom);
     EXPECT_EQ(*m.routes()[2].startFrom, 1u);
     EXPECT_EQ(u(m.height(6)), 112500);
+    // Asked, the earlier route's height stands over a height of the start's own (20).
+    std::vector<Row> typed = more;
+    typed[5] = R(C, "2B", true, "0.2500", "1", "20.0000");
+    EXPECT_EQ(u(Walk(typed, Options{}).height(6)), 202500);
+    Options over;
+    over.earlierOverOwn = true;
+    const Walk o(typed, over);
+    EXPECT_EQ(u(o.height(5)), 110000);
+    EXPECT_EQ(u(o.height(6)), 112500);
+    EXPECT_FALSE(o.routes()[2].startUnknown);
 }
 
 TEST(RouteWalk, StoredTextsAreRead) {
