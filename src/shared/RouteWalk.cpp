@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace routewalk {
 
@@ -100,6 +102,28 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         const auto it = seen.find(name);
         return it == seen.end() ? nullptr : &points_[it->second];
     };
+    // The benchmarks of the routes before the current one: the last row of each, indexed only
+    // when a route start that is no junction asks, in one open-addressed table (row + 1, 0 for
+    // a free slot) made once for the whole walk: no allocation per row.
+    std::vector<std::size_t> earlier;
+    std::size_t earlierIndexed = 0;
+    const std::hash<std::string_view> hashOf;
+    auto slotOf = [&](std::string_view name) -> std::size_t& {
+        const std::size_t mask = earlier.size() - 1;
+        for (std::size_t k = hashOf(name) & mask;; k = (k + 1) & mask)
+            if (earlier[k] == 0 || rows[earlier[k] - 1].bench == name) return earlier[k];
+    };
+    auto earlierRow = [&](std::size_t r, std::string_view name) -> std::optional<std::size_t> {
+        if (earlier.empty()) {
+            std::size_t size = 16;
+            while (size < 2 * n) size *= 2;
+            earlier.assign(size, 0);
+        }
+        for (; earlierIndexed < r; ++earlierIndexed) slotOf(rows[earlierIndexed].bench) = earlierIndexed + 1;
+        const std::size_t at = slotOf(name);
+        if (at == 0 || !points_[at - 1].height) return std::nullopt;
+        return at - 1;
+    };
     auto plus = [](const std::optional<double>& h, const std::optional<double>& d) -> std::optional<double> {
         if (!h || !d) return std::nullopt;
         return sum4(*h, *d);
@@ -135,9 +159,26 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             indexed = r;
             p.routeStart = true;
             p.junction = routes_.back().junction;
-            if (p.junction) p.height = routes_[routes_.size() - 2].end;
-            else if (row.own) p.height = row.own;
-            else if (opt.zeroStart) p.height = 0.0;
+            if (p.junction) {
+                p.height = routes_[routes_.size() - 2].end;
+            } else {
+                // A height of 0 of its own stands for a blank (the levelling's loader writes it
+                // there): the height an earlier route gives the benchmark comes first.
+                const bool given = row.own && *row.own != 0;
+                std::optional<std::size_t> from;
+                if (r > 0 && (!given || opt.earlierOverOwn)) {
+                    from = earlierRow(r, row.bench);
+                    if (!from && endsWith(row.bench, 'B')) from = earlierRow(r, stem(row.bench) + "F");
+                }
+                if (from) {
+                    p.height = points_[*from].height;
+                    routes_.back().startFrom = from;
+                } else {
+                    if (row.own) p.height = row.own;
+                    else if (opt.zeroStart) p.height = 0.0;
+                    routes_.back().startUnknown = !given;
+                }
+            }
             routes_.back().start = p.height;
         } else if (points_[r - 1].meanLine) {
             p.height = points_[r - 1].height;
@@ -176,8 +217,10 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         if (p.role == Role::LongMean) p.mean = p.height;
 
         // A pair ending at this row.
+        // Its first two rows may end the route before (P, xF | P, xB; xF, X | xB, X).
         const std::size_t first = routes_.back().first;
-        if (r >= first + 3) {
+        const bool across = r == first + 1 && routes_.size() >= 2 && first >= routes_[routes_.size() - 2].first + 2;
+        if (r >= first + 3 || across) {
             const std::size_t k = r - 3;
             const Row &a = rows[k], &b = rows[k + 1], &c = rows[k + 2];
             // The same benchmark observed twice: xF and xB, or (marked "-3") one name twice.
@@ -222,6 +265,12 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 } else {
                     p.mean = m;
                 }
+            }
+            if (across && p.role != Role::Plain) {
+                // The route before ends at the pair's mean; this one starts at its first row.
+                routes_.back().start = points_[first].height;
+                Route& prev = routes_[routes_.size() - 2];
+                prev.end = points_[prev.last].height;
             }
         }
         if (opt.markedMeans && row.flag == "-2") marked[markedCount++] = r;

@@ -6,7 +6,12 @@
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
-//   previous route ends with (blank when that is blank).
+//   previous route ends with (blank when that is blank). A route starting elsewhere without a
+//   known height of its own (blank or 0, the levelling's stand-in for a blank), or whatever
+//   its own when asked (earlierOverOwn), starts from the height an earlier route gives its
+//   first benchmark (its last row there; a backward benchmark "xB": its forward twin "xF").
+//   Where no route and no known height of its own gives one, it starts from its own 0, else
+//   (when asked) from 0, else blank, and the route tells that nothing gave it a start.
 // - A benchmark on two rows in a row stands at one height (the first row's).
 // - After an observed interval a benchmark stands at the one before it plus the interval's
 //   corrected mean (rounded to 0.0001 m on decimal values). A blank mean, or a blank
@@ -27,6 +32,8 @@
 //       X row then holds the mean line); without one, the second leg's X row carries the
 //       mean (Point::mean) beside its own estimate.
 //       With a third X row the X row between the legs may be observed too.
+//   A pair whose first two rows end a route and whose last two start the next (P, xF | P, xB
+//   or xF, X | xB, X) is the same pair: the earlier route ends at the mean.
 // - The route end is its last benchmark's height; distances count every observed section
 //   once (a pair's mean line and unobserved rows count nothing); a blank stays blank.
 
@@ -63,6 +70,9 @@ struct Options {
     bool zeroStart = false;        // a route whose first height is blank starts from 0
     bool carryAfterBreak = true;   // after a section end a benchmark with no known height takes
                                    // the height carried on (else it stays blank)
+    bool earlierOverOwn = false;   // a route start on an earlier route's benchmark takes that
+                                   // route's height over a height of its own (the levelling,
+                                   // whose carried start heights stand in the grid as typed ones)
     // Rules of readers whose rows carry route markers (RosenEndDataFlg) they go by; each is off
     // unless a reader asks for it, so that the other readers walk as before.
     bool givenRestarts = false;    // a row inside a route whose own height is not 0 and that is not
@@ -111,6 +121,11 @@ struct Route {
     std::optional<double> start;      // its first benchmark's height
     std::optional<double> end;        // its last benchmark's height (the route end)
     double distance = 0;              // every observed section once
+    // A start that is no junction: the row of an earlier route whose height it starts from, if any.
+    std::optional<std::size_t> startFrom;
+    // Nothing gave the start a height: no junction, no known height of its own (blank or 0)
+    // and no earlier route with its first benchmark.
+    bool startUnknown = false;
 };
 
 class Walk {

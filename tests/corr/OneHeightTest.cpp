@@ -31,6 +31,9 @@ struct OneHeightCase {
     LayoutCase layout;
     // Every benchmark row's name on the first route (a "-3" twin row's with a ').
     std::map<std::string, Units> heights;
+    // The ellipse and single-route loads: the route's end line where it differs (a pair ending
+    // the route: its mean, which the route closes on and the next route starts from).
+    std::map<std::string, Units> atTheEnd = {};
 };
 void PrintTo(const OneHeightCase& c, std::ostream* os) { *os << c.layout.name; }
 
@@ -52,15 +55,19 @@ protected:
     // Checks that every benchmark row (a "-2" record's row holds one estimate and is left out)
     // shows the benchmark's hand-worked height in each of `cols`.
     void expectHeights(const std::string& what, const vb::TextGrid& g, int bmCol, int flagCol,
-                       std::vector<int> cols) {
+                       std::vector<int> cols, bool closesOnTheEnd = false) {
         std::set<std::string> seen;
         for (int r = 1; r < g.Rows(); ++r) {
             const std::string bm = g.at(r, bmCol);
             if (bm.empty() || g.at(r, flagCol) == "-2") continue;
             // A twin row of a short pair ("-3") is named with a ' : it shows its own estimate.
-            const auto it = GetParam().heights.find(g.at(r, flagCol) == "-3" ? bm + "'" : bm);
+            const std::string name = g.at(r, flagCol) == "-3" ? bm + "'" : bm;
+            const auto it = GetParam().heights.find(name);
             ASSERT_NE(it, GetParam().heights.end()) << what << " " << bm;
-            for (int c : cols) EXPECT_EQ(unitsOf(g.at(r, c)), it->second) << what << " row " << r << " " << bm;
+            Units want = it->second;
+            if (closesOnTheEnd && g.at(r, flagCol) == "-1" && GetParam().atTheEnd.count(name))
+                want = GetParam().atTheEnd.at(name);
+            for (int c : cols) EXPECT_EQ(unitsOf(g.at(r, c)), want) << what << " row " << r << " " << bm;
             seen.insert(it->first);
         }
         EXPECT_EQ(seen.size(), GetParam().heights.size()) << what;
@@ -78,7 +85,7 @@ TEST_P(OneHeight, EveryLoadShowsOneHeightAndOneEllipseCorrection) {
     vb::TextGrid g1, g2;
     cc::ellipse::initGrids(g1, g2);
     cc::ellipse::load(db, key, f, g1);
-    expectHeights("ellipse", g1, cc::ellipse::BM, cc::ellipse::MARK, {cc::ellipse::HEIGHT});
+    expectHeights("ellipse", g1, cc::ellipse::BM, cc::ellipse::MARK, {cc::ellipse::HEIGHT}, true);
     const std::vector<std::string> bms = cc::ellipse::benchmarks(g1);
     ASSERT_TRUE(cc::ellipse::computeSection(g1, g2, {bms.front(), bms.back(), "30", "0", "40", "0", ""}, f));
     std::map<std::string, std::set<std::string>> corrections;
@@ -91,7 +98,7 @@ TEST_P(OneHeight, EveryLoadShowsOneHeightAndOneEllipseCorrection) {
     cc::tanrosen::Lists lists;
     cc::tanrosen::initGrid(t);
     cc::tanrosen::load(db, key, f, t, lists);
-    expectHeights("single-route", t, cc::tanrosen::BM, cc::tanrosen::FLAG, {cc::tanrosen::HEIGHT});
+    expectHeights("single-route", t, cc::tanrosen::BM, cc::tanrosen::FLAG, {cc::tanrosen::HEIGHT}, true);
     db.Close();
 }
 
@@ -134,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                                               {"6", "7B", "0.4996", "-0.4996"}}},
                                 {"00010002", {{"7B", "8", "0.2000", "-0.2000"}}}},
                                "5", "50.0000"),
-                      {{"5", 500000}, {"6", 510000}, {"7F'", 515000}, {"7B", 514996}}}),
+                      {{"5", 500000}, {"6", 510000}, {"7F'", 515000}, {"7B", 514996}},
+                      {{"7B", 514998}}}),
     [](const ::testing::TestParamInfo<OneHeightCase>& i) { return i.param.layout.name; });
 
 class Layout : public fblayouts::LayoutJob {
@@ -383,6 +391,168 @@ TEST_F(Layout, ALongPairWithoutMarksIsFoundByItsShape) {
     cc::tanrosen::load(db, key, f, t, lists);
     EXPECT_EQ(benchColumn(t, cc::tanrosen::BM, cc::tanrosen::HEIGHT), expected);
     db.Close();
+}
+
+}  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A route ending on a benchmark observed twice closes on the benchmark's one height, the mean
+// of its two estimates: known 1.2 mm above the mean, the route end takes the correction 12 and
+// ends at its known height; both twins (both legs' lines of a long pair's benchmark) take one
+// share, the same (a "-2" line none); the next route's ellipse set starts at the mean too.
+// Every leg is of one length, so the closure runs 0, 6, 12 over the route's two sections; the
+// short pair's start 6 stands on three lines (reached, and the start of each leg).
+struct PairEndCase {
+    LayoutCase layout;
+    std::string next;                             // the route going on from its end
+    std::string known;                            // typed on the route's end line
+    // Of every benchmark line: the benchmark, its correction and its corrected height.
+    std::vector<std::string> lines;
+};
+void PrintTo(const PairEndCase& c, std::ostream* os) { *os << c.layout.name; }
+
+class PairEnd : public fblayouts::LayoutJob, public ::testing::WithParamInterface<PairEndCase> {};
+
+TEST_P(PairEnd, TheClosureIsTakenOnThePairsMean) {
+    const PairEndCase& c = GetParam();
+    addProject(c.layout);
+    level(c.layout);
+    if (HasFatalFailure()) return;
+    const cc::Formats f(1);
+    const cc::SetKey key{"A", kProject, "00010001", c.layout.kind};
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(g);
+    cc::tanrosen::load(db, key, f, g, lists);
+    int endLine = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.at(r, cc::tanrosen::FLAG) == "-1") endLine = r;
+    ASSERT_NE(endLine, 0);
+    g.set(endLine, cc::tanrosen::RESULT, c.known);
+    const std::vector<std::string> known{lists.all.front(), lists.all.back()};
+    ASSERT_EQ(cc::tanrosen::knownWithoutHeight(g, c.layout.kind, known), "");
+    cc::tanrosen::compute(g, c.layout.kind, known, f);
+    std::vector<std::string> lines;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.at(r, cc::tanrosen::BM).empty())
+            lines.push_back(g.at(r, cc::tanrosen::BM) + " " + g.at(r, cc::tanrosen::CORR) + " " +
+                            g.at(r, cc::tanrosen::RESULT));
+    EXPECT_EQ(lines, c.lines);
+
+    // The ellipse set of the next route starts where this one ends, on the same height.
+    vb::TextGrid e1, e2, n1, n2;
+    cc::ellipse::initGrids(e1, e2);
+    cc::ellipse::load(db, key, f, e1);
+    cc::ellipse::initGrids(n1, n2);
+    cc::ellipse::load(db, {"A", kProject, c.next, c.layout.kind}, f, n1);
+    db.Close();
+    int last = 0;
+    for (int r = 1; r < e1.Rows(); ++r)
+        if (!e1.at(r, cc::ellipse::BM).empty()) last = r;
+    EXPECT_EQ(e1.at(last, cc::ellipse::HEIGHT), g.at(endLine, cc::tanrosen::HEIGHT));
+    EXPECT_EQ(n1.at(1, cc::ellipse::BM), e1.at(last, cc::ellipse::BM));
+    EXPECT_EQ(n1.at(1, cc::ellipse::HEIGHT), e1.at(last, cc::ellipse::HEIGHT));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PairEnd,
+    ::testing::Values(
+        // 7F at 51.5000, 7B at 51.4996: the route ends at their mean 51.4998.
+        PairEndCase{LayoutCase{"short_pair_ending_a_round_trip", "0", "1級", true,
+                               {{"00010001", {{"5", "6", "1.0000", "-1.0000"},
+                                              {"6", "7F", "0.5000", "-0.5000"},
+                                              {"6", "7B", "0.4996", "-0.4996"}}},
+                                {"00010002", {{"7B", "8", "0.2000", "-0.2000"}}}},
+                               {{"00010001", "5", "50.0000"}},
+                               {}},
+                    "00010002", "51.5010",
+                    {"5 0 50.0000", "6 6 51.0006", "6 6 51.0006", "7F 12 51.5012", "6 6 51.0006", "7B 12 51.5010"}},
+        // One way: 3 reached from 2F at 21.5000 and from 2B at 21.5006; the route ends at
+        // 21.5003.
+        PairEndCase{LayoutCase{"long_pair_ending_a_one_way_route", "3", "1級", true,
+                               {{"00010001", {{"1", "2F", "1.0000", ""},
+                                              {"2F", "3", "0.5000", ""},
+                                              {"2B", "3", "0.5006", ""}}},
+                                {"00010002", {{"3", "4", "0.2000", ""}}}},
+                               {{"00010001", "1", "20.0000"}},
+                               {}},
+                    "00010002", "21.5015", {"1 0 20.0000", "2F 6 21.0006", "3  ", "2B 6 21.0006", "3 12 21.5015"}},
+        // Two round trips: the same long pair, its legs' means 0.5000 and 0.5006.
+        PairEndCase{LayoutCase{"long_pair_ending_two_round_trips", "1", "1級", true,
+                               {{"00010001", {{"1", "2F", "1.0000", "-1.0000"},
+                                              {"2F", "3", "0.5000", "-0.5000"},
+                                              {"2B", "3", "0.5006", "-0.5006"}}},
+                                {"00020001", {{"3", "4", "0.2000", "-0.2000"}}}},
+                               {{"00010001", "1", "20.0000"}},
+                               {}},
+                    "00020001", "21.5015",
+                    {"1 0 20.0000", "2F 6 21.0006", "3 12 21.5012", "2B 6 21.0006", "3 12 21.5015"}}),
+    [](const ::testing::TestParamInfo<PairEndCase>& i) { return i.param.layout.name; });
+
+}  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A given height typed on a route's end benchmark (7 levelled at 51.0003, given 51.0010): the
+// ellipse set of the route ends on the given height and the ellipse set of the route going on
+// from 7 starts on it, so that 7 prints at one height on the ellipse page.
+TEST_F(Layout, TheNextEllipseSetStartsAtTheGivenHeightARouteEndsOn) {
+    take(g1Layout("given_height_ending_the_route",
+                  {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7", "0.0003", "-0.0003"}}},
+                   {"00010002", {{"7", "8", "0.2000", "-0.2000"}}}},
+                  "5", "50.0000"));
+    if (HasFatalFailure()) return;
+    {
+        dao::Database db = open();
+        db.Execute("UPDATE KansokuSeikaData SET 標高 = '51.0010' WHERE 路線番号 = '00010001' AND 標石番号 = '7'");
+        db.Close();
+    }
+    dao::Database db = open();
+    vb::TextGrid e1, e2, n1, n2;
+    cc::ellipse::initGrids(e1, e2);
+    cc::ellipse::load(db, keyOf("00010001"), f, e1);
+    cc::ellipse::initGrids(n1, n2);
+    cc::ellipse::load(db, keyOf("00010002"), f, n1);
+    db.Close();
+    EXPECT_EQ(e1.at(5, cc::ellipse::BM), "7");
+    EXPECT_EQ(e1.at(5, cc::ellipse::HEIGHT), "51.0010");
+    EXPECT_EQ(n1.at(1, cc::ellipse::HEIGHT), "51.0010");
+    EXPECT_EQ(n1.at(3, cc::ellipse::HEIGHT), "51.2010");
+}
+
+}  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A route starting on a benchmark inside an earlier route (6, levelled at 51.0000 and given
+// 51.0007 there): its ellipse set starts where the earlier route's ellipse set stands at 6, the
+// given height, and its single-route set where the levelled route stands, 51.0000.
+TEST_F(Layout, ARouteStartingOnAnEarlierRoutesBenchmarkStartsWhereThatRouteStandsAtIt) {
+    take(g1Layout("route_from_a_benchmark_inside_an_earlier_route",
+                  {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7", "0.5000", "-0.5000"}}},
+                   {"00010002", {{"6", "8", "0.2000", "-0.2000"}}}},
+                  "5", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    db.Execute("UPDATE KansokuSeikaData SET 標高 = '51.0007' WHERE 路線番号 = '00010001' AND 標石番号 = '6'");
+    vb::TextGrid e1, e2, n1, n2;
+    cc::ellipse::initGrids(e1, e2);
+    cc::ellipse::load(db, keyOf("00010001"), f, e1);
+    cc::ellipse::initGrids(n1, n2);
+    cc::ellipse::load(db, keyOf("00010002"), f, n1);
+    vb::TextGrid t;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(t);
+    cc::tanrosen::load(db, keyOf("00010002"), f, t, lists);
+    db.Close();
+    EXPECT_EQ(e1.at(3, cc::ellipse::HEIGHT), "51.0007");
+    EXPECT_EQ(n1.at(1, cc::ellipse::BM), "6");
+    EXPECT_EQ(n1.at(1, cc::ellipse::HEIGHT), "51.0007");
+    EXPECT_EQ(n1.at(3, cc::ellipse::HEIGHT), "51.2007");
+    EXPECT_EQ(t.at(1, cc::tanrosen::HEIGHT), "51.0000");
+    EXPECT_EQ(t.at(3, cc::tanrosen::HEIGHT), "51.2000");
 }
 
 }  // namespace corr_one_height_test

@@ -308,3 +308,42 @@ TEST_F(Ortho, QuotesInProjectAndRouteNumbersAreOrdinaryText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A given height inside a route restarts the running heights by its value, as the walk reads
+// it: "0", "0.0000" and " 0.0" are no height, 25 and 25.0000 are. Load and reopen read it alike.
+struct GivenCase {
+    const char* name;
+    const char* given;
+    const char* chain;   // how BM2 is reached
+    const char* height;  // BM2's height
+};
+
+void PrintTo(const GivenCase& c, std::ostream* os) { *os << c.name; }
+
+class OrthoGiven : public Ortho, public ::testing::WithParamInterface<GivenCase> {};
+
+TEST_P(OrthoGiven, RestartIsReadByValueOnLoadAndReopen) {
+    const GivenCase& c = GetParam();
+    addResults({{"G-1", 1, "BM1", "100", "10", "1"}, {"G-1", 2, "BM2", "100", c.given, "1"},
+                {"G-1", 3, "BM3", vb::Null, vb::Null, vb::Null, "-1"}});
+    TextGrid g = loaded("G-1", "0", 1);
+    ASSERT_EQ(g.at(3, o::BM), "BM2");
+    EXPECT_EQ(g.at(3, o::CHAIN), c.chain);
+    EXPECT_EQ(g.at(3, o::HEIGHT), c.height);
+    o::save(db, SetKey{"A", "R1", route8("G-1"), "0"}, g);
+    const TextGrid back = reopened("G-1", "0", 1);
+    ASSERT_EQ(back.at(3, o::BM), "BM2");
+    EXPECT_EQ(back.at(3, o::CHAIN), c.chain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OrthoGiven,
+                         ::testing::Values(GivenCase{"zero", "0", "", "11.0000"},
+                                           GivenCase{"zero_with_decimals", "0.0000", "", "11.0000"},
+                                           GivenCase{"zero_with_a_blank", " 0.0", "", "11.0000"},
+                                           GivenCase{"whole", "25", "S", "25.0000"},
+                                           GivenCase{"with_decimals", "25.0000", "S", "25.0000"}),
+                         testsupport::ByNameMember());
+
+}  // namespace

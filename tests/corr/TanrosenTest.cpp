@@ -151,7 +151,34 @@ INSTANTIATE_TEST_SUITE_P(
         SpreadCase{"no_known_kind1", 2, "1", route4("", 2), 9, {}, {{"BM1", "", "10"}, {"BM4", "", ""}}, {1, 7}},
         // A known point not found from the section start on changes nothing.
         SpreadCase{"unknown_entry", 2, "0", route4("13.012", 2), 9, {"BM1", "ZZ", "BM4"},
-                   {{"BM2", "3", "11.003"}, {"BM4", "12", "13.012"}}, {3, 7}}),
+                   {{"BM2", "3", "11.003"}, {"BM4", "12", "13.012"}}, {3, 7}},
+        // A short pair whose legs differ in length (P→7F 1 km, P→7B 2 km) counts once, by the
+        // mean of its legs: both twins stand 2.5 km along the route of 3.5 km and take one
+        // share, 9 of the closure of 12 (not 7 and 10).
+        SpreadCase{"pair_legs_of_unequal_length", 1, "0",
+                   {{1, "A", "1.000", "10.0000", "10", ""},
+                    {3, "P", "1.000", "11.0000", "", ""},
+                    {5, "7F", "", "11.5000", "", "-3"},
+                    {7, "P", "2.000", "11.0000", "", ""},
+                    {9, "7B", "1.000", "11.5004", "", "-3"},
+                    {11, "E", "", "12.5002", "12.5014", ""}},
+                   13, {"A", "E"},
+                   {{"P", "3", "11.0003"}, {"7F", "9", "11.5009"}, {"P", "3", "11.0003"}, {"7B", "9", "11.5013"},
+                    {"E", "12", "12.5014"}},
+                   {3, 5, 7, 9, 11}},
+        // A long pair whose legs differ in length (7F→8 1 km, 7B→8 2 km): both legs' lines of 8
+        // stand 1 + 1.5 km along the route of 4.5 km and take one share, 7 of 12.
+        SpreadCase{"long_pair_legs_of_unequal_length", 1, "1",
+                   {{1, "A", "1.000", "10.0000", "10", ""},
+                    {3, "7F", "1.000", "11.0000", "", ""},
+                    {5, "8", "", "11.5000", "", ""},
+                    {7, "7B", "2.000", "11.0000", "", ""},
+                    {9, "8", "2.000", "11.5004", "", ""},
+                    {11, "E", "", "12.5002", "12.5014", ""}},
+                   13, {"A", "E"},
+                   {{"7F", "3", "11.0003"}, {"8", "7", "11.5007"}, {"7B", "3", "11.0003"}, {"8", "7", "11.5011"},
+                    {"E", "12", "12.5014"}},
+                   {3, 5, 7, 9, 11}}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
 class Tanrosen : public corr_test::JobDb {

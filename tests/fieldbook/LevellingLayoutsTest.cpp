@@ -222,7 +222,8 @@ TEST_P(LevellingLayouts, PreliminaryReportPrintsTheStoredHeights) { checkPrelimi
 
 // The results-table corrections (single route, orthometric, ellipse) read the stored rows
 // of a route and carry the heights down it themselves, as the results tables print them:
-// every benchmark at the height the variation editor shows for it.
+// every benchmark at the height the variation editor shows for it (the single-route and
+// ellipse sets show a pair ending the route at its mean, which they close on).
 TEST_P(LevellingLayouts, CorrectionLoadsReadTheStoredHeights) {
     const LayoutCase& c = GetParam();
     if (c.kind != "0") GTEST_SKIP() << "round-trip routes only";
@@ -269,9 +270,14 @@ TEST_P(LevellingLayouts, CorrectionLoadsReadTheStoredHeights) {
                 ASSERT_LE(i, last);
                 ASSERT_EQ(g.at(r, 0), rows[i].bench);
                 const int e = 1 + 2 * static_cast<int>(i);
-                EXPECT_EQ(unitsOf(g.at(r, height)), unitsOf(editor.cell(e, vcHeight)))
+                // The single-route and ellipse sets close on the route's end: a pair ending the
+                // route shows its mean there, the editor's mean row below the benchmark's own.
+                const bool meanBelow = i == last && load[0] != 'o' && editor.cell(e, vcDate).empty() &&
+                                       e + 1 < editor.Rows() && !editor.cell(e + 1, vcHeight).empty();
+                const std::string& want = editor.cell(meanBelow ? e + 1 : e, vcHeight);
+                EXPECT_EQ(unitsOf(g.at(r, height)), unitsOf(want))
                     << rows[i].bench << " (SaveOrder " << rows[i].order << "): read " << g.at(r, height)
-                    << ", editor " << editor.cell(e, vcHeight);
+                    << ", editor " << want;
                 ++i;
             }
             EXPECT_EQ(i, last + 1);

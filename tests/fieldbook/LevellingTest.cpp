@@ -547,6 +547,85 @@ TEST_F(LevellingDb, TwoRoutesCarryAtTheJunctionAndStoreRouteEndHeights) {
                                         "2|1|C|10.8765|0.2500|  |20190503|1", "2|2|D|<null>|11.1265|-1|<null>|<null>"}));
 }
 
+// A route starting on a benchmark of an earlier route (not where the route before ended),
+// without a typed height, starts from that benchmark's height as the earlier route's walk
+// gives it; the save stores that height at its start, never 0. Worked by hand at 20 °C
+// (corrections of 0.0 mm): A = 10 typed, B = 11, C = 11.5; D = B + 0.25 = 11.25. A short
+// pair split over two routes (P → 2F ending route 1, P → 2B starting route 2) is averaged:
+// legs 11.4000 and 11.4006, mean 11.4003 for both, and route 2 goes on from it (3 = 11.5003).
+struct EarlierStartCase {
+    const char* name;
+    std::vector<Rec> records;
+    std::vector<std::string> rows;  // 路線番号|SaveOrder|標石番号|標高|中数|RosenEndDataFlg
+};
+void PrintTo(const EarlierStartCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlierStart : public LevellingDb, public ::testing::WithParamInterface<EarlierStartCase> {};
+
+TEST_P(EarlierStart, StartsFromTheEarlierRoutesHeight) {
+    const EarlierStartCase& c = GetParam();
+    addRecords("P1", "0", c.records);
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    std::string formatted;
+    ASSERT_TRUE(FcSeiSetHeight(g, 1, "10", 1, formatted));
+    ASSERT_TRUE(FcCalculate(g, ctx));
+    Messages notices;
+    ASSERT_TRUE(save("P1", "0", g, ctx, &notices)) << (notices.empty() ? "" : notices.front().text);
+    EXPECT_EQ(stored("路線番号,SaveOrder,標石番号,標高,中数,RosenEndDataFlg", "JobId = ? AND 事業番号 = ?", {"A", "P1"}),
+              c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levelling, EarlierStart,
+    ::testing::Values(
+        EarlierStartCase{"inside_the_earlier_route",
+                         {{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"},
+                          {"1", "B", "2019/05/02", 100, 0.5, -0.5, "20", "10"},
+                          {"1", "C", "", 0, 0, 0, " ", "0"},
+                          {"2", "B", "2019/05/03", 80, 0.25, -0.25, "20", "8"},
+                          {"2", "D", "", 0, 0, 0, " ", "0"}},
+                         {"1|1|A|10.0000|1.0000|  ", "1|2|B|<null>|0.5000|  ", "1|3|C|<null>|11.5|-1",
+                          "2|1|B|11.0000|0.2500|  ", "2|2|D|<null>|11.25|-1"}},
+        EarlierStartCase{"short_pair_over_two_routes",
+                         {{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"},
+                          {"1", "P", "2019/05/02", 50, 0.4, -0.4, "20", "5"},
+                          {"1", "2F", "", 0, 0, 0, " ", "0"},
+                          {"2", "P", "2019/05/03", 52, 0.4006, -0.4006, "20", "5"},
+                          {"2", "2B", "2019/05/04", 60, 0.1, -0.1, "20", "6"},
+                          {"2", "3", "", 0, 0, 0, " ", "0"}},
+                         {"1|1|A|10.0000|1.0000|  ", "1|2|P|<null>|0.4000|  ", "1|3|2F|<null>|11.4003|-1",
+                          "2|1|P|11.0000|0.4006|  ", "2|2|2B|<null>|0.1000|-3", "2|3|3|<null>|11.5003|-1"}}),
+    testsupport::ByNameMember());
+
+// A route starting where no earlier route and no typed height gives a height: the computation
+// says so naming the route and the benchmark, and the save refuses, storing nothing.
+TEST_F(LevellingDb, RouteStartWithoutAnyHeightIsRefused) {
+    addRecords("P1", "0", {{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"},
+                           {"1", "B", "", 0, 0, 0, " ", "0"},
+                           {"2", "Z", "2019/05/03", 80, 0.25, -0.25, "20", "8"},
+                           {"2", "Y", "", 0, 0, 0, " ", "0"}});
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    std::string formatted;
+    ASSERT_TRUE(FcSeiSetHeight(g, 1, "10", 1, formatted));
+    const Outcome computed = FcCalculate(g, ctx);
+    ASSERT_TRUE(computed);
+    ASSERT_EQ(computed.notices.size(), 1u);
+    EXPECT_NE(computed.notices[0].text.find("路線番号 2 の Z"), std::string::npos) << computed.notices[0].text;
+    EXPECT_EQ(computed.notices[0].icon, Icon::Exclamation);
+    Messages notices;
+    EXPECT_FALSE(save("P1", "0", g, ctx, &notices));
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.back().text.find("路線番号 2 の Z"), std::string::npos) << notices.back().text;
+    EXPECT_TRUE(stored("標石番号", "JobId = ?", {"A"}).empty());
+    // A height typed for Z lets it through.
+    ASSERT_TRUE(FcSeiSetHeight(g, 5, "20", 1, formatted));
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    EXPECT_EQ(stored("標石番号,標高,中数", "JobId = ? AND 路線番号 = ?", {"A", "2"}),
+              (std::vector<std::string>{"Z|20.0000|0.2500", "Y|<null>|20.25"}));
+}
+
 TEST_F(LevellingDb, StoredColumnForms) {
     addRecords("P1", "0", {{"1", "A", "2019/05/01", 0.5, -0.1234, 0.1234, "20", "10"},
                            {"1", "B", "2019/05/02", 12, 0.5, -0.5, "-5", "3"},

@@ -103,6 +103,34 @@ TEST(VariationChain, CarriesPreviousHeightsDownARouteAndKeepsTypedValuesWhereThe
     }
 }
 
+// Breaks made by unobserved intervals (section ends, no date below the point) inside a route:
+// the benchmark after one keeps its typed previous height (C), takes the previous height of the
+// same benchmark met before in the route (B again), or of its forward twin (7B after 7F), and
+// otherwise stays blank rather than carrying the height before the break (K); the chain goes on
+// from each (7F = 50 + 0.5, E = 101.24 + 0.1, G = 50.5 + 0.2).
+TEST(VariationChain, BreaksAtSectionEndsTakeTypedOrEarlierPreviousHeights) {
+    VarGrid g = gridOf({
+        Pt("R1", "A", "2026/11/01", "100.0000", "100.0100", "", "True"), Iv("1.2345", "1.2300"),
+        Pt("R1", "B", "", "101.2345", "999.9999"), Iv(),
+        Pt("R1", "C", "2026/11/02", "101.0000", "50.0000"), Iv("0.5000", "0.5000"),
+        Pt("R1", "7F", "", "101.5000", ""), Iv(),
+        Pt("R1", "B", "2026/11/03", "101.2345", ""), Iv("0.1000", "0.1000"),
+        Pt("R1", "E", "", "101.3345", ""), Iv(),
+        Pt("R1", "K", "", "102.0000", ""), Iv(),
+        Pt("R1", "7B", "2026/11/04", "101.5000", ""), Iv("0.2000", "0.2000"),
+        Pt("R1", "G", "", "101.7000", ""), Iv(),
+    });
+    ASSERT_TRUE(Fnc_Calculate(g, variationContext(1, "0")));
+    const std::vector<std::string> want = {"100.0100", "101.2400", "50.0000", "50.5000", "101.2400",
+                                           "101.3400", "",         "50.5000", "50.7000"};
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const int r = 1 + 2 * static_cast<int>(k);
+        EXPECT_EQ(g.cell(r, vcPrevHeight), want[k]) << "row " << r << " " << g.cell(r, vcBench);
+    }
+    EXPECT_EQ(g.cell(13, vcVariation), "");
+    EXPECT_EQ(g.cell(5, vcVariation), "51000.0");
+}
+
 TEST(VariationChain, BlankCellAfterABrokenChainStaysBlankWithoutVariation) {
     VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "10.0000", "10.0000", "", "True"), Iv("1.0000", ""),
                         Pt("R1", "B", "", "11.0000", ""), Iv()});
@@ -172,6 +200,39 @@ INSTANTIATE_TEST_SUITE_P(Variation, Entry,
                                            // Two decimal points are no number: refused rather than read as 1.2.
                                            EntryCase{"two_points", "1.2.3", "0～9 . - 以外は入力できません"}),
                          testsupport::ByNameMember());
+
+// The Enter check of the grids (the variation grid's previous heights, previous means and
+// relocation amounts, the levelling grid's typed height) accepts a number holding any digit:
+// for each digit d the texts d, -d, 1d, d.5 and -0.d are taken, and the cell reads back the
+// value typed.
+TEST(VariationEntry, EnterCheckTakesEveryDigit) {
+    const VarContext ctx = variationContext(1, "0");
+    const VarGrid start = gridOf({Pt("R1", "A", "2026/11/01", "12.3456", "12.3401", "", "True"), Iv("1.0000", "1.0000"),
+                                  Pt("R1", "B", "", "13.3456", ""), Iv()});
+    for (char d = '0'; d <= '9'; ++d) {
+        const std::string digit(1, d);
+        for (const std::string& text : {digit, "-" + digit, "1" + digit, digit + ".5", "-0." + digit}) {
+            SCOPED_TRACE("\"" + text + "\"");
+            const double typed = std::stod(text);
+            EXPECT_TRUE(numberCheck(text));
+            for (const auto& [row, col] : {std::pair{1, int(vcPrevHeight)}, std::pair{2, int(vcPrevHeight)},
+                                           std::pair{1, int(vcRelocation)}, std::pair{3, int(vcRelocation)}}) {
+                VarGrid g = start;
+                Message m;
+                ASSERT_TRUE(took(enterVariationCell(g, ctx, row, col, text), m)) << row << "," << col << " " << m.text;
+                const std::string& cell = col == vcPrevHeight && row == 2 ? g.intervalDifference(row, col) : g.cell(row, col);
+                EXPECT_DOUBLE_EQ(vb::Val(cell), typed) << row << "," << col << " " << cell;
+            }
+            LevelGrid level;
+            level.moveRow(2);
+            level.set(1, lcBench, "A");
+            std::string formatted;
+            Message m;
+            ASSERT_TRUE(took(FcSeiSetHeight(level, 1, text, 1, formatted), m)) << m.text;
+            EXPECT_DOUBLE_EQ(vb::Val(level.cell(1, lcHeight)), typed) << formatted;
+        }
+    }
+}
 
 TEST(VariationEntry, PreviousHeightIsFormattedAndRecomputesTheRoute) {
     VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "10.0000", "", "", "True"), Iv("1.0000", "1.0000"),
@@ -605,6 +666,69 @@ TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
     Messages msgs;
     EXPECT_TRUE(took(Fnc_HendoSave(job, "P4", "1", g, ctx), msgs));
 }
+
+// A pair without a row of its own for its mean (a long pair without its third X row, inside
+// the route or ending it, for the one-round-trip and the two-round-trip loaders) shows the mean
+// the route goes on from in the interval row below its second X, for the heights and the
+// previous heights, so that the editor's arithmetic adds up: A 50, 5F 51, X 51.3000 and
+// 51.3004, mean 51.3002, C = 51.3002 + 0.1 = 51.4002; previous: 5F 51.0010, X 51.3020 and
+// 51.3030, mean 51.3025, C 51.4025. The difference kept below stays the stored one.
+struct LongMeanCase {
+    const char* name;
+    const char* kind;
+    const char* route;
+    bool endsTheRoute;
+};
+void PrintTo(const LongMeanCase& c, std::ostream* os) { *os << c.name; }
+
+class LongPairMean : public VariationDb, public ::testing::WithParamInterface<LongMeanCase> {};
+
+TEST_P(LongPairMean, ShownBelowTheSecondX) {
+    const LongMeanCase& c = GetParam();
+    std::vector<Stored> rows = {
+        {c.route, 1, "A", "50.0000", "20261101", "1.0000", "50.0000", "1.0010"},
+        {c.route, 2, "5F", "", "20261101", "0.3000", "", "0.3010"},
+        {c.route, 3, "X", "", "", "", "", ""},
+        {c.route, 4, "5B", "", "20261101", "0.3004", "", "0.3020"},
+    };
+    if (c.endsTheRoute) {
+        rows.push_back({c.route, 5, "X", "", "", "", "", "", "-1"});
+    } else {
+        rows.push_back({c.route, 5, "X", "", "20261101", "0.1000", "", "0.1000"});
+        rows.push_back({c.route, 6, "C", "", "", "", "", "", "-1"});
+    }
+    store("P8", c.kind, rows);
+    VarContext ctx = variationContext(1, c.kind);
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(took(openVariation(job, "P8", ctx, g), m)) << m.text;
+    ASSERT_EQ(g.cell(9, vcBench), "X");
+    EXPECT_EQ(g.cell(9, vcHeight), "51.3004");
+    EXPECT_EQ(g.cell(10, vcHeight), "51.3002");
+    EXPECT_EQ(g.cell(9, vcPrevHeight), "51.3030");
+    EXPECT_EQ(g.cell(10, vcPrevHeight), "51.3025");
+    if (!c.endsTheRoute) {
+        EXPECT_EQ(g.intervalDifference(10, vcHeight), "0.1000");
+        EXPECT_EQ(g.intervalDifference(10, vcPrevHeight), "0.1000");
+        EXPECT_EQ(g.cell(11, vcHeight), "51.4002");
+        EXPECT_EQ(g.cell(11, vcPrevHeight), "51.4025");
+    }
+    // The save stores the kept difference, not the mean shown.
+    Messages msgs;
+    ASSERT_TRUE(took(Fnc_HendoSave(job, "P8", c.kind, g, ctx), msgs));
+    const std::vector<std::string> prevMeans = stored("前回中数");
+    ASSERT_GE(prevMeans.size(), 5u);
+    if (!c.endsTheRoute) {
+        EXPECT_EQ(prevMeans[4], "0.1000");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variation, LongPairMean,
+                         ::testing::Values(LongMeanCase{"inside_the_route", "0", "R020", false},
+                                           LongMeanCase{"ending_the_route", "0", "R020", true},
+                                           LongMeanCase{"two_round_trips_inside", "1", "AB0002CD", false},
+                                           LongMeanCase{"two_round_trips_ending", "1", "AB0002CD", true}),
+                         testsupport::ByNameMember());
 
 // A "-3" group whose last point is the grid's last point row is rebuilt as it is when
 // another benchmark follows it: heights, previous heights and the mean written below it.

@@ -45,7 +45,11 @@ inline std::string kindGroup(const Layout& L) {
 // Where a benchmark stands in its route, as the findings name it.
 inline std::string whereIs(const Layout& L, const RouteModel& rm, const std::string& bench, bool firstLine,
                            bool lastLine) {
-    if (firstLine) return rm.junction ? "junction (first benchmark of a route going on from another)" : "route start";
+    if (firstLine) {
+        if (rm.junction) return "junction (first benchmark of a route going on from another)";
+        return typedAt(L, rm.route, bench) || rm.pairOf.count(bench) ? "route start"
+                                                                     : "route start on an earlier route's benchmark";
+    }
     if (auto at = rm.pairOf.find(bench); at != rm.pairOf.end()) {
         const Pair& p = rm.pairs[at->second];
         if (!p.isLong) return bench == p.f ? "short pair, forward benchmark" : "short pair, backward benchmark";
@@ -67,10 +71,44 @@ inline std::string whereIs(const Layout& L, const RouteModel& rm, const std::str
     return "plain benchmark";
 }
 
+// The distance along its route of each benchmark of a route (metres), as a surveyor counts it
+// for a closure: every section once; a benchmark observed twice once, by the mean of its two
+// legs (whole metres, half up), both its names (nF, nB of a short pair) at that distance; a
+// long pair's backward mark where its forward mark stands; after a break the chain goes on
+// from the distance it reached.
+inline std::map<std::string, long> distancesAlong(const Layout& L, const std::string& route) {
+    std::map<std::string, long> at;
+    for (const Route& r : L.routes) {
+        if (r.route != route) continue;
+        long reached = 0, firstLeg = 0;
+        std::string forwardMark;  // a long pair's nF
+        for (const Leg& l : r.legs) {
+            const long d = legDistance(L, l);
+            if (l.role == Role::LongB) at[l.from] = at.at(forwardMark);
+            const long from = at.emplace(l.from, reached).first->second;
+            switch (l.role) {
+            case Role::Plain:
+            case Role::LongIn: at[l.to] = reached = from + d; break;
+            case Role::ShortF: firstLeg = d; break;
+            case Role::ShortB: {
+                reached = from + (firstLeg + d + 1) / 2;
+                for (const Leg& f : r.legs)
+                    if (f.role == Role::ShortF && f.from == l.from && &f < &l) at[f.to] = reached;
+                at[l.to] = reached;
+                break;
+            }
+            case Role::LongF: firstLeg = d; forwardMark = l.from; break;
+            case Role::LongB: at[l.to] = reached = from + (firstLeg + d + 1) / 2; break;
+            }
+        }
+    }
+    return at;
+}
+
 class Findings {
 public:
     void add(const Layout& L, const Mismatch& m) {
-        const std::string pending = pendingFinding(L.kind, m.reader, m.check);
+        const std::string pending = pendingFinding(L.kind, m.reader, m.check, m.where);
         if (!pending.empty()) {
             ++pending_[pending];
             return;
@@ -130,7 +168,10 @@ private:
 class Comparison {
 public:
     // M: the observed stage; C: the orthometrically corrected stage (M when nothing is typed).
-    Comparison(const Layout& L, const Model& M, const Model& C, Findings& f) : L_(L), M_(M), C_(C), f_(f) {}
+    // G, GC: the same two stages restarting at given heights inside the routes.
+    Comparison(const Layout& L, const Model& M, const Model& C, const Model& G, const Model& GC, Findings& f)
+        : L_(L), M_(M), C_(C), G_(G), GC_(GC), f_(f) {}
+    Comparison(const Layout& L, const Model& M, const Model& C, Findings& f) : Comparison(L, M, C, M, C, f) {}
     Comparison(const Layout& L, const Model& M, Findings& f) : Comparison(L, M, M, f) {}
 
     void problems(const Gathered& g) {
@@ -190,7 +231,8 @@ public:
 
     // A reader's lines of a route against the model's heights.
     void reading(const Reading& rd) {
-        const RouteModel* rm = Pipeline::routeOf(rd.corrected ? C_ : M_, rd.route);
+        const Model& model = rd.corrected ? (rd.givenRestarts ? GC_ : C_) : (rd.givenRestarts ? G_ : M_);
+        const RouteModel* rm = Pipeline::routeOf(model, rd.route);
         if (!rm) return;
         std::string before;
         long startDistance = 0;
@@ -215,6 +257,8 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
+            } else if (last && closesOnTheEnd(rd.reader)) {
+                expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
             } else {
                 expected = lineHeight(*rm, l.bench, before);
             }
@@ -292,12 +336,54 @@ public:
                     break;
                 }
             }
+            closureValues(c, *rm);
             if (!c.results.empty()) {
                 const Line& end = c.results.back();
                 if (end.bench == rm->last && (blank(end.height) || unitsOf(end.height) != unitsOf(c.known)))
                     f_.add(L_, {reader, "the route end's corrected height (its known height)", "route end", c.known,
                                 end.height, c.route + " " + end.bench});
             }
+        }
+    }
+
+    // The closure's values against the reference: the misclosure is 12 units of the grade (the
+    // end known 12 units above the route's end, the mean of a pair ending it); each benchmark
+    // line takes 12 × c / D units, rounded half away from zero, c its benchmark's distance along
+    // the route and D the route's, one share for a benchmark met on several lines (a pair's
+    // twins, a long pair's legs); its corrected height is the height the line shows plus its
+    // share (a leg's line: its own estimate; the benchmark's own line and the route end: the
+    // benchmark's one height). A "-2" line takes none.
+    void closureValues(const Closure& c, const RouteModel& rm) {
+        const std::string reader = "single-route closure compute";
+        const std::map<std::string, long> at = distancesAlong(L_, c.route);
+        const long D = at.count(rm.last) ? at.at(rm.last) : 0;
+        std::string before;
+        for (std::size_t i = 0; i < c.corrections.size() && i < c.results.size(); ++i) {
+            const Line& l = c.corrections[i];
+            const bool last = i + 1 == c.corrections.size();
+            const std::string where = whereIs(L_, rm, l.bench, i == 0, last);
+            const std::string detail = c.route + " line " + std::to_string(i + 1) + " " + l.bench;
+            const auto it = at.find(l.bench);
+            if (l.mean || it == at.end() || !rm.height.count(l.bench)) {
+                before = l.bench;
+                continue;
+            }
+            const Units share = D == 0 ? 0 : roundHalfAway(12 * static_cast<Units>(it->second), D);
+            if (blank(l.height) || l.height != std::to_string(share)) {
+                f_.add(L_, {reader, "a benchmark's one share of the closure (12 by its distance along the route)",
+                            where, std::to_string(share), l.height,
+                            detail + ", " + std::to_string(it->second) + " m of " + std::to_string(D)});
+                return;
+            }
+            const Units shown = last ? rm.end : lineHeight(rm, l.bench, before);
+            const Units want = shown + share * L_.unit();
+            const std::string& got = c.results[i].height;
+            if (blank(got) || unitsOf(got) != want) {
+                f_.add(L_, {reader, "a corrected height (the line's height plus its share)", where,
+                            heightText(L_, want), got, detail});
+                return;
+            }
+            before = l.bench;
         }
     }
 
@@ -331,6 +417,7 @@ public:
                     }
                 }
             }
+            if (!off) off = ellipseValues(e, *rm);
             if (!off && !e.corrections.empty()) {
                 const Line& last = e.corrections.back();
                 // Shown to 0.1 mm (grade 1) or whole millimetres.
@@ -342,6 +429,52 @@ public:
                                 whereIs(L_, *rm, last.bench, false, true), want, last.height, e.route});
                 }
             }
+        }
+    }
+
+    // The ellipse shares against the reference: each benchmark line takes E × c / D to 0.1 mm,
+    // halves away from zero (shown to 0.1 mm at grade 1, whole millimetres otherwise, halves
+    // away from zero), c its benchmark's distance along the route, one share for a benchmark
+    // met on several lines. True when a line is off.
+    bool ellipseValues(const EllipseShares& e, const RouteModel& rm) {
+        const std::string reader = "ellipse section shares";
+        const std::map<std::string, long> at = distancesAlong(L_, e.route);
+        const long D = at.count(rm.last) ? at.at(rm.last) : 0;
+        const Units E10 = std::llround(e.E * 10);
+        for (std::size_t i = 0; i < e.corrections.size(); ++i) {
+            const Line& l = e.corrections[i];
+            const auto it = at.find(l.bench);
+            if (it == at.end() || blank(l.height)) continue;
+            const Units tenths = D == 0 ? 0 : roundHalfAway(E10 * static_cast<Units>(it->second), D);
+            const double want = L_.grade == 1 ? static_cast<double>(tenths) / 10
+                                              : static_cast<double>(roundHalfAway(tenths, 10));
+            if (std::abs(std::stod(l.height) - want) > 1e-9) {
+                char text[32];
+                std::snprintf(text, sizeof text, L_.grade == 1 ? "%.1f" : "%.0f", want);
+                f_.add(L_, {reader, "a benchmark's one share (E by its distance along the route)",
+                            whereIs(L_, rm, l.bench, i == 0, i + 1 == e.corrections.size()), text, l.height,
+                            e.route + " line " + std::to_string(i + 1) + " " + l.bench + ", " +
+                                std::to_string(it->second) + " m of " + std::to_string(D)});
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A reader's route going on from the route before it starts on the height that route ends
+    // on: one benchmark, one height on a page that prints both (given heights included).
+    void junctions(const std::vector<Reading>& all, const std::string& reader) {
+        const Reading* before = nullptr;
+        for (const Reading& rd : all) {
+            if (rd.reader != reader || rd.lines.empty()) continue;
+            const RouteModel* rm = Pipeline::routeOf(M_, rd.route);
+            if (before && rm && rm->junction && !before->lines.empty() &&
+                before->lines.back().bench == rd.lines.front().bench &&
+                before->lines.back().height != rd.lines.front().height)
+                f_.add(L_, {reader, "a route's start where the route before it ends",
+                            whereIs(L_, *rm, rd.lines.front().bench, true, false), before->lines.back().height,
+                            rd.lines.front().height, before->route + " → " + rd.route + " " + rd.lines.front().bench});
+            before = &rd;
         }
     }
 
@@ -373,9 +506,19 @@ private:
     const Layout& L_;
     const Model& M_;
     const Model& C_;
+    const Model& G_;
+    const Model& GC_;
     Findings& f_;
     std::map<std::string, bool> offBefore_;  // per reader: its reading of the route before was off
     bool endOff_ = false;                    // the levelling save's route before ended off
+
+    // The correction sets that show a route's end line at the benchmark's one height, the
+    // height the route closes on and the next route starts from (a pair's mean, not the
+    // second leg's estimate), and the table printed from the ellipse set.
+    static bool closesOnTheEnd(const std::string& reader) {
+        return reader == "ellipse load" || reader == "single-route closure load" ||
+               reader == "results table rows (ellipse)";
+    }
 
     static bool firstOf(const std::vector<StoredRow>& rows, std::size_t i) {
         for (std::size_t j = 0; j < i; ++j)
@@ -409,7 +552,8 @@ namespace heights {
 inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Findings& findings) {
     Gathered g;
     const Model C = modelOf(L, L.typedOrthometric());
-    Comparison cmp(L, M, C, findings);
+    const Model G = modelOf(L, 0, true), GC = modelOf(L, L.typedOrthometric(), true);
+    Comparison cmp(L, M, C, G, GC, findings);
     if (p.level(L, g)) {
         cmp.levelled(g.levelled);
         p.variation(L, M, g);
@@ -420,6 +564,8 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
         p.resultsTable(L, M, g);
         p.preliminary(L, g);
         for (const Reading& rd : g.readings) cmp.reading(rd);
+        for (const char* reader : {"ellipse load", "results table rows (ellipse)", "single-route closure load"})
+            cmp.junctions(g.readings, reader);
         cmp.closures(g.closures);
         cmp.ellipses(g.ellipses);
         cmp.bookVariations(g.bookVariations);

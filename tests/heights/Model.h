@@ -196,10 +196,29 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
     return nullptr;
 }
 
+// Pairs whose forward leg ends a route and whose backward leg opens the next, generated only
+// with RAVO_HEIGHTS_SPLIT_PAIRS=1 (the correction sets walk each route apart and do not yet
+// average such a pair).
+inline bool splitPairs() {
+    const char* v = std::getenv("RAVO_HEIGHTS_SPLIT_PAIRS");
+    return v && *v && std::string(v) != "0";
+}
+
+// The height an earlier route gives a benchmark reached by a leg of no pair (the latest such
+// route), none when no earlier route reaches it.
+inline const Units* earlierHeight(const Model& M, const std::string& bench) {
+    for (auto it = M.routes.rbegin(); it != M.routes.rend(); ++it)
+        if (auto h = it->height.find(bench); h != it->height.end() && !it->pairOf.count(bench)) return &h->second;
+    return nullptr;
+}
+
 // The walk of each route by the rules above, from the legs alone. `firstCorrection` (units)
 // is added to the first interval of the first route: the orthometric correction typed
 // there, which every benchmark after it and every route joining on carries.
-inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
+// `givenRestarts`: a benchmark with a given height typed away from its route's start stands
+// at it and the route goes on from it (the orthometric and ellipse sets, and what is printed
+// or written from them); the levelling keeps the levelled heights there.
+inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenRestarts = false) {
     Model M;
     M.routes.reserve(L.routes.size());
     for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
@@ -222,6 +241,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
             } else if (const TypedHeight* t = typedAt(L, r.route, l.from); t && !goOn.count(l.from)) {
                 start = t->height;
                 rm.height[l.from] = start;
+            } else if (const Units* earlier = k == 0 ? earlierHeight(M, l.from) : nullptr) {
+                start = *earlier;  // a route starting on a benchmark of an earlier route
+                rm.height[l.from] = start;
             } else if (l.role == Role::LongB) {
                 start = rm.height.at(rm.pairs.back().f);  // the backward mark: where the forward one stands
                 rm.height[l.from] = start;
@@ -240,7 +262,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
                 along += l.role == Role::ShortB || l.role == Role::LongB ? (firstLeg + dist + 1) / 2 : dist;
                 rm.cumulative.push_back(along);
             }
-            const Units reached = start + d;
+            Units reached = start + d;
+            if (givenRestarts && (l.role == Role::Plain || l.role == Role::LongIn))
+                if (const TypedHeight* t = typedAt(L, r.route, l.to)) reached = t->height;
             switch (l.role) {
             case Role::Plain:
                 rm.height[l.to] = reached;
@@ -256,12 +280,22 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
                 break;
             }
             case Role::ShortB: {
+                if (rm.pairs.empty() && before && !before->pairs.empty()) {
+                    // Its forward leg ended the route before: one pair, both routes at its mean.
+                    rm.pairs.push_back(before->pairs.back());
+                    rm.height[rm.pairs.back().f] = rm.pairs.back().first;
+                }
                 Pair& p = rm.pairs.back();
                 p.b = l.to;
                 p.second = reached;
                 p.mean = meanOf(p.first, p.second, L.unit());
                 rm.height[l.to] = reached;
                 goOn[l.to] = p.mean;
+                if (k == 0 && before && before->last == p.f) {
+                    RouteModel& prev = M.routes.back();
+                    prev.pairs.back() = p;
+                    prev.end = p.mean;
+                }
                 break;
             }
             case Role::LongIn: {
@@ -301,15 +335,14 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
             rm.last = r.legs.back().to;
             rm.end = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
         }
-        M.routes.push_back(std::move(rm));
-    }
-    for (RouteModel& rm : M.routes)
         for (std::size_t i = 0; i < rm.pairs.size(); ++i) {
             const Pair& p = rm.pairs[i];
             rm.pairOf[p.f] = i;
             if (!p.b.empty()) rm.pairOf[p.b] = i;
             if (p.isLong && !p.t.empty()) rm.pairOf[p.t] = i;
         }
+        M.routes.push_back(std::move(rm));
+    }
     return M;
 }
 
@@ -357,8 +390,9 @@ public:
         L.previous = pick(0, 1) == 1 ? Previous::Equal : Previous::None;
         if (pick(0, 1) == 1) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
         const int routes = pick(1, 100) <= 60 ? 1 : pick(2, 3);
-        for (int ri = 0; ri < routes; ++ri) addRoute(L, ri);
+        for (int ri = 0; ri < routes; ++ri) addRoute(L, ri, ri + 1 < routes);
         if (L.corrected()) avoidHalves(L);
+        giveHeights(L);
         return L;
     }
 
@@ -390,7 +424,7 @@ private:
         return l;
     }
 
-    void addRoute(Layout& L, int ri) {
+    void addRoute(Layout& L, int ri, bool another) {
         Route r;
         char name[16];
         // Routes differ in their characters 3 to 6, which name a route of two round trips.
@@ -398,8 +432,14 @@ private:
         r.route = name;
         const int target = pick(1, 100) <= 70 ? pick(1, 8) : pick(9, 30);
         std::string cur;
-        const bool junction = ri > 0 && pick(1, 100) <= 75;
-        if (junction) {
+        bool junction = false;
+        if (!splitStem_.empty()) {
+            // The backward leg of a short pair whose forward leg ended the route before.
+            r.legs.push_back(leg(L, splitRoot_, splitStem_ + "B", Role::ShortB));
+            cur = splitStem_ + "B";
+            splitStem_.clear();
+            L.shapes.insert("a pair's legs in two routes");
+        } else if ((junction = ri > 0 && pick(1, 100) <= 75)) {
             cur = L.routes.back().legs.back().to;
             L.shapes.insert("junction");
         } else {
@@ -413,6 +453,12 @@ private:
                 r.legs.push_back(leg(L, stem + "B", t, Role::LongB));
                 L.shapes.insert("long pair opening a route");
                 cur = t;
+            } else if (const std::vector<std::string> earlier = earlierBenchmarks(L);
+                       !earlier.empty() && pick(1, 100) <= 40) {
+                // A route starting on a benchmark of an earlier route (not the end of the route
+                // before it), with no height typed: it starts where that route stands there.
+                cur = earlier[static_cast<std::size_t>(pick(0, static_cast<int>(earlier.size()) - 1))];
+                L.shapes.insert("route starting on an earlier route's benchmark");
             } else {
                 L.typed.push_back({r.route, cur, height(L)});
             }
@@ -454,7 +500,54 @@ private:
         const Role lastRole = r.legs.back().role;
         if (lastRole == Role::ShortB) L.shapes.insert("short pair ending a route");
         if (lastRole == Role::LongB) L.shapes.insert("long pair ending a route");
+        if (another && splitPairs() && lastRole == Role::Plain && pick(1, 100) <= 30) {
+            // A short pair whose forward leg ends this route, its backward leg opening the next.
+            splitRoot_ = cur;
+            splitStem_ = fresh();
+            r.legs.push_back(leg(L, cur, splitStem_ + "F", Role::ShortF));
+        }
         L.routes.push_back(r);
+    }
+    std::string splitRoot_, splitStem_;  // a pair whose backward leg opens the next route
+
+    // The benchmarks of the routes made so far that a later route may start on: each reached
+    // by a leg of no pair, the last route's end aside (a route starting there is a junction).
+    static std::vector<std::string> earlierBenchmarks(const Layout& L) {
+        std::vector<std::string> out;
+        for (const Route& r : L.routes)
+            for (const Leg& l : r.legs)
+                if (l.role == Role::Plain && l.to != L.routes.back().legs.back().to) out.push_back(l.to);
+        return out;
+    }
+
+    // Given heights away from a route's start, a few units of the grade off the height the
+    // levelling reaches there: on its last benchmark (reached by a leg of no pair), and on a
+    // benchmark inside it that the route goes on from.
+    void giveHeights(Layout& L) {
+        const Model M = modelOf(L);
+        for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
+            const Route& r = L.routes[ri];
+            const RouteModel& rm = M.routes[ri];
+            auto off = [&] { return static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit(); };
+            if (pick(1, 100) <= 15 && r.legs.back().role == Role::Plain && !typedAt(L, r.route, rm.last)) {
+                L.typed.push_back({r.route, rm.last, rm.end + off()});
+                L.shapes.insert("given height ending a route");
+            }
+            if (pick(1, 100) <= 15) {
+                std::vector<std::string> inside;
+                for (std::size_t k = 0; k + 1 < r.legs.size(); ++k) {
+                    const Leg &l = r.legs[k], &next = r.legs[k + 1];
+                    if (l.role == Role::Plain && next.from == l.to &&
+                        (next.role == Role::Plain || next.role == Role::LongIn) && !typedAt(L, r.route, l.to))
+                        inside.push_back(l.to);
+                }
+                if (!inside.empty()) {
+                    const std::string& b = inside[static_cast<std::size_t>(pick(0, static_cast<int>(inside.size()) - 1))];
+                    L.typed.push_back({r.route, b, rm.height.at(b) + off()});
+                    L.shapes.insert("given height inside a route");
+                }
+            }
+        }
     }
 
     // A correction exactly half a tenth of a millimetre is rounded by a rule the decimal

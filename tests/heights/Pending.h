@@ -17,10 +17,20 @@ struct PendingFinding {
     std::string check;   // what was compared begins with this ("" any)
     std::string kind;    // the layout's data kind ("" any)
     std::string finding;
+    std::string where = {};  // where the benchmark stands begins with this ("" anywhere)
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const std::vector<PendingFinding> entries = {};
+    static const std::vector<PendingFinding> entries = {
+        {"orthometric set stored", "height", "",
+         "the orthometric set of a route starting on an earlier route's benchmark starts from its observed height, "
+         "not from the corrected height that route gives it (only the previous route's corrected end is carried)",
+         "route start on an earlier route's benchmark"},
+        {"results file (RAVOFILE, orthometric)", "height", "",
+         "the orthometric set of a route starting on an earlier route's benchmark starts from its observed height, "
+         "not from the corrected height that route gives it (only the previous route's corrected end is carried)",
+         "route start on an earlier route's benchmark"},
+    };
     return entries;
 }
 
@@ -38,10 +48,12 @@ inline bool strictRun() {
 inline bool isPendingCase(const std::string& name) { return !strictRun() && pendingCases().count(name) > 0; }
 
 // The finding a mismatch belongs to, "" when it is held.
-inline std::string pendingFinding(const std::string& kind, const std::string& reader, const std::string& check) {
+inline std::string pendingFinding(const std::string& kind, const std::string& reader, const std::string& check,
+                                  const std::string& where = {}) {
     if (strictRun()) return "";
     for (const PendingFinding& p : pendingFindings())
-        if (reader.rfind(p.reader, 0) == 0 && check.rfind(p.check, 0) == 0 && (p.kind.empty() || p.kind == kind))
+        if (reader.rfind(p.reader, 0) == 0 && check.rfind(p.check, 0) == 0 && (p.kind.empty() || p.kind == kind) &&
+            where.rfind(p.where, 0) == 0)
             return p.finding;
     return "";
 }

@@ -57,6 +57,7 @@ struct Reading {
     std::vector<Line> lines;
     std::vector<std::string> cumulative;  // one per line, or empty
     bool corrected = false;               // shows the orthometrically corrected stage
+    bool givenRestarts = false;           // restarts at given heights inside its routes
 };
 
 // The single-route closure of a route computed between its first and last benchmark, the
@@ -322,6 +323,7 @@ public:
                 cc::ortho::initGrid(g);
                 cc::ortho::load(db, key, previous, f, g);
                 out.readings.push_back(linesOf("orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT));
+                out.readings.back().givenRestarts = true;
                 // Its height column is the observed stage; the corrected heights go to the
                 // result column, saved below and read back as the set stored.
                 if (&r == &L.routes.front() && L.typedOrthometric() != 0 && g.Rows() > 2) {
@@ -334,7 +336,7 @@ public:
                 fail(out, "orthometric load of " + r.route, e.what());
             }
             {
-                Reading rd{"orthometric set stored (KansokuSeikaDataSeihyou)", r.route, {}, {}, true};
+                Reading rd{"orthometric set stored (KansokuSeikaDataSeihyou)", r.route, {}, {}, true, true};
                 dao::Recordset rs = db.OpenRecordset(
                     "SELECT 水準点番号, 標高 FROM KansokuSeikaDataSeihyou WHERE 路線番号 = ? ORDER BY SaveOrder",
                     dao::dbOpenSnapshot, dao::Params{vb::Variant(r.route)});
@@ -354,6 +356,7 @@ public:
                 cc::ellipse::initGrids(g1, g2);
                 cc::ellipse::load(db, key, f, g1);
                 out.readings.push_back(linesOf("ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT));
+                out.readings.back().givenRestarts = true;
                 cc::ellipse::save(db, key, g1, g2);
                 // One section from the route's first benchmark to its last, on a copy.
                 if (const RouteModel* rm = routeOf(M, r.route); rm && !r.legs.empty()) {
@@ -484,7 +487,7 @@ public:
             for (const Route& r : L.routes)
                 if (vb::Trim(r.route) == vb::Trim(route)) model = r.route;
             if (!rd || rd->route != model) {
-                out.readings.push_back(Reading{"results table rows (ellipse)", model, {}, {}});
+                out.readings.push_back(Reading{"results table rows (ellipse)", model, {}, {}, false, true});
                 rd = &out.readings.back();
             }
             std::string bench = text(rows.cell(i, rc::wCol100));
@@ -526,7 +529,7 @@ public:
                 std::string route;
                 for (const Route& r : L.routes)
                     if (vb::Trim(r.route) == vb::Trim(fields[1])) route = r.route;
-                out.readings.push_back(Reading{"results file (RAVOFILE, orthometric)", route, {}, {}, true});
+                out.readings.push_back(Reading{"results file (RAVOFILE, orthometric)", route, {}, {}, true, true});
                 rd = &out.readings.back();
             } else if (fields[0] == "P06" && rd && fields.size() > 5) {
                 rd->lines.push_back({rd->route, fields[1], fields[5], false});

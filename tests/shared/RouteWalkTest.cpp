@@ -145,7 +145,41 @@ INSTANTIATE_TEST_SUITE_P(
                   R(A, "D", true, "0.1000", "1", "20.0000"), R(A, "E", false), R(B, "X", true, "0.1000", "1"),
                   R(B, "Y", true, "", "1"), R(B, "Z", true, "0.1000", "1", "30.0000"), R(B, "W", false)},
                  {{2, 107345, -2}, {3, 200000, -2}, {4, 201000, -2}, {5, -1, -2}, {6, -1, -2}, {7, 300000, -2}, {8, 301000, -2}},
-                 {201000, 301000}}),
+                 {201000, 301000}},
+        // A short pair whose backward leg is observed in the next route, started at the pair's
+        // root: legs 10.4000 and 10.4006, mean 10.4003; the first route ends there, the second
+        // goes on from it (3 = 10.5003). The root has no height of its own (blank or the 0 the
+        // levelling's loader writes), so it stands where the first route puts it.
+        WalkCase{"short_pair_across_two_routes",
+                 1,
+                 {R(A, "1", true, "0.4000", "1", "10.0000"), R(A, "2F", false), R(B, "1", true, "0.4006", "1"),
+                  R(B, "2B", true, "0.1000", "1"), R(B, "3", false)},
+                 {{1, 104003, 104000}, {2, 100000, -2}, {3, 104003, 104006}, {4, 105003, -2}},
+                 {104003, 105003}},
+        WalkCase{"short_pair_across_two_routes_root_stored_as_0",
+                 1,
+                 {R(A, "1", true, "0.4000", "1", "10.0000"), R(A, "2F", false), R(B, "1", true, "0.4006", "1", "0.0000"),
+                  R(B, "2B", true, "0.1000", "1"), R(B, "3", false)},
+                 {{2, 100000, -2}, {3, 104003, 104006}, {4, 105003, -2}},
+                 {104003, 105003}},
+        // A long pair across two routes: xF, X end the first, xB (at xF's height) and X start
+        // the second. X = mean(10.6000, 10.6004) = 10.6002; 9 = 10.7002.
+        WalkCase{"long_pair_across_two_routes",
+                 1,
+                 {R(A, "1", true, "0.3000", "1", "10.0000"), R(A, "7F", true, "0.3000", "1"), R(A, "8", false),
+                  R(B, "7B", true, "0.3004", "1"), R(B, "8", true, "0.1000", "1"), R(B, "9", false)},
+                 {{2, 106002, 106000}, {3, 103000, -2}, {4, 106002, 106004}, {5, 107002, -2}},
+                 {106002, 107002}},
+        // A route starting on a benchmark inside an earlier route (not at its end) without a
+        // height of its own starts from that benchmark's height: 2 = 11, 4 = 11.5; a height of
+        // its own comes first (1 at 20, 6 = 20.25); grade 2.
+        WalkCase{"route_starting_on_an_earlier_benchmark",
+                 2,
+                 {R(A, "1", true, "1.000", "1", "10.000"), R(A, "2", true, "2.000", "1"), R(A, "3", false),
+                  R(B, "2", true, "0.500", "1"), R(B, "4", false), R("00010003", "1", true, "0.250", "1", "20.000"),
+                  R("00010003", "6", false)},
+                 {{3, 110000, -2}, {4, 115000, -2}, {5, 200000, -2}, {6, 202500, -2}},
+                 {130000, 115000, 202500}}),
     [](const ::testing::TestParamInfo<WalkCase>& i) { return i.param.name; });
 
 // The rules of readers that go by the stored route markers, each asked for by an option:
@@ -273,6 +307,64 @@ TEST(RouteWalk, BlankStartIsBlankOrZeroAsAsked) {
     Options zero;
     zero.zeroStart = true;
     EXPECT_EQ(u(Walk(rows, zero).height(1)), 5000);
+}
+
+// Where each route's start comes from: its own height, a junction, an earlier route's row, or
+// nothing (blank, or 0 when asked; a 0 of its own counts as nothing).
+TEST(RouteWalk, RouteStartsTellWhereTheirHeightComesFrom) {
+    const std::string C = "00010003", D = "00010004", E = "00010005";
+    const std::vector<Row> rows{R(A, "1", true, "1.0000", "1", "10.0000"), R(A, "2", false),
+                                R(B, "2", true, "1.0000", "1"), R(B, "3", false),
+                                R(C, "1B", true, "0.5000", "1"), R(C, "5", false),
+                                R(D, "9", true, "0.5000", "1", "0"), R(D, "10", false),
+                                R(E, "11", true, "0.5000", "1"), R(E, "12", false)};
+    struct Start {
+        bool junction;
+        long long from;  // -1: none
+        bool unknown;
+        long long start;
+    };
+    const std::vector<Start> expect{{false, -1, false, 100000}, {true, -1, false, 110000},
+                                    {false, -1, true, -1},      {false, -1, true, 0},
+                                    {false, -1, true, -1}};
+    // "1B" has no forward twin "1F" before it: nothing gives it a start.
+    Options zero;
+    zero.zeroStart = true;
+    const Walk w(rows, Options{}), wz(rows, zero);
+    ASSERT_EQ(w.routes().size(), expect.size());
+    for (std::size_t k = 0; k < expect.size(); ++k) {
+        SCOPED_TRACE("route " + std::to_string(k));
+        const routewalk::Route& route = w.routes()[k];
+        EXPECT_EQ(route.junction, expect[k].junction);
+        EXPECT_EQ(route.startFrom ? static_cast<long long>(*route.startFrom) : -1, expect[k].from);
+        EXPECT_EQ(route.startUnknown, expect[k].unknown);
+        EXPECT_EQ(u(route.start), expect[k].start);
+        EXPECT_EQ(wz.routes()[k].startUnknown, expect[k].unknown);
+        if (expect[k].unknown) {
+            EXPECT_EQ(u(wz.routes()[k].start), 0);
+        }
+    }
+    // A route starting on benchmark 2 of the first route, and on a backward benchmark whose
+    // forward twin an earlier route has.
+    const std::vector<Row> more{R(A, "1", true, "1.0000", "1", "10.0000"), R(A, "2F", true, "1.0000", "1"),
+                                R(A, "3", false), R(B, "2", true, "1.0000", "1"), R(B, "4", false),
+                                R(C, "2B", true, "0.2500", "1"), R(C, "5", false)};
+    const Walk m(more, Options{});
+    EXPECT_FALSE(m.routes()[1].startFrom);
+    EXPECT_TRUE(m.routes()[1].startUnknown);
+    ASSERT_TRUE(m.routes()[2].startFrom);
+    EXPECT_EQ(*m.routes()[2].startFrom, 1u);
+    EXPECT_EQ(u(m.height(6)), 112500);
+    // Asked, the earlier route's height stands over a height of the start's own (20).
+    std::vector<Row> typed = more;
+    typed[5] = R(C, "2B", true, "0.2500", "1", "20.0000");
+    EXPECT_EQ(u(Walk(typed, Options{}).height(6)), 202500);
+    Options over;
+    over.earlierOverOwn = true;
+    const Walk o(typed, over);
+    EXPECT_EQ(u(o.height(5)), 110000);
+    EXPECT_EQ(u(o.height(6)), 112500);
+    EXPECT_FALSE(o.routes()[2].startUnknown);
 }
 
 TEST(RouteWalk, StoredTextsAreRead) {

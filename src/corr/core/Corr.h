@@ -94,9 +94,12 @@ SetKey makeKey(const std::string& job, const std::string& project, const std::st
                const std::string& kindItem);
 
 // The height the set's first benchmark (of route `firstRoute`, as stored) stands at when its
-// route goes on from the route before it in route order (whose last benchmark it is): that
-// route's end, as the one walk of the project's routes before it gives it (observed heights).
-// nullopt for a route that is no junction.
+// route goes on from a route before it in route order: at a junction (the previous route's
+// last benchmark) that route's end, on a benchmark of an earlier route the height that route
+// gives it, as the one walk of the project's routes before it gives them by the rules of the
+// orthometric and ellipse screens (a given height other than 0 starts the heights again, so a
+// route ending on a given height ends on it). nullopt for a route that starts on no benchmark
+// of an earlier route.
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const Formats& f);
 

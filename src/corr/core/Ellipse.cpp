@@ -128,7 +128,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         if (!routeEnd) {
             g1.moveRow(++r);
             if (!storedMean) {
-                g1.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+                // A record whose interval was not observed but carries its pair's mean (a pair
+                // ending a section) has no section below it: its distance is the pair's,
+                // counted on its legs.
+                if (rows.rows().back().dated || mean.empty()) g1.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
                 g1.set(r, HEIGHT, f.fmtHeightText(mean));
             }
         }
@@ -140,7 +143,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         rows.rows().front().own = *junction;
     const routewalk::Walk walk(rows.rows(), setWalkOptions(f, true));
     for (std::size_t i = 0; i < benchRows.size(); ++i)
-        if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+        if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {
@@ -225,8 +228,9 @@ namespace {
 // The distance of each benchmark row of rows lo..hi along the route: the one walk of the rows'
 // distances, walked as the heights are: along an interval with a mean difference from the
 // benchmark before; after one without (the end of a section) a benchmark passed before at its
-// distance again; a benchmark observed twice at its own leg's distance, the route going on from
-// the mean of the two legs'. Indexed by (r - lo) / 2.
+// distance again; a benchmark observed twice once, by the mean of its two legs in whole metres,
+// half up, as the walk's distances count a pair, so that its twins (and both legs' rows of a
+// long pair's benchmark) take one share. Indexed by (r - lo) / 2.
 std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
     std::vector<routewalk::Row> rows;
     rows.reserve(static_cast<size_t>((hi - lo) / 2 + 1));
@@ -242,9 +246,12 @@ std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
     }
     routewalk::Options opt;
     opt.zeroStart = true;
+    // Distances in km: a pair's mean at 0.001 km is the mean of its legs in whole metres, half
+    // up (routewalk::legsMean).
+    opt.grade = 2;
     const routewalk::Walk walk(rows, opt);
     std::vector<double> out(rows.size(), 0.0);
-    for (size_t i = 0; i < rows.size(); ++i) out[i] = walk.shown(i).value_or(0);
+    for (size_t i = 0; i < rows.size(); ++i) out[i] = walk.height(i).value_or(0);
     return out;
 }
 

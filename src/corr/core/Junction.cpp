@@ -1,16 +1,17 @@
-// The height a route starts from at a junction: the end of the route before it, as the one
-// walk of the project's routes gives it.
+// The height a route starts from at a junction (the end of the route before it) or on a
+// benchmark of an earlier route (where that route stands at it), as the one walk of the
+// project's routes gives it, by the rules of the screen that asks.
 
 #include "corr/core/Corr.h"
-
-#include "shared/RouteWalk.h"
+#include "corr/core/SetWalk.h"
 
 #include "schema/Rows.h"
+#include "vb/Strings.h"
 
 namespace corr::core {
 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
-                                    const std::string& firstBench, const Formats& f) {
+                                    const std::string& firstBench, const routewalk::Options& opt) {
     // The routes before the set's first record's own route (a set of data kind "1" spans
     // several routes).
     if (firstBench.empty() || firstRoute.empty()) return std::nullopt;
@@ -21,26 +22,27 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
                 .selectFrom() +
             " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 < ? ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, {key.job, key.project, key.code, firstRoute});
-    std::vector<routewalk::Row> rows;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
-        const std::string flag = trimOrEmpty(rs.Fields(6).Value());
-        // An interval was observed when it has a date, or (records made without dates) a mean
-        // that is neither a pair's nor a route end's.
-        const bool observed = !trimOrEmpty(rs.Fields(2).Value()).empty() ||
-                              (!mean.empty() && flag != "-3" && flag != "-2" && flag != "-1");
-        const std::string given = trimOrEmpty(rs.Fields(5).Value());
-        rows.push_back(routewalk::Row::stored(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
-                                              observed ? "1" : "", mean, trimOrEmpty(rs.Fields(4).Value()),
-                                              given == "0" ? std::string() : given, flag));
-    }
+    // The records as the screens' own loads give them to the walk.
+    SetRows rows;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows.add(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                 trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
+                 trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()),
+                 trimOrEmpty(rs.Fields(6).Value()));
     rs.Close();
-    if (rows.empty() || rows.back().bench != vb::Trim(firstBench)) return std::nullopt;
-    routewalk::Options opt;
-    opt.grade = f.unitsPerMetre == 10000 ? 1 : 2;
-    opt.zeroStart = true;
-    const routewalk::Walk walk(rows, opt);
-    return walk.routes().back().end;
+    if (rows.rows().empty()) return std::nullopt;
+    // The set's first benchmark as a route of its own after them: the walk starts it where the
+    // route before ends (a junction) or where an earlier route stands at it.
+    rows.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
+    const routewalk::Walk walk(rows.rows(), opt);
+    const routewalk::Route& start = walk.routes().back();
+    if (!start.junction && !start.startFrom) return std::nullopt;
+    return start.start;
+}
+
+std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                                    const std::string& firstBench, const Formats& f) {
+    return junctionStart(db, key, firstRoute, firstBench, setWalkOptions(f, true));
 }
 
 }  // namespace corr::core

@@ -101,6 +101,11 @@ private:
     routewalk::Walk walk_;
 };
 
+// Whether a record's given height starts the running heights again, by the walk's own rule:
+// the height read by value (SetRows keeps none for 0, so "0.0000" is no restart either) on a
+// record not marked "-2".
+bool restartsAt(const routewalk::Row& row) { return row.own.has_value() && row.flag != "-2"; }
+
 // How each record's benchmark is reached, for a recompute: "S" a start of the running
 // heights (a section's start, a given height, a benchmark not passed before after the end of a
 // section), "A" a benchmark passed before (or a backward benchmark's forward twin) again after
@@ -147,7 +152,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // from the one walk of the set's routes.
     SetRows rows;
     std::vector<int> benchRows;  // each record's benchmark row (0: none)
-    std::vector<bool> restarts;  // a given height (not "0") that starts the running heights again
+    std::vector<bool> restarts;  // a given height (not 0) that starts the running heights again
     int r = 0;
     std::string firstRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -162,7 +167,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         std::string flag = trimOrEmpty(flagv);
         std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
         rows.add(route, bm, trimOrEmpty(rs.Fields(5).Value()), mean, {}, given, flag);
-        restarts.push_back(!storedMean && !given.empty() && given != "0");
+        restarts.push_back(restartsAt(rows.rows().back()));
         if (benchRows.empty()) firstRoute = route;
         const bool routeEnd = flag == "-1";
         if (!bmv.isNull()) {
@@ -278,12 +283,12 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const std::string route = sv.route.isNull() ? std::string() : vb::CStr(sv.route);
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const std::string recFlag = rec ? trimOrEmpty(rec->flag) : sv.flag;
-        restarts.push_back(recFlag != "-2" && !given.empty() && given != "0");
         // A pair member's interval is saved empty: its difference comes from its record.
         if (rec)
             walkRows.add(route, sv.bm, trimOrEmpty(rec->date), trimOrEmpty(rec->mean), {}, given, recFlag);
         else
             walkRows.add(route, sv.bm, {}, trimOrEmpty(rs.Fields(3).Value()), {}, {}, sv.flag);
+        restarts.push_back(restartsAt(walkRows.rows().back()));
         saved.push_back(std::move(sv));
     }
     rs.Close();

@@ -10,6 +10,7 @@
 
 #include "shared/RouteWalk.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,18 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
     opt.markedMeans = true;
     opt.givenRestarts = givenRestarts;
     return opt;
+}
+
+// The height a route starts from on a benchmark of a route before it (see Corr.h), the routes
+// before it walked by the options of the screen that asks, as its own load walks its set.
+std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                                    const std::string& firstBench, const routewalk::Options& opt);
+
+// The height a load shows on the line of record i: the record's own estimate (a pair's leg),
+// except at a route end, which shows where the route ends (a benchmark observed twice: the
+// mean), so that a route closes, and the route after it starts, on the benchmark's one height.
+inline std::optional<double> lineHeight(const routewalk::Walk& walk, std::size_t i) {
+    return walk[i].routeEnd ? walk.height(i) : walk.shown(i);
 }
 
 }  // namespace corr::core

@@ -102,7 +102,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         g.moveRow(++r);
         benchLines.push_back(r);
         g.set(r, BM, std::move(bm));
-        if (!pairOrEndRow) g.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+        // A record whose interval was not observed but carries its pair's mean (a pair ending a
+        // section) has no section below it: its distance is the pair's, counted on its legs.
+        const bool carriesPair = !rows.rows().back().dated && !mean.empty();
+        if (!pairOrEndRow && !carriesPair) g.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
         if (known) g.set(r, RESULT, std::move(stored));
         g.set(r, FLAG, flag);
         g.set(r, ROUTE, std::move(route));
@@ -119,15 +122,15 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     }
     rs.Close();
     if (benchLines.empty()) return;
-    // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction = junctionStart(
-            db, key, vb::Trim(firstRoute).empty() ? std::string() : firstRoute, rows.rows().front().bench, f))
-        rows.rows().front().own = *junction;
     routewalk::Options opt = setWalkOptions(f);
     opt.ownAfterMarked = true;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(
+            db, key, vb::Trim(firstRoute).empty() ? std::string() : firstRoute, rows.rows().front().bench, opt))
+        rows.rows().front().own = *junction;
     const routewalk::Walk walk(rows.rows(), opt);
     for (std::size_t i = 0; i < benchLines.size(); ++i)
-        g.set(benchLines[i], HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+        g.set(benchLines[i], HEIGHT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
     for (const auto& [line, i] : means) g.set(line, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
 }
 
@@ -253,22 +256,16 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
 
 namespace {
 
-// The distances along the route of the benchmark lines of a grid: the one walk of the lines'
-// distances, walked as the heights are. `at` the distance of the line's benchmark, `from` the
-// one the route goes on from: along an interval with a mean difference a benchmark is its
-// distance from the one before; after one without (the end of a section) a benchmark passed
-// before is at its distance again; a benchmark observed twice stands at its own leg's distance
-// and the route goes on from the mean of the two legs'; after a pair of "-2" records it goes
-// on from the mean of theirs.
-struct Along {
-    std::vector<double> at, from;
-};
-
-Along alongRoute(const TextGrid& g) {
-    Along out;
+// The distance along the route of each benchmark line of a grid: the one walk of the lines'
+// distances, walked as the heights are. Along an interval with a mean difference a benchmark
+// is its distance from the one before; after one without (the end of a section) a benchmark
+// passed before is at its distance again; a benchmark observed twice counts once, by the mean
+// of its two legs in whole metres, half up, as the walk's distances count a pair, so that both
+// its twins (and both legs' lines of a long pair's benchmark) take one share; after a pair of
+// "-2" records the route goes on from the mean of theirs.
+std::vector<double> alongRoute(const TextGrid& g) {
     const int rows = g.Rows();
-    out.at.assign(static_cast<size_t>(rows), 0.0);
-    out.from.assign(static_cast<size_t>(rows), 0.0);
+    std::vector<double> out(static_cast<size_t>(rows), 0.0);
     std::vector<int> lines;
     std::vector<routewalk::Row> walkRows;
     for (int r = 1; r < rows; ++r) {
@@ -288,16 +285,11 @@ Along alongRoute(const TextGrid& g) {
     routewalk::Options opt;
     opt.zeroStart = true;
     opt.markedMeans = true;
+    // Distances in km: the mean of a pair's legs at 0.001 km is their mean in whole metres,
+    // half up (routewalk::legsMean).
+    opt.grade = 2;
     const routewalk::Walk walk(walkRows, opt);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const size_t r = static_cast<size_t>(lines[i]);
-        const routewalk::Role role = walk[i].role;
-        out.at[r] = walk.shown(i).value_or(0);
-        // A first leg's benchmark goes on from its own distance (the route comes back to the
-        // pair's start, or on to its second leg).
-        out.from[r] = role == routewalk::Role::ShortF || role == routewalk::Role::LongX1 ? out.at[r]
-                                                                                            : walk.height(i).value_or(0);
-    }
+    for (size_t i = 0; i < lines.size(); ++i) out[static_cast<size_t>(lines[i])] = walk.height(i).value_or(0);
     return out;
 }
 
@@ -313,10 +305,9 @@ Along alongRoute(const TextGrid& g) {
 void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Formats& f, bool twoLine) {
     const double U = f.unitsPerMetre;
     const int last = g.Rows() - 1;
-    const Along along = alongRoute(g);
+    const std::vector<double> along = alongRoute(g);
     auto isBench = [&](int r) { return !g.at(r, BM).empty(); };
-    auto atOf = [&](int r) { return along.at[static_cast<size_t>(r)]; };
-    auto fromOf = [&](int r) { return along.from[static_cast<size_t>(r)]; };
+    auto atOf = [&](int r) { return along[static_cast<size_t>(r)]; };
     int s = 1;
     double P = 0, base = 0;
     std::string twinBase;
@@ -337,7 +328,7 @@ void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Form
                     g.set(b, RESULT, f.fmtHeight(value(g.at(b, CORR)) / U + value(g.at(b, HEIGHT))));
                 }
                 twinBase.clear();
-                base = fromOf(b);
+                base = atOf(b);
                 s = b + 1;
                 continue;
             }
@@ -367,7 +358,7 @@ void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Form
             }
         }
         P = C;
-        base = twinBase.empty() ? fromOf(k) : atOf(k);
+        base = atOf(k);
         s = k + 1;
     }
     if (!twoLine) return;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -181,6 +182,12 @@ struct LevelHeights {
     routewalk::Walk walk;
 };
 LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu);
+
+// The routes after the first whose start nothing gives a height (no junction, no height of
+// its own, blank or 0, and no earlier route holding its first benchmark), named by route
+// number and benchmark in one notice; none when every such route has a start height.
+std::optional<Message> unknownRouteStarts(const LevelGrid& grid, RouteCompare compare, int tokyu,
+                                          const std::string& title);
 
 // Carries heights across junctions before a save (two round trips compare routes by their
 // route part). False (with the message) after an error; the save goes on all the same.

@@ -79,17 +79,44 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
 }
 
 // A route start whose benchmark is the previous route's last takes the height that
-// route ends with (a blank end leaves the cell as it is).
-void carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
-    const LevelHeights h = levelHeights(g, compare, ctx.tokyu);
+// route ends with (a blank end leaves the cell as it is); a route start without a height of
+// its own on a benchmark of an earlier route takes the height that route gives it.
+// The walk it carried by is handed back (what it wrote changes no route's start).
+LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
+    LevelHeights h = levelHeights(g, compare, ctx.tokyu);
     for (std::size_t j = 1; j < h.rows.size(); ++j) {
-        if (!h.walk[j].junction) continue;
-        const std::optional<double> end = h.walk.routes()[h.walk[j].route - 1].end;
-        if (end) g.set(h.rows[j], lcHeight, fmt(*end, ctx.formats.height));
+        if (!h.walk[j].routeStart) continue;
+        const routewalk::Route& route = h.walk.routes()[h.walk[j].route];
+        if (!route.junction && !route.startFrom) continue;
+        if (route.start) g.set(h.rows[j], lcHeight, fmt(*route.start, ctx.formats.height));
     }
+    return h;
+}
+
+std::optional<Message> unknownStarts(const LevelGrid& g, const LevelHeights& h, const std::string& title) {
+    std::string list;
+    std::size_t count = 0;
+    // The first route starts from its own height, 0 when none was typed, as it always has.
+    for (std::size_t k = 1; k < h.walk.routes().size(); ++k) {
+        const routewalk::Route& route = h.walk.routes()[k];
+        if (!route.startUnknown) continue;
+        if (++count > 10) continue;
+        const int row = h.rows[route.first];
+        list += "\r路線番号 " + text::trim(g.cell(row, lcRosen)) + " の " + std::string(g.cell(row, lcBench));
+    }
+    if (count == 0) return std::nullopt;
+    if (count > 10) list += "\r…";
+    return Message{"始点の標高が決まらない路線があります。始点に標高を入力してください"
+                   "（前の路線にない水準点から始まる路線は、その標高がないと計算できません）。" +
+                       list,
+                   title, Icon::Exclamation};
 }
 
 }  // namespace
+
+std::optional<Message> unknownRouteStarts(const LevelGrid& g, RouteCompare compare, int tokyu, const std::string& title) {
+    return unknownStarts(g, levelHeights(g, compare, tokyu), title);
+}
 
 LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
     LevelHeights out;
@@ -119,8 +146,11 @@ LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
     }
     routewalk::Options opt;
     opt.grade = tokyu;
-    // The levelling starts a route without a known height from 0.
+    // The levelling starts a route without a known height from 0. A route starting on an
+    // earlier route's benchmark stands where that route puts it, whatever its start cell holds
+    // (the carry writes that height there, and a later change upstream must reach it).
     opt.zeroStart = true;
+    opt.earlierOverOwn = true;
     out.walk = routewalk::Walk(rows, opt);
     return out;
 }
@@ -249,7 +279,10 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             }
             ++i;
         }
-        carryJunctions(g, ctx, RouteCompare::Value);
+        const LevelHeights h = carryJunctions(g, ctx, RouteCompare::Value);
+        // A route that nothing gives a start height is computed all the same (from 0) and
+        // said so; the save refuses it.
+        if (const std::optional<Message> unknown = unknownStarts(g, h, "FcCalculate")) return Outcome::done(*unknown);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "FcCalculate");

@@ -329,6 +329,10 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
     // height that route ends with, as the other kinds do.
     if (Outcome o = Sub_HyokoCopy(grid, ctx, kind1 ? RouteCompare::Kind1 : RouteCompare::Text); !o)
         out.notices.push_back(o.notice());
+    // A route whose start nothing gives a height would store heights counted from 0.
+    if (const std::optional<Message> unknown =
+            unknownRouteStarts(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, ctx.tokyu, title))
+        return out.add(Outcome::failed(*unknown));
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         {

@@ -117,7 +117,7 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
             std::string& cell = g.cell(rows[j], vcPrevHeight);
             if (p.shown) cell = height(*p.shown);
             else if (p.junction) cell.clear();  // the previous route ends blank
-            if (p.role == routewalk::Role::ShortB && p.mean) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
+            if (var::meanShownBelow(p)) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
             writeVariation(g, mm, rows[j]);
         }
         return true;

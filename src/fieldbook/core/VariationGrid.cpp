@@ -259,7 +259,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             else if (p.role == routewalk::Role::LongMean) cell = vb::numberToText(*p.shown);  // the mean line's X
             else cell = height(*p.shown);
             if (p.role == routewalk::Role::LongF) ctx.pairBases.push_back(pts[j].bench.substr(0, pts[j].bench.size() - 1));
-            if (p.role == routewalk::Role::ShortB && p.mean) grid.showGroupMean(r + 1, vcHeight, height(*p.mean));
+            if (var::meanShownBelow(p)) grid.showGroupMean(r + 1, vcHeight, height(*p.mean));
         }
     } catch (const std::exception& e) {
         // The rows are read: the form goes on to the computation with the grid as it is.
@@ -332,7 +332,7 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
             if (!named[j]) continue;
             const std::optional<double> h = w.shown(j);
             grid.cell(named[j], vcHeight) = h ? lv::fmt(*h, ctx.formats.height) : std::string();
-            if (w[j].role == routewalk::Role::ShortB && w[j].mean)
+            if (var::meanShownBelow(w[j]))
                 grid.showGroupMean(named[j] + 1, vcHeight, lv::fmt(*w[j].mean, ctx.formats.height));
         }
         return true;

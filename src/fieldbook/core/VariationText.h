@@ -6,6 +6,7 @@
 #include "fieldbook/core/LevellingText.h"
 #include "fieldbook/core/VariationNumber.h"
 
+#include "shared/RouteWalk.h"
 #include "vb/FixedFormat.h"
 
 #include <cmath>
@@ -13,6 +14,14 @@
 #include <string_view>
 
 namespace fieldbook::var {
+
+// Whether the interval row below a walk row shows a pair's mean: the row of a pair that carries
+// the mean beside its own estimate (a short pair's backward benchmark, a long pair's second X
+// without a row of its own for the mean), so that the route going on from the mean adds up on
+// the grid. A long pair's third X row shows the mean as its own height.
+inline bool meanShownBelow(const routewalk::Point& p) {
+    return p.mean.has_value() && p.role != routewalk::Role::LongMean;
+}
 
 // A display format ("###0.0000", "#0.0", "#0") with its decimals read once: the texts of
 // lv::fmt for passes that write many cells in one format.
