@@ -545,7 +545,13 @@ bool Journal::recover(const std::string& path, std::vector<std::string>* told) {
 }
 
 Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std::string>* told) {
-    if (!pathExists(path)) return Recovery::None;
+    if (!pathExists(path)) {
+        // A lock file that an owner killed just after removing its journal left behind goes
+        // (taken, it is removed as it is let go); one a live owner holds stays.
+        auto own = heldLocks()[path].lock();
+        if (!(own && own->held()) && pathExists(lockPath(path))) win::FileLock stale(lockPath(path));
+        return Recovery::None;
+    }
     // A journal is acted on only when its owner has gone: its lock can be taken (or this
     // process, doing nothing else meanwhile, holds it already).
     std::shared_ptr<win::FileLock> lock = lockOf(path);

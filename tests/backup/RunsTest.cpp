@@ -21,7 +21,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <csignal>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1407,5 +1409,56 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"DeletingBackupAtTheJobList", RunKind::DeletingBackup, "JobData.txt", false},
                       FillCase{"DeletingBackupAtTheJobListStaysFull", RunKind::DeletingBackup, "JobData.txt", true}),
     [](const ::testing::TestParamInfo<FillCase>& i) { return std::string(i.param.name); });
+
+// A run started while another program's restore runs (its journal held by a live process)
+// leaves that change alone and stops, naming the journal in use, with the job as it was; once
+// that program has gone the next run undoes what it left and says the restore did not complete.
+TEST_F(Runs, ARunLeavesAnotherProgramsRunningChangeAlone) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok);
+    const std::string journal = pf.path(backup::RunJournalFile), staged = pf.path("A/RAVOBASE.mdb.restoring");
+    writeBytes(staged, "staged by the other program");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t owner = ::fork();
+    if (owner == 0) {
+        ::close(ready[0]);
+        Common::Journal j(journal);
+        j.staged.push_back(staged);
+        j.notice = "リストアは完了しませんでした。リストア前のデータに戻しました。";
+        j.save();
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    const Snapshot rows = snapshot(dbA);
+    const auto r = restore(text.dest);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(notices.size(), 3u) << ::testing::PrintToString(texts());
+    EXPECT_EQ(notices[0].text, "リストア準備時エラー");
+    EXPECT_EQ(notices[1].text.rfind("3045 ：", 0), 0u) << notices[1].text;
+    EXPECT_NE(notices[1].text.find(journal), std::string::npos) << notices[1].text;
+    EXPECT_EQ(notices[2].text, "リストアを中止しました。データは元のままです。");
+    EXPECT_TRUE(exists(journal));
+    EXPECT_TRUE(exists(staged));
+    EXPECT_EQ(snapshot(dbA), rows);
+    const auto b = backup(outside + "/控え.lzh", false, true);
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(told("バックアップを中止しました。元のデータは削除していません。")) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(exists(pf.path("A/RAVOBASE.mdb")));
+
+    ::kill(owner, SIGKILL);
+    int status = 0;
+    ::waitpid(owner, &status, 0);
+    const auto again = restore(text.dest);
+    EXPECT_TRUE(again.ok) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(told("リストアは完了しませんでした。リストア前のデータに戻しました。")) << ::testing::PrintToString(texts());
+    EXPECT_FALSE(exists(staged));
+}
 
 }  // namespace

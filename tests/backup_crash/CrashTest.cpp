@@ -9,6 +9,7 @@
 #include "lha/Lha.h"
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
+#include "shared/Journal.h"
 #include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
 #include "vb/TempSweep.h"
@@ -25,6 +26,9 @@
 #include <map>
 #include <sstream>
 
+#include <sqlite3.h>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +96,75 @@ std::vector<std::string> nextBackupMembers(const std::string& prog) {
     return names;
 }
 
+// What another program saves into job A between a stop and the next start.
+constexpr const char* SavedAfterTheStop = "savedlate";
+
+// Another program's save into job A's database, as it finds it after a stop: true when the
+// engine took it (the database is there and holds its tables).
+bool saveIntoTheJob(const std::string& prog) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2((prog + "A/RAVOBASE.mdb").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_exec(db, (std::string("INSERT INTO EditData (JobId, 事業番号) VALUES ('A', '") + SavedAfterTheStop + "')").c_str(),
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Whether job A holds that save; it is taken out again, so that the job compares with its
+// old or new state.
+bool takeTheSaveBack(const std::string& prog) {
+    sqlite3* db = nullptr;
+    bool held = false;
+    if (sqlite3_open_v2((prog + "A/RAVOBASE.mdb").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const std::string where = std::string(" FROM EditData WHERE 事業番号 = '") + SavedAfterTheStop + "'";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT count(*)" + where).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            held = sqlite3_column_int(st, 0) == 1;
+        sqlite3_finalize(st);
+        sqlite3_exec(db, ("DELETE" + where).c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return held;
+}
+
+// Another program that has a database open (it has read it) until it is destroyed.
+class ProgramWithTheJobOpen {
+public:
+    explicit ProgramWithTheJobOpen(const std::string& path) {
+        int ready[2], stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]);
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            char c = 1;
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(stop[0], &c, 1);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        char c = 0;
+        (void)!::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::close(stop[0]);
+        stop_ = stop[1];
+    }
+    ~ProgramWithTheJobOpen() {
+        if (stop_ >= 0) ::close(stop_);
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+};
+
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
     return ravo::test::runCrashSubject(CRASH_SUBJECT, args, stopAt, 30000);
 }
@@ -112,6 +185,13 @@ protected:
     bool leftDump = false;
     // Stops that came while the compaction wrote its compacted copy (its journal was left).
     int stopsInTheCompaction = 0;
+    // What the next start told after the last stop, and whether the run's journal was there.
+    std::vector<std::string> told;
+    bool journalAtStop = false;
+    // Saves another program made between a stop and the next start, and whether a start that
+    // met a program with the job open was checked.
+    int savesAfterStops = 0;
+    bool refusalChecked = false;
 
     void SetUp() override {
         db = pf.addJob('A');
@@ -149,10 +229,40 @@ protected:
         writeBytes(prog + "A/bin_data/new.dat", "new");
     }
 
-    // Kills the run at every step in turn until it completes; after each kill the next
-    // start recovers and check(prog) looks at the result.
+    // At the first stop of a restore past its point (the job's database emptied, the rest to be
+    // finished), a start that meets a program with the job open leaves the change for a later
+    // start: the job list stays byte for byte, every job stays listed, and the program's job
+    // file stays where it is.
+    void checkRefusalWithTheJobOpen(const std::string& prog) {
+        const auto j = Common::Journal::load(prog + backup::RunJournalFile);
+        if (!j || j->state != Common::Journal::State::Commit || j->point == 0 || j->done < j->point) return;
+        // The database the start must fill next is the one the program has open.
+        std::string next;
+        for (std::size_t i = j->done; i < j->ops.size() && next.empty(); ++i)
+            if (j->ops[i].kind == Common::JournalOp::FillDatabase) next = j->ops[i].a;
+        if (next.empty()) return;
+        refusalChecked = true;
+        const bool listed = fs::exists(P(prog + "JobData.txt"));
+        const std::string list = listed ? readBytes(prog + "JobData.txt") : std::string();
+        {
+            ProgramWithTheJobOpen open(next);
+            EXPECT_THROW(Common::recoverInterruptedChanges(prog), std::exception);
+        }
+        EXPECT_EQ(fs::exists(P(prog + "JobData.txt")), listed);
+        if (listed) {
+            EXPECT_EQ(readBytes(prog + "JobData.txt"), list);
+            EXPECT_EQ(list.substr(0, 2), "A,");
+            EXPECT_NE(list.find("\r\nB,"), std::string::npos);
+        }
+        EXPECT_TRUE(fs::exists(P(next)));
+        EXPECT_TRUE(fs::exists(P(prog + backup::RunJournalFile)));
+    }
+
+    // Kills the run at every step in turn until it completes; after each kill another program
+    // saves into the job where it can, the next start recovers and check(prog) looks at the result.
     template <class Prepare, class Check>
     void killAtEveryStep(const std::string& mode, Prepare prepare, Check check) {
+        const bool restoreRun = mode == "restore";
         int stopped = 0;
         for (int stopAt = 1; stopAt < 200; ++stopAt) {
             const std::string prog = freshCopy();
@@ -164,6 +274,8 @@ protected:
                 SCOPED_TRACE("completed after " + std::to_string(steps) + " steps");
                 check(prog, file, true);
                 EXPECT_GE(stopped, 5) << "the run has its steps";
+                EXPECT_GT(savesAfterStops, 0) << "no save came between a stop and the next start";
+                if (restoreRun) { EXPECT_TRUE(refusalChecked) << "no stop came past the restore's point"; }
                 return;
             }
             ASSERT_EQ(code, kStoppedCode) << "step " << stopAt;
@@ -172,9 +284,18 @@ protected:
             leftRestoring = restoringFiles(prog + "A");
             leftDump = fs::exists(P(prog + "A/DB.txt"));
             if (fs::exists(P(prog + "BkrstNEW.MDB-journal"))) ++stopsInTheCompaction;
+            journalAtStop = fs::exists(P(prog + backup::RunJournalFile));
+            if (restoreRun && !refusalChecked) checkRefusalWithTheJobOpen(prog);
+            // Another program saves into the job before the next start; nothing it saved is lost.
+            const bool saved = saveIntoTheJob(prog);
             // The next start of the main frame recovers, and sweeps what killed writes left.
-            Common::recoverInterruptedChanges(prog);
+            told.clear();
+            Common::recoverInterruptedChanges(prog, &told);
             Common::finishInterruptedSaves(prog);
+            if (saved) {
+                ++savesAfterStops;
+                EXPECT_TRUE(takeTheSaveBack(prog)) << "the save made after the stop is lost";
+            }
             check(prog, file, false);
             fs::remove_all(P(prog));
         }
@@ -188,14 +309,20 @@ TEST_F(BackupCrash, DeletingBackupKilledAtEveryStepKeepsTheJobOrItsArchive) {
         [&](const std::string& prog, const std::string& archive, bool completed) {
             EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
             EXPECT_FALSE(fs::exists(P(prog + "NewBackupSysFlg.txt")));
+            const bool toldUndone =
+                std::find(told.begin(), told.end(),
+                          "バックアップしてから元のデータを削除する処理は完了しませんでした。元のデータは削除していません。") != told.end();
             if (fs::exists(P(prog + "A"))) {
                 EXPECT_FALSE(completed);
+                // The operator learns that the job was not deleted.
+                EXPECT_EQ(toldUndone, journalAtStop);
                 EXPECT_FALSE(fs::exists(P(prog + "A/DB.txt"))) << "the backup's dump stays behind";
                 EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
                 EXPECT_EQ(jobFiles(prog + "A"), originalFiles);
                 EXPECT_EQ(readBytes(prog + "JobData.txt"), originalList);
                 return;
             }
+            EXPECT_FALSE(toldUndone);
             // The job is gone only with its archive whole on disk.
             EXPECT_EQ(readBytes(prog + "JobData.txt"), "B,BBB,BBB\x8A\xBF\x8E\x9A,2\r\n");
             std::vector<std::string> names;
@@ -213,13 +340,24 @@ TEST_F(BackupCrash, DeletingBackupKilledAtEveryStepKeepsTheJobOrItsArchive) {
     EXPECT_GT(stopsInTheCompaction, 0) << "no stop came while the compacted copy was written";
 }
 
+constexpr const char* RestoreUndoneText = "リストアは完了しませんでした。リストア前のデータに戻しました。";
+
+// A restore left part-way is undone by the next start with the words that it did not complete
+// (when its journal was there to tell); one the start finishes says nothing of the kind.
+void checkToldWhetherUndone(const std::vector<std::string>& told, bool journalAtStop, bool isNew) {
+    const bool toldUndone = std::find(told.begin(), told.end(), RestoreUndoneText) != told.end();
+    EXPECT_EQ(toldUndone, !isNew && journalAtStop) << ::testing::PrintToString(told);
+}
+
 // A restore: the old state is the changed job, the new one the job as it was backed up.
 void checkRestored(const std::string& prog, bool completed, const Snapshot& original,
                    const std::map<std::string, std::string>& originalFiles, const Snapshot& changed,
-                   const std::map<std::string, std::string>& changedFiles, bool folderRestored) {
+                   const std::map<std::string, std::string>& changedFiles, bool folderRestored,
+                   const std::vector<std::string>& told, bool journalAtStop) {
     EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
     const Snapshot now = snapshot(prog + "A/RAVOBASE.mdb");
     const bool isNew = now == original;
+    if (!completed) checkToldWhetherUndone(told, journalAtStop, isNew);
     if (completed) { EXPECT_TRUE(isNew); }
     if (!isNew) { EXPECT_EQ(now, changed) << "neither the old nor the new state"; }
     if (folderRestored) { EXPECT_EQ(jobFiles(prog + "A"), isNew ? originalFiles : changedFiles); }
@@ -244,7 +382,7 @@ TEST_F(BackupCrash, ArchiveRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
             return archive;
         },
         [&](const std::string& prog, const std::string& file, bool completed) {
-            checkRestored(prog, completed, original, originalFiles, changed, changedFiles, true);
+            checkRestored(prog, completed, original, originalFiles, changed, changedFiles, true, told, journalAtStop);
             EXPECT_TRUE(fs::exists(P(file)));
         });
 }
@@ -267,7 +405,7 @@ TEST_F(BackupCrash, TextDumpRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
             return dump;
         },
         [&](const std::string& prog, const std::string& file, bool completed) {
-            checkRestored(prog, completed, original, {}, changed, {}, false);
+            checkRestored(prog, completed, original, {}, changed, {}, false, told, journalAtStop);
             EXPECT_TRUE(fs::exists(P(file)));
             // A stop with the staged copy open leaves its log beside it; the next start
             // removes it with the copy, and the next backup packs nothing of it.
@@ -309,6 +447,7 @@ TEST_F(BackupCrash, OldFormatRestoreKilledAtEveryStepLeavesAllOldOrAllNewJobs) {
             EXPECT_TRUE(fs::exists(P(file)));
             const bool isNew = fs::exists(P(prog + "C"));
             if (completed) { EXPECT_TRUE(isNew); }
+            if (!completed) checkToldWhetherUndone(told, journalAtStop, isNew);
             if (isNew) {
                 for (const char* gone : {"A", "B", "JobData.txt", "JobSel.txt"}) EXPECT_FALSE(fs::exists(P(prog + gone))) << gone;
                 EXPECT_EQ(readBytes(prog + "C/bin_data/c.dat"), "c-data");

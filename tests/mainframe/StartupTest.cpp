@@ -10,10 +10,14 @@
 
 #include <QProcess>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <tuple>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using mainframe::forms::frmJobSelect;
 
@@ -338,6 +342,20 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 [](const std::string& dir) { return selection(dir, {"", "A ちくＡ 1", "B ちくＢ 2"}, "新測量"); }},
             MainframeStartCase{
+                "StoppedRestoreUndoneAndTold",
+                [](ravo::test::ProgramFolder& pf) {
+                    pf.writeJobData({"A,ちくＡ,地区Ａ,1"});
+                    Common::Journal j(pf.path(Common::BackupJournalFile));
+                    j.staged.push_back(pf.path("A.restoring"));
+                    j.notice = "リストアは完了しませんでした。リストア前のデータに戻しました。";
+                    j.save();
+                },
+                [](const std::string& dir) {
+                    StartedSelection s = selection(dir, {"", "A ちくＡ 1"});
+                    s.messages = {"リストアは完了しませんでした。リストア前のデータに戻しました。"};
+                    return s;
+                }},
+            MainframeStartCase{
                 "BrokenJournal",
                 [](ravo::test::ProgramFolder& pf) {
                     pf.writeJobData({"A,ちくＡ,地区Ａ,1"});
@@ -379,6 +397,49 @@ TEST_F(MainframeStart, StepsAheadTakeNothingWhileAnotherCopyRuns) {
     EXPECT_FALSE(mainframe::Main());
     EXPECT_TRUE(exists(Common::CatalogJournalFile));
     EXPECT_TRUE(ui::Forms().empty());
+}
+
+// A restore that another program is running has put the job list aside for the moment: the
+// start leaves its journal alone and ends, rather than take the first-start path and write a
+// new list over the jobs. Once that program has gone, the next start puts the list back.
+TEST_F(MainframeStart, AJobListPutAsideByARunningChangeIsNoFirstStart) {
+    pf->writeJobData({"A,ちくＡ,地区Ａ,1"});
+    const std::string list = path("JobData.txt"), aside = path("JobData.txt.deleted");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t owner = ::fork();
+    if (owner == 0) {
+        ::close(ready[0]);
+        Common::Journal j(path(Common::BackupJournalFile));
+        j.state = Common::Journal::State::Commit;
+        j.ops.push_back({Common::JournalOp::Move, list, aside});
+        j.ops.push_back({Common::JournalOp::Move, path("A.restoring"), path("A.new")});
+        j.point = 2;
+        j.save();
+        std::rename(list.c_str(), aside.c_str());
+        j.done = 1;
+        j.save();
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    EXPECT_FALSE(mainframe::Main());
+    EXPECT_FALSE(exists("JobData.txt"));
+    EXPECT_TRUE(exists(Common::BackupJournalFile));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "開始時にエラーが発生しました。プログラムを終了します。");
+    ::kill(owner, SIGKILL);
+    int status = 0;
+    ::waitpid(owner, &status, 0);
+    // The owner has gone: the change it left before its point is undone by the next recovery.
+    Common::recoverInterruptedChanges(pf->dir());
+    EXPECT_TRUE(exists("JobData.txt"));
+    EXPECT_FALSE(exists(Common::BackupJournalFile));
 }
 
 }  // namespace

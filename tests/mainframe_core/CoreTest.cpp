@@ -5,6 +5,7 @@
 #include "mainframe/core/Codes.h"
 #include "shared/FirstStart.h"
 #include "shared/JobTables.h"
+#include "shared/Journal.h"
 
 #include "dao/Dao.h"
 #include "support/ProgramFolder.h"
@@ -22,7 +23,11 @@
 #include <map>
 #include <set>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -283,6 +288,44 @@ TEST_F(CatalogCore, UpdateRefusesWhileAnotherProgramHasAChangedJobOpen) {
     EXPECT_EQ(lines(prog + "JobData.txt"), std::vector<std::string>{"A,a,あ,1"});
     EXPECT_EQ(values(a, "SELECT 地区名 FROM JobData", "地区名"), std::vector<std::string>{"a"});
     EXPECT_EQ(values(a, "SELECT 観測者名_分類番号 FROM ComKansokushameiMst", "観測者名_分類番号"), std::vector<std::string>{"7"});
+}
+
+// While another program's restore runs (its journal held by a live process), the update is
+// refused as with a job in use, naming that journal, and changes nothing.
+TEST_F(CatalogCore, UpdateRefusesWhileARestoreRuns) {
+    const std::string a = addJob("A");
+    ProgramFolder::insertRows(a, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"A", "a", "あ", 1}});
+    writeList({"A,a,あ,1"});
+    const std::string journal = prog + Common::BackupJournalFile;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t owner = ::fork();
+    if (owner == 0) {
+        ::close(ready[0]);
+        Common::Journal j(journal);
+        j.save();
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    core::Catalog cat(prog, ini);
+    const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社");
+    ::kill(owner, SIGKILL);
+    int status = 0;
+    ::waitpid(owner, &status, 0);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->title, "fnc_blnExecuteType");
+    EXPECT_NE(failure->message.find("'" + journal + "' は既に使用中のため、使用できませんでした。"), std::string::npos)
+        << failure->message;
+    EXPECT_TRUE(fs::exists(prog + "A/RAVOBASE.mdb"));
+    EXPECT_FALSE(fs::exists(prog + "C"));
+    EXPECT_EQ(lines(prog + "JobData.txt"), std::vector<std::string>{"A,a,あ,1"});
+    EXPECT_EQ(values(a, "SELECT 地区名 FROM JobData", "地区名"), std::vector<std::string>{"a"});
 }
 
 // Every job database keeps its file (its path and the file itself) across a change of

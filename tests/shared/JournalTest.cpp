@@ -300,6 +300,10 @@ TEST_F(JournalDrop, AJournalIsRecoveredOnlyOnceItsOwnerHasGone) {
     EXPECT_EQ(bytesOf(list), std::string("new\r\n"));
     EXPECT_FALSE(fs::exists(P(journal)));
     EXPECT_FALSE(fs::exists(P(Common::Journal::lockPath(journal))));
+    // A lock file that a kill between the journal's removal and the lock's end left goes too.
+    writeText(Common::Journal::lockPath(journal), "");
+    EXPECT_EQ(Common::Journal::recoverIfHot(journal), Common::Journal::Recovery::None);
+    EXPECT_FALSE(fs::exists(P(Common::Journal::lockPath(journal))));
 }
 
 // The emptying step finds a copy that an earlier attempt left under its name: the copy it takes

@@ -283,6 +283,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         // before they are made: a run killed at any step leaves none of them after the next
         // start, nor a temporary of the dump or of the chosen file.
         destJournal.sweep = {dest, dump};
+        if (rq.clearAfter) destJournal.notice = ClearUndoneText;
         if (!samePath(dump, dest)) destJournal.staged.push_back(dump);
         destJournal.staged.push_back(flag);
         destJournal.save();
@@ -493,6 +494,14 @@ void replaceDatabase(Journal& journal, const std::string& staged, const std::str
     }
     journal.ops.push_back({JournalOp::FillDatabase, live, staged});
     for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
+}
+
+// The steps after the change's point, with the filling of the emptied databases first: a start
+// that cannot take a database (another program has it open) stops before any folder or list has
+// moved, and the program folder stays as the change left it at its point.
+void fillsFirst(Journal& journal) {
+    std::stable_partition(journal.ops.begin() + static_cast<std::ptrdiff_t>(journal.point), journal.ops.end(),
+                          [](const JournalOp& op) { return op.kind == JournalOp::FillDatabase; });
 }
 
 // The job list's step: the job's line replaced by the line read from its restored database,
@@ -807,6 +816,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             journal.point = journal.ops.size();
             replaceDatabase(journal, stagedDb, liveDb);
             writeJobList(journal, appDir + JobListFile, rq.jobId, stagedDb);
+            fillsFirst(journal);
             committing = true;
             journal.commit();
             prepared = false;
@@ -855,6 +865,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             replaceJobFolder(journal, newFolder, jobFolder);
             writeJobList(journal, appDir + JobListFile, rq.jobId, newDb);
             journal.cleanup.push_back(unpack);
+            fillsFirst(journal);
             committing = true;
             journal.commit();
             prepared = false;
@@ -945,6 +956,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             }
         }
         journal.cleanup.push_back(unpack);
+        fillsFirst(journal);
         committing = true;
         journal.commit();
         prepared = false;

@@ -23,7 +23,12 @@
 // quick check with "ok", and, once brought up to date by the upgrades a program runs when it
 // opens a job (columns an earlier release lacked), hold this version's tables with this
 // version's columns. A live database is never renamed over: the staged one's content is written
-// into it through the engine, on a connection that holds it whole. Stale log
+// into it through the engine, on a connection that holds it whole. Every live database the
+// change fills is first emptied (its content kept for an undo), before anything else moves: a
+// start that finds the change stopped before that point undoes it, keeping what programs saved
+// since the stop, and says the restore did not complete; past it, no program can have saved
+// into the emptied databases, and the start finishes it. A deleting backup's point is the move
+// of the job folder aside. The job list's old bytes are kept in the journal. Stale log
 // and journal files beside a staged copy are removed before it is made. A backup writes its
 // work files (the dump, the flag file) under its journal, so that the next start removes what a
 // killed run left.
