@@ -150,7 +150,10 @@ struct Folder {
         sqlite3_close(db);
 
         // One save first, so that loading finds stored results and saving rewrites in place.
+        // Each route starts on a benchmark of its own, so each gets a known height (the save
+        // refuses a later route whose start nothing gives a height).
         load(loaded);
+        typeStartHeights(loaded);
         computed = loaded;
         fieldbook::FcCalculate(computed, ctx);
         fieldbook::FcSuijyunSaveAll(job, Project, "0:", computed, ctx);
@@ -160,6 +163,14 @@ struct Folder {
             fieldbook::FcCalculate(computed, ctx);
         } else {
             loaded = computed = fieldbook::LevelGrid();
+        }
+    }
+    static void typeStartHeights(fieldbook::LevelGrid& g) {
+        std::string_view route;
+        for (int i = 1; i < g.Rows(); i += 2) {
+            if (g.cell(i, fieldbook::lcBench).empty()) continue;
+            if (g.cell(i, fieldbook::lcRosen) != route) g.set(i, fieldbook::lcHeight, "100.0000");
+            route = g.cell(i, fieldbook::lcRosen);
         }
     }
     bool load(fieldbook::LevelGrid& g) {
