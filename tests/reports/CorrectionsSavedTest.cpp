@@ -691,4 +691,48 @@ TEST_F(CorrectionsSaved, VariationCorrectionInBothRoutes) {
     EXPECT_GT(sections, 0);
 }
 
+// ---- heights the correction program saves ----
+
+// The ellipse and orthometric corrections saved by the correction program itself over a short
+// pair and a long pair layout (each with a junction) give every row its benchmark's height, the
+// walk's height there: the results tables take each height from the save and carry none on.
+class RealSaves : public CorrectionsSaved, public ::testing::WithParamInterface<bool> {};
+TEST_P(RealSaves, GiveEveryRowTheWalksHeight) {
+    levelled(GetParam() ? fblayouts::longPairThenJunction() : fblayouts::pairThenJunction(), false);
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    layout_corrections::saveEllipseAndOrthometric(db, tokyu());
+    const routewalk::Walk walk = levelledWalk();
+    for (const auto& [table, mark] : {std::pair<std::string, std::string>{"KansokuSeikaDataDaen", "標石番号"},
+                                      std::pair<std::string, std::string>{"KansokuSeikaDataSeihyou", "水準点番号"}}) {
+        SCOPED_TRACE(table);
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Stored& s = rows[i];
+            // The ellipse keeps the results' SaveOrder; the orthometric numbers its rows 1, 2, 3 … per route.
+            long order = s.order;
+            if (table == "KansokuSeikaDataSeihyou") {
+                order = 1;
+                for (std::size_t k = 0; k < i; ++k) order += rows[k].route == s.route ? 1 : 0;
+            }
+            dao::Recordset rs = db.OpenRecordset("SELECT 標高 FROM " + table + " WHERE 路線番号 = ? AND SaveOrder = ? AND " +
+                                                     mark + " = ?",
+                                                 dao::dbOpenSnapshot,
+                                                 dao::Params{vb::Variant(s.route), vb::Variant(order), vb::Variant(s.bench)});
+            ASSERT_FALSE(rs.IsEOF()) << s.route << " " << s.bench;
+            const vb::Variant h = rs.Fields(0).Value();
+            rs.Close();
+            ASSERT_FALSE(h.isNull()) << s.route << " " << s.bench;
+            const std::optional<double> shown = walk.shown(i);
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_NEAR(vb::CDbl(h), *shown, 5e-5) << s.route << " " << s.bench;
+            ++n;
+        }
+        EXPECT_EQ(n, rows.size());
+    }
+    db.Close();
+}
+INSTANTIATE_TEST_SUITE_P(Layouts, RealSaves, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "long_pair" : "short_pair"; });
+
 }  // namespace corrections_saved_test
