@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -143,15 +144,21 @@ protected:
 
     // The kind's correction of a route saved as the correction program leaves it: a row for
     // every result row, the benchmark's corrected height, the correction and the result.
-    void saveCorrection(rc::SeikahyouKind kind, const std::string& route) {
-        std::vector<std::vector<vb::Variant>> out;
-        std::vector<std::string> cols;
+    // The walk of the levelled rows.
+    routewalk::Walk levelledWalk() const {
         std::vector<routewalk::Row> walkRows;
         for (const Stored& s : rows)
             walkRows.push_back(routewalk::Row::stored(s.route, s.bench, s.date, s.mean, "0", s.height, s.end));
         routewalk::Options opt;
         opt.grade = tokyu();
-        const routewalk::Walk walk(walkRows, opt);
+        return routewalk::Walk(walkRows, opt);
+    }
+
+    // `variation` is the variation correction saved for every section (m), added to its result.
+    void saveCorrection(rc::SeikahyouKind kind, const std::string& route, double variation = 0) {
+        std::vector<std::vector<vb::Variant>> out;
+        std::vector<std::string> cols;
+        const routewalk::Walk walk = levelledWalk();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Stored& s = rows[i];
             if (s.route != route) continue;
@@ -176,8 +183,14 @@ protected:
                 break;
             case rc::SeikahyouKind::Hend:
                 cols = {"変動補正量", "変動補正結果", "基準観測日"};
-                r.insert(r.end(), {vb::Variant("0.0000"), s.mean.empty() ? vb::Null : vb::Variant(s.mean),
-                                   vb::Variant("2026/04/01")});
+                if (s.mean.empty()) {
+                    r.insert(r.end(), {vb::Null, vb::Null, vb::Variant("2026/04/01")});
+                } else {
+                    char amount[32], result[32];
+                    std::snprintf(amount, sizeof amount, "%.4f", variation);
+                    std::snprintf(result, sizeof result, "%.4f", std::stod(s.mean) + variation);
+                    r.insert(r.end(), {vb::Variant(amount), vb::Variant(result), vb::Variant("2026/04/01")});
+                }
                 break;
             }
             out.push_back(r);
@@ -203,10 +216,12 @@ protected:
     }
 
     // The landscape table of the whole project as printed, page by page.
-    std::vector<std::vector<std::string>> printed(rc::SeikahyouKind kind, const std::string& name) {
+    std::vector<std::vector<std::string>> printed(rc::SeikahyouKind kind, const std::string& name,
+                                                  const std::string& portraitRoute = {}) {
         pdfFile = pf->path(name + ".pdf");
         dao::Database db = open();
-        layout_corrections::printResultsTable(spreadsheet, db, kind, false, tokyu(), "", pf->dir());
+        layout_corrections::printResultsTable(spreadsheet, db, kind, !portraitRoute.empty(), tokyu(), portraitRoute,
+                                              pf->dir());
         db.Close();
         auto pages = reports_test::pdfPages(pdfFile);
         if (qEnvironmentVariableIsSet("RAVO_DUMP_PAGES"))
@@ -488,5 +503,236 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LongPairMeanLine,
                                            Case{"variation", rc::SeikahyouKind::Hend, Saved::Both},
                                            Case{"single_route", rc::SeikahyouKind::Tanrosen, Saved::Both}),
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// ---- a row without its correction inside a route that has its correction ----
+
+std::vector<std::string> allLines(const std::vector<std::vector<std::string>>& pages) {
+    std::vector<std::string> all;
+    for (const auto& p : pages) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+// The index of the n-th line (from 0) that opens with the benchmark's number; all.size() when none.
+std::size_t benchLine(const std::vector<std::string>& all, const std::string& bench, int n = 0) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::vector<std::string> w = words(all[i]);
+        const std::size_t k = !w.empty() && w[0] == "No." ? 1 : 0;
+        if (w.size() > k && w[k] == bench && n-- == 0) return i;
+    }
+    return all.size();
+}
+std::string correctionTable(rc::SeikahyouKind k) {
+    switch (k) {
+    case rc::SeikahyouKind::Daen: return "KansokuSeikaDataDaen";
+    case rc::SeikahyouKind::Hend: return "KansokuSeikaDataHend";
+    case rc::SeikahyouKind::Seihyou: return "KansokuSeikaDataSeihyou";
+    default: return "KansokuSeikaDataTanrosen";
+    }
+}
+bool byPoint(rc::SeikahyouKind k) { return k == rc::SeikahyouKind::Seihyou || k == rc::SeikahyouKind::Tanrosen; }
+
+// What is taken from the saved correction of one row before printing.
+enum class Cut { Row, Height };
+struct CutCase {
+    std::string name;
+    rc::SeikahyouKind kind;
+    Cut cut;
+    std::string bench;  // the benchmark of the row
+    int occurrence;     // its n-th row in the job (from 0)
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class RowWithoutCorrection : public CorrectionsSaved, public ::testing::WithParamInterface<CutCase> {};
+
+// Both routes corrected, then one row's correction row deleted (route 2's benchmark 9) or its
+// saved height cleared (the short pair's second start 6): the row prints no height, no
+// correction and no corrected value, never the uncorrected mean carried on; the results file
+// leaves the same row's values blank. The rows around it keep theirs.
+TEST_P(RowWithoutCorrection, PrintsBlankNotTheUncorrectedValue) {
+    const CutCase& c = GetParam();
+    levelled(fblayouts::pairThenJunction(), true);
+    if (HasFatalFailure()) return;
+    saveCorrection(c.kind, kRoutes[0]);
+    saveCorrection(c.kind, kRoutes[1]);
+    const Stored* cut = nullptr;
+    int n = c.occurrence;
+    for (const Stored& s : rows)
+        if (s.bench == c.bench && n-- == 0) cut = &s;
+    ASSERT_NE(cut, nullptr);
+    // The height the correction gives the benchmark (every saved row: the walk's height 1.3 mm up).
+    const std::optional<double> shown = levelledWalk().shown(static_cast<std::size_t>(cut - rows.data()));
+    ASSERT_TRUE(shown.has_value());
+    const std::string right = corrected(*shown);
+    {
+        dao::Database db = open();
+        const std::string where = " WHERE 路線番号 = ? AND SaveOrder = ?";
+        const dao::Params key{vb::Variant(cut->route), vb::Variant(cut->order)};
+        if (c.cut == Cut::Row) db.Execute("DELETE FROM " + correctionTable(c.kind) + where, key);
+        else db.Execute("UPDATE " + correctionTable(c.kind) + " SET 標高 = NULL" + where, key);
+        db.Close();
+    }
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const std::vector<std::string> all = allLines(printed(c.kind, "cut_" + c.name));
+    const std::size_t at = benchLine(all, c.bench, c.occurrence);
+    ASSERT_LT(at + 1, all.size()) << c.bench;
+    std::string page;
+    for (const std::string& l : all) page += l + "\n";
+    // The benchmark's line: no height but the benchmark's own (blank is allowed), never a height
+    // carried on by a mean that does not reach it.
+    for (const std::string& w : words(all[at]))
+        if (isHeight(w)) {
+            EXPECT_EQ(w, right) << all[at] << "\n" << page;
+        }
+    if (c.cut == Cut::Row && (c.kind == rc::SeikahyouKind::Seihyou || c.kind == rc::SeikahyouKind::Hend)) {
+        // Its section's line: the observed values only; the mean printed as it is observed
+        // (variation kind: once, as the mean) and never again as a corrected difference.
+        const std::vector<std::string> w = words(all[at + 1]);
+        const long times = std::count(w.begin(), w.end(), cut->mean.substr(0, cut->mean.find('.') + 5));
+        EXPECT_EQ(times, c.kind == rc::SeikahyouKind::Hend ? 2 : 1) << all[at + 1] << "\n" << page;
+    }
+    // The benchmark after it stands at its own saved height again.
+    if (c.kind != rc::SeikahyouKind::Hend) {
+        const std::size_t after = benchLine(all, c.bench == "9" ? "10" : "7B");
+        ASSERT_LT(after, all.size());
+        bool height = false;
+        for (const std::string& w : words(all[after])) height = height || isHeight(w);
+        EXPECT_TRUE(height) << all[after];
+    }
+
+    // The results file: the row's benchmark values and its section's correction blank.
+    std::vector<std::string> fileLines;
+    ASSERT_EQ(file(c.kind, fileLines).status, rf::Status::Written);
+    if (c.cut != Cut::Row) return;
+    int seen = 0;
+    std::string route;
+    for (const std::string& l : fileLines) {
+        if (l.rfind("P01,", 0) == 0) route = l;
+        if (route.find(cut->route.substr(2)) == std::string::npos) continue;
+        if (l.rfind("P06,", 0) != 0 && l.rfind("P05,", 0) != 0) continue;
+        const QStringList f = QString::fromStdString(l).split(',');
+        if (f.value(1).toStdString() != c.bench) continue;
+        const QStringList values = l[2] == '6' ? f.mid(2, 4) : f.mid(11, 3);
+        EXPECT_TRUE(values.join("").isEmpty()) << l;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 2) << "the P05 and P06 of benchmark " << c.bench;
+}
+
+std::vector<CutCase> cutCases() {
+    std::vector<CutCase> out;
+    const std::pair<const char*, rc::SeikahyouKind> kinds[] = {{"orthometric", rc::SeikahyouKind::Seihyou},
+                                                               {"ellipse", rc::SeikahyouKind::Daen},
+                                                               {"variation", rc::SeikahyouKind::Hend},
+                                                               {"single_route", rc::SeikahyouKind::Tanrosen}};
+    for (const auto& [kn, k] : kinds) {
+        out.push_back({std::string(kn) + "_no_row", k, Cut::Row, "9", 0});
+        // The short pair's second start (the third row of 6): a saved row without its height.
+        if (k != rc::SeikahyouKind::Hend) out.push_back({std::string(kn) + "_no_height", k, Cut::Height, "6", 2});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RowWithoutCorrection, ::testing::ValuesIn(cutCases()),
+                         [](const ::testing::TestParamInfo<CutCase>& i) { return i.param.name; });
+
+// ---- the variation correction in both routes ----
+
+// Non-zero variation corrections saved in both routes (1.2 mm on every section): every
+// section's line prints the saved correction and its corrected difference (the mean plus the
+// correction; the landscape table in tenths of a millimetre), the benchmark lines print no height at all, so the junction benchmark 8 where
+// route 2 starts stands at no second height, on the landscape table and on each route's
+// portrait sheet; the results file writes the same corrections and results and no heights.
+TEST_F(CorrectionsSaved, VariationCorrectionInBothRoutes) {
+    levelled(fblayouts::pairThenJunction(), true);
+    if (HasFatalFailure()) return;
+    saveCorrection(rc::SeikahyouKind::Hend, kRoutes[0], 0.0012);
+    saveCorrection(rc::SeikahyouKind::Hend, kRoutes[1], 0.0012);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const auto number = [](double d) {
+        char s[32];
+        std::snprintf(s, sizeof s, "%.4f", d);
+        return std::string(s);
+    };
+    struct Print {
+        std::string name, route;
+    };
+    for (const Print& p : {Print{"variation_landscape", ""}, Print{"variation_route1", kRoutes[0]},
+                           Print{"variation_route2", kRoutes[1]}}) {
+        SCOPED_TRACE(p.name);
+        const std::vector<std::string> all = allLines(printed(rc::SeikahyouKind::Hend, p.name, p.route));
+        std::string page;
+        for (const std::string& l : all) page += l + "\n";
+        std::map<std::string, int> seen;
+        for (const Stored& s : rows) {
+            if (!p.route.empty() && s.route != p.route) continue;
+            const std::size_t at = benchLine(all, s.bench, seen[s.bench]++);
+            ASSERT_LT(at, all.size()) << s.bench << "\n" << page;
+            for (const std::string& w : words(all[at])) EXPECT_FALSE(isHeight(w)) << all[at] << "\n" << page;
+            // A section of a short pair's leg prints on the set's closing row; the others here.
+            if (s.mean.empty() || s.end == "-1" || s.bench == "6" || at + 1 >= all.size()) continue;
+            const std::vector<std::string> w = words(all[at + 1]);
+            const std::string result = number(std::stod(s.mean) + 0.0012);
+            EXPECT_NE(std::find(w.begin(), w.end(), result), w.end()) << all[at + 1] << "\n" << page;
+            // In millimetres on the portrait sheet, in tenths of a millimetre on the landscape table.
+            const std::string amount = p.route.empty() ? "12" : "1.2";
+            EXPECT_NE(std::find(w.begin(), w.end(), amount), w.end()) << all[at + 1] << "\n" << page;
+        }
+    }
+    std::vector<std::string> fileLines;
+    ASSERT_EQ(file(rc::SeikahyouKind::Hend, fileLines).status, rf::Status::Written);
+    int sections = 0;
+    for (const std::string& l : fileLines) {
+        const QStringList f = QString::fromStdString(l).split(',');
+        if (l.rfind("P06,", 0) == 0) EXPECT_TRUE(f.mid(2, 4).join("").isEmpty()) << l;
+        if (l.rfind("P05,", 0) != 0 || f.value(12).isEmpty()) continue;
+        ++sections;
+        EXPECT_EQ(f.value(12).toStdString(), "1.2") << l;
+        EXPECT_EQ(f.value(13).toStdString(), number(f.value(9).toDouble() + 0.0012)) << l;
+    }
+    EXPECT_GT(sections, 0);
+}
+
+// ---- heights the correction program saves ----
+
+// The ellipse and orthometric corrections saved by the correction program itself over a short
+// pair and a long pair layout (each with a junction) give every row its benchmark's height, the
+// walk's height there: the results tables take each height from the save and carry none on.
+class RealSaves : public CorrectionsSaved, public ::testing::WithParamInterface<bool> {};
+TEST_P(RealSaves, GiveEveryRowTheWalksHeight) {
+    levelled(GetParam() ? fblayouts::longPairThenJunction() : fblayouts::pairThenJunction(), false);
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    layout_corrections::saveEllipseAndOrthometric(db, tokyu());
+    const routewalk::Walk walk = levelledWalk();
+    for (const auto& [table, mark] : {std::pair<std::string, std::string>{"KansokuSeikaDataDaen", "標石番号"},
+                                      std::pair<std::string, std::string>{"KansokuSeikaDataSeihyou", "水準点番号"}}) {
+        SCOPED_TRACE(table);
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Stored& s = rows[i];
+            // The ellipse keeps the results' SaveOrder; the orthometric numbers its rows 1, 2, 3 … per route.
+            long order = s.order;
+            if (table == "KansokuSeikaDataSeihyou") {
+                order = 1;
+                for (std::size_t k = 0; k < i; ++k) order += rows[k].route == s.route ? 1 : 0;
+            }
+            dao::Recordset rs = db.OpenRecordset("SELECT 標高 FROM " + table + " WHERE 路線番号 = ? AND SaveOrder = ? AND " +
+                                                     mark + " = ?",
+                                                 dao::dbOpenSnapshot,
+                                                 dao::Params{vb::Variant(s.route), vb::Variant(order), vb::Variant(s.bench)});
+            ASSERT_FALSE(rs.IsEOF()) << s.route << " " << s.bench;
+            const vb::Variant h = rs.Fields(0).Value();
+            rs.Close();
+            ASSERT_FALSE(h.isNull()) << s.route << " " << s.bench;
+            const std::optional<double> shown = walk.shown(i);
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_NEAR(vb::CDbl(h), *shown, 5e-5) << s.route << " " << s.bench;
+            ++n;
+        }
+        EXPECT_EQ(n, rows.size());
+    }
+    db.Close();
+}
+INSTANTIATE_TEST_SUITE_P(Layouts, RealSaves, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "long_pair" : "short_pair"; });
 
 }  // namespace corrections_saved_test

@@ -119,7 +119,7 @@ bool sameRoute(const std::string& a, const std::string& b, bool groupKind) {
 enum Src : int {
     sDataKubun, s事業番号, s路線番号, sSaveOrder, s標石番号, sFlag, s標高, s図, s都道府県, s郡市, s町村, s観測年月日,
     s距離, s測点数, s往比高, s往符号, s復比高, s復符号, s温度, s温度符号, s補正値, s中数, s観測者, s機械, s標尺,
-    s観測標高, s補正数, s補正結果, s基準観測日, s備考1, s備考2, kSrcCount
+    s観測標高, s補正数, s補正結果, s基準観測日, s備考1, s備考2, s補正行, kSrcCount
 };
 
 using KRow = schema::KansokuSeikaDataRow;
@@ -218,6 +218,7 @@ std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
     sql += ", C." + std::string(c.amount) + " AS 補正数, C." + std::string(c.result) + " AS 補正結果";
     sql += ", " + orNull(c.referenceDate) + " AS 基準観測日";
     sql += ", C." + std::string(c.note1) + " AS 備考1, C." + std::string(c.note2) + " AS 備考2";
+    sql += ", C." + std::string(c.markColumn) + " AS 補正行";  // Null where the row has no correction row
     sql += fromResultsAndCorrections(kind, "LEFT JOIN");
     if (filter == RouteFilter::Exact) sql += " AND RTRIM(" + k(KRow::路線番号) + ") = RTRIM(?)";
     if (filter == RouteFilter::Group) sql += " AND SUBSTR(" + k(KRow::路線番号) + ", 3, 4) = ?";
@@ -309,6 +310,9 @@ private:
     // corrections and results print blank).
     std::set<std::pair<std::string, std::string>> corrected_;
     bool routeCorrected_ = true;
+    bool routeHasCorrection_ = false;  // the route of the row being written has the correction saved
+    bool afterBreak_ = false;          // the row before in the route observed no interval
+    bool lastUnobserved_ = false;
     bool blankUncorrected_ = false;  // some route printed has the correction: the others print blank
     bool correctionKnown_ = false;     // variation kind: the last data row has its correction
     bool setCorrectionKnown_ = false;  // variation kind: a row of the set being summed has its correction
@@ -375,6 +379,19 @@ private:
     bool orthometric() const { return kind_ == SeikahyouKind::Seihyou; }
     bool singleRoute() const { return kind_ == SeikahyouKind::Tanrosen; }
     bool kind34() const { return curKind_ == "3" || curKind_ == "4"; }
+    // The row has no correction computed for it in a route whose correction is saved: no
+    // correction row joined, or one without correction and corrected value.
+    bool noCorrectionComputed() const {
+        return routeHasCorrection_ && !kind34() && (missing(s補正行) || (missing(s補正数) && missing(s補正結果)));
+    }
+    // A benchmark of a route with its correction saved stands at the height the correction saved
+    // for it, else it is carried by the difference before it. After a section end (the row before
+    // observed no interval: a pair's second start, a benchmark passed again) nothing carries it
+    // there; without a saved height it is not known and prints blank, never the height before it
+    // moved by a mean that belongs to no section reaching it.
+    bool savedHeightMissing() const {
+        return routeHasCorrection_ && !kind34() && missing(s観測標高) && afterBreak_;
+    }
     bool writesGroupKey() const { return !rq_.portrait || orthometric() || singleRoute(); }
 
     // Start values, from the first selected row (read below by the first step).
@@ -400,7 +417,8 @@ private:
     bool closesSet() const { return t(sFlag) == "-2" && !missing(s中数); }
 
     void step() {
-        routeCorrected_ = !blankUncorrected_ || corrected_.count({t(sDataKubun), t(s路線番号)}) > 0;
+        routeHasCorrection_ = corrected_.count({t(sDataKubun), t(s路線番号)}) > 0;
+        routeCorrected_ = !blankUncorrected_ || routeHasCorrection_;
         if (!started_) {
             firstRowValues();
             started_ = true;
@@ -432,6 +450,8 @@ private:
         if ((ellipse() || singleRoute()) && lastWasRouteEnd_) curRoute_.clear();
         const std::string flag = t(sFlag);
         const bool endOrMean = flag == "-1" || flag == "-2";
+        afterBreak_ = lastUnobserved_ && !lastWasRouteEnd_;
+        lastUnobserved_ = unobserved();
         lastWasRouteEnd_ = flag == "-1";
 
         if (variation()) variationHeights();
@@ -575,8 +595,12 @@ private:
     // The height of a benchmark: its corrected (observed) height where the correction table
     // has one, else the height before it carried by the mean.
     void observedOrCarried() {
-        if (missing(s観測標高)) height_ += increment_;
-        else setHeight(f(s観測標高));
+        if (missing(s観測標高)) {
+            height_ += increment_;
+            if (savedHeightMissing()) heightKnown_ = false;
+        } else {
+            setHeight(f(s観測標高));
+        }
     }
     // Col108 of a data row: empty on a route's first row without a stored height; the row
     // after the first mean row of a set takes its stored height. False when left empty.
@@ -668,7 +692,8 @@ private:
         if (!missing(s中数) && corrected) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
         if (!kind34()) {
             increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
-            if (!missing(s中数)) w[wCol210] = vb::Variant(num(increment_));
+            // No corrected difference where no correction was computed (the mean is no result).
+            if (!missing(s中数) && !noCorrectionComputed()) w[wCol210] = vb::Variant(num(increment_));
         } else {
             // A row that observed no interval (no mean) has no corrected difference to print.
             increment_ = mean_;
@@ -701,7 +726,8 @@ private:
         w[wCol208] = vb::Variant(fmt(mean_, "####0.0000"));
         mean_ += setCorrection / 1000;
         if (setCorrectionKnown_) w[wCol209] = vb::Variant(fmt(setCorrection, "##0.0"));
-        w[wCol210] = vb::Variant(fmt(mean_, "####0.0000"));
+        // A set none of whose runs has a correction computed has no corrected difference.
+        if (setCorrectionKnown_ || !routeHasCorrection_) w[wCol210] = vb::Variant(fmt(mean_, "####0.0000"));
         setSum_ = 0;
         setCorrectionSum_ = 0;
         setCorrectionKnown_ = false;
@@ -727,8 +753,12 @@ private:
     // benchmark and a pair's mean print as stored; without a stored height (no correction
     // row) it is carried by the corrected difference before it. Check-survey rows carry.
     void orthometricHeight() {
-        if (curKind_ != "3" && !missing(s観測標高)) setHeight(f(s観測標高));
-        else height_ += increment_;
+        if (curKind_ != "3" && !missing(s観測標高)) {
+            setHeight(f(s観測標高));
+        } else {
+            height_ += increment_;
+            if (savedHeightMissing()) heightKnown_ = false;
+        }
     }
     // Orthometric kind: the height carried to a dated check-survey row from the dated row before.
     void carriedHeightRow() {
@@ -774,7 +804,7 @@ private:
         }
         // The corrected difference of a section without a mean and without a stored result is
         // not known.
-        const bool known = !missing(s中数) || (!kind34() && !missing(s補正結果));
+        const bool known = (!missing(s中数) || (!kind34() && !missing(s補正結果))) && !noCorrectionComputed();
         w[wCol209] = correctionAmount("##0");
         if (known) w[wCol210] = vb::Variant(num(increment_));
         sectionCells(w, false);
