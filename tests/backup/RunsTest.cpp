@@ -15,6 +15,7 @@
 #include "support/ProgramFolder.h"
 #include "vb/FileCalls.h"
 #include "vb/Sjis.h"
+#include "support/ForkedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -1418,24 +1419,14 @@ TEST_F(Runs, ARunLeavesAnotherProgramsRunningChangeAlone) {
     ASSERT_TRUE(text.ok);
     const std::string journal = pf.path(backup::RunJournalFile), staged = pf.path("A/RAVOBASE.mdb.restoring");
     writeBytes(staged, "staged by the other program");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t owner = ::fork();
-    if (owner == 0) {
-        ::close(ready[0]);
+    testsupport::ForkedProcess owner([&](auto holdHere) {
         Common::Journal j(journal);
         j.staged.push_back(staged);
         j.notice = "リストアは完了しませんでした。リストア前のデータに戻しました。";
         j.save();
-        char c = 1;
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+        holdHere();
+    });
+    ASSERT_TRUE(owner.started());
     const Snapshot rows = snapshot(dbA);
     const auto r = restore(text.dest);
     EXPECT_FALSE(r.ok);
@@ -1452,9 +1443,7 @@ TEST_F(Runs, ARunLeavesAnotherProgramsRunningChangeAlone) {
     EXPECT_TRUE(told("バックアップを中止しました。元のデータは削除していません。")) << ::testing::PrintToString(texts());
     EXPECT_TRUE(exists(pf.path("A/RAVOBASE.mdb")));
 
-    ::kill(owner, SIGKILL);
-    int status = 0;
-    ::waitpid(owner, &status, 0);
+    owner.kill();
     const auto again = restore(text.dest);
     EXPECT_TRUE(again.ok) << ::testing::PrintToString(texts());
     EXPECT_TRUE(told("リストアは完了しませんでした。リストア前のデータに戻しました。")) << ::testing::PrintToString(texts());

@@ -7,6 +7,7 @@
 #include "shared/Journal.h"
 #include "vb/Sjis.h"
 #include "win/SingleInstance.h"
+#include "support/ForkedProcess.h"
 
 #include <QProcess>
 
@@ -405,11 +406,7 @@ TEST_F(MainframeStart, StepsAheadTakeNothingWhileAnotherCopyRuns) {
 TEST_F(MainframeStart, AJobListPutAsideByARunningChangeIsNoFirstStart) {
     pf->writeJobData({"A,ちくＡ,地区Ａ,1"});
     const std::string list = path("JobData.txt"), aside = path("JobData.txt.deleted");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t owner = ::fork();
-    if (owner == 0) {
-        ::close(ready[0]);
+    testsupport::ForkedProcess owner([&](auto holdHere) {
         Common::Journal j(path(Common::BackupJournalFile));
         j.state = Common::Journal::State::Commit;
         j.ops.push_back({Common::JournalOp::Move, list, aside});
@@ -419,23 +416,15 @@ TEST_F(MainframeStart, AJobListPutAsideByARunningChangeIsNoFirstStart) {
         std::rename(list.c_str(), aside.c_str());
         j.done = 1;
         j.save();
-        char c = 1;
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+        holdHere();
+    });
+    ASSERT_TRUE(owner.started());
     EXPECT_FALSE(mainframe::Main());
     EXPECT_FALSE(exists("JobData.txt"));
     EXPECT_TRUE(exists(Common::BackupJournalFile));
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, "開始時にエラーが発生しました。プログラムを終了します。");
-    ::kill(owner, SIGKILL);
-    int status = 0;
-    ::waitpid(owner, &status, 0);
+    owner.kill();
     // The owner has gone: the change it left before its point is undone by the next recovery.
     Common::recoverInterruptedChanges(pf->dir());
     EXPECT_TRUE(exists("JobData.txt"));

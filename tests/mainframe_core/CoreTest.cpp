@@ -13,6 +13,7 @@
 #include "vb/Error.h"
 #include "vb/TextFile.h"
 #include "win/Profile.h"
+#include "support/ForkedProcess.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -297,27 +298,15 @@ TEST_F(CatalogCore, UpdateRefusesWhileARestoreRuns) {
     ProgramFolder::insertRows(a, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"A", "a", "あ", 1}});
     writeList({"A,a,あ,1"});
     const std::string journal = prog + Common::BackupJournalFile;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t owner = ::fork();
-    if (owner == 0) {
-        ::close(ready[0]);
+    testsupport::ForkedProcess owner([&](auto holdHere) {
         Common::Journal j(journal);
         j.save();
-        char c = 1;
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+        holdHere();
+    });
+    ASSERT_TRUE(owner.started());
     core::Catalog cat(prog, ini);
     const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社");
-    ::kill(owner, SIGKILL);
-    int status = 0;
-    ::waitpid(owner, &status, 0);
+    owner.kill();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->title, "fnc_blnExecuteType");
     EXPECT_NE(failure->message.find("'" + journal + "' は既に使用中のため、使用できませんでした。"), std::string::npos)

@@ -7,6 +7,7 @@
 #include "vb/Error.h"
 #include "win/FileLock.h"
 #include "win/Profile.h"
+#include "support/ForkedProcess.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -262,24 +263,14 @@ TEST_F(JournalDrop, AStepWithoutItsOldStateIsNotWritten) {
 TEST_F(JournalDrop, AJournalIsRecoveredOnlyOnceItsOwnerHasGone) {
     const std::string journal = dir + "/journal", list = dir + "/JobData.txt";
     writeText(list, "old\r\n");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t owner = ::fork();
-    if (owner == 0) {
-        ::close(ready[0]);
+    testsupport::ForkedProcess owner([&](auto holdHere) {
         Common::Journal j(journal);
         j.state = Common::Journal::State::Commit;
         j.ops.push_back(Common::JournalOp::writeFile(list, "new\r\n"));
         j.save();
-        char c = 1;
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+        holdHere();
+    });
+    ASSERT_TRUE(owner.started());
     EXPECT_TRUE(Common::Journal::running(journal));
     EXPECT_EQ(Common::Journal::recoverIfHot(journal), Common::Journal::Recovery::Running);
     EXPECT_FALSE(Common::Journal::recover(journal));
@@ -292,9 +283,7 @@ TEST_F(JournalDrop, AJournalIsRecoveredOnlyOnceItsOwnerHasGone) {
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number, 3045);
     }
-    ::kill(owner, SIGKILL);
-    int status = 0;
-    ::waitpid(owner, &status, 0);
+    owner.kill();
     EXPECT_FALSE(Common::Journal::running(journal));
     EXPECT_EQ(Common::Journal::recoverIfHot(journal), Common::Journal::Recovery::Done);
     EXPECT_EQ(bytesOf(list), std::string("new\r\n"));
