@@ -31,8 +31,8 @@ struct OneHeightCase {
     LayoutCase layout;
     // Every benchmark row's name on the first route (a "-3" twin row's with a ').
     std::map<std::string, Units> heights;
-    // The ellipse and single-route loads: the route's end line where it differs (a pair ending
-    // the route: its mean, which the route closes on and the next route starts from).
+    // The route's end line where it differs (a pair ending the route: its mean, which the route
+    // closes on and the next route starts from), in every load.
     std::map<std::string, Units> atTheEnd = {};
 };
 void PrintTo(const OneHeightCase& c, std::ostream* os) { *os << c.layout.name; }
@@ -55,7 +55,7 @@ protected:
     // Checks that every benchmark row (a "-2" record's row holds one estimate and is left out)
     // shows the benchmark's hand-worked height in each of `cols`.
     void expectHeights(const std::string& what, const vb::TextGrid& g, int bmCol, int flagCol,
-                       std::vector<int> cols, bool closesOnTheEnd = false) {
+                       std::vector<int> cols) {
         std::set<std::string> seen;
         for (int r = 1; r < g.Rows(); ++r) {
             const std::string bm = g.at(r, bmCol);
@@ -65,7 +65,7 @@ protected:
             const auto it = GetParam().heights.find(name);
             ASSERT_NE(it, GetParam().heights.end()) << what << " " << bm;
             Units want = it->second;
-            if (closesOnTheEnd && g.at(r, flagCol) == "-1" && GetParam().atTheEnd.count(name))
+            if (g.at(r, flagCol) == "-1" && GetParam().atTheEnd.count(name))
                 want = GetParam().atTheEnd.at(name);
             for (int c : cols) EXPECT_EQ(unitsOf(g.at(r, c)), want) << what << " row " << r << " " << bm;
             seen.insert(it->first);
@@ -81,11 +81,18 @@ TEST_P(OneHeight, EveryLoadShowsOneHeightAndOneEllipseCorrection) {
     cc::ortho::initGrid(g);
     cc::ortho::load(db, key, "", f, g);
     expectHeights("orthometric", g, cc::ortho::BM, cc::ortho::FLAG, {cc::ortho::HEIGHT, cc::ortho::RESULT});
+    // A recompute with nothing typed, and the saved set reopened, show the same heights.
+    cc::ortho::recompute(g, 2, f);
+    expectHeights("orthometric recomputed", g, cc::ortho::BM, cc::ortho::FLAG, {cc::ortho::RESULT});
+    cc::ortho::save(db, key, g);
+    cc::ortho::initGrid(g);
+    cc::ortho::reopen(db, key, f, g);
+    expectHeights("orthometric reopened", g, cc::ortho::BM, cc::ortho::FLAG, {cc::ortho::HEIGHT, cc::ortho::RESULT});
 
     vb::TextGrid g1, g2;
     cc::ellipse::initGrids(g1, g2);
     cc::ellipse::load(db, key, f, g1);
-    expectHeights("ellipse", g1, cc::ellipse::BM, cc::ellipse::MARK, {cc::ellipse::HEIGHT}, true);
+    expectHeights("ellipse", g1, cc::ellipse::BM, cc::ellipse::MARK, {cc::ellipse::HEIGHT});
     const std::vector<std::string> bms = cc::ellipse::benchmarks(g1);
     ASSERT_TRUE(cc::ellipse::computeSection(g1, g2, {bms.front(), bms.back(), "30", "0", "40", "0", ""}, f));
     std::map<std::string, std::set<std::string>> corrections;
@@ -98,7 +105,7 @@ TEST_P(OneHeight, EveryLoadShowsOneHeightAndOneEllipseCorrection) {
     cc::tanrosen::Lists lists;
     cc::tanrosen::initGrid(t);
     cc::tanrosen::load(db, key, f, t, lists);
-    expectHeights("single-route", t, cc::tanrosen::BM, cc::tanrosen::FLAG, {cc::tanrosen::HEIGHT}, true);
+    expectHeights("single-route", t, cc::tanrosen::BM, cc::tanrosen::FLAG, {cc::tanrosen::HEIGHT});
     db.Close();
 }
 
@@ -553,6 +560,46 @@ TEST_F(Layout, ARouteStartingOnAnEarlierRoutesBenchmarkStartsWhereThatRouteStand
     EXPECT_EQ(n1.at(3, cc::ellipse::HEIGHT), "51.2007");
     EXPECT_EQ(t.at(1, cc::tanrosen::HEIGHT), "51.0000");
     EXPECT_EQ(t.at(3, cc::tanrosen::HEIGHT), "51.2000");
+}
+
+}  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A route starting on a benchmark inside an earlier route, not on the end of the route before
+// it (route 3 from 6, route 2 going on from route 1's end 7): its orthometric set starts from
+// the corrected height route 1's saved set gives 6 (0.4 mm typed on 5→6), the observed column
+// from the levelled 51.0000; a route listed first carries nothing.
+TEST_F(Layout, AnOrthometricSetStartingOnAnEarlierRoutesBenchmarkStartsFromItsCorrectedHeight) {
+    take(g1Layout("route_from_a_benchmark_of_an_earlier_route",
+                  {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7", "0.5000", "-0.5000"}}},
+                   {"00010002", {{"7", "9", "0.1000", "-0.1000"}}},
+                   {"00010003", {{"6", "8", "0.2000", "-0.2000"}}}},
+                  "5", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    vb::TextGrid g;
+    std::string previous;
+    for (const std::string route : {"00010001", "00010002"}) {
+        cc::ortho::initGrid(g);
+        cc::ortho::load(db, keyOf(route), previous, f, g);
+        if (previous.empty()) {
+            g.set(2, cc::ortho::CORR, "4");
+            cc::ortho::recompute(g, 2, f);
+        }
+        cc::ortho::save(db, keyOf(route), g);
+        previous = route;
+    }
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, keyOf("00010003"), "00010002", f, g);
+    EXPECT_EQ(g.at(1, cc::ortho::BM), "6");
+    EXPECT_EQ(g.at(1, cc::ortho::HEIGHT), "51.0000");
+    EXPECT_EQ(g.at(1, cc::ortho::RESULT), "51.0004");
+    EXPECT_EQ(g.at(3, cc::ortho::RESULT), "51.2004");
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, keyOf("00010003"), "", f, g);
+    db.Close();
+    EXPECT_EQ(g.at(1, cc::ortho::RESULT), "51.0000");
 }
 
 }  // namespace corr_one_height_test

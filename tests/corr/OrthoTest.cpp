@@ -245,10 +245,11 @@ TEST_F(Ortho, StartHeightIsCarriedFromThePreviousRoute) {
 }
 
 // A route ending with a short pair (1003F and 1003B both observed from 1002) ends at the
-// pair's corrected mean, and the route joining it at 1003B starts there, whether the pair is
-// marked "-3" (kind 0) or stored without marks (kind 1). By hand, with 6 units (0.0006 m) typed
-// on the first interval: 1002 = 100 + 1.0006 = 101.0006; 1003F = 101.5006; 1003B = 101.0006 -
-// 0.5020 = 100.4986; mean (101.5006 + 100.4986) / 2 = 100.9996; 1004 = 100.9996 + 1 = 101.9996.
+// pair's corrected mean, shown on its end line (1003B), and the route joining it at 1003B starts
+// there, whether the pair is marked "-3" (kind 0) or stored without marks (kind 1). By hand, with
+// 6 units (0.0006 m) typed on the first interval: 1002 = 100 + 1.0006 = 101.0006; 1003F =
+// 101.5006; 1003B's own estimate 101.0006 - 0.5020 = 100.4986; mean (101.5006 + 100.4986) / 2 =
+// 100.9996; 1004 = 100.9996 + 1 = 101.9996.
 TEST_F(Ortho, ARouteJoiningAPairEndStartsFromThePairsCorrectedMean) {
     for (const auto& [kind, markF] : std::vector<std::pair<std::string, std::string>>{{"0", "-3"}, {"1", "  "}}) {
         SCOPED_TRACE("kind " + kind);
@@ -263,7 +264,7 @@ TEST_F(Ortho, ARouteJoiningAPairEndStartsFromThePairsCorrectedMean) {
                     {"00000201", 2, "1004", vb::Null, vb::Null, vb::Null, "-1", kind}});
         TextGrid first = loaded("00000101", kind, 1);
         typeCorrection(first, 2, "6", 1);
-        EXPECT_EQ(first.at(9, o::RESULT), "100.4986");
+        EXPECT_EQ(first.at(9, o::RESULT), "100.9996");
         o::save(db, SetKey{"A", "R1", route8("00000101"), kind}, first);
         const TextGrid g = loaded("00000201", kind, 1, "00000101");
         EXPECT_EQ(shown(g), (Rows{{"1003B", "100.9990", "", "100.9996", ""}, {"", "1.0000", "", "", ""},

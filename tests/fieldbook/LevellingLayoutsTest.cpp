@@ -270,9 +270,9 @@ TEST_P(LevellingLayouts, CorrectionLoadsReadTheStoredHeights) {
                 ASSERT_LE(i, last);
                 ASSERT_EQ(g.at(r, 0), rows[i].bench);
                 const int e = 1 + 2 * static_cast<int>(i);
-                // The single-route and ellipse sets close on the route's end: a pair ending the
-                // route shows its mean there, the editor's mean row below the benchmark's own.
-                const bool meanBelow = i == last && load[0] != 'o' && editor.cell(e, vcDate).empty() &&
+                // Every correction set closes on the route's end: a pair ending the route shows
+                // its mean there, the editor's mean row below the benchmark's own.
+                const bool meanBelow = i == last && editor.cell(e, vcDate).empty() &&
                                        e + 1 < editor.Rows() && !editor.cell(e + 1, vcHeight).empty();
                 const std::string& want = editor.cell(meanBelow ? e + 1 : e, vcHeight);
                 EXPECT_EQ(unitsOf(g.at(r, height)), unitsOf(want))

@@ -514,10 +514,12 @@ private:
 
     // The correction sets that show a route's end line at the benchmark's one height, the
     // height the route closes on and the next route starts from (a pair's mean, not the
-    // second leg's estimate), and the table printed from the ellipse set.
+    // second leg's estimate), the tables printed from them and the results file of the
+    // orthometric kind.
     static bool closesOnTheEnd(const std::string& reader) {
         return reader == "ellipse load" || reader == "single-route closure load" ||
-               reader == "results table rows (ellipse)";
+               reader == "results table rows (ellipse)" || reader.rfind("orthometric ", 0) == 0 ||
+               reader == "results file (RAVOFILE, orthometric)";
     }
 
     static bool firstOf(const std::vector<StoredRow>& rows, std::size_t i) {

@@ -197,8 +197,9 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
 }
 
 // Pairs whose forward leg ends a route and whose backward leg opens the next, generated only
-// with RAVO_HEIGHTS_SPLIT_PAIRS=1 (the correction sets walk each route apart and do not yet
-// average such a pair).
+// with RAVO_HEIGHTS_SPLIT_PAIRS=1 (the orthometric, ellipse and single-route sets walk each
+// route apart and do not yet average such a pair, and the preliminary report's heights and
+// distances after it are off too).
 inline bool splitPairs() {
     const char* v = std::getenv("RAVO_HEIGHTS_SPLIT_PAIRS");
     return v && *v && std::string(v) != "0";

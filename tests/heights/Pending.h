@@ -21,16 +21,7 @@ struct PendingFinding {
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const std::vector<PendingFinding> entries = {
-        {"orthometric set stored", "height", "",
-         "the orthometric set of a route starting on an earlier route's benchmark starts from its observed height, "
-         "not from the corrected height that route gives it (only the previous route's corrected end is carried)",
-         "route start on an earlier route's benchmark"},
-        {"results file (RAVOFILE, orthometric)", "height", "",
-         "the orthometric set of a route starting on an earlier route's benchmark starts from its observed height, "
-         "not from the corrected height that route gives it (only the previous route's corrected end is carried)",
-         "route start on an earlier route's benchmark"},
-    };
+    static const std::vector<PendingFinding> entries = {};
     return entries;
 }
 

@@ -30,11 +30,17 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
                  trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()),
                  trimOrEmpty(rs.Fields(6).Value()));
     rs.Close();
-    if (rows.rows().empty()) return std::nullopt;
+    return startAfter(rows, firstRoute, firstBench, opt);
+}
+
+std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
+                                 const routewalk::Options& opt) {
+    if (earlier.rows().empty()) return std::nullopt;
     // The set's first benchmark as a route of its own after them: the walk starts it where the
     // route before ends (a junction) or where an earlier route stands at it.
-    rows.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
-    const routewalk::Walk walk(rows.rows(), opt);
+    earlier.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
+    const routewalk::Walk walk(earlier.rows(), opt);
+    earlier.rows().pop_back();
     const routewalk::Route& start = walk.routes().back();
     if (!start.junction && !start.startFrom) return std::nullopt;
     return start.start;

@@ -41,17 +41,48 @@ namespace {
 
 using vb::emptyToNull;
 
-// The saved corrected heights of the route listed before the chosen one: the one walk of its
-// saved set, each benchmark at its saved corrected height, so that a route that ends with a
-// benchmark observed twice ends at the pair's mean (of a short pair's two twins, or of the two
-// legs of a long pair). Read once per load, when a section first asks for it.
+// A saved set's row for the walk: an interval saved with a mean was observed (the set keeps no
+// dates), its corrected difference the one computed (the mean where none was); each benchmark
+// stands at its saved corrected height.
+void addSaved(SetRows& rows, const std::string& route, const std::string& bench, const std::string& height,
+              const std::string& flag, const std::string& mean, const std::string& corrected) {
+    rows.add(route, bench, {}, mean, {}, height, flag);
+    routewalk::Row& row = rows.rows().back();
+    row.dated = !mean.empty() && flag != "-2" && flag != "-1";
+    if (row.dated && !corrected.empty()) row.diff = value(corrected);
+}
+
+// The saved corrected heights a section of the chosen route starts from, when a route is
+// listed before it: the set's first benchmark where the one walk of the earlier routes' saved
+// sets stands at it (the end of the route before it, or a benchmark of an earlier route), and
+// a later section's start at the first route end at the same benchmark in the saved set of the
+// route listed just before. Each saved set is walked with each benchmark at its saved corrected
+// height, so that a route that ends with a benchmark observed twice ends at the pair's mean.
+// Read once per load, when a section first asks for it.
 class CarriedStarts {
 public:
     CarriedStarts(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f)
         : db_(db), key_(key), previous_(previousRoute), f_(f) {}
 
-    // The corrected height at the first route end at bm (as the lookup by benchmark and mark
-    // finds it), when there is one with a height.
+    // The corrected height the set's first benchmark (of route firstRoute) starts from.
+    std::optional<double> first(const std::string& firstRoute, const std::string& bm) {
+        if (vb::Trim(previous_).empty() || firstRoute.empty()) return std::nullopt;
+        SetRows earlier;
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
+            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 < ? ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, firstRoute});
+        for (; !rs.IsEOF(); rs.MoveNext())
+            addSaved(earlier, trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                     trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
+                     trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()));
+        rs.Close();
+        if (const std::optional<double> h = startAfter(earlier, firstRoute, bm, setWalkOptions(f_, true))) return h;
+        return at(bm);
+    }
+
+    // The corrected height at the first route end at bm in the previous route's saved set (as
+    // the lookup by benchmark and mark finds it), when there is one with a height.
     std::optional<double> at(const std::string& bm) {
         if (vb::Trim(previous_).empty()) return std::nullopt;
         if (!read_) read();
@@ -70,17 +101,10 @@ private:
             " AND 路線番号 = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
             dao::dbOpenSnapshot, {key_.project, route8(previous_), key_.code, key_.job});
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const std::string bench = trimOrEmpty(rs.Fields(0).Value());
             const std::string height = trimOrEmpty(rs.Fields(1).Value());
             const std::string flag = trimOrEmpty(rs.Fields(2).Value());
-            const std::string mean = trimOrEmpty(rs.Fields(3).Value());
-            const std::string corrected = trimOrEmpty(rs.Fields(4).Value());
-            // An interval saved with a mean was observed (the set keeps no dates), its
-            // corrected difference the one computed (the mean where none was).
-            rows_.add("p", bench, {}, mean, {}, height, flag);
-            routewalk::Row& row = rows_.rows().back();
-            row.dated = !mean.empty() && flag != "-2" && flag != "-1";
-            if (row.dated && !corrected.empty()) row.diff = value(corrected);
+            addSaved(rows_, "p", trimOrEmpty(rs.Fields(0).Value()), height, flag, trimOrEmpty(rs.Fields(3).Value()),
+                     trimOrEmpty(rs.Fields(4).Value()));
             if (flag == "-1") {
                 ends_.push_back(rows_.rows().size() - 1);
                 endHeights_.push_back(!height.empty());
@@ -149,7 +173,8 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
             cond + " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
     // The rows of the grid as the records give them; the benchmark rows' heights then come
-    // from the one walk of the set's routes.
+    // from the one walk of the set's routes (a route end at the benchmark's one height, the
+    // mean of a pair ending the route, as the other correction sets show it).
     SetRows rows;
     std::vector<int> benchRows;  // each record's benchmark row (0: none)
     std::vector<bool> restarts;  // a given height (not 0) that starts the running heights again
@@ -193,22 +218,23 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     const routewalk::Walk walk(walkRows, setWalkOptions(f, true));
     const std::vector<std::string> chains = chainMarks(walk, walkRows, restarts);
 
-    // A section's start takes the corrected height the previous route ends with at the same
-    // benchmark (a junction), when there is one: the corrected heights run that far from the
-    // observed ones until a given height starts them again.
+    // A section's start takes the corrected height the routes before give its benchmark (see
+    // CarriedStarts), when there is one: the corrected heights run that far from the observed
+    // ones until a given height starts them again.
     double offset = 0;
     CarriedStarts carriedStarts(db, key, previousRoute, f);
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
-            const std::optional<double> carried = carriedStarts.at(walkRows[i].bench);
+            const std::optional<double> carried =
+                i == 0 ? carriedStarts.first(firstRoute, walkRows[i].bench) : carriedStarts.at(walkRows[i].bench);
             offset = carried ? *carried - walk.height(i).value_or(0) : 0;
         } else if (restarts[i]) {
             offset = 0;
         }
         const int b = benchRows[i];
         if (b == 0) continue;
-        const double obs = walk.shown(i).value_or(0);
+        const double obs = lineHeight(walk, i).value_or(0);
         g.set(b, HEIGHT, f.fmtHeight(obs));
         g.set(b, RESULT, f.fmtHeight(obs + offset));
         g.set(b, CHAIN, chains[i]);
@@ -304,7 +330,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const Saved& sv = saved[i];
         g.moveRow(++r);
         g.set(r, BM, sv.bm);
-        g.set(r, HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+        g.set(r, HEIGHT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
         g.set(r, RESULT, sv.result);
         g.set(r, REMARK, sv.remark1);
         g.set(r, FLAG, sv.flag);
@@ -356,8 +382,8 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
     // The corrected heights are the one walk of the section's corrected differences, taken as
     // the load walked the observed ones: from the benchmark before along an observed interval;
     // after the end of a section a benchmark passed before at its corrected height again; a
-    // benchmark observed twice at the mean of its two estimates, the route going on from it.
-    // A start of the running heights ("S") and a height typed over (not the one last computed)
+    // benchmark observed twice at the mean of its two estimates, the route going on from it
+    // (a route end shows the mean). A start of the running heights ("S") and a height typed over (not the one last computed)
     // keep their heights.
     struct Line {
         int r;
@@ -403,7 +429,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;
-        g.set(r, RESULT, f.fmtHeight(walk.shown(i).value_or(0)));
+        g.set(r, RESULT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
         g.set(r, WRITTEN, g.at(r, RESULT));
     }
 }

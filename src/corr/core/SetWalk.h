@@ -73,6 +73,13 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const routewalk::Options& opt);
 
+// The same for rows of earlier routes a reader has gathered itself (a saved correction set):
+// where the walk of `earlier` stands at firstBench for a route firstRoute starting on it; none
+// when it is no junction and no earlier route has the benchmark. The rows of `earlier` are left
+// as they were.
+std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
+                                 const routewalk::Options& opt);
+
 // The height a load shows on the line of record i: the record's own estimate (a pair's leg),
 // except at a route end, which shows where the route ends (a benchmark observed twice: the
 // mean), so that a route closes, and the route after it starts, on the benchmark's one height.
