@@ -166,6 +166,9 @@ private:
 };
 
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
+    // The runs here meet another program's hold only where it is kept for good (a program with
+    // the job open): the subject hears "in use" after a short wait instead of the engine's 5 s.
+    qputenv("RAVO_CRASH_BUSY_MS", "250");
     return ravo::test::runCrashSubject(CRASH_SUBJECT, args, stopAt, 30000);
 }
 
