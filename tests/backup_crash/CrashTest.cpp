@@ -6,6 +6,7 @@
 #include "Rows.h"
 
 #include "backup/core/Runs.h"
+#include "dao/Hold.h"
 #include "lha/Lha.h"
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
@@ -249,7 +250,11 @@ protected:
         const std::string list = listed ? readBytes(prog + "JobData.txt") : std::string();
         {
             ProgramWithTheJobOpen open(next);
+            // The program keeps the job open for good: the start hears "in use" after a short wait.
+            const int wait = dao::busyMilliseconds();
+            dao::setBusyMillisecondsForTests(250);
             EXPECT_THROW(Common::recoverInterruptedChanges(prog), std::exception);
+            dao::setBusyMillisecondsForTests(wait);
         }
         EXPECT_EQ(fs::exists(P(prog + "JobData.txt")), listed);
         if (listed) {
