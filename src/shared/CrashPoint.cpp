@@ -1,6 +1,8 @@
 #include "shared/CrashPoint.h"
 
 #ifdef RAVO_CRASH_POINTS
+#include "dao/Hold.h"
+
 #include <cstdio>
 #include <cstdlib>
 #ifndef _WIN32
@@ -11,6 +13,18 @@ namespace Common {
 
 namespace {
 int g_passed = 0;
+
+// RAVO_CRASH_BUSY_MS shortens the engine's wait for a lock another program holds (5 s) in
+// the crash-test build, read once as the program starts: the tests that meet a held database
+// hear "in use" sooner. The program itself always waits the full time.
+[[maybe_unused]] const bool g_busyTimeSet = [] {
+    const char* v = std::getenv("RAVO_CRASH_BUSY_MS");
+    if (!v || !*v) return false;
+    const int ms = std::atoi(v);
+    if (ms <= 0) return false;
+    dao::setBusyMillisecondsForTests(ms);
+    return true;
+}();
 
 int stopAt() {
     static const int at = [] {

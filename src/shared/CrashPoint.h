@@ -6,8 +6,10 @@
 // crashPointsPassed() then tells how many steps a run has. With RAVO_CRASH_STOP set as well,
 // the process stops there as a stopped process does (SIGSTOP) and goes on when continued, so
 // that a test can run other processes beside a change held at a step. RAVO_CRASH_LOG names a
-// file to which every point passed adds a line: its number and its label. In the normal build
-// the points are nothing.
+// file to which every point passed adds a line: its number and its label. RAVO_CRASH_BUSY_MS,
+// read once at the start, shortens the engine's wait for a lock another program holds (5 s),
+// so that a test meeting a held database hears "in use" sooner. In the normal build the points
+// are nothing and the wait is the engine's.
 
 #ifdef RAVO_CRASH_POINTS
 namespace Common {

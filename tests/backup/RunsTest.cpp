@@ -1451,3 +1451,99 @@ TEST_F(Runs, ARunLeavesAnotherProgramsRunningChangeAlone) {
 }
 
 }  // namespace
+
+namespace {
+// A run of either kind, as the operator starts it on job A.
+enum class RunOf { Backup, Restore };
+struct RunOfCase {
+    const char* name;
+    RunOf run;
+};
+}  // namespace
+
+class RunsFirstRecover : public Runs, public ::testing::WithParamInterface<RunOfCase> {
+protected:
+    bool runOk(const std::string& dump) {
+        if (GetParam().run == RunOf::Backup) return backup(outside + "/again.lzh").ok;
+        return restore(dump).ok;
+    }
+};
+
+// A deleting backup left by a process that ended with the job folder aside (before its point):
+// the run undoes it before it looks for the job folder, says the deletion did not complete, and
+// goes on with the job as it was.
+TEST_P(RunsFirstRecover, ADeletingBackupLeftWithTheFolderAside) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok);
+    const std::string journal = pf.path(backup::RunJournalFile), list = pf.path("JobData.txt");
+    const std::string listBefore = readBytes(list);
+    const std::string notice = "left deletion undone";
+    {
+        Common::Journal j(journal);
+        j.state = Common::Journal::State::Commit;
+        j.ops.push_back({Common::JournalOp::Move, pf.path("A"), pf.path("A.deleted")});
+        j.ops.push_back(Common::JournalOp::writeFile(list, "B,else\r\n"));
+        j.point = 2;
+        j.done = 1;
+        j.notice = notice;
+        j.save();
+    }  // its owner has gone
+    fs::rename(P(pf.path("A")), P(pf.path("A.deleted")));
+    EXPECT_TRUE(runOk(text.dest)) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(told(notice)) << ::testing::PrintToString(texts());
+    EXPECT_FALSE(told("システムエラーです"));
+    EXPECT_FALSE(exists(journal));
+    EXPECT_FALSE(exists(pf.path("A.deleted")));
+    EXPECT_TRUE(exists(dbA));
+    // Both jobs stay listed (a restore writes its job's line from the restored database).
+    const std::string listAfter = readBytes(list);
+    EXPECT_EQ(listAfter.substr(0, 2), "A,");
+    EXPECT_NE(listAfter.find("\r\nB,"), std::string::npos);
+    if (GetParam().run == RunOf::Backup) EXPECT_EQ(listAfter, listBefore);
+}
+
+// A catalogue change that another live program is making: the run neither backs up nor restores
+// a job in the middle of it; it names the change's journal in use and changes nothing. Once that
+// program has gone the run recovers what it left and goes on.
+TEST_P(RunsFirstRecover, ACatalogueChangeRunningOrLeft) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok);
+    const std::string journal = pf.path(Common::CatalogJournalFile), staged = pf.path("C.new");
+    fs::create_directories(P(staged));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t owner = ::fork();
+    if (owner == 0) {
+        ::close(ready[0]);
+        Common::Journal j(journal);
+        j.staged.push_back(staged);
+        j.save();
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    const Snapshot rows = snapshot(dbA);
+    EXPECT_FALSE(runOk(text.dest));
+    bool named = false;
+    for (const std::string& t : texts()) named = named || (t.find("3045") != std::string::npos && t.find(journal) != std::string::npos);
+    EXPECT_TRUE(named) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(exists(journal));
+    EXPECT_TRUE(exists(staged));
+    EXPECT_EQ(snapshot(dbA), rows);
+
+    ::kill(owner, SIGKILL);
+    int status = 0;
+    ::waitpid(owner, &status, 0);
+    EXPECT_TRUE(runOk(text.dest)) << ::testing::PrintToString(texts());
+    EXPECT_FALSE(exists(journal));
+    EXPECT_FALSE(exists(staged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunsFirstRecover,
+                         ::testing::Values(RunOfCase{"BackupRun", RunOf::Backup}, RunOfCase{"RestoreRun", RunOf::Restore}),
+                         [](const ::testing::TestParamInfo<RunOfCase>& i) { return std::string(i.param.name); });

@@ -6,6 +6,7 @@
 #include "Rows.h"
 
 #include "backup/core/Runs.h"
+#include "dao/Hold.h"
 #include "lha/Lha.h"
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
@@ -166,6 +167,9 @@ private:
 };
 
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
+    // The runs here meet another program's hold only where it is kept for good (a program with
+    // the job open): the subject hears "in use" after a short wait instead of the engine's 5 s.
+    qputenv("RAVO_CRASH_BUSY_MS", "250");
     return ravo::test::runCrashSubject(CRASH_SUBJECT, args, stopAt, 30000);
 }
 
@@ -246,7 +250,11 @@ protected:
         const std::string list = listed ? readBytes(prog + "JobData.txt") : std::string();
         {
             ProgramWithTheJobOpen open(next);
+            // The program keeps the job open for good: the start hears "in use" after a short wait.
+            const int wait = dao::busyMilliseconds();
+            dao::setBusyMillisecondsForTests(250);
             EXPECT_THROW(Common::recoverInterruptedChanges(prog), std::exception);
+            dao::setBusyMillisecondsForTests(wait);
         }
         EXPECT_EQ(fs::exists(P(prog + "JobData.txt")), listed);
         if (listed) {

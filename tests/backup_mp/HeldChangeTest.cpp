@@ -4,8 +4,8 @@
 // same program folder: the main frame's start, the catalogue window's opening, the automatic
 // backup or a backup run. Then the change is continued: it ends as it ends alone, no file of
 // the jobs is lost, and every later start succeeds. The same with the change ended at the
-// step as a kill ends it: the other process finds it ended and recovers it (where that
-// process recovers such a change), and the jobs are wholly as before or wholly as after.
+// step as a kill ends it: the other process finds it ended and recovers it, and the jobs are
+// wholly as before or wholly as after.
 //
 // The steps are picked from the change's own list of steps (each kind of step once, and the
 // last of the operations put in place), and the other process changes from step to step, so
@@ -226,10 +226,6 @@ std::vector<std::string> otherArgs(Other o, const std::string& prog) {
     }
     return {};
 }
-
-// Whether the other process finishes or undoes such a change that it finds ended part-way. A
-// backup run recovers the backup program's own changes only.
-bool recovers(Other o, Change c) { return o != Other::BackupRun || c != Change::Exchange; }
 
 const char* const kJournals[] = {"RAVOHOME.split.journal", "RAVOHOME.catalog.journal", "RAVOSAFE.journal"};
 
@@ -484,6 +480,7 @@ TEST_P(HeldChange, EndsAsAloneBesideAnotherProcess) {
             if (held.how == Status::Running) finish(owner);
             continue;
         }
+        const bool exchangeStands = change() == Change::Exchange && fs::exists(P(prog + journalOf(change())));
         const pid_t pid = spawn(otherArgs(other, prog), {}, prog + "../other.err");
         // The other process runs its course, or waits for the change; then the change goes on.
         Status o = await(pid, std::chrono::milliseconds(200));
@@ -494,6 +491,11 @@ TEST_P(HeldChange, EndsAsAloneBesideAnotherProcess) {
         // A start and the catalogue window leave a running change alone and go on.
         if ((other == Other::Start || other == Other::Catalogue) && o.code != 0)
             bad.push_back(std::string(nameOf(other)) + " failed beside a running change");
+        // A backup run does not back up a job in the middle of a letter exchange: it names the
+        // exchange's journal in use.
+        if (other == Other::BackupRun && exchangeStands &&
+            (o.code == 0 || told(prog + "../other.err").find("RAVOHOME.catalog.journal") == std::string::npos))
+            bad.push_back("the backup run did not refuse beside a running letter exchange");
         if (c.how != Status::Exited || c.code != 0)
             bad.push_back("the change did not end as alone (" + std::to_string(c.code) + "): " + told(prog + "../owner.err"));
         checkTold("the change", c, prog + "../owner.err", bad);
@@ -509,7 +511,6 @@ TEST_P(HeldChange, EndsAsAloneBesideAnotherProcess) {
 // Ended at each picked step as a kill ends it, then another process runs: it recovers the change.
 // (A kill at the first step, before anything is staged, is the crash tests' own case.)
 TEST_P(HeldChange, KilledIsRecoveredByAnotherProcess) {
-    std::vector<std::string> known;  // faults still to be mended elsewhere, said by a skip
     const auto steps = pickedSteps();
     ASSERT_GE(steps.size(), 4u);
     for (std::size_t i = 1; i < steps.size(); ++i) {
@@ -529,17 +530,9 @@ TEST_P(HeldChange, KilledIsRecoveredByAnotherProcess) {
         const Status o = finish(pid);
         if (o.how == Status::Running) bad.push_back(std::string(nameOf(other)) + " did not end");
         checkTold(nameOf(other), o, prog + "../other.err", bad);
-        if (recovers(other, change()) && fs::exists(P(prog + journalOf(change())))) {
-            const std::string left = std::string(nameOf(other)) + " left the ended change's journal";
-            // Still to be mended in the backup run: it looks for the job's folder before it
-            // recovers, so a deleting backup killed after moving the folder is refused as a
-            // system error and left for the next start (which finishes it, checked below).
-            if (other == Other::BackupRun && change() == Change::DeletingBackup && told(prog + "../other.err") == "システムエラーです\n")
-                known.push_back(left + " at step " + std::to_string(n) + ", saying システムエラーです");
-            else
-                bad.push_back(left);
-        }
-        if (recovers(other, change()) && (other == Other::Start || other == Other::Catalogue) && o.code != 0)
+        if (fs::exists(P(prog + journalOf(change()))))
+            bad.push_back(std::string(nameOf(other)) + " left the ended change's journal");
+        if ((other == Other::Start || other == Other::Catalogue) && o.code != 0)
             bad.push_back(std::string(nameOf(other)) + " failed after the change ended");
         if (stateOf(prog, bad) == State::Mixed) bad.push_back("the jobs are neither as before nor as after the change");
         laterStart(prog, bad);
@@ -547,9 +540,6 @@ TEST_P(HeldChange, KilledIsRecoveredByAnotherProcess) {
         for (const std::string& b : bad) ADD_FAILURE() << b << "\n  (" << nameOf(other) << " said: " << told(prog + "../other.err") << ")";
         if (bad.empty()) fs::remove_all(P(prog + ".."));
     }
-    std::string all;
-    for (const std::string& k : known) all += "\n  " + k;
-    if (!known.empty()) GTEST_SKIP() << "known, still to be mended:" << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, HeldChange,

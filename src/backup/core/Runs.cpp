@@ -206,14 +206,18 @@ std::string jobListWithout(const std::string& listPath, const std::string& jobId
     return joinLines(kept);
 }
 
-// What a run does first: a change that a stopped process left is finished or undone, and what
-// the undo of a restore or a deleting backup means is told. A change that another live process
-// is making is left alone and stops this run, named as a file in use.
+// What a run does first, as a start does: a change on the program folder that a stopped process
+// left (a first start, a catalogue change, a run of this program) is finished or undone, and
+// what the undo of a restore or a deleting backup means is told. A change that another live
+// process is making is left alone and stops this run, its journal named as a file in use: a
+// job in the middle of a letter exchange is neither backed up nor restored into.
 void recoverStopped(const std::string& appDir, const NoticeSink& notices) {
-    std::vector<std::string> told;
-    const Journal::Recovery r = Journal::recoverIfHot(appDir + RunJournalFile, &told);
-    for (const std::string& t : told) tell(notices, {t, ProgramTitle, Icon::Exclamation});
-    if (r == Journal::Recovery::Running) dao::raiseFileInUse(appDir + RunJournalFile);
+    for (const char* file : {Common::FirstStartJournalFile, Common::CatalogJournalFile, Common::BackupJournalFile}) {
+        std::vector<std::string> told;
+        const Journal::Recovery r = Journal::recoverIfHot(appDir + file, &told);
+        for (const std::string& t : told) tell(notices, {t, ProgramTitle, Icon::Exclamation});
+        if (r == Journal::Recovery::Running) dao::raiseFileInUse(appDir + file);
+    }
 }
 
 }  // namespace
@@ -269,14 +273,21 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         if (!sameFile(dump, dest)) removeFile(dump);
         return out;
     };
-    if (!isJobLetter(rq.jobId) || !fs::is_directory(vb::utf8Path(jobFolder))) return stopped("システムエラーです");
+    if (!isJobLetter(rq.jobId)) return stopped("システムエラーです");
     if (rq.clearAfter && isInside(dest, jobFolder)) return stopped(InJobFolderText);
 
     std::string label;
     bool clearLeft = false;  // a failed deletion that could not be undone
+    bool noJobFolder = false;
     const auto failure = runSteps(label, [&] {
         label = "バックアップ準備時エラー";
+        // A change a stopped process left is recovered before the job folder is looked for: a
+        // deleting backup stopped with the folder aside puts it back or finishes its deletion.
         recoverStopped(rq.appDir, notices);
+        if (!fs::is_directory(vb::utf8Path(jobFolder))) {
+            noJobFolder = true;
+            return;
+        }
         // Temporaries that an earlier killed write of this backup file left beside it go.
         vb::sweepStaleTemporaries(vb::utf8Text(vb::utf8Path(dest).parent_path()), false, vb::utf8Text(vb::utf8Path(dest).filename()));
         // The run's work files (the dump in the job folder, the flag file) are written down
@@ -377,6 +388,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             }
         }
     });
+    if (noJobFolder) return stopped("システムエラーです");
     if (failure) {
         clearLeftByFailure = clearLeft;
         // The dump reported its own failure; the other steps are told here.
@@ -770,21 +782,27 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         tell(notices, {text, title, icon});
         return out;
     };
-    if (!isJobLetter(rq.jobId) || !fs::is_directory(vb::utf8Path(jobFolder)))
-        return refuse("システムエラーです", Icon::Critical, ProgramTitle);
+    if (!isJobLetter(rq.jobId)) return refuse("システムエラーです", Icon::Critical, ProgramTitle);
 
     const bool textDump = isTextRestoreName(rq.source);
     out.kind = textDump ? 0 : -1;
     bool cancelled = false;
     bool otherJob = false;
     std::string strangerMember;  // an old-format archive's member that is no part of such a backup
+    bool noJobFolder = false;
 
     const auto failure = runSteps(label, [&] {
         if (!fs::is_regular_file(vb::utf8Path(rq.source))) vb::raise(53, "File not found: " + rq.source);
         // Everything is built beside the live files first; a start that finds the journal
         // in this state removes what was staged.
         label = "リストア準備時エラー";
+        // A change a stopped process left is recovered before the job folder is looked for (a
+        // deleting backup stopped with the folder aside puts it back or finishes).
         recoverStopped(appDir, notices);
+        if (!fs::is_directory(vb::utf8Path(jobFolder))) {
+            noJobFolder = true;
+            return;
+        }
         const std::string unpack = appDir + ".RAVOSAFE.unpack";
         const std::string newFolder = jobFolder + ".restoring";
         const std::string stagedDb = liveDb + ".restoring";
@@ -962,6 +980,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         prepared = false;
     });
 
+    if (noJobFolder) return refuse("システムエラーです", Icon::Critical, ProgramTitle);
     if (otherJob) return refuse(OtherJobText, Icon::Critical, WindowCaption);
     if (!strangerMember.empty())
         return refuse("指定したファイルには、旧バージョンのバックアップにないもの「" + strangerMember +

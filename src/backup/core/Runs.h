@@ -3,6 +3,11 @@
 //
 // Every step is done in the program, in order, and checked; nothing goes through a shell.
 //
+// Each run first finishes or undoes a change on the program folder that a stopped process left
+// (a first start, a catalogue change, a run of this program), as a start does, and only then
+// looks for the job folder; a change another live process is making stops the run, its journal
+// named as a file in use.
+//
 // A backup dumps the job database to DB.txt in the job folder, compacts the database and
 // writes the chosen file: an LHA archive of the job folder without its database file (or
 // of the dump alone) with the flag file NewBackupSysFlg.txt naming the job, or the bare

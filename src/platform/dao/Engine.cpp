@@ -87,7 +87,7 @@ bool giveUpUnusedWriteLock(Connection& c) {
     return true;
 }
 
-// The busy handler: waits up to the busy time (5 s) for a lock another program holds. A
+// The busy handler: waits up to the busy time (5 s, busyMilliseconds) for a lock another program holds. A
 // write lock held by another connection of this thread is never given back while this
 // one waits: it is taken over when that connection has written nothing with it, and
 // otherwise the statement fails at once ("currently locked").
@@ -97,7 +97,7 @@ int waitForLock(void* arg, int count) {
     using namespace std::chrono;
     const auto now = steady_clock::now();
     if (count == 0) c->busySince = now;
-    constexpr milliseconds busyTime(5000);
+    const milliseconds busyTime(busyMilliseconds());
     static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     const auto waited = duration_cast<milliseconds>(now - c->busySince);
     if (waited >= busyTime) return 0;
@@ -1282,7 +1282,7 @@ void copyDatabaseFile(const std::string& src, const std::string& dst) {
     }
     sqlite3_extended_result_codes(from, 1);
     // A writer of another program in rollback mode is waited for as every step of the engine waits.
-    sqlite3_busy_timeout(from, 5000);
+    sqlite3_busy_timeout(from, busyMilliseconds());
     backupToFile(from, src, dst);
 }
 

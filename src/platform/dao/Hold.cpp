@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -21,8 +22,8 @@ void raiseFileInUse(const std::string& path) { vb::raise(3045, "Could not use '"
 
 namespace {
 
-// How long a step of a hold waits for another program, as the engine's saves do.
-constexpr int BusyMilliseconds = 5000;
+// How long a step of the engine waits for another program (a hold's steps, the saves, a copy).
+std::atomic<int> busyTime{5000};
 
 // Runs sql on the hold's connection: a lock that another program keeps past the wait is told
 // as the file in use, any other failure as the engine's.
@@ -92,6 +93,9 @@ bool fileIdOf(const std::string& path, unsigned long long& dev, unsigned long lo
 
 }  // namespace
 
+int busyMilliseconds() { return busyTime.load(std::memory_order_relaxed); }
+void setBusyMillisecondsForTests(int milliseconds) { busyTime.store(milliseconds, std::memory_order_relaxed); }
+
 void setHoldStepHookForTests(void (*hook)(const std::string& path)) { holdStepHook = hook; }
 
 DatabaseHold* wholeHoldOf(const std::string& path) {
@@ -115,7 +119,7 @@ DatabaseHold::DatabaseHold(std::string dbPath) : path_(std::move(dbPath)) {
                                       "that you are connected to the server on which the file resides.");
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, BusyMilliseconds);
+    sqlite3_busy_timeout(db_, busyMilliseconds());
     // The log mode every connection of the engine uses (OpenDatabase sets it too): readers of
     // this program go on beside a hold of the saves.
     sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
@@ -220,7 +224,7 @@ void DatabaseHold::writeFrom(const std::string& staged) {
         vb::raise(3044, "'" + staged + "' isn't a valid path. Make sure that the path name is spelled correctly and "
                                        "that you are connected to the server on which the file resides.");
     sqlite3_extended_result_codes(from, 1);
-    sqlite3_busy_timeout(from, BusyMilliseconds);
+    sqlite3_busy_timeout(from, busyMilliseconds());
     // The staged copy (a file of this process alone) is rewritten with the held database's
     // page size first when the two differ.
     const int have = pageSize(from);

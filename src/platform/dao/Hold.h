@@ -94,6 +94,12 @@ void replaceDatabaseContent(const std::string& live, const std::string& staged);
 // there); nullptr for none.
 void setHoldStepHookForTests(void (*hook)(const std::string& path));
 
+// How long a step of the engine waits for a lock another program holds before it reports
+// the file in use or locked: 5 s. For tests only (the crash-test builds' subjects), the wait
+// can be shortened; a hold then still reports "in use" in the same words.
+int busyMilliseconds();
+void setBusyMillisecondsForTests(int milliseconds);
+
 // Takes every existing database of paths whole (DatabaseHold::holdWhole), for a change that
 // replaces them; raises as holdWhole does, holding none then.
 std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths);
