@@ -603,3 +603,41 @@ TEST_F(Layout, AnOrthometricSetStartingOnAnEarlierRoutesBenchmarkStartsFromItsCo
 }
 
 }  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A short pair whose forward leg ends a route and whose backward leg opens the next (route 1:
+// 5, 6, 7F; route 2: 6, 7B, 8): every load of route 1 closes on the pair's mean 51.5005 (not
+// 7F's own 51.5000), and every load of route 2 starts on 6 at 51.0000, shows 7B's own 51.5010
+// and goes on from the mean to 8 at 51.7005.
+TEST_F(Layout, APairWhoseLegsAreInTwoRoutesIsOnePairInEveryLoadOfEither) {
+    take(g1Layout("pair_split_over_two_routes",
+                  {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7F", "0.5000", "-0.5000"}}},
+                   {"00010002", {{"6", "7B", "0.5010", "-0.5010"}, {"7B", "8", "0.2000", "-0.2000"}}}},
+                  "5", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    const std::map<std::string, std::vector<std::string>> want = {
+        {"00010001", {"50.0000", "51.0000", "51.5005"}}, {"00010002", {"51.0000", "51.5010", "51.7005"}}};
+    for (const auto& [route, heights] : want) {
+        const cc::SetKey key = keyOf(route);
+        vb::TextGrid o, e1, e2, t;
+        cc::ortho::initGrid(o);
+        cc::ortho::load(db, key, "", f, o);
+        cc::ellipse::initGrids(e1, e2);
+        cc::ellipse::load(db, key, f, e1);
+        cc::tanrosen::Lists lists;
+        cc::tanrosen::initGrid(t);
+        cc::tanrosen::load(db, key, f, t, lists);
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            const int r = 1 + 2 * static_cast<int>(i);
+            EXPECT_EQ(o.at(r, cc::ortho::HEIGHT), heights[i]) << "orthometric " << route << " row " << r;
+            EXPECT_EQ(o.at(r, cc::ortho::RESULT), heights[i]) << "orthometric " << route << " row " << r;
+            EXPECT_EQ(e1.at(r, cc::ellipse::HEIGHT), heights[i]) << "ellipse " << route << " row " << r;
+            EXPECT_EQ(t.at(r, cc::tanrosen::HEIGHT), heights[i]) << "single-route " << route << " row " << r;
+        }
+    }
+    db.Close();
+}
+
+}  // namespace corr_one_height_test

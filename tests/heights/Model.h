@@ -197,9 +197,11 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
 }
 
 // Pairs whose forward leg ends a route and whose backward leg opens the next, generated only
-// with RAVO_HEIGHTS_SPLIT_PAIRS=1 (the orthometric, ellipse and single-route sets walk each
-// route apart and do not yet average such a pair, and the preliminary report's heights and
-// distances after it are off too).
+// with RAVO_HEIGHTS_SPLIT_PAIRS=1. The correction loads average such a pair; still off it: the
+// single-route closure's and the ellipse section's shares (their distances along the route are
+// walked from the grid alone, which holds one leg), the orthometric recompute and what is saved
+// and written from it (the route end at its leg's estimate), and the preliminary report's
+// heights and distances after it.
 inline bool splitPairs() {
     const char* v = std::getenv("RAVO_HEIGHTS_SPLIT_PAIRS");
     return v && *v && std::string(v) != "0";

@@ -138,12 +138,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     }
     rs.Close();
     if (benchRows.empty()) return;
-    // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction = junctionStart(db, key, firstRoute, firstBench, f))
-        rows.rows().front().own = *junction;
-    const routewalk::Walk walk(rows.rows(), setWalkOptions(f, true));
+    // The set's first benchmark stands where the routes before it give it; a pair whose legs
+    // are in this route and a neighbouring one is averaged.
+    const SetWalk walk = walkSet(db, key, rows, setWalkOptions(f, true));
     for (std::size_t i = 0; i < benchRows.size(); ++i)
-        if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
+        if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {

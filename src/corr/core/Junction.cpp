@@ -10,27 +10,67 @@
 
 namespace corr::core {
 
-std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
-                                    const std::string& firstBench, const routewalk::Options& opt) {
-    // The routes before the set's first record's own route (a set of data kind "1" spans
-    // several routes).
-    if (firstBench.empty() || firstRoute.empty()) return std::nullopt;
+namespace {
+
+// The set's records of the routes `where` selects, in route and SaveOrder order, as the
+// screens' own loads give them to the walk; at most `limit` records when limit > 0.
+void readRecords(dao::Database& db, const SetKey& key, const std::string& where, const std::string& route,
+                 SetRows& rows, int limit = 0) {
     using KSD = schema::KansokuSeikaDataRow;
     dao::Recordset rs = db.OpenRecordset(
         schema::Columns<KSD>{KSD::路線番号, KSD::標石番号, KSD::観測年月日, KSD::中数, KSD::距離, KSD::標高,
                              KSD::RosenEndDataFlg}
                 .selectFrom() +
-            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 < ? ORDER BY 路線番号, SaveOrder",
-        dao::dbOpenSnapshot, {key.job, key.project, key.code, firstRoute});
-    // The records as the screens' own loads give them to the walk.
-    SetRows rows;
+            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 " + where +
+            " ? ORDER BY 路線番号, SaveOrder" + (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()),
+        dao::dbOpenSnapshot, {key.job, key.project, key.code, route});
     for (; !rs.IsEOF(); rs.MoveNext())
         rows.add(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
                  trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
                  trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()),
                  trimOrEmpty(rs.Fields(6).Value()));
     rs.Close();
+}
+
+}  // namespace
+
+std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                                    const std::string& firstBench, const routewalk::Options& opt) {
+    // The routes before the set's first record's own route (a set of data kind "1" spans
+    // several routes).
+    if (firstBench.empty() || firstRoute.empty()) return std::nullopt;
+    SetRows rows;
+    readRecords(db, key, "<", firstRoute, rows);
     return startAfter(rows, firstRoute, firstBench, opt);
+}
+
+SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt) {
+    std::vector<routewalk::Row>& own = rows.rows();
+    SetWalk w;
+    if (own.empty()) return w;
+    // The set's first benchmark stands where the routes before it give it (a junction or an
+    // earlier route's benchmark).
+    const std::string firstRoute = vb::Trim(own.front().route.substr(0, own.front().route.find('\x1f'))).empty()
+                                       ? std::string()
+                                       : own.front().route.substr(0, own.front().route.find('\x1f'));
+    const std::string lastRoute = own.back().route.substr(0, own.back().route.find('\x1f'));
+    SetRows before;
+    if (!firstRoute.empty() && !own.front().bench.empty()) readRecords(db, key, "<", firstRoute, before);
+    if (const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt))
+        own.front().own = *start;
+    // The walk sees the routes before the set and the first two records of the route after it,
+    // so that a pair whose legs are in two routes is one pair on either side.
+    SetRows after;
+    if (!vb::Trim(lastRoute).empty()) readRecords(db, key, ">", lastRoute, after, 2);
+    if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
+    std::vector<routewalk::Row> all;
+    all.reserve(before.rows().size() + own.size() + after.rows().size());
+    all.insert(all.end(), before.rows().begin(), before.rows().end());
+    all.insert(all.end(), own.begin(), own.end());
+    all.insert(all.end(), after.rows().begin(), after.rows().end());
+    w.offset = before.rows().size();
+    w.walk = routewalk::Walk(all, opt);
+    return w;
 }
 
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,

@@ -136,7 +136,7 @@ bool restartsAt(const routewalk::Row& row) { return row.own.has_value() && row.f
 // the end of a section, "" from the benchmark before it, "M" the second leg of a long pair found
 // by its shape without "-2" marks (it shows its own estimate; the route goes on from the mean).
 // restarts: whether each record's given height starts the heights again.
-std::vector<std::string> chainMarks(const routewalk::Walk& walk, const std::vector<routewalk::Row>& rows,
+std::vector<std::string> chainMarks(const SetWalk& walk, const std::vector<routewalk::Row>& rows,
                                     const std::vector<bool>& restarts) {
     std::vector<std::string> out(rows.size());
     // The benchmarks of the section before row i, indexed only when a section end asks.
@@ -157,7 +157,8 @@ std::vector<std::string> chainMarks(const routewalk::Walk& walk, const std::vect
                 seen.count(bm) || (!bm.empty() && bm.back() == 'B' && seen.count(bm.substr(0, bm.size() - 1) + "F"));
             out[i].assign(1, again ? 'A' : 'S');
         }
-        if (walk[i].role == routewalk::Role::LongX2 && !walk[i].meanLine && rows[i].flag != "-2") out[i].assign(1, 'M');
+        const routewalk::Point& p = walk.walk[walk.offset + i];
+        if (p.role == routewalk::Role::LongX2 && !p.meanLine && rows[i].flag != "-2") out[i].assign(1, 'M');
     }
     return out;
 }
@@ -212,10 +213,9 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     rs.Close();
     if (benchRows.empty()) return;
     const std::vector<routewalk::Row>& walkRows = rows.rows();
-    // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction = junctionStart(db, key, firstRoute, walkRows.front().bench, f))
-        rows.rows().front().own = *junction;
-    const routewalk::Walk walk(walkRows, setWalkOptions(f, true));
+    // The set's first benchmark stands where the routes before it give it; a pair whose legs
+    // are in this route and a neighbouring one is averaged.
+    const SetWalk walk = walkSet(db, key, rows, setWalkOptions(f, true));
     const std::vector<std::string> chains = chainMarks(walk, walkRows, restarts);
 
     // A section's start takes the corrected height the routes before give its benchmark (see
@@ -234,7 +234,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         }
         const int b = benchRows[i];
         if (b == 0) continue;
-        const double obs = lineHeight(walk, i).value_or(0);
+        const double obs = walk.lineHeight(i).value_or(0);
         g.set(b, HEIGHT, f.fmtHeight(obs));
         g.set(b, RESULT, f.fmtHeight(obs + offset));
         g.set(b, CHAIN, chains[i]);
@@ -319,18 +319,16 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     }
     rs.Close();
     if (saved.empty()) return;
-    // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction = junctionStart(
-            db, key, saved.front().route.isNull() ? std::string() : vb::CStr(saved.front().route), saved.front().bm, f))
-        walkRows.rows().front().own = *junction;
-    const routewalk::Walk walk(walkRows.rows(), setWalkOptions(f, true));
+    // The set's first benchmark stands where the routes before it give it; a pair whose legs
+    // are in this route and a neighbouring one is averaged.
+    const SetWalk walk = walkSet(db, key, walkRows, setWalkOptions(f, true));
     const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), restarts);
     int r = 0;
     for (std::size_t i = 0; i < saved.size(); ++i) {
         const Saved& sv = saved[i];
         g.moveRow(++r);
         g.set(r, BM, sv.bm);
-        g.set(r, HEIGHT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
+        g.set(r, HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
         g.set(r, RESULT, sv.result);
         g.set(r, REMARK, sv.remark1);
         g.set(r, FLAG, sv.flag);

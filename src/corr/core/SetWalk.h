@@ -36,7 +36,8 @@ public:
         row.route = key_;
         row.bench = bench;
         row.flag = flag;
-        row.dated = !date.empty() || (!mean.empty() && flag != "-3");
+        // A route end's interval leads into another route: never observed within its own.
+        row.dated = flag != "-1" && (!date.empty() || (!mean.empty() && flag != "-3"));
         if (!mean.empty()) row.diff = value(mean);
         if (!distance.empty()) row.distance = value(distance);
         if (!given.empty()) {
@@ -73,6 +74,19 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const routewalk::Options& opt);
 
+// The one walk of a set's rows (of a load of the set's records) with the routes around it: the
+// records of the routes before the set's first route before them and the first two records of
+// the route after its last after them, so that a pair whose legs are in two routes is averaged
+// in either route's set; the set's first row starts where junctionStart gives it. Row i of the
+// set is row offset + i of the walk.
+struct SetWalk {
+    routewalk::Walk walk;
+    std::size_t offset = 0;
+    std::optional<double> lineHeight(std::size_t i) const;
+    std::optional<double> height(std::size_t i) const { return walk.height(offset + i); }
+};
+SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt);
+
 // The same for rows of earlier routes a reader has gathered itself (a saved correction set):
 // where the walk of `earlier` stands at firstBench for a route firstRoute starting on it; none
 // when it is no junction and no earlier route has the benchmark. The rows of `earlier` are left
@@ -86,5 +100,7 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
 inline std::optional<double> lineHeight(const routewalk::Walk& walk, std::size_t i) {
     return walk[i].routeEnd ? walk.height(i) : walk.shown(i);
 }
+
+inline std::optional<double> SetWalk::lineHeight(std::size_t i) const { return corr::core::lineHeight(walk, offset + i); }
 
 }  // namespace corr::core

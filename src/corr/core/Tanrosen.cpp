@@ -124,13 +124,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     if (benchLines.empty()) return;
     routewalk::Options opt = setWalkOptions(f);
     opt.ownAfterMarked = true;
-    // The set's first benchmark at a junction stands where the route before it ends.
-    if (const std::optional<double> junction = junctionStart(
-            db, key, vb::Trim(firstRoute).empty() ? std::string() : firstRoute, rows.rows().front().bench, opt))
-        rows.rows().front().own = *junction;
-    const routewalk::Walk walk(rows.rows(), opt);
+    // The set's first benchmark stands where the routes before it give it; a pair whose legs
+    // are in this route and a neighbouring one is averaged.
+    const SetWalk walk = walkSet(db, key, rows, opt);
     for (std::size_t i = 0; i < benchLines.size(); ++i)
-        g.set(benchLines[i], HEIGHT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
+        g.set(benchLines[i], HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
     for (const auto& [line, i] : means) g.set(line, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
 }
 
