@@ -437,9 +437,10 @@ void drawLine(QPainter& p, const QPointF& at, const QString& text) {
     drawLaidOutLine(p, at, laidOutLine(p.font(), p.device(), text));
 }
 
-// The blank between a cell's top or bottom edge and its text (pt): a text keeps clear of the
-// rules above and below it, as kPad keeps it clear of those beside it.
-constexpr double kVPad = 0.75;
+// The blank between a cell's top or bottom edge and its text on paper (pt): a text keeps clear
+// of the rules above and below it (a thin rule's half and a blank), as kPad keeps it clear of
+// those beside it.
+constexpr double kVPadOnPaper = 0.6;
 
 // A text made to fit is laid out a little narrower than its room, so that no glyph touches the
 // blank (drawn glyphs may differ from their summed advances by a hair).
@@ -683,6 +684,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     const TextMetrics& fm = cellFont.of(st.font, device);
     // The least legible size on paper, in the sheet's points at the page's zoom.
     const double leastLegible = kLeastLegiblePoints / g.scale;
+    const double kVPad = kVPadOnPaper / g.scale;
     CellTextLayout out;
     out.box = out.frame = cellRect;
     out.size = st.font.size;
