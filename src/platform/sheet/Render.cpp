@@ -523,10 +523,12 @@ struct Fitted {
 };
 
 // The one fitting rule of every text of a cell: in a room of `room` (along its lines, across
-// them), with lines `lineHeight` high at the font's own `size`: on one line or wrapped over the
+// them), with lines `lineHeight` apart and the last one `lastLine` high (its glyphs' bottom: a
+// line's blank below its glyphs may stand on the blank of the room) at the font's own `size`: on
+// one line or wrapped over the
 // lines the room has (`wrap`) at the font's own size; else at the largest smaller size down to
 // `least` at which it does; else at `least`, shortened with "…".
-Fitted fitText(const QString& text, QSizeF room, double lineHeight, double size, double least, bool wrap,
+Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least, bool wrap,
                const WidthOf& widthOf) {
     Fitted f;
     least = std::min(size, least);
@@ -536,14 +538,14 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double size,
     // room has.
     auto linesAt = [&](double k) {
         const double w = room.width() * kFitSlack / k, h = room.height() / k;
-        const int maxLines = std::max(1, wrap ? static_cast<int>(std::floor(h / lineHeight + kEps)) : 1);
+        const int maxLines = std::max(1, wrap ? static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1 : 1);
         std::vector<QString> lines = maxLines > 1 ? wrapLines(text, w, widthOf) : std::vector<QString>{oneLine};
         if (maxLines > 1 && static_cast<int>(lines.size()) > maxLines) lines = wrapLines(text, w, widthOf, false);
         return std::tuple{std::move(lines), maxLines, w, h};
     };
     auto fitsAt = [&](double k) {
         auto [lines, maxLines, w, h] = linesAt(k);
-        if (h + kEps < lineHeight || static_cast<int>(lines.size()) > maxLines) return false;
+        if (h + kEps < lastLine || static_cast<int>(lines.size()) > maxLines) return false;
         std::vector<double> widths;
         for (const QString& l : lines) {
             widths.push_back(widthOf(l));
@@ -558,8 +560,8 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double size,
     // The scale at which it fits on one line exactly, and the sizes in steps below its own.
     std::vector<double> scales;
     const double whole = widthOf(oneLine);
-    if (whole > 0 && lineHeight > 0) {
-        const double k1 = std::min(room.width() * kFitSlack / whole, room.height() / lineHeight);
+    if (whole > 0 && lastLine > 0) {
+        const double k1 = std::min(room.width() * kFitSlack / whole, room.height() / lastLine);
         if (k1 < 1 && k1 >= kLeast) scales.push_back(k1);
     }
     for (double s = size - kShrinkStep; s > least + kEps; s -= kShrinkStep) scales.push_back(s / size);
@@ -570,7 +572,7 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double size,
     // Shortened at the least legible size: the lines the room has, the last one ending in "…".
     auto [lines, maxLines, w, h] = linesAt(kLeast);
     f.k = kLeast;
-    f.fits = h + kEps >= lineHeight;
+    f.fits = h + kEps >= lastLine;
     if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
     QString last = withoutTrailingBlanks(lines.back());
     while (!last.isEmpty() && widthOf(last + ellipsis()) > w + kEps) {
@@ -591,7 +593,7 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double size,
 // Characters stacked one below the other, by the same rule: at the font's own size, else
 // smaller down to `least`, else at `least` with the last characters the room has not ending in
 // "…". `room` is the cell's inside (across, along).
-Fitted fitStacked(const QString& text, QSizeF room, double lineHeight, double size, double least,
+Fitted fitStacked(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least,
                   const WidthOf& widthOf) {
     Fitted f;
     least = std::min(size, least);
@@ -603,14 +605,15 @@ Fitted fitStacked(const QString& text, QSizeF room, double lineHeight, double si
         widest = std::max(widest, f.widths.back());
     }
     const double n = static_cast<double>(f.lines.size());
-    double k = std::min(1.0, room.height() / (n * lineHeight));
+    double k = std::min(1.0, room.height() / ((n - 1) * lineHeight + lastLine));
     if (widest > 0) k = std::min(k, room.width() * kFitSlack / widest);
     if (k >= kLeast - kEps) {
         f.k = std::max(k, kLeast);
         return f;
     }
     f.k = kLeast;
-    const int room_lines = static_cast<int>(std::floor(room.height() / kLeast / lineHeight + kEps));
+    const double h = room.height() / kLeast;
+    const int room_lines = h + kEps < lastLine ? 0 : static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1;
     f.fits = room_lines >= 1 && widest * kLeast <= room.width() + kEps;
     if (static_cast<int>(f.lines.size()) > std::max(1, room_lines)) {
         f.lines.resize(static_cast<size_t>(std::max(1, room_lines)));
@@ -641,7 +644,7 @@ struct CellTextLayout {
     bool fitted = false, stacked = false, shortened = false, fits = true;
     std::vector<QString> lines;
     std::vector<double> widths;
-    double k = 1, lineHeight = 0, ascent = 0, degrees = 0, lineAlign = 0;
+    double k = 1, lineHeight = 0, lastLine = 0, ascent = 0, degrees = 0, lineAlign = 0;
     QPointF origin;
     QRectF block;
     // A text turned by another angle than a quarter: one line drawn turned at its anchor.
@@ -664,7 +667,8 @@ void placeFitted(CellTextLayout& out, const Fitted& f, QSizeF room, double along
     out.lineAlign = along;
     double widest = 0;
     for (double w : f.widths) widest = std::max(widest, w);
-    const QSizeF block(widest * f.k, out.lineHeight * f.k * static_cast<double>(f.lines.size()));
+    const QSizeF block(widest * f.k,
+                       (out.lineHeight * static_cast<double>(f.lines.size() - 1) + out.lastLine) * f.k);
     out.block = QRectF(QPointF(along * (room.width() - block.width()), across * (room.height() - block.height())), block);
     QTransform t;
     t.translate(out.origin.x(), out.origin.y());
@@ -691,6 +695,9 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     out.ink = paletteColor(st.font.colorIndex, Qt::black);
     out.ascent = cellFont.ascent();
     out.lineHeight = cellFont.ascent() + cellFont.descent();
+    // The glyphs of a line end an eighth of the font's size below its baseline (the font's own
+    // descent leaves a blank under them, which may stand on the room's blank).
+    out.lastLine = cellFont.ascent() + std::min(cellFont.descent(), 0.125 * st.font.size);
     QString qs = QString::fromStdString(text);
     out.shown = qs;
     const bool numeric = isNumeric(cell->value);
@@ -708,7 +715,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
             const QRectF inner = cellRect.adjusted(kPad, kVPad, -kPad, -kVPad);
             out.stacked = true;
             out.origin = inner.topLeft();
-            Fitted f = fitStacked(qs, inner.size(), out.lineHeight, st.font.size, leastLegible, widthOf);
+            Fitted f = fitStacked(qs, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, widthOf);
             const bool hashes = numeric && f.shortened;
             if (hashes) {
                 // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
@@ -732,7 +739,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
             const QSizeF room(inner.height(), inner.width());
             const double along = down ? vAlign : 1 - vAlign;
             const double across = down ? 1 - hAlign : hAlign;
-            Fitted f = fitText(qs, room, out.lineHeight, st.font.size, leastLegible, !numeric, widthOf);
+            Fitted f = fitText(qs, room, out.lineHeight, out.lastLine, st.font.size, leastLegible, !numeric, widthOf);
             const bool hashes = numeric && f.shortened;
             if (hashes) {
                 // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
@@ -794,7 +801,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
                                                                                                    : Qt::AlignLeft;
     const QRectF within = inner.adjusted(-kEps, -kEps, kEps, kEps);
     auto fitted = [&](const QString& t, bool wrap) {
-        return fitText(t, inner.size(), out.lineHeight, st.font.size, leastLegible, wrap, widthOf);
+        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf);
     };
     if (st.wrapText) {
         // Wrapped by the painter where it fits so; else by the fitting rule.
@@ -809,7 +816,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         placeFitted(out, fitted(qs, true), inner.size(), hAlign, vAlign);
         return out;
     }
-    const bool roomForALine = out.lineHeight <= inner.height() + kEps;
+    const bool roomForALine = out.lastLine <= inner.height() + kEps;
     if (h == xlDistributed && qs.size() > 1) {
         const double total = widthOf(qs);
         if (total <= inner.width() + kEps && roomForALine) {
@@ -862,9 +869,9 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
                          : hflag == Qt::AlignHCenter ? inner.center().x() - textWidth / 2
                                                      : inner.left();
         const double y = vflag == Qt::AlignTop       ? inner.top()
-                         : vflag == Qt::AlignVCenter ? inner.center().y() - out.lineHeight / 2
-                                                     : inner.bottom() - out.lineHeight;
-        out.needed = QRectF(x, y, textWidth, out.lineHeight);
+                         : vflag == Qt::AlignVCenter ? inner.center().y() - out.lastLine / 2
+                                                     : inner.bottom() - out.lastLine;
+        out.needed = QRectF(x, y, textWidth, out.lastLine);
         return out;
     }
     if (!numeric) {
@@ -981,7 +988,7 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
         double x = l->room.left();
         // Each character at the baseline of the cell's alignment, from its laid-out glyphs.
-        const double ascent = cellFont.ascent(), descent = cellFont.descent();
+        const double ascent = cellFont.ascent(), descent = l->lastLine - ascent;
         const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + ascent
                          : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (ascent - descent) / 2
                                                          : l->room.bottom() - descent;
