@@ -868,9 +868,15 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         const double x = hflag == Qt::AlignRight    ? inner.right() - textWidth
                          : hflag == Qt::AlignHCenter ? inner.center().x() - textWidth / 2
                                                      : inner.left();
-        const double y = vflag == Qt::AlignTop       ? inner.top()
-                         : vflag == Qt::AlignVCenter ? inner.center().y() - out.lastLine / 2
-                                                     : inner.bottom() - out.lastLine;
+        // A centred line stands where the font's whole line centres it, where its glyphs then
+        // keep inside the room; else its glyphs are centred.
+        const double centred = inner.center().y() - out.lineHeight / 2;
+        const double y = vflag == Qt::AlignTop ? inner.top()
+                         : vflag == Qt::AlignVCenter
+                             ? (centred >= inner.top() - kEps && centred + out.lastLine <= inner.bottom() + kEps
+                                    ? centred
+                                    : inner.center().y() - out.lastLine / 2)
+                             : inner.bottom() - out.lastLine;
         out.needed = QRectF(x, y, textWidth, out.lastLine);
         return out;
     }
