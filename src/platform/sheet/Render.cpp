@@ -440,7 +440,7 @@ void drawLine(QPainter& p, const QPointF& at, const QString& text) {
 // The blank between a cell's top or bottom edge and its text on paper (pt): a text keeps clear
 // of the rules above and below it (a thin rule's half and a blank), as kPad keeps it clear of
 // those beside it.
-constexpr double kVPadOnPaper = 0.6;
+constexpr double kVPadOnPaper = 0.55;
 
 // A text made to fit is laid out a little narrower than its room, so that no glyph touches the
 // blank (drawn glyphs may differ from their summed advances by a hair).
@@ -644,7 +644,7 @@ struct CellTextLayout {
     bool fitted = false, stacked = false, shortened = false, fits = true;
     std::vector<QString> lines;
     std::vector<double> widths;
-    double k = 1, lineHeight = 0, lastLine = 0, ascent = 0, degrees = 0, lineAlign = 0;
+    double k = 1, lineHeight = 0, lastLine = 0, fontLine = 0, ascent = 0, degrees = 0, lineAlign = 0;
     QPointF origin;
     QRectF block;
     // A text turned by another angle than a quarter: one line drawn turned at its anchor.
@@ -694,7 +694,10 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     out.size = st.font.size;
     out.ink = paletteColor(st.font.colorIndex, Qt::black);
     out.ascent = cellFont.ascent();
-    out.lineHeight = cellFont.ascent() + cellFont.descent();
+    // Lines of a fitted text stand a little more than the font's size apart (the font's own
+    // line adds a blank under its glyphs that a cell's height cannot spare).
+    out.fontLine = cellFont.ascent() + cellFont.descent();
+    out.lineHeight = std::min(out.fontLine, 1.02 * st.font.size);
     // The glyphs of a line end an eighth of the font's size below its baseline (the font's own
     // descent leaves a blank under them, which may stand on the room's blank).
     out.lastLine = cellFont.ascent() + std::min(cellFont.descent(), 0.125 * st.font.size);
@@ -732,7 +735,9 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         }
         if (std::fabs(std::fabs(deg) - 90) < kEps) {
             // A quarter turn: its lines run along the cell's height and stack across its width.
-            const QRectF inner = cellRect.adjusted(kVPad, kPad, -kVPad, -kPad);
+            // (Across its lines a turned text keeps twice the blank: a reader measures its
+            // glyphs' box a little wider than the line's.)
+            const QRectF inner = cellRect.adjusted(2 * kVPad, kPad, -2 * kVPad, -kPad);
             out.degrees = deg;
             const bool down = deg < 0;
             out.origin = down ? inner.topRight() : inner.bottomLeft();
@@ -870,7 +875,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
                                                      : inner.left();
         // A centred line stands where the font's whole line centres it, where its glyphs then
         // keep inside the room; else its glyphs are centred.
-        const double centred = inner.center().y() - out.lineHeight / 2;
+        const double centred = inner.center().y() - out.fontLine / 2;
         const double y = vflag == Qt::AlignTop ? inner.top()
                          : vflag == Qt::AlignVCenter
                              ? (centred >= inner.top() - kEps && centred + out.lastLine <= inner.bottom() + kEps

@@ -79,7 +79,7 @@ TEST(LaidOutTexts, WrappedTextsAreBoundedInTheirCellWhereverItLies) {
     const QFontMetricsF fm(sheet::paintFont(ws.styleAt(3, 2).font, &device), &device);
     int wrapped = 0;
     for (const sheet::TextPlacement& t : sheet::textPlacements(sheet::paginate(ws).front())) {
-        const QRectF inner = t.box.adjusted(1.5, 0.6, -1.5, -0.6);
+        const QRectF inner = t.box.adjusted(1.5, 0.55, -1.5, -0.55);
         EXPECT_EQ(t.needed, fm.boundingRect(inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, t.text))
             << t.row << "," << t.col;
         ++wrapped;
