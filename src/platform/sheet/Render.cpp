@@ -444,7 +444,7 @@ constexpr double kVPadOnPaper = 0.55;
 
 // A text made to fit is laid out a little narrower than its room, so that no glyph touches the
 // blank (drawn glyphs may differ from their summed advances by a hair).
-constexpr double kFitSlack = 0.98;
+constexpr double kFitSlack = 0.995;
 
 // The steps in which a text too big for its frame is made smaller (pt).
 constexpr double kShrinkStep = 0.25;
