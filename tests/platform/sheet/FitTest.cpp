@@ -145,6 +145,37 @@ TEST(FittingRule, EveryGeneratedTextKeepsInsideItsFrameOnPaper) {
     EXPECT_GT(whole, shortened);
 }
 
+// A caption runs on over empty neighbours with no rule between: its recorded frame takes them
+// in, and the PDF's words lie inside it; a rule stops it, and it is fitted into its own cell.
+TEST(FittingRule, ACaptionRunsOnOnlyOverFreeUnruledNeighbours) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    QTemporaryDir dir;
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    const char* caption = "観測年月日 2024/05/01 から 2024/05/31 まで";
+    ws.range("A1").setValue(Variant(caption));
+    ws.range("A3").setValue(Variant(caption));
+    ws.range("A3").Borders(sheet::xlEdgeRight).setLineStyle(sheet::xlContinuous);
+    ws.range("H5").setValue(Variant("."));
+    const std::string file = dir.filePath("runon.pdf").toStdString();
+    sheet::TextFrameRecording recording;
+    sheet::writePdf(sheet::paginate(ws), file);
+    const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(file, 0);
+    const std::vector<paper::GlyphFault> faults = paper::checkGlyphsInFrames(pages, recording.texts());
+    EXPECT_TRUE(faults.empty()) << paper::describe(faults);
+    const double column = ws.columnWidthPoints(1);
+    for (const sheet::DrawnText& t : recording.texts()) {
+        if (t.row == 1) {
+            EXPECT_GT(t.frame.width(), column + 1);
+            EXPECT_EQ(paper::textInFrame(pages, t).toStdString(), paper::joined(caption).toStdString());
+        }
+        if (t.row == 3) {
+            EXPECT_NEAR(t.frame.width(), column, 0.01);
+            EXPECT_FALSE(t.drawn.contains(' ') && !t.drawn.contains('\n') && t.size > 10.9) << "ran over the rule";
+        }
+    }
+}
+
 // The check itself: a word inside its frame clear of the rules passes; one that touches a rule,
 // runs past it or is smaller than 6 pt is a fault; a word of no recorded text is left alone
 // unless it lies on a recorded frame.
