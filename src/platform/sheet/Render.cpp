@@ -1272,7 +1272,14 @@ std::vector<TextPlacement> textPlacements(const Page& page) {
     auto add = [&](int r, int c, const QRectF& rect, bool merged) {
         std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, rect, g, merged, cellFont, &device);
         if (!l) return;
-        out.push_back(TextPlacement{r, c, l->shown, l->box, l->room, l->needed, l->cut, l->size, l->turned});
+        // The text as printed where it is not printed whole (shortened, or a number in "#" signs
+        // or with fewer decimals).
+        QString text = l->shown;
+        if (l->fitted && (l->shortened || l->cut || (l->lines.size() == 1 && l->lines.front() != withoutTrailingBlanks(l->shown)))) {
+            text.clear();
+            for (size_t i = 0; i < l->lines.size(); ++i) text += (i > 0 && !l->stacked ? "\n" : "") + l->lines[i];
+        }
+        out.push_back(TextPlacement{r, c, text, l->box, l->room, l->needed, l->cut, l->size, l->turned});
     };
     Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
     for (const Area& m : ws.merges()) {

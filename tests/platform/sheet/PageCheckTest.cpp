@@ -122,7 +122,7 @@ const std::vector<PageCase> kCases = {
          ws.setRowHeight(3, 4);
          ws.range("A3").setValue(Variant("地区名"));
      },
-     "A3 \"地区名\" is cut"},
+     "is cut: it needs"},
     // Turned texts: made smaller to fit the cell, with shrink to fit or without, and shortened
     // with "…" at 6 pt where even that is too big.
     {"turned_text_too_big_for_its_cell",
