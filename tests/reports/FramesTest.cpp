@@ -77,7 +77,10 @@ Printed printRecorded(const std::string& pdf, Print&& print) {
 // rule or too small; every wanted text printed: whole where `fits` (no mark), else whole or as
 // far as the mark. A wanted text that is a cell's whole text is read inside that cell's frame;
 // one that is part of a cell's text (a name before its number) is found whole on the page.
-void expectInFrames(const Printed& p, const std::vector<std::string>& wanted = {}, bool fits = true) {
+// Where `fits`, no text of the pages is shortened but those of `limits` (texts at their
+// limits that may not fit).
+void expectInFrames(const Printed& p, const std::vector<std::string>& wanted = {}, bool fits = true,
+                    const std::vector<std::string>& limits = {}) {
     ASSERT_FALSE(p.pages.empty());
     // Words that touch no cell's frame are no cell's text (the page footer, a chart's labels, a
     // text box over a chart): they are left out.
@@ -97,6 +100,15 @@ void expectInFrames(const Printed& p, const std::vector<std::string>& wanted = {
     std::string all;
     for (const std::string& f : paperFaults) all += "\n  " + f;
     EXPECT_TRUE(paperFaults.empty()) << all;
+    if (fits)
+        for (const sheet::DrawnText& t : p.frames) {
+            if (!t.shortened) continue;
+            bool limit = false;
+            for (const std::string& l : limits) limit = limit || paper::joined(t.text) == paper::joined(QString::fromStdString(l));
+            EXPECT_TRUE(limit) << "\"" << t.text.toStdString() << "\" shortened to \"" << t.drawn.toStdString()
+                               << "\" in a frame " << t.frame.width() << " x " << t.frame.height() << " pt on page "
+                               << t.page;
+        }
     for (const std::string& text : wanted) {
         const QString w = paper::joined(QString::fromStdString(text));
         int cells = 0;
@@ -407,7 +419,7 @@ TEST_P(KnsbFrames, BookAndDiagramNumbersInsideTheirFrames) {
     });
     SCOPED_TRACE("diagram");
     // The ordinary numbers whole down their column; the longer ones whole or with the mark.
-    expectInFrames(p, {kHalfNumber, kFullNumber});
+    expectInFrames(p, {kHalfNumber, kFullNumber}, true, {kDigits, fullLimit});
     expectInFrames(p, {kDigits, fullLimit}, false);
     for (const PaperPage& page : p.pages)
         for (const PaperWord& w : page.words) EXPECT_FALSE(w.text.contains("E+")) << testsupport::describe(w);
