@@ -626,7 +626,8 @@ struct CellTextLayout {
     QString text;   // as drawn by the painter's own layout (wrapped, distributed) or on one line
     QString shown;  // the cell's text as shown
     QRectF box;     // the cell or merged area
-    QRectF room;    // where the text is laid out: the box less its blanks
+    QRectF frame;   // where the text may lie: the box, or with the empty neighbours it runs on over
+    QRectF room;    // where the text is laid out: the frame less its blanks
     QRectF needed;  // what the text's ink takes
     int flags = 0;
     bool wrap = false, distributed = false, cut = false;
@@ -671,8 +672,9 @@ void placeFitted(CellTextLayout& out, const Fitted& f, QSizeF room, double along
     out.text = out.lines.size() == 1 ? out.lines.front() : out.shown;
 }
 
-std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, int r, int c, const QRectF& cellRect,
-                                             const PageGeometry& g, CellFont& cellFont, const QPaintDevice* device) {
+std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,
+                                             const QRectF& cellRect, const PageGeometry& g, bool merged,
+                                             CellFont& cellFont, const QPaintDevice* device) {
     const std::optional<CellView> cell = ws.cell(r, c);
     if (!cell || cell->value.isEmpty()) return std::nullopt;
     const Style& st = ws.styleAt(r, c);
@@ -682,7 +684,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, int r, int c, 
     // The least legible size on paper, in the sheet's points at the page's zoom.
     const double leastLegible = kLeastLegiblePoints / g.scale;
     CellTextLayout out;
-    out.box = cellRect;
+    out.box = out.frame = cellRect;
     out.size = st.font.size;
     out.ink = paletteColor(st.font.colorIndex, Qt::black);
     out.ascent = cellFont.ascent();
@@ -704,8 +706,16 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, int r, int c, 
             const QRectF inner = cellRect.adjusted(kPad, kVPad, -kPad, -kVPad);
             out.stacked = true;
             out.origin = inner.topLeft();
-            const Fitted f = fitStacked(qs, inner.size(), out.lineHeight, st.font.size, leastLegible, widthOf);
+            Fitted f = fitStacked(qs, inner.size(), out.lineHeight, st.font.size, leastLegible, widthOf);
+            const bool hashes = numeric && f.shortened;
+            if (hashes) {
+                // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
+                f.lines.assign(f.lines.size(), QStringLiteral("#"));
+                f.widths.assign(f.lines.size(), widthOf(QStringLiteral("#")));
+                f.shortened = false;
+            }
             placeFitted(out, f, inner.size(), hAlign, vAlign);
+            if (hashes) out.cut = true;
             // Each character is centred on the stack's middle line where the text is centred.
             out.lineAlign = hAlign;
             out.room = inner;
@@ -720,8 +730,18 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, int r, int c, 
             const QSizeF room(inner.height(), inner.width());
             const double along = down ? vAlign : 1 - vAlign;
             const double across = down ? 1 - hAlign : hAlign;
-            const Fitted f = fitText(qs, room, out.lineHeight, st.font.size, leastLegible, true, widthOf);
+            Fitted f = fitText(qs, room, out.lineHeight, st.font.size, leastLegible, !numeric, widthOf);
+            const bool hashes = numeric && f.shortened;
+            if (hashes) {
+                // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
+                const int n = std::max(1, static_cast<int>(room.width() / f.k * kFitSlack /
+                                                           std::max(0.1, fm.horizontalAdvance('#'))));
+                f.lines = {QString(n, '#')};
+                f.widths = {widthOf(f.lines.front())};
+                f.shortened = false;
+            }
             placeFitted(out, f, room, along, across);
+            if (hashes) out.cut = true;
             out.room = inner;
             return out;
         }
@@ -802,7 +822,38 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, int r, int c, 
         return out;
     }
     const double textWidth = widthOf(qs);
-    if (textWidth <= inner.width() + kEps && roomForALine) {
+    QRectF line = inner;  // where the text goes on one line
+    if (textWidth > inner.width() + kEps && roomForALine && !numeric && !merged && !st.shrinkToFit &&
+        h != xlDistributed) {
+        // A caption longer than its cell runs on over empty neighbours of the page where no
+        // rule stands between (as the forms' captions were laid out): never across a rule,
+        // never onto a cell that holds a value; where that room is not enough either, it is
+        // fitted into its own cell.
+        auto ruleBetween = [&](int left, int right) {
+            return ws.styleAt(r, left).right.visible() || ws.styleAt(r, right).left.visible();
+        };
+        auto free = [&](int cc) { return !ws.holdsValue(r, cc) && !ws.mergeAt(r, cc); };
+        double leftEdge = cellRect.left(), rightEdge = cellRect.right();
+        const bool toRight = hflag == Qt::AlignLeft || hflag == Qt::AlignHCenter;
+        const bool toLeft = hflag == Qt::AlignRight || hflag == Qt::AlignHCenter;
+        const double need = textWidth + 2 * kPad;
+        for (int cc = c + 1; toRight && cc <= page.lastCol && rightEdge - leftEdge < need && free(cc) && !ruleBetween(cc - 1, cc); ++cc)
+            rightEdge += ws.columnWidthPoints(cc);
+        for (int cc = c - 1; toLeft && cc >= page.firstCol && rightEdge - leftEdge < need && free(cc) && !ruleBetween(cc, cc + 1); --cc)
+            leftEdge -= ws.columnWidthPoints(cc);
+        if (rightEdge - leftEdge >= need - kEps) {
+            line = QRectF(leftEdge + kPad, inner.top(), rightEdge - leftEdge - 2 * kPad, inner.height());
+            if (hflag == Qt::AlignHCenter) {
+                // Centred on its cell where the room allows, else moved into the room.
+                const double x = std::clamp(cellRect.center().x() - textWidth / 2, line.left(), line.right() - textWidth);
+                line = QRectF(x, line.top(), textWidth, line.height());
+            }
+            out.frame = QRectF(leftEdge, cellRect.top(), rightEdge - leftEdge, cellRect.height());
+            out.room = line;
+        }
+    }
+    if (textWidth <= line.width() + kEps && roomForALine) {
+        const QRectF inner = line;
         out.text = qs;
         out.flags = hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip;
         const double x = hflag == Qt::AlignRight    ? inner.right() - textWidth
@@ -883,7 +934,7 @@ void recordText(const CellTextLayout& l, int r, int c, const PageGeometry& g) {
     DrawnText t;
     t.row = r;
     t.col = c;
-    t.frame = onPaper(l.box);
+    t.frame = onPaper(l.frame);
     t.ink = onPaper(l.needed);
     t.text = l.shown;
     if (l.fitted) {
@@ -902,9 +953,9 @@ void recordText(const CellTextLayout& l, int r, int c, const PageGeometry& g) {
     FrameRecorderAccess::add(std::move(t));
 }
 
-void drawCellText(QPainter& p, const Worksheet& ws, int r, int c, const QRectF& cellRect, const PageGeometry& g,
-                  CellFont& cellFont) {
-    std::optional<CellTextLayout> l = layoutCellText(ws, r, c, cellRect, g, cellFont, p.device());
+void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
+                  const PageGeometry& g, bool merged, CellFont& cellFont) {
+    std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, cellRect, g, merged, cellFont, p.device());
     if (!l) return;
     if (recording) recordText(*l, r, c, g);
     if (p.font() != cellFont.qf) p.setFont(cellFont.qf);
@@ -1068,12 +1119,12 @@ void renderPage(QPainter& p, const Page& page) {
         Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
         if (!m.intersects(pa)) continue;
         QRectF rect = rectOf(m.row1, m.col1, m.row2, m.col2);
-        drawCellText(p, ws, m.row1, m.col1, rect, g, cellFont);
+        drawCellText(p, ws, page, m.row1, m.col1, rect, g, true, cellFont);
     }
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
             if (ws.mergeAt(r, c)) continue;
-            drawCellText(p, ws, r, c, rectOf(r, c, r, c), g, cellFont);
+            drawCellText(p, ws, page, r, c, rectOf(r, c, r, c), g, false, cellFont);
         }
 
     // Borders; inside a merged area only its outline. The lines are gathered by pen, an edge
@@ -1198,8 +1249,8 @@ std::vector<TextPlacement> textPlacements(const Page& page) {
     QImage device = pointDevice();
     CellFont cellFont;
     std::vector<TextPlacement> out;
-    auto add = [&](int r, int c, const QRectF& rect, bool) {
-        std::optional<CellTextLayout> l = layoutCellText(ws, r, c, rect, g, cellFont, &device);
+    auto add = [&](int r, int c, const QRectF& rect, bool merged) {
+        std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, rect, g, merged, cellFont, &device);
         if (!l) return;
         out.push_back(TextPlacement{r, c, l->shown, l->box, l->room, l->needed, l->cut, l->size, l->turned});
     };

@@ -370,8 +370,7 @@ TEST_P(CellTexts, KeepToTheirCellAsTheyAreTurnedOrShrunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CellTexts,
-    // Too long for one line: wrapped inside the cell (never run over the empty cell beside it).
-    ::testing::Values(CellTextCase{"horizontal_stays_in_its_cell", sheet::xlHorizontal, false, false, true},
+    ::testing::Values(CellTextCase{"horizontal_runs_over", sheet::xlHorizontal, false, true, false},
                       // Too long for one line of the cell at 6 pt: wrapped inside it, the
                       // number broken where its lines end, so its lines stand one below the other.
                       CellTextCase{"horizontal_shrunk", sheet::xlHorizontal, true, false, true},

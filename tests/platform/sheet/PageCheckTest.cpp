@@ -94,8 +94,8 @@ const std::vector<PageCase> kCases = {
          ws.range("A1").setValue(Variant(kLongName));
      },
      ""},
-    // A text longer than its cell no longer runs on over its neighbours: it is fitted into its
-    // own cell, by a rule beside it or not; so too at the page's last column.
+    // A text longer than its cell runs on over empty neighbours with no rule between; where a
+    // rule or the page's last column comes first, it is fitted into its own cell.
     {"text_running_on_over_empty_cells", [](Worksheet& ws, Worksheet&) { ws.range("A1").setValue(Variant(kLongName)); }, ""},
     {"text_running_on_across_a_rule",
      [](Worksheet& ws, Worksheet&) {

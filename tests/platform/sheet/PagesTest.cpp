@@ -120,7 +120,7 @@ struct WideTextCase {
     bool captionLeft;   // B1 holds a caption
     bool captionRight;  // D1 holds a caption
     bool merged;        // C1:D1 merged (the right caption then sits in E1)
-    bool cut;           // the text cannot be shown at its own size
+    bool cut;           // the text cannot be shown at its own size (no free room beside it)
 };
 
 class WideTexts : public ::testing::TestWithParam<WideTextCase> {};
@@ -138,12 +138,15 @@ TEST_P(WideTexts, KeepTheirBeginningAndStayOutOfTakenCells) {
     const std::vector<sheet::TextPlacement> texts = sheet::textPlacements(sheet::paginate(ws).front());
     const auto it = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.row == 1 && t.col == 3; });
     ASSERT_NE(it, texts.end());
-    // Never cut: fitted into its own cell (made smaller, and shortened with "…" at 6 pt), its
-    // neighbours taken or not.
+    // Never cut: run on over free neighbours at its own size, else fitted into its own cell
+    // (made smaller, and shortened with "…" at 6 pt).
     EXPECT_FALSE(it->cut);
     EXPECT_EQ(it->size < 11 - 0.01, c.cut) << it->size;
     EXPECT_TRUE(it->room.adjusted(-0.01, -0.01, 0.01, 0.01).contains(it->needed));
-    EXPECT_TRUE(it->box.contains(it->room));
+    if (c.cut) { EXPECT_TRUE(it->box.contains(it->room)); }
+    // The text starts inside the room it was given (its own cell where the one on the left is
+    // taken), so its first characters can be read.
+    if (c.captionLeft) { EXPECT_GE(it->needed.left(), it->box.left()); }
     for (const auto& o : texts) {
         if (o.col == 3) continue;
         EXPECT_FALSE(it->needed.intersected(o.box).width() > 0.01) << "runs into column " << o.col;
@@ -152,12 +155,12 @@ TEST_P(WideTexts, KeepTheirBeginningAndStayOutOfTakenCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WideTexts,
-    ::testing::Values(WideTextCase{"centred_caption_on_the_left", sheet::xlCenter, true, false, false, true},
+    ::testing::Values(WideTextCase{"centred_caption_on_the_left", sheet::xlCenter, true, false, false, false},
                       WideTextCase{"centred_captions_on_both_sides", sheet::xlCenter, true, true, false, true},
-                      WideTextCase{"centred_free_on_both_sides", sheet::xlCenter, false, false, false, true},
+                      WideTextCase{"centred_free_on_both_sides", sheet::xlCenter, false, false, false, false},
                       WideTextCase{"centred_in_a_merged_area", sheet::xlCenter, true, true, true, true},
                       WideTextCase{"left_caption_on_the_right", sheet::xlLeft, false, true, false, true},
-                      WideTextCase{"left_free", sheet::xlLeft, true, false, false, true}),
+                      WideTextCase{"left_free", sheet::xlLeft, true, false, false, false}),
     testsupport::ByNameMember{});
 
 }  // namespace
