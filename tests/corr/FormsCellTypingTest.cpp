@@ -37,10 +37,11 @@ protected:
             {"H-1", 11, "P", vb::Null, vb::Null, "1.0000", "20040401", "20030401", "2.5000", "  "},
             {"H-1", 12, "Q", vb::Null, vb::Null, "0.5000", "20040420", "2003/04/20", "0.4990", "  "},
             {"H-1", 13, "E", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"},
-            // A closure route A, B, C, 1 km apart each, with a known height at A only.
-            {"T-1", 1, "A", "1000", "10.0000", "1.0000", vb::Null, vb::Null, vb::Null, "  "},
-            {"T-1", 2, "B", "1000", vb::Null, "1.0000", vb::Null, vb::Null, vb::Null, "  "},
-            {"T-1", 3, "C", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
+            // A closure route K, L, M, 1 km apart each, with a known height at K only (benchmarks
+            // of their own: a route starting on another route's benchmark starts at its height).
+            {"T-1", 1, "K", "1000", "10.0000", "1.0000", vb::Null, vb::Null, vb::Null, "  "},
+            {"T-1", 2, "L", "1000", vb::Null, "1.0000", vb::Null, vb::Null, vb::Null, "  "},
+            {"T-1", 3, "M", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
     }
 
     static fSHsei& openOrtho() {
@@ -92,17 +93,17 @@ protected:
 
 // The newcomer's road on the single-route screen: a known point without a known height is
 // refused at 計算; a click on its known-height cell and the digits typed give it one, and the
-// closure is then spread to it (+1.2 mm over 2 km at grade 1: 6 at B, 12 at C).
+// closure is then spread to it (+1.2 mm over 2 km at grade 1: 6 at L, 12 at M).
 TEST_F(CellTyping, AKnownHeightIsTypedIntoTheClosureCellClicked) {
     fTHsei& f = openClosure();
-    EXPECT_EQ(items(f.lstKiti), Texts{"A"});
+    EXPECT_EQ(items(f.lstKiti), Texts{"K"});
     f.lstSuijyun.setListIndex(2);
     f.Command1.click();
-    ASSERT_EQ(items(f.lstKiti), (Texts{"A", "C"}));
+    ASSERT_EQ(items(f.lstKiti), (Texts{"K", "M"}));
     prompter.clear();
     f.cmdCalc.click();
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_NE(messages()[0].find("既知点 C に既知標高がありません"), std::string::npos) << messages()[0];
+    EXPECT_NE(messages()[0].find("既知点 M に既知標高がありません"), std::string::npos) << messages()[0];
 
     clickCell(f.Grid1, 5, t::RESULT);
     EXPECT_EQ(f.Grid1.Row(), 5);
