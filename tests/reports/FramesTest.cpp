@@ -472,13 +472,15 @@ TEST_F(SokuhouFrames, OrdinaryNumbersInsideTheirFrames) {
     // The instrument at the master's limits (name and number), as the main program stores it.
     const std::string name18 = ofLength("デジタルレベル", schema::kInstrumentNameLength);
     const std::string number44 = ofLength("No.700123-", schema::kInstrumentNumberLength);
-    db.Execute("UPDATE KansokuHead SET 使用機械名 = ?", mc::composeKikaimei(name18, number44));
+    const std::string stored = mc::composeKikaimei(name18, number44);
+    db.Execute("UPDATE KansokuHead SET 使用機械名 = ?", stored);
     const rc::SokuhouChain ch = chain();
     ASSERT_TRUE(ch.ok) << ch.message;
     pdfAnswer = pf.path("sokuhou_frames.pdf");
     const Printed p = printRecorded(*pdfAnswer, [&] { ASSERT_TRUE(print(ch, rc::ModePdf).ok()); });
-    // The instrument as stored (name, blank, number): the name and the number each whole.
-    expectInFrames(p, {kHalfNumber, kFullNumber, name18, number44});
+    // The instrument as stored (name, blank, number) is one text of the head's frame, wrapped
+    // in it: the frame holds it whole, the name and the number each whole in it.
+    expectInFrames(p, {kHalfNumber, kFullNumber, name18, stored});
     for (const PaperPage& page : p.pages)
         for (const PaperWord& w : page.words)
             EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
