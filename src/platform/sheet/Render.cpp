@@ -5,6 +5,7 @@
 #include "sheet/PageCheck.h"
 #include "sheet/PaintHelpers.h"
 #include "sheet/PdfFile.h"
+#include "vb/Conversion.h"
 #include "vb/Memory.h"
 #include "vb/Error.h"
 
@@ -677,13 +678,35 @@ void placeFitted(CellTextLayout& out, const Fitted& f, QSizeF room, double along
     out.text = out.lines.size() == 1 ? out.lines.front() : out.shown;
 }
 
+// A cell whose value cannot be written in its number format stops the page with an error that
+// names the sheet, the cell, the value and the format, and keeps the failure's own number and
+// description: the one who reads it learns what to mend, not that a printer failed.
+[[noreturn]] void cellTextFailed(const Worksheet& ws, int r, int c, const vb::Variant& value,
+                                 const std::string& numberFormat, const std::exception& e) {
+    std::string shown;
+    try {
+        shown = vb::CStr(value);
+    } catch (const std::exception&) {
+    }
+    const long number = vb::errorNumber(e);
+    throw vb::Error(number == 0 ? kAppError : number,
+                    "シート '" + ws.Name() + "' のセル " + cellAddress(r, c) + " の値 \"" + shown + "\" を書式 \"" +
+                        numberFormat + "\" で書けません。(" + vb::errorDescription(e) + ")",
+                    "sheet");
+}
+
 std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,
                                              const QRectF& cellRect, const PageGeometry& g, bool merged,
                                              CellFont& cellFont, const QPaintDevice* device) {
     const std::optional<CellView> cell = ws.cell(r, c);
     if (!cell || cell->value.isEmpty()) return std::nullopt;
     const Style& st = ws.styleAt(r, c);
-    std::string text = formatValue(cell->value, st.numberFormat);
+    std::string text;
+    try {
+        text = formatValue(cell->value, st.numberFormat);
+    } catch (const std::exception& e) {
+        cellTextFailed(ws, r, c, cell->value, st.numberFormat, e);
+    }
     if (text.empty()) return std::nullopt;
     const TextMetrics& fm = cellFont.of(st.font, device);
     // The least legible size on paper, in the sheet's points at the page's zoom.
