@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(g++ cmake make ninja-build lld pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
-      qt6-base-dev qt6-charts-dev qt6-serialport-dev
+      qt6-base-dev qt6-serialport-dev
       libsqlite3-dev zlib1g-dev nlohmann-json3-dev libarchive-dev lhasa
       fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
       poppler-utils libcups2-dev

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,9 @@ struct StoredText {
     const char* column;
     int width;    // the column's width (characters)
     int printed;  // what the frame prints of it
+    // The master keeps the name in the column's first `printed` characters and the numbers
+    // after them: those characters are the name, printed whole, the rest is no part of it.
+    bool namePart = false;
 };
 
 struct StoredCase {
@@ -314,9 +318,9 @@ std::vector<StoredCase> storedCases() {
         {"wSeidoKanri", "作業計画機関名", 255, schema::kWorkNameLength},
         {"wSeidoKanri", "摘要", 255, schema::kRemarksLength},
         {"ComKansokushameiMst", "観測者名漢字", 249, schema::kObserverKanjiLength},
-        {"ComShiyouKIkaimeiMst", "使用機械名", 78, schema::kInstrumentNameLength},
+        {"ComShiyouKIkaimeiMst", "使用機械名", 78, schema::kInstrumentNameLength, true},
         {"ComShiyouKIkaimeiMst", "使用機械番号", 59, schema::kInstrumentNumberLength},
-        {"ComShiyouHyoushakuMeiMst", "使用標尺名", 24, schema::kRodNameLength},
+        {"ComShiyouHyoushakuMeiMst", "使用標尺名", 24, schema::kRodNameLength, true},
         {"ComJigyoBangoMst", "地区名漢字", 250, schema::kDistrictLength}};
     for (const char* person : {"主任技術者", "作業班長", "点検者"})
         accuracy.push_back({"wSeidoKanri", person, 255, schema::kPersonLength});
@@ -346,13 +350,13 @@ TEST_P(StoredTexts, PrintWholeToTheirFramesLengthAndShortenedWithTheMarkBeyond) 
     // Full-width texts, the widest; every text a column of its own so that each is found.
     const std::vector<std::string> seeds = {"水準測量作業地区名称", "東西南北上下左右前後", "一二三四五六七八九十",
                                             "春夏秋冬朝昼夕夜晴雨", "甲乙丙丁戊己庚辛壬癸"};
-    std::vector<std::pair<std::string, int>> stored;  // each text and the length its frame prints
+    std::vector<std::tuple<std::string, int, bool>> stored;  // each text, the length its frame prints, a name part
     for (size_t i = 0; i < c.texts.size(); ++i) {
         const StoredText& t = c.texts[i];
         const std::string seed = seeds[i % seeds.size()].substr(3 * (i / seeds.size() % 10));
         const std::string text = ofLength(seed, t.width);
         db.Execute("UPDATE " + std::string(t.table) + " SET " + t.column + " = ? WHERE JobId = 'A'", dao::Params{text});
-        stored.push_back({text, t.printed});
+        stored.push_back({text, t.printed, t.namePart});
     }
     const std::string company = ofLength("株式会社測量設計", 255);
     sheet::Worksheet& ws = c.report.kind >= 0 ? filled(c.report) : [&]() -> sheet::Worksheet& {
@@ -360,14 +364,16 @@ TEST_P(StoredTexts, PrintWholeToTheirFramesLengthAndShortenedWithTheMarkBeyond) 
         EXPECT_TRUE(out.ok()) << out.message;
         return spreadsheet.app().ActiveSheet();
     }();
-    if (c.report.kind < 0) stored.push_back({company, schema::kCompanyLength});
+    if (c.report.kind < 0) stored.push_back({company, schema::kCompanyLength, false});
     expectTextsFit(ws);
     QString printed;
     for (const sheet::Page& page : sheet::paginate(ws))
         for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
-    for (const auto& [text, length] : stored) {
+    for (const auto& [text, length, namePart] : stored) {
         const QString whole = QString::fromStdString(text);
-        const QString shown = whole.size() <= length ? whole : whole.left(length - 1) + QString::fromUtf8(rc::kShortenedMark);
+        const QString shown = whole.size() <= length ? whole
+                              : namePart            ? whole.left(length)
+                                                    : whole.left(length - 1) + QString::fromUtf8(rc::kShortenedMark);
         EXPECT_TRUE(printed.contains(shown)) << "\"" << text.substr(0, 30) << "…\" (" << whole.size()
                                              << " characters) does not print as its first " << length - 1
                                              << " characters and the mark";

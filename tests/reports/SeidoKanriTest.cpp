@@ -3,6 +3,7 @@
 // check dates and survey kind, the PDF read back, and outputs that fail.
 
 #include "Support.h"
+#include "mainframe/core/Comments.h"
 #include "reports/core/SeidoKanri.h"
 #include "support/CaseNames.h"
 
@@ -36,11 +37,13 @@ protected:
                         "", "40", "30", "10", "3", "100", "3.00", "0.85", "1.2"}});
         pf.insertRows(dbPath, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名", "観測者名漢字"},
                       {{"A", "2", "SATO", "佐藤一郎"}, {"A", "3", "KATO", "加藤三郎"}, {"B", "2", "X", "別の人"}});
-        pf.insertRows(dbPath, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名", "使用機械番号"},
-                      {{"A", "1", "  デジタルレベル長い名前ABCDEFGHIJKLMN", "100001"}, {"A", "2", "自動レベル", "200002"}});
-        pf.insertRows(dbPath, "ComShiyouHyoushakuMeiMst",
-                      {"JobId", "使用標尺名_分類番号", "使用標尺名", "A標尺番号", "B標尺番号"},
-                      {{"A", "1", "バーコード標尺一号ABC", "A-1", "B-1"}, {"A", "2", "インバール", "A-2", "B-2"}});
+        // The instruments and rods as the main program's masters store them: the name padded
+        // to its length, a blank and the numbers in one column (a name at its limit, one short).
+        namespace mc = mainframe::core;
+        mc::saveInstrument(db, "A", "1", "デジタルレベル長い名前ABCDEFG", "100001");
+        mc::saveInstrument(db, "A", "2", "自動レベル", "200002");
+        mc::saveRod(db, "A", "1", {"バーコード標尺一号A", "A-1", "B-1", "0.5", "-6", "10"});
+        mc::saveRod(db, "A", "2", {"インバール", "A-2", "B-2", "0.5", "-6", "10"});
         const std::vector<std::string> foot = {"JobId", "偏差表No", "事業番号", "観測者名_分類番号", "計", "正の回数",
                                                "正の総和", "負の回数", "負の総和", "零の回数", "距離の総和", "標準偏差",
                                                "処理区分"};
@@ -80,12 +83,12 @@ TEST_F(SeidoSheet, EveryBlockInItsRows) {
         {"A16", "佐藤一郎"}, {"C17", "6.543"}, {"E17", "24"}, {"G17", "0.45"}, {"I17", "10"}, {"J17", "12"},
         {"K17", "2"}, {"L17", "12.5"}, {"M17", "-11"}, {"A18", "加藤三郎"}, {"C19", ""}, {"E19", ""}, {"A20", ""},
         // Instruments: both listed; only the one with figures gets a block, from row 37.
-        // A name longer than the sheet prints: trimmed, then its first 17 characters and the mark.
-        {"A26", "デジタルレベル長い名前ABCDEF…"}, {"D26", "100001"}, {"A28", "自動レベル"}, {"D28", "200002"},
+        // The name without the number stored after it; a name at its limit whole.
+        {"A26", "デジタルレベル長い名前ABCDEFG"}, {"D26", "100001"}, {"A28", "自動レベル"}, {"D28", "200002"},
         {"A27", "検定年月日：2022年04月05日"}, {"A29", "検定年月日：2023年11月20日"},
         {"A37", "自動レベル"}, {"D37", "200002"}, {"A39", "0.77"}, {"C39", "1.500"}, {"E39", "9"}, {"A41", ""},
         // Rods.
-        {"A31", "バーコード標尺一号…"}, {"D31", "A-1"}, {"F31", "B-1"}, {"A33", "インバール"}, {"D33", "A-2"},
+        {"A31", "バーコード標尺一号A"}, {"D31", "A-1"}, {"F31", "B-1"}, {"A33", "インバール"}, {"D33", "A-2"},
         {"A32", "検定年月日：2021年01月02日"}, {"A34", "検定年月日：年月日"},
         // Whole line.
         {"E7", "12.3456km"}, {"C12", "12.346"}, {"C23", "12.346"}, {"E23", "30"}, {"G23", "0.52"}, {"I23", "14"},

@@ -4,6 +4,8 @@
 // text sizes, cuts and frames on the paper rather than on the sheet model.
 // A word's size on paper is the height of its box, or the width of a turned word's box.
 // Needs QtGui (the page images); empty results where poppler's tools are missing.
+// paper::checkGlyphsInFrames compares every word the PDF holds with the frame of the cell the
+// renderer wrote it into (sheet::TextFrameRecording).
 
 #include <QDir>
 #include <QImage>
@@ -14,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include "sheet/Render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,3 +195,158 @@ inline std::vector<std::string> paperFaults(const std::vector<PaperPage>& pages,
 }
 
 }  // namespace testsupport
+
+// ---------------------------------------------------------------- words against their frames
+
+namespace paper {
+
+using testsupport::PaperPage;
+using testsupport::PaperWord;
+
+// A word of the PDF outside the frame of the cell it was written into, or too small.
+struct GlyphFault {
+    int page = 0;       // from 1
+    QString text;       // the word as the PDF holds it
+    QRectF box;         // its box on paper (pt from the paper's top left)
+    QRectF frame;       // the frame of its cell on paper (null: no recorded text holds the word)
+    QString cellText;   // the text the cell was given
+    std::string what;   // what is wrong, in words
+};
+
+// A text without its blanks and line breaks (a wrapped text's lines, a PDF's words).
+inline QString joined(const QString& text) {
+    QString out;
+    for (QChar c : text)
+        if (c != ' ' && c != '\n' && c != QChar(0x3000)) out += c;
+    return out;
+}
+
+inline std::string describe(const GlyphFault& f) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "page %d: \"%s\" at (%.2f, %.2f)-(%.2f, %.2f) pt", f.page,
+                  f.text.toStdString().c_str(), f.box.left(), f.box.top(), f.box.right(), f.box.bottom());
+    std::string out = buf;
+    if (!f.frame.isNull()) {
+        std::snprintf(buf, sizeof buf, " in the frame (%.2f, %.2f)-(%.2f, %.2f) pt of \"%s\"", f.frame.left(),
+                      f.frame.top(), f.frame.right(), f.frame.bottom(), f.cellText.toStdString().c_str());
+        out += buf;
+    }
+    return out + ": " + f.what;
+}
+
+inline std::string describe(const std::vector<GlyphFault>& faults) {
+    std::string out;
+    for (const GlyphFault& f : faults) out += describe(f) + "\n";
+    return out;
+}
+
+// How far a box reaches past the inside of a frame kept `margin` clear of its edges (pt; 0 or
+// less: inside).
+inline double reachPast(const QRectF& box, const QRectF& frame, double margin) {
+    return std::max({frame.left() + margin - box.left(), box.right() - (frame.right() - margin),
+                     frame.top() + margin - box.top(), box.bottom() - (frame.bottom() - margin)});
+}
+
+// The faults of the words of `pages` against the texts the renderer recorded while it wrote the
+// file: every word of a recorded text lies inside the frame of the cell it was written into
+// (its cell or merged area), clear of the frame's edges by `margin` pt (a word that merely
+// touches a rule is a fault), turned texts too; no word is smaller than `least` pt; a recorded
+// text the renderer could not fit (not even "…" at the least legible size) is a fault. A word
+// is matched to the recorded text of its page that holds it and shares most of its box (the
+// nearest such one where none does); a word no recorded text holds (a footer, a chart's label,
+// a caption) is left alone unless it lies on a recorded frame.
+inline std::vector<GlyphFault> checkGlyphsInFrames(const std::vector<PaperPage>& pages,
+                                                   const std::vector<sheet::DrawnText>& frames,
+                                                   double margin = 0.5, double least = 6.0) {
+    std::vector<GlyphFault> out;
+    char buf[96];
+    for (const sheet::DrawnText& t : frames)
+        if (!t.fits)
+            out.push_back({t.page, t.drawn, t.ink, t.frame, t.text, "the text does not fit its frame even at the least legible size"});
+    for (const PaperPage& p : pages) {
+        for (const PaperWord& w : p.words) {
+            if (w.text.isEmpty()) continue;
+            const QString word = joined(w.text);
+            const sheet::DrawnText* best = nullptr;
+            double bestShared = -1, bestDistance = 1e9;
+            for (const sheet::DrawnText& t : frames) {
+                if (t.page != w.page || !joined(t.drawn).contains(word)) continue;
+                const QRectF shared = t.frame.intersected(w.box);
+                const double area = shared.isEmpty() ? 0 : shared.width() * shared.height();
+                const QPointF d = t.frame.center() - w.box.center();
+                const double distance = std::hypot(d.x(), d.y());
+                if (area > bestShared + 1e-9 || (area <= 1e-9 && bestShared <= 1e-9 && distance < bestDistance)) {
+                    best = &t;
+                    bestShared = area;
+                    bestDistance = distance;
+                }
+            }
+            // A word's size on paper: the height of its box, or the width of a word turned a
+            // quarter (each of its glyphs stands that wide).
+            const double size = best && std::abs(std::abs(best->degrees) - 90) < 0.01 ? w.box.width()
+                                : best                                                ? w.box.height()
+                                                                                      : w.size;
+            if (size < least - 0.05) {
+                std::snprintf(buf, sizeof buf, "printed at %.2f pt, below %.1f pt", size, least);
+                out.push_back({w.page, w.text, w.box, best ? best->frame : QRectF(), best ? best->text : QString(), buf});
+            }
+            if (!best) {
+                for (const sheet::DrawnText& t : frames) {
+                    if (t.page != w.page) continue;
+                    const QRectF shared = t.frame.adjusted(margin, margin, -margin, -margin).intersected(w.box);
+                    if (shared.width() > 0.5 && shared.height() > 0.5) {
+                        out.push_back({w.page, w.text, w.box, t.frame, t.text, "lies in the frame of another text"});
+                        break;
+                    }
+                }
+                continue;
+            }
+            const double past = reachPast(w.box, best->frame, margin);
+            if (past > 0) {
+                std::snprintf(buf, sizeof buf, "reaches %.2f pt past its frame kept %.2f pt clear of its rules",
+                              past, margin);
+                out.push_back({w.page, w.text, w.box, best->frame, best->text, buf});
+            }
+        }
+    }
+    return out;
+}
+
+inline std::vector<GlyphFault> checkGlyphsInFrames(const std::string& pdfPath,
+                                                   const std::vector<sheet::DrawnText>& frames,
+                                                   double margin = 0.5, double least = 6.0) {
+    return checkGlyphsInFrames(testsupport::readPaper(pdfPath, 0), frames, margin, least);
+}
+
+// The words printed inside a recorded text's frame (their centres in it), joined without
+// blanks in reading order: its lines one after the other (level and stacked texts from the top,
+// texts turned upward from the left, downward from the right), each line's words from where the
+// line starts. What a reader finds in that cell.
+inline QString textInFrame(const std::vector<PaperPage>& pages, const sheet::DrawnText& t) {
+    std::vector<const PaperWord*> words;
+    for (const PaperPage& p : pages)
+        for (const PaperWord& w : p.words)
+            if (w.page == t.page && t.frame.contains(w.box.center())) words.push_back(&w);
+    const bool up = std::abs(t.degrees - 90) < 0.01, down = std::abs(t.degrees + 90) < 0.01;
+    // Where a word's line lies across the lines, and where the word lies along its line.
+    auto across = [&](const PaperWord* w) {
+        return up ? w->box.center().x() : down ? -w->box.center().x() : w->box.center().y();
+    };
+    auto along = [&](const PaperWord* w) {
+        return up ? -w->box.center().y() : down ? w->box.center().y() : w->box.center().x();
+    };
+    std::sort(words.begin(), words.end(), [&](auto* a, auto* b) { return across(a) < across(b); });
+    constexpr double kSameLine = 1.5;  // pt
+    QString out;
+    for (size_t i = 0; i < words.size();) {
+        size_t j = i + 1;
+        while (j < words.size() && across(words[j]) - across(words[i]) < kSameLine) ++j;
+        std::sort(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(j),
+                  [&](auto* a, auto* b) { return along(a) < along(b); });
+        for (size_t k = i; k < j; ++k) out += joined(words[k]->text);
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace paper

@@ -169,11 +169,9 @@ std::string LibraryPrintSystem::submit(const std::string& printer, const std::ve
     QTemporaryDir dir;
     if (!dir.isValid()) return dir.errorString().toStdString();
     const std::string path = QDir(dir.path()).filePath(QStringLiteral("job.pdf")).toStdString();
-    try {
-        writePdf(pages, path, title);
-    } catch (const std::exception& e) {
-        return vb::errorDescription(e);
-    }
+    // A page that cannot be written stops the job with its own error (the cell and value that
+    // failed), before anything reaches the printer: only the hand-over below is the printer's.
+    writePdf(pages, path, title);
     PrintCalls& calls = printCalls();
     if (calls.printFile(printer, path, title) > 0) return {};
     const std::string why = calls.lastErrorText();

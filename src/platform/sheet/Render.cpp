@@ -5,6 +5,7 @@
 #include "sheet/PageCheck.h"
 #include "sheet/PaintHelpers.h"
 #include "sheet/PdfFile.h"
+#include "vb/Conversion.h"
 #include "vb/Memory.h"
 #include "vb/Error.h"
 
@@ -243,8 +244,6 @@ std::string footerText(const std::string& pattern, const Page& page) {
     return out;
 }
 
-bool cellEmpty(const Worksheet& ws, int r, int c) { return !ws.holdsValue(r, c); }
-
 // How the painter draws a wrapped text in a box at (0, 0): the baseline start and the text of
 // each piece it draws (a piece of one line in one script), taken from the painter itself.
 // `replayable` is false where it drew more than such pieces (a clip, a rule, a decoration):
@@ -439,177 +438,261 @@ void drawLine(QPainter& p, const QPointF& at, const QString& text) {
     drawLaidOutLine(p, at, laidOutLine(p.font(), p.device(), text));
 }
 
-// How much a shrink-to-fit text may be made smaller on one line: a little more than the room
-// asks, so that no glyph touches the blank.
-constexpr double kShrinkSlack = 0.98;
+// The blank between a cell's top or bottom edge and its text on paper (pt): a text keeps clear
+// of the rules above and below it (a thin rule's half and a blank), as kPad keeps it clear of
+// those beside it.
+constexpr double kVPadOnPaper = 0.55;
 
-// How a turned or stacked text lies in its cell, as drawTurnedCellText draws it: the scale
-// shrink to fit draws it at (1 where it does not shrink) and whether it then fits inside the
-// cell's blanks (else it is cut at the cell).
-struct TurnedFit {
-    double scale = 1;
-    bool fits = true;
-};
-TurnedFit turnedFit(const Style& st, const QString& text, const QFont& font, const QRectF& cellRect,
-                    const QPaintDevice* device) {
-    const QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
-    if (inner.width() <= 0 || inner.height() <= 0) return {1, false};
-    QFont f = font;
-    TurnedFit out;
-    if (st.orientation == xlVertical) {
-        int count = 0;
-        double widest = 0;
-        for (int i = 0; i < text.size(); ++i) {
-            const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            widest = std::max(widest, measuredLine(f, device, text.mid(i, n)).advance);
-            ++count;
-            i += n - 1;
-        }
-        double total = measuredLine(f, device, text).fontHeight * count;
-        if (st.shrinkToFit && total > inner.height()) {
-            out.scale = inner.height() / total * kShrinkSlack;
-            f.setPointSizeF(f.pointSizeF() * out.scale);
-            total = measuredLine(f, device, text).fontHeight * count;
-            widest *= out.scale;
-        }
-        out.fits = total <= inner.height() + kEps && widest <= inner.width() + kEps;
-        return out;
+// A text made to fit is laid out a little narrower than its room, so that no glyph touches the
+// blank (drawn glyphs may differ from their summed advances by a hair).
+constexpr double kFitSlack = 0.995;
+
+// The steps in which a text too big for its frame is made smaller (pt).
+constexpr double kShrinkStep = 0.25;
+
+const QString& ellipsis() {
+    static const QString mark(QChar(0x2026));
+    return mark;
+}
+
+bool isBlank(const QString& ch) { return ch == QLatin1String(" ") || ch == QString(QChar(0x3000)); }
+
+QString withoutTrailingBlanks(QString s) {
+    while (!s.isEmpty() && (s.back() == QChar(' ') || s.back() == QChar(0x3000))) s.chop(1);
+    return s;
+}
+
+// The characters of a text, a surrogate pair as one.
+std::vector<QString> characters(const QString& text) {
+    std::vector<QString> out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        out.push_back(text.mid(i, n));
+        i += n - 1;
     }
-    const double deg = orientationDegrees(st.orientation);
-    QSizeF box = turnedTextSize(text, f, device, deg);
-    if (st.shrinkToFit && (box.width() > inner.width() + kEps || box.height() > inner.height() + kEps)) {
-        out.scale = std::min(inner.width() / box.width(), inner.height() / box.height()) * kShrinkSlack;
-        f.setPointSizeF(f.pointSizeF() * out.scale);
-        box = turnedTextSize(text, f, device, deg);
-    }
-    out.fits = box.width() <= inner.width() + kEps && box.height() <= inner.height() + kEps;
     return out;
 }
 
-// A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
-// below the other (vertical), placed by the cell's alignment and kept inside the cell; shrink
-// to fit makes it smaller where it is longer than the cell (turnedFit, which the page check
-// reads too).
-void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const QFont& font, const QRectF& cellRect,
-                        bool numeric) {
-    QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
-    if (inner.width() <= 0 || inner.height() <= 0) return;
-    const TurnedFit fit = turnedFit(st, text, font, cellRect, p.device());
-    QFont f = font;
-    if (fit.scale != 1) f.setPointSizeF(f.pointSizeF() * fit.scale);
-    int h = st.horizontalAlignment;
-    if (h == xlGeneral) h = numeric ? xlRight : xlLeft;
-    const double ax = h == xlRight ? 1 : h == xlCenter || h == xlCenterAcrossSelection ? 0.5 : 0;
-    const double ay = st.verticalAlignment == xlTop ? 0 : st.verticalAlignment == xlCenter ? 0.5 : 1;
-    const QPointF anchor(inner.left() + ax * inner.width(), inner.top() + ay * inner.height());
-    // Cut at the cell only where the text does not fit inside its blanks (a clip for every
-    // cell of a page of upright labels made the page's drawing and its file much bigger).
-    if (!fit.fits) {
-        p.save();
-        p.setClipRect(cellRect, Qt::IntersectClip);
-    }
-    if (st.orientation == xlVertical) {
-        std::vector<QString> chars;
-        for (int i = 0; i < text.size(); ++i) {
-            int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            chars.push_back(text.mid(i, n));
-            i += n - 1;
+using WidthOf = std::function<double(const QString&)>;
+
+// A text broken into lines no wider than `width`: at the last blank of a line where it has one
+// (`atBlanks`), else before the character that no longer fits (a benchmark number or a Japanese
+// text has no blank to break at); a line break of the text always breaks. Blanks at a break are
+// dropped.
+std::vector<QString> wrapLines(const QString& text, double width, const WidthOf& widthOf, bool atBlanks = true) {
+    std::vector<QString> out;
+    for (const QString& paragraph : text.split(QChar('\n'))) {
+        QString line;
+        double w = 0;
+        qsizetype lastBlank = -1;  // in `line`
+        bool broken = false;       // the paragraph was broken at least once
+        for (const QString& ch : characters(paragraph)) {
+            const bool blank = isBlank(ch);
+            const double a = widthOf(ch);
+            while (!blank && !line.isEmpty() && w + a > width + kEps) {
+                if (atBlanks && lastBlank > 0) {
+                    out.push_back(withoutTrailingBlanks(line.left(lastBlank)));
+                    line = line.mid(lastBlank + 1);
+                    while (!line.isEmpty() && isBlank(line.left(1))) line.remove(0, 1);
+                } else {
+                    out.push_back(withoutTrailingBlanks(line));
+                    line.clear();
+                }
+                broken = true;
+                lastBlank = -1;
+                w = widthOf(line);
+            }
+            if (blank && line.isEmpty() && broken) continue;
+            if (blank) lastBlank = line.size();
+            line += ch;
+            w += a;
         }
-        const double line = measuredLine(f, p.device(), text).fontHeight;
-        const double total = line * static_cast<double>(chars.size());
-        double y = anchor.y() - ay * total;
-        for (const QString& ch : chars) {
-            drawTurnedText(p, ch, f, QPointF(anchor.x(), y), ax, 0, 0);
-            y += line;
-        }
-    } else {
-        drawTurnedText(p, text, f, anchor, ax, ay, orientationDegrees(st.orientation));
+        out.push_back(withoutTrailingBlanks(line));
     }
-    if (!fit.fits) p.restore();
+    return out;
 }
 
-// A single-line text longer than its cell, drawn smaller to fit it (shrink to fit): its own
-// laid-out line drawn through a scaled painter. A font made smaller by a few per cent would be
-// rounded back to the whole pixel size that did not fit, and a text a point too wide would
-// keep its width.
-// A text that would be drawn smaller than the least legible size on one line is wrapped
-// instead (Qt::TextWordWrap in `flags`): drawn at the same scale into the box's height.
-void drawShrunkText(QPainter& p, const QString& text, const QRectF& inner, int flags, double textWidth) {
-    const double k = inner.width() / textWidth * 0.98;
-    if (flags & Qt::TextWordWrap) {
-        const QTransform before = p.worldTransform();
-        p.translate(inner.topLeft());
-        p.scale(k, k);
-        drawTextInBox(p, QRectF(0, 0, inner.width() / k, inner.height() / k), flags, text);
-        p.setWorldTransform(before);
-        return;
+// A text as the one fitting rule lays it out: its lines, each line's width in the cell's font at
+// its own size, and the scale of that font it is drawn at.
+struct Fitted {
+    std::vector<QString> lines;
+    std::vector<double> widths;
+    double k = 1;
+    bool shortened = false;  // the last line ends in "…"
+    bool fits = true;        // false: not even "…" at the least legible size fits
+};
+
+// The one fitting rule of every text of a cell: in a room of `room` (along its lines, across
+// them), with lines `lineHeight` apart and the last one `lastLine` high (its glyphs' bottom: a
+// line's blank below its glyphs may stand on the blank of the room) at the font's own `size`: on
+// one line or wrapped over the
+// lines the room has (`wrap`) at the font's own size; else at the largest smaller size down to
+// `least` at which it does; else at `least`, shortened with "…".
+Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least, bool wrap,
+               const WidthOf& widthOf) {
+    Fitted f;
+    least = std::min(size, least);
+    const double kLeast = size > 0 ? least / size : 1;
+    const QString oneLine = wrap ? text : QString(text).replace(QChar('\n'), QChar(' '));
+    // The lines at scale k: broken at blanks, or anywhere where that takes more lines than the
+    // room has.
+    auto linesAt = [&](double k) {
+        const double w = room.width() * kFitSlack / k, h = room.height() / k;
+        const int maxLines = std::max(1, wrap ? static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1 : 1);
+        std::vector<QString> lines = maxLines > 1 ? wrapLines(text, w, widthOf) : std::vector<QString>{oneLine};
+        if (maxLines > 1 && static_cast<int>(lines.size()) > maxLines) lines = wrapLines(text, w, widthOf, false);
+        return std::tuple{std::move(lines), maxLines, w, h};
+    };
+    auto fitsAt = [&](double k) {
+        auto [lines, maxLines, w, h] = linesAt(k);
+        if (h + kEps < lastLine || static_cast<int>(lines.size()) > maxLines) return false;
+        std::vector<double> widths;
+        for (const QString& l : lines) {
+            widths.push_back(widthOf(l));
+            if (widths.back() > w + kEps) return false;
+        }
+        f.lines = std::move(lines);
+        f.widths = std::move(widths);
+        f.k = k;
+        return true;
+    };
+    if (fitsAt(1)) return f;
+    // The scale at which it fits on one line exactly, and the sizes in steps below its own.
+    std::vector<double> scales;
+    const double whole = widthOf(oneLine);
+    if (whole > 0 && lastLine > 0) {
+        const double k1 = std::min(room.width() * kFitSlack / whole, room.height() / lastLine);
+        if (k1 < 1 && k1 >= kLeast) scales.push_back(k1);
     }
-    const LaidOutLine& line = laidOutLine(p.font(), p.device(), text);
-    const TextMetrics fm(p.font(), p.device());
-    const double ascent = fm.ascent() * k, descent = fm.descent() * k, width = textWidth * k;
-    const double x = (flags & Qt::AlignRight)     ? inner.right() - width
-                     : (flags & Qt::AlignHCenter) ? inner.center().x() - width / 2
-                                                  : inner.left();
-    const double y = (flags & Qt::AlignTop)       ? inner.top() + ascent
-                     : (flags & Qt::AlignVCenter) ? inner.center().y() + (ascent - descent) / 2
-                                                  : inner.bottom() - descent;
-    const QTransform before = p.worldTransform();
-    p.translate(x, y);
-    p.scale(k, k);
-    drawLaidOutLine(p, QPointF(0, 0), line);
-    p.setWorldTransform(before);
+    for (double s = size - kShrinkStep; s > least + kEps; s -= kShrinkStep) scales.push_back(s / size);
+    scales.push_back(kLeast);
+    std::sort(scales.begin(), scales.end(), std::greater<>());
+    for (double k : scales)
+        if (fitsAt(k)) return f;
+    // Shortened at the least legible size: the lines the room has, the last one ending in "…".
+    auto [lines, maxLines, w, h] = linesAt(kLeast);
+    f.k = kLeast;
+    f.fits = h + kEps >= lastLine;
+    if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
+    QString last = withoutTrailingBlanks(lines.back());
+    while (!last.isEmpty() && widthOf(last + ellipsis()) > w + kEps) {
+        last.chop(last.size() > 1 && last.back().isLowSurrogate() ? 2 : 1);
+        last = withoutTrailingBlanks(last);
+    }
+    lines.back() = last + ellipsis();
+    f.shortened = true;
+    f.lines = std::move(lines);
+    f.widths.clear();
+    for (const QString& l : f.lines) {
+        f.widths.push_back(widthOf(l));
+        if (f.widths.back() > w + kEps) f.fits = false;
+    }
+    return f;
+}
+
+// Characters stacked one below the other, by the same rule: at the font's own size, else
+// smaller down to `least`, else at `least` with the last characters the room has not ending in
+// "…". `room` is the cell's inside (across, along).
+Fitted fitStacked(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least,
+                  const WidthOf& widthOf) {
+    Fitted f;
+    least = std::min(size, least);
+    const double kLeast = size > 0 ? least / size : 1;
+    f.lines = characters(text);
+    double widest = 0;
+    for (const QString& ch : f.lines) {
+        f.widths.push_back(widthOf(ch));
+        widest = std::max(widest, f.widths.back());
+    }
+    const double n = static_cast<double>(f.lines.size());
+    double k = std::min(1.0, room.height() / ((n - 1) * lineHeight + lastLine));
+    if (widest > 0) k = std::min(k, room.width() * kFitSlack / widest);
+    if (k >= kLeast - kEps) {
+        f.k = std::max(k, kLeast);
+        return f;
+    }
+    f.k = kLeast;
+    const double h = room.height() / kLeast;
+    const int room_lines = h + kEps < lastLine ? 0 : static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1;
+    f.fits = room_lines >= 1 && widest * kLeast <= room.width() + kEps;
+    if (static_cast<int>(f.lines.size()) > std::max(1, room_lines)) {
+        f.lines.resize(static_cast<size_t>(std::max(1, room_lines)));
+        f.widths.resize(f.lines.size());
+        f.lines.back() = ellipsis();
+        f.widths.back() = widthOf(ellipsis());
+        f.shortened = true;
+    }
+    return f;
 }
 
 // Where a cell's text goes: the layout the drawing follows and the checks read.
 struct CellTextLayout {
-    QString text;
+    QString text;   // as drawn by the painter's own layout (wrapped, distributed) or on one line
+    QString shown;  // the cell's text as shown
     QRectF box;     // the cell or merged area
-    QRectF room;    // where the text is laid out (the box less its blanks, or wider over empty neighbours)
-    QRectF clip;    // the clip, when the text is cut
+    QRectF frame;   // where the text may lie: the box, or with the empty neighbours it runs on over
+    QRectF room;    // where the text is laid out: the frame less its blanks
     QRectF needed;  // what the text's ink takes
     int flags = 0;
     bool wrap = false, distributed = false, cut = false;
-    bool turned = false, numeric = false;  // turned or stacked text (drawn inside its cell)
-    double shrunkFrom = 0;                  // shrink to fit: the width the text would take
-    double size = 0;                        // the size its glyphs are drawn at (pt)
+    bool turned = false;  // turned or stacked text
+    double size = 0;      // the size its glyphs are drawn at (pt on the sheet)
     QColor ink;
+    // A text laid out by the fitting rule: its lines drawn at scale k of the cell's font, in
+    // the room turned by `degrees` from `origin` (the room's corner where its lines start),
+    // the lines' block at `block` of the turned room, each line aligned in it by `lineAlign`.
+    bool fitted = false, stacked = false, shortened = false, fits = true;
+    std::vector<QString> lines;
+    std::vector<double> widths;
+    double k = 1, lineHeight = 0, lastLine = 0, fontLine = 0, ascent = 0, degrees = 0, lineAlign = 0;
+    QPointF origin;
+    QRectF block;
+    // A text turned by another angle than a quarter: one line drawn turned at its anchor.
+    bool slanted = false;
+    QPointF anchor;
+    double ax = 0, ay = 0;
 };
 
-// Where a cell's text may reach: its room and the blank beside it, but not onto the rule at
-// the cell's edge (half the blank stays clear of the rule's ink).
-QRectF textFrame(const QRectF& cellRect) { return cellRect.adjusted(kPad / 2, -kEps, -kPad / 2, kEps); }
+// Where the fitted lines of a layout take their place: their block aligned in the room (turned
+// by the layout's degrees about `origin`) by `along` and `across` (0 start, 0.5 middle, 1 end).
+void placeFitted(CellTextLayout& out, const Fitted& f, QSizeF room, double along, double across) {
+    out.fitted = true;
+    out.lines = f.lines;
+    out.widths = f.widths;
+    out.k = f.k;
+    out.shortened = f.shortened;
+    out.fits = f.fits;
+    out.cut = !f.fits;
+    out.size *= f.k;
+    out.lineAlign = along;
+    double widest = 0;
+    for (double w : f.widths) widest = std::max(widest, w);
+    const QSizeF block(widest * f.k,
+                       (out.lineHeight * static_cast<double>(f.lines.size() - 1) + out.lastLine) * f.k);
+    out.block = QRectF(QPointF(along * (room.width() - block.width()), across * (room.height() - block.height())), block);
+    QTransform t;
+    t.translate(out.origin.x(), out.origin.y());
+    if (out.degrees != 0) t.rotate(-out.degrees);
+    out.needed = t.mapRect(out.block);
+    out.text = out.lines.size() == 1 ? out.lines.front() : out.shown;
+}
 
-// Shrink to fit for a text that would fall below the least legible size on one line: the
-// largest size from the cell's own down to the least legible one at which the text, wrapped,
-// fits the cell's height; at the least legible size (and cut) where none does. Gives the
-// scale and the wrapped text's bounds (in the scaled box, from its corner). A word longer than
-// the box's width even at the least legible size (a benchmark number of letters and digits
-// without a blank) is broken where the line ends, as the application breaks it, rather than
-// run past the box: `flags` then gains Qt::TextWrapAnywhere.
-std::pair<double, QRectF> wrappedShrink(const TextMetrics& fm, double size, double leastLegible, const QRectF& inner,
-                                        int& flags, const QString& text) {
-    const double least = std::min(size, leastLegible);
-    auto fit = [&](int f) {
-        QRectF bounds;
-        for (double s = size;; s = std::max(least, s - 0.25)) {
-            const double k = s / size;
-            const QRectF scaled(0, 0, inner.width() / k, inner.height() / k);
-            bounds = fm.boundingRect(scaled, f, text);
-            const bool fits = bounds.width() <= scaled.width() + kEps && bounds.height() <= scaled.height() + kEps;
-            if (fits || s <= least) return std::tuple{k, bounds, fits};
-        }
-    };
-    const auto [k, bounds, fits] = fit(flags);
-    // Only a word that runs past its frame (into its blank, not onto the rule) is broken. The
-    // text starts where its alignment puts it in the room, not at the cell's edge.
-    const QRectF frame = textFrame(inner.adjusted(-kPad, 0, kPad, 0));
-    const QRectF drawn(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
-                       bounds.height() * k);
-    if (fits || (flags & Qt::TextWrapAnywhere) || frame.contains(drawn)) return {k, bounds};
-    const auto [ka, boundsAnywhere, fitsAnywhere] = fit(flags | Qt::TextWrapAnywhere);
-    if (!fitsAnywhere) return {k, bounds};
-    flags |= Qt::TextWrapAnywhere;
-    return {ka, boundsAnywhere};
+// A cell whose value cannot be written in its number format stops the page with an error that
+// names the sheet, the cell, the value and the format, and keeps the failure's own number and
+// description: the one who reads it learns what to mend, not that a printer failed.
+[[noreturn]] void cellTextFailed(const Worksheet& ws, int r, int c, const vb::Variant& value,
+                                 const std::string& numberFormat, const std::exception& e) {
+    std::string shown;
+    try {
+        shown = vb::CStr(value);
+    } catch (const std::exception&) {
+    }
+    const long number = vb::errorNumber(e);
+    throw vb::Error(number == 0 ? kAppError : number,
+                    "シート '" + ws.Name() + "' のセル " + cellAddress(r, c) + " の値 \"" + shown + "\" を書式 \"" +
+                        numberFormat + "\" で書けません。(" + vb::errorDescription(e) + ")",
+                    "sheet");
 }
 
 std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,
@@ -618,203 +701,317 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     const std::optional<CellView> cell = ws.cell(r, c);
     if (!cell || cell->value.isEmpty()) return std::nullopt;
     const Style& st = ws.styleAt(r, c);
-    std::string text = formatValue(cell->value, st.numberFormat);
+    std::string text;
+    try {
+        text = formatValue(cell->value, st.numberFormat);
+    } catch (const std::exception& e) {
+        cellTextFailed(ws, r, c, cell->value, st.numberFormat, e);
+    }
     if (text.empty()) return std::nullopt;
     const TextMetrics& fm = cellFont.of(st.font, device);
     // The least legible size on paper, in the sheet's points at the page's zoom.
     const double leastLegible = kLeastLegiblePoints / g.scale;
+    const double kVPad = kVPadOnPaper / g.scale;
     CellTextLayout out;
-    out.box = cellRect;
+    out.box = out.frame = cellRect;
     out.size = st.font.size;
     out.ink = paletteColor(st.font.colorIndex, Qt::black);
+    out.ascent = cellFont.ascent();
+    // Lines of a fitted text stand a little more than the font's size apart (the font's own
+    // line adds a blank under its glyphs that a cell's height cannot spare).
+    out.fontLine = cellFont.ascent() + cellFont.descent();
+    out.lineHeight = std::min(out.fontLine, 1.02 * st.font.size);
+    // The glyphs of a line end an eighth of the font's size below its baseline (the font's own
+    // descent leaves a blank under them, which may stand on the room's blank).
+    out.lastLine = cellFont.ascent() + std::min(cellFont.descent(), 0.125 * st.font.size);
     QString qs = QString::fromStdString(text);
-    bool numeric = isNumeric(cell->value);
+    out.shown = qs;
+    const bool numeric = isNumeric(cell->value);
+    const WidthOf widthOf = [&](const QString& s) { return cellFont.width(s, device); };
     int h = st.horizontalAlignment;
     if (h == xlGeneral) h = numeric ? xlRight : (cell->value.isBoolean() ? xlCenter : xlLeft);
-    QRectF inner = cellRect.adjusted(kPad, 0, -kPad, 0);
+    const double hAlign = h == xlRight ? 1 : h == xlCenter || h == xlCenterAcrossSelection ? 0.5 : 0;
+    const double vAlign = st.verticalAlignment == xlTop ? 0 : st.verticalAlignment == xlCenter ? 0.5 : 1;
+
     if (st.orientation != xlHorizontal) {
-        out.text = qs;
         out.turned = true;
-        out.numeric = numeric;
-        out.room = out.needed = cellRect;
+        out.text = qs;
+        const double deg = orientationDegrees(st.orientation);
+        if (st.orientation == xlVertical) {
+            const QRectF inner = cellRect.adjusted(kPad, kVPad, -kPad, -kVPad);
+            out.stacked = true;
+            out.origin = inner.topLeft();
+            Fitted f = fitStacked(qs, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, widthOf);
+            const bool hashes = numeric && f.shortened;
+            if (hashes) {
+                // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
+                f.lines.assign(f.lines.size(), QStringLiteral("#"));
+                f.widths.assign(f.lines.size(), widthOf(QStringLiteral("#")));
+                f.shortened = false;
+            }
+            placeFitted(out, f, inner.size(), hAlign, vAlign);
+            if (hashes) out.cut = true;
+            // Each character is centred on the stack's middle line where the text is centred.
+            out.lineAlign = hAlign;
+            out.room = inner;
+            return out;
+        }
+        if (std::fabs(std::fabs(deg) - 90) < kEps) {
+            // A quarter turn: its lines run along the cell's height and stack across its width.
+            // (Across its lines a turned text keeps twice the blank: a reader measures its
+            // glyphs' box a little wider than the line's.)
+            const QRectF inner = cellRect.adjusted(2 * kVPad, kPad, -2 * kVPad, -kPad);
+            out.degrees = deg;
+            const bool down = deg < 0;
+            out.origin = down ? inner.topRight() : inner.bottomLeft();
+            const QSizeF room(inner.height(), inner.width());
+            const double along = down ? vAlign : 1 - vAlign;
+            const double across = down ? 1 - hAlign : hAlign;
+            Fitted f = fitText(qs, room, out.lineHeight, out.lastLine, st.font.size, leastLegible, !numeric, widthOf);
+            const bool hashes = numeric && f.shortened;
+            if (hashes) {
+                // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
+                const int n = std::max(1, static_cast<int>(room.width() / f.k * kFitSlack /
+                                                           std::max(0.1, fm.horizontalAdvance('#'))));
+                f.lines = {QString(n, '#')};
+                f.widths = {widthOf(f.lines.front())};
+                f.shortened = false;
+            }
+            placeFitted(out, f, room, along, across);
+            if (hashes) out.cut = true;
+            out.room = inner;
+            return out;
+        }
+        // Another angle: one line, made smaller down to the least legible size, then shortened.
+        const QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
+        out.slanted = true;
+        out.degrees = deg;
+        out.room = inner;
+        const double kLeast = std::min(1.0, leastLegible / st.font.size);
+        auto sizeAt = [&](const QString& t, double k) {
+            const QSizeF s = turnedTextSize(t, cellFont.qf, device, deg);
+            return QSizeF(s.width() * k, s.height() * k);
+        };
+        QSizeF s = sizeAt(qs, 1);
+        double k = std::min({1.0, inner.width() * kFitSlack / std::max(kEps, s.width()),
+                             inner.height() * kFitSlack / std::max(kEps, s.height())});
+        if (k < kLeast) {
+            k = kLeast;
+            QString t = qs;
+            while (!t.isEmpty() && (sizeAt(t + ellipsis(), k).width() > inner.width() + kEps ||
+                                    sizeAt(t + ellipsis(), k).height() > inner.height() + kEps))
+                t.chop(t.size() > 1 && t.back().isLowSurrogate() ? 2 : 1);
+            if (t != qs) {
+                out.text = withoutTrailingBlanks(t) + ellipsis();
+                out.shortened = true;
+            }
+        }
+        s = sizeAt(out.text, k);
+        out.k = k;
+        out.size = st.font.size * k;
+        out.fits = s.width() <= inner.width() + kEps && s.height() <= inner.height() + kEps;
+        out.cut = !out.fits;
+        out.ax = hAlign;
+        out.ay = vAlign;
+        out.anchor = QPointF(inner.left() + hAlign * inner.width(), inner.top() + vAlign * inner.height());
+        out.needed = QRectF(out.anchor.x() - hAlign * s.width(), out.anchor.y() - vAlign * s.height(), s.width(),
+                            s.height());
         return out;
     }
 
-    int vflag = st.verticalAlignment == xlTop ? Qt::AlignTop
-                : st.verticalAlignment == xlCenter ? Qt::AlignVCenter
-                                                    : Qt::AlignBottom;
-    int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
-                                                                                             : Qt::AlignLeft;
+    const QRectF inner = cellRect.adjusted(kPad, kVPad, -kPad, -kVPad);
+    out.room = inner;
+    out.origin = inner.topLeft();
+    const int vflag = st.verticalAlignment == xlTop ? Qt::AlignTop
+                      : st.verticalAlignment == xlCenter ? Qt::AlignVCenter
+                                                          : Qt::AlignBottom;
+    const int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
+                                                                                                   : Qt::AlignLeft;
+    const QRectF within = inner.adjusted(-kEps, -kEps, kEps, kEps);
+    auto fitted = [&](const QString& t, bool wrap) {
+        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf);
+    };
     if (st.wrapText) {
-        out.text = qs;
-        out.wrap = true;
+        // Wrapped by the painter where it fits so; else by the fitting rule.
         out.flags = hflag | vflag | Qt::TextWordWrap;
-        out.room = inner;
-        out.needed = cellFont.wrappedBounds(inner, out.flags, qs);
-        const QRectF frame = textFrame(cellRect);
-        if (out.needed.left() < frame.left() || out.needed.right() > frame.right()) {
-            // A word wider than its frame breaks where the line ends, as the application
-            // breaks it, rather than run onto the rule.
-            const int anywhere = out.flags | Qt::TextWrapAnywhere;
-            const QRectF broken = cellFont.wrappedBounds(inner, anywhere, qs);
-            if (broken.left() >= frame.left() && broken.right() <= frame.right()) {
-                out.flags = anywhere;
-                out.needed = broken;
-            }
+        const QRectF needed = cellFont.wrappedBounds(inner, out.flags, qs);
+        if (within.contains(needed)) {
+            out.text = qs;
+            out.wrap = true;
+            out.needed = needed;
+            return out;
         }
-        out.cut = !frame.contains(out.needed);
-        out.clip = frame;
-        if (out.cut && st.shrinkToFit && inner.width() > 0 && inner.height() > 0) {
-            // Shrink to fit on a wrapped text: smaller, down to the least legible size, until
-            // its lines fit the cell's height (drawn as a shrunk text).
-            const auto [k, bounds] = wrappedShrink(fm, st.font.size, leastLegible, inner, out.flags, qs);
-            out.wrap = false;
-            out.size = st.font.size * k;
-            out.shrunkFrom = inner.width() * kShrinkSlack / k;
-            out.needed = QRectF(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
-                                bounds.height() * k);
-            out.cut = !textFrame(cellRect).contains(out.needed);
-            out.clip = out.cut ? textFrame(cellRect) : QRectF();
-        }
+        placeFitted(out, fitted(qs, true), inner.size(), hAlign, vAlign);
         return out;
     }
+    const bool roomForALine = out.lastLine <= inner.height() + kEps;
     if (h == xlDistributed && qs.size() > 1) {
-        out.text = qs;
-        out.distributed = true;
-        out.flags = vflag;
-        out.room = inner;
-        const double total = cellFont.width(qs, device);
-        out.needed = QRectF(inner.left(), inner.top(), total, inner.height());
-        out.cut = total > inner.width() + kEps;
-        out.clip = textFrame(cellRect);
+        const double total = widthOf(qs);
+        if (total <= inner.width() + kEps && roomForALine) {
+            // Characters spread evenly over the cell (captions of Japanese forms).
+            out.text = qs;
+            out.distributed = true;
+            out.flags = vflag;
+            out.needed = QRectF(inner.left(), inner.top(), inner.width(), inner.height());
+            return out;
+        }
+        placeFitted(out, fitted(qs, true), inner.size(), 0, vAlign);
         return out;
     }
-    double textWidth = cellFont.width(qs, device);
-    if (st.shrinkToFit && textWidth > inner.width() + kEps && inner.width() > 0) {
-        out.text = qs;
-        out.room = out.needed = inner;
-        out.flags = hflag | vflag;
-        out.shrunkFrom = textWidth;
-        out.size = st.font.size * inner.width() / textWidth * kShrinkSlack;
-        if (out.size < leastLegible - kEps && inner.height() > 0) {
-            // Never smaller than the least legible size: wrapped into the cell's height.
-            out.flags |= Qt::TextWordWrap;
-            const auto [k, bounds] = wrappedShrink(fm, st.font.size, leastLegible, inner, out.flags, qs);
-            out.size = st.font.size * k;
-            out.shrunkFrom = inner.width() * kShrinkSlack / k;
-            out.needed = QRectF(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
-                                bounds.height() * k);
-            out.cut = !textFrame(cellRect).contains(out.needed);
-            out.clip = out.cut ? textFrame(cellRect) : QRectF();
+    const double textWidth = widthOf(qs);
+    QRectF line = inner;  // where the text goes on one line
+    if (textWidth > inner.width() + kEps && roomForALine && !numeric && !merged && !st.shrinkToFit &&
+        h != xlDistributed) {
+        // A caption longer than its cell runs on over empty neighbours of the page where no
+        // rule stands between (as the forms' captions were laid out): never across a rule,
+        // never onto a cell that holds a value; where that room is not enough either, it is
+        // fitted into its own cell.
+        auto ruleBetween = [&](int left, int right) {
+            return ws.styleAt(r, left).right.visible() || ws.styleAt(r, right).left.visible();
+        };
+        auto free = [&](int cc) { return !ws.holdsValue(r, cc) && !ws.mergeAt(r, cc); };
+        double leftEdge = cellRect.left(), rightEdge = cellRect.right();
+        const bool toRight = hflag == Qt::AlignLeft || hflag == Qt::AlignHCenter;
+        const bool toLeft = hflag == Qt::AlignRight || hflag == Qt::AlignHCenter;
+        const double need = textWidth + 2 * kPad;
+        for (int cc = c + 1; toRight && cc <= page.lastCol && rightEdge - leftEdge < need && free(cc) && !ruleBetween(cc - 1, cc); ++cc)
+            rightEdge += ws.columnWidthPoints(cc);
+        for (int cc = c - 1; toLeft && cc >= page.firstCol && rightEdge - leftEdge < need && free(cc) && !ruleBetween(cc, cc + 1); --cc)
+            leftEdge -= ws.columnWidthPoints(cc);
+        if (rightEdge - leftEdge >= need - kEps) {
+            line = QRectF(leftEdge + kPad, inner.top(), rightEdge - leftEdge - 2 * kPad, inner.height());
+            if (hflag == Qt::AlignHCenter) {
+                // Centred on its cell where the room allows, else moved into the room.
+                const double x = std::clamp(cellRect.center().x() - textWidth / 2, line.left(), line.right() - textWidth);
+                line = QRectF(x, line.top(), textWidth, line.height());
+            }
+            out.frame = QRectF(leftEdge, cellRect.top(), rightEdge - leftEdge, cellRect.height());
+            out.room = line;
         }
+    }
+    if (textWidth <= line.width() + kEps && roomForALine) {
+        const QRectF inner = line;
+        out.text = qs;
+        out.flags = hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip;
+        const double x = hflag == Qt::AlignRight    ? inner.right() - textWidth
+                         : hflag == Qt::AlignHCenter ? inner.center().x() - textWidth / 2
+                                                     : inner.left();
+        // A centred line stands where the font's whole line centres it, where its glyphs then
+        // keep inside the room; else its glyphs are centred.
+        const double centred = inner.center().y() - out.fontLine / 2;
+        const double y = vflag == Qt::AlignTop ? inner.top()
+                         : vflag == Qt::AlignVCenter
+                             ? (centred >= inner.top() - kEps && centred + out.lastLine <= inner.bottom() + kEps
+                                    ? centred
+                                    : inner.center().y() - out.lastLine / 2)
+                             : inner.bottom() - out.lastLine;
+        out.needed = QRectF(x, y, textWidth, out.lastLine);
         return out;
     }
-    if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
-        isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
-        // A General number shows fewer decimals (or in scientific form) in a narrow column.
-        for (int width = 10; width >= 5 && textWidth > inner.width() + kEps; --width) {
-            qs = QString::fromStdString(generalText(cell->value.toDouble(), width));
-            textWidth = cellFont.width(qs, device);
-        }
+    if (!numeric) {
+        placeFitted(out, fitted(qs, true), inner.size(), hAlign, vAlign);
+        return out;
     }
-    if (numeric && textWidth > inner.width() + kEps) {
-        // A number too wide for its cell shows as "#" signs, as the application shows it.
-        int n = std::max(1, static_cast<int>(inner.width() / std::max(1.0, fm.horizontalAdvance('#'))));
-        qs = QString(n, '#');
-        textWidth = cellFont.width(qs, device);
+    // A number keeps to one line and is never shortened: smaller down to the least legible
+    // size; a General number then shows fewer decimals (or in scientific form); else it shows
+    // as "#" signs, as the application shows a number too wide for its cell.
+    Fitted f = fitted(qs, false);
+    if (f.shortened && cell->value.isNumber() && isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
+        for (int width = 10; width >= 5 && f.shortened; --width)
+            f = fitted(QString::fromStdString(generalText(cell->value.toDouble(), width)), false);
+    }
+    if (f.shortened) {
+        const double room = inner.width() / f.k;
+        const int n = std::max(1, static_cast<int>(room * kFitSlack / std::max(0.1, fm.horizontalAdvance('#'))));
+        f.lines = {QString(n, '#')};
+        f.widths = {widthOf(f.lines.front())};
+        f.shortened = false;
+        placeFitted(out, f, inner.size(), hAlign, vAlign);
         out.cut = true;  // the number itself cannot be read
+        return out;
     }
-    // Text that does not fit runs on over empty neighbours (not for merged cells).
-    QRectF room = inner;
-    if (!merged && !numeric && textWidth > inner.width()) {
-        double pageLeft = g.left, pageRight = g.left + g.width;
-        double right = cellRect.right(), left = cellRect.left();
-        if (hflag == Qt::AlignLeft || hflag == Qt::AlignHCenter) {
-            int cc = c + 1;
-            while (right < pageRight - kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
-                   right - inner.left() < textWidth + kPad) {
-                right += ws.columnWidthPoints(cc);
-                ++cc;
-            }
-            right = std::min(right, pageRight);
-            room.setRight(right - kPad);
-        }
-        if (hflag == Qt::AlignRight || hflag == Qt::AlignHCenter) {
-            int cc = c - 1;
-            while (cc >= page.firstCol && left > pageLeft + kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
-                   inner.right() - left < textWidth + kPad) {
-                left -= ws.columnWidthPoints(cc);
-                --cc;
-            }
-            left = std::max(left, pageLeft);
-            room.setLeft(left + kPad);
-        }
-        if (hflag == Qt::AlignHCenter) {
-            // A centred text spreads evenly over both sides; where one side is taken, it is
-            // moved into the room there is rather than cut at the taken side.
-            const double centre = cellRect.center().x();
-            double x = centre - textWidth / 2;
-            x = std::max(x, room.left());
-            x = std::min(x, room.right() - textWidth);
-            x = std::max(x, room.left());
-            room = QRectF(x, room.top(), std::min(textWidth, room.right() - x), room.height());
-            hflag = Qt::AlignLeft;
-        }
-    } else if (merged && !numeric && hflag == Qt::AlignHCenter && textWidth > inner.width()) {
-        // A merged area's centred text too wide for it keeps its beginning in sight.
-        hflag = Qt::AlignLeft;
-    }
-    out.text = qs;
-    out.room = room;
-    out.flags = hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip;
-    const double x = hflag == Qt::AlignRight    ? room.right() - textWidth
-                     : hflag == Qt::AlignHCenter ? room.center().x() - textWidth / 2
-                                                 : room.left();
-    out.needed = QRectF(x, room.top(), textWidth, room.height());
-    // Cut only where the text does not fit the room it may take: at the room's blanks, so
-    // no part of a glyph reaches the rule or the cell beside.
-    if (textWidth > room.width() + kEps) {
-        out.cut = true;
-        out.clip = room;
-    }
+    placeFitted(out, f, inner.size(), hAlign, vAlign);
     return out;
+}
+
+// Draws the fitted lines of a layout (see CellTextLayout).
+void drawFitted(QPainter& p, const CellTextLayout& l) {
+    const QTransform before = p.worldTransform();
+    p.translate(l.origin);
+    if (l.degrees != 0) p.rotate(-l.degrees);  // the application turns counter-clockwise, Qt clockwise
+    p.translate(l.block.topLeft());
+    if (l.k != 1) p.scale(l.k, l.k);
+    const double width = l.block.width() / l.k;
+    for (size_t i = 0; i < l.lines.size(); ++i)
+        drawLine(p, QPointF(l.lineAlign * (width - l.widths[i]), static_cast<double>(i) * l.lineHeight + l.ascent),
+                 l.lines[i]);
+    p.setWorldTransform(before);
+}
+
+// The text frames being recorded in this thread (see TextFrameRecording).
+thread_local TextFrameRecording* recording = nullptr;
+
+}  // namespace
+
+struct FrameRecorderAccess {
+    static void startPage() {
+        if (recording) ++recording->pages_;
+    }
+    static void add(DrawnText t) {
+        if (!recording) return;
+        t.page = std::max(1, recording->pages_);
+        recording->texts_.push_back(std::move(t));
+    }
+};
+
+TextFrameRecording::TextFrameRecording() : previous_(recording) { recording = this; }
+TextFrameRecording::~TextFrameRecording() { recording = previous_; }
+
+namespace {
+
+void recordText(const CellTextLayout& l, int r, int c, const PageGeometry& g) {
+    auto onPaper = [&](const QRectF& rect) {
+        return QRectF(g.x0 + (rect.left() - g.left) * g.scale, g.y0 + (rect.top() - g.top) * g.scale,
+                      rect.width() * g.scale, rect.height() * g.scale);
+    };
+    DrawnText t;
+    t.row = r;
+    t.col = c;
+    t.frame = onPaper(l.frame);
+    t.ink = onPaper(l.needed);
+    t.text = l.shown;
+    if (l.fitted) {
+        for (size_t i = 0; i < l.lines.size(); ++i) {
+            if (i > 0 && !l.stacked) t.drawn += '\n';
+            t.drawn += l.lines[i];
+        }
+    } else {
+        t.drawn = l.text;
+    }
+    t.degrees = l.degrees;
+    t.stacked = l.stacked;
+    t.size = l.size * g.scale;
+    t.shortened = l.shortened;
+    t.fits = l.fits && !l.cut;
+    FrameRecorderAccess::add(std::move(t));
 }
 
 void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
                   const PageGeometry& g, bool merged, CellFont& cellFont) {
     std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, cellRect, g, merged, cellFont, p.device());
     if (!l) return;
+    if (recording) recordText(*l, r, c, g);
     if (p.font() != cellFont.qf) p.setFont(cellFont.qf);
     if (p.pen().color() != l->ink || p.pen().style() != Qt::SolidLine) p.setPen(l->ink);
-    if (l->turned) {
-        drawTurnedCellText(p, ws.styleAt(r, c), l->text, cellFont.qf, cellRect, l->numeric);
-        return;
-    }
-    if (l->shrunkFrom > 0) {
-        // A shrunk text that still does not fit is cut at its frame, clear of the rules.
-        const bool cutHere = l->cut && !l->clip.isNull();
-        if (cutHere) {
-            p.save();
-            p.setClipRect(l->clip, Qt::IntersectClip);
-        }
-        drawShrunkText(p, l->text, l->room, l->flags, l->shrunkFrom);
-        if (cutHere) p.restore();
-        return;
-    }
-    const bool clip = !l->clip.isNull() && (l->cut || l->distributed);
-    if (clip) {
-        p.save();
-        p.setClipRect(l->clip, Qt::IntersectClip);
-    }
-    if (l->distributed) {
+    if (l->fitted) {
+        drawFitted(p, *l);
+    } else if (l->slanted) {
+        QFont f = cellFont.qf;
+        if (l->k != 1) f.setPointSizeF(f.pointSizeF() * l->k);
+        drawTurnedText(p, l->text, f, l->anchor, l->ax, l->ay, l->degrees);
+    } else if (l->distributed) {
         // Characters spread evenly over the cell (captions of Japanese forms).
-        std::vector<QString> chars;
-        const QString& qs = l->text;
-        for (int i = 0; i < qs.size(); ++i) {
-            int n = qs.at(i).isHighSurrogate() && i + 1 < qs.size() ? 2 : 1;
-            chars.push_back(qs.mid(i, n));
-            i += n - 1;
-        }
+        const std::vector<QString> chars = characters(l->text);
         std::vector<double> widths;
         widths.reserve(chars.size());
         double total = 0;
@@ -825,7 +1022,7 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
         double x = l->room.left();
         // Each character at the baseline of the cell's alignment, from its laid-out glyphs.
-        const double ascent = cellFont.ascent(), descent = cellFont.descent();
+        const double ascent = cellFont.ascent(), descent = l->lastLine - ascent;
         const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + ascent
                          : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (ascent - descent) / 2
                                                          : l->room.bottom() - descent;
@@ -848,13 +1045,8 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     } else {
         // One line at its baseline: the layout already knows where the text goes, so the
         // painter is spared a second layout of the text in a rectangle.
-        const double ascent = cellFont.ascent(), descent = cellFont.descent();
-        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + ascent
-                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (ascent - descent) / 2
-                                                         : l->room.bottom() - descent;
-        drawLine(p, QPointF(l->needed.left(), y), l->text);
+        drawLine(p, QPointF(l->needed.left(), l->needed.top() + cellFont.ascent()), l->text);
     }
-    if (clip) p.restore();
 }
 
 }  // namespace
@@ -940,6 +1132,7 @@ void scaleToPoints(QPainter& painter, double dpi) { painter.scale(dpi / 72.0, dp
 void renderPage(QPainter& p, const Page& page) {
     const Worksheet& ws = *page.sheet;
     PageGeometry g = geometry(page);
+    FrameRecorderAccess::startPage();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -1102,15 +1295,14 @@ std::vector<TextPlacement> textPlacements(const Page& page) {
     auto add = [&](int r, int c, const QRectF& rect, bool merged) {
         std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, rect, g, merged, cellFont, &device);
         if (!l) return;
-        QRectF room = l->room;
-        if (l->wrap || l->distributed) room = l->box;
-        TextPlacement t{r, c, l->text, l->box, room, l->needed, l->cut, l->size, l->turned};
-        if (l->turned) {
-            const TurnedFit fit = turnedFit(ws.styleAt(r, c), l->text, cellFont.qf, rect, &device);
-            t.size = l->size * fit.scale;
-            t.cut = !fit.fits;
+        // The text as printed where it is not printed whole (shortened, or a number in "#" signs
+        // or with fewer decimals).
+        QString text = l->shown;
+        if (l->fitted && (l->shortened || l->cut || (l->lines.size() == 1 && l->lines.front() != withoutTrailingBlanks(l->shown)))) {
+            text.clear();
+            for (size_t i = 0; i < l->lines.size(); ++i) text += (i > 0 && !l->stacked ? "\n" : "") + l->lines[i];
         }
-        out.push_back(std::move(t));
+        out.push_back(TextPlacement{r, c, text, l->box, l->room, l->needed, l->cut, l->size, l->turned});
     };
     Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
     for (const Area& m : ws.merges()) {

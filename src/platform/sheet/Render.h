@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 
 namespace sheet {
@@ -53,6 +55,40 @@ struct TextPlacement {
     bool turned = false;
 };
 std::vector<TextPlacement> textPlacements(const Page& page);
+
+// A text the renderer drew into a cell, as it lies on paper: what a test compares the printed
+// page with. Recorded while a TextFrameRecording lives in the drawing thread.
+struct DrawnText {
+    int page = 0;        // the n-th page drawn since the recording started (in a PDF: its page number)
+    int row = 1, col = 1;  // the cell (a merged area's top-left cell)
+    QRectF frame;        // the cell or merged area on paper (pt from the paper's top left)
+    QRectF ink;          // the box the drawn lines take on paper
+    QString text;        // the cell's text as shown
+    QString drawn;       // what is printed: its lines joined by '\n', a shortened text ending in "…"
+    double degrees = 0;  // turn: 0, 90 upward, -90 downward
+    bool stacked = false;  // characters stacked one below the other
+    double size = 0;     // the size its glyphs are printed at (pt on paper)
+    bool shortened = false;  // ends in "…": it does not fit its frame even at the least legible size
+    bool fits = true;    // false: not even "…" at the least legible size fits its frame
+};
+
+// While one lives, every cell text renderPage draws in this thread is recorded (pages counted
+// from 1 at each renderPage call). Recordings do not nest: the latest one records.
+class TextFrameRecording {
+public:
+    TextFrameRecording();
+    ~TextFrameRecording();
+    TextFrameRecording(const TextFrameRecording&) = delete;
+    TextFrameRecording& operator=(const TextFrameRecording&) = delete;
+    const std::vector<DrawnText>& texts() const { return texts_; }
+    void clear() { texts_.clear(), pages_ = 0; }
+
+private:
+    friend struct FrameRecorderAccess;
+    std::vector<DrawnText> texts_;
+    int pages_ = 0;
+    TextFrameRecording* previous_ = nullptr;
+};
 
 // Where the charts of a page put their plots and texts (sheet coordinates in points), in the
 // sheet's drawing order.

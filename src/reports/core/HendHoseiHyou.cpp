@@ -175,7 +175,7 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
         w[cProject] = hendProjectKey(projectText);
         w[cRoute] = hendRouteKey(routeText);
         w[cMark] = displayNumber(numbers, f(H::標石番号));
-        w[cRefDate] = reportDateText(f(H::基準観測日));
+        w[cRefDate] = referenceDateText(f(H::基準観測日));
         if (!f(H::新観測年月日).isNull()) {
             w[cNewDate] = f(H::新観測年月日);
             w[cNewDiff] = asNumber(f(H::新観測比高));

@@ -693,8 +693,14 @@ void writeDiagramTable(sheet::Worksheet& ws, KnsbKind kind, const std::vector<Kn
             top += kKnsbDiagramPageRows;
             c = g = 2;
         }
+        // A display number is text: written as text, never read as a number ("0012" or a
+        // long row of digits), whatever the stored value's type.
         const vb::Variant& dum = r.displayNumber;
-        if (!dum.isNull()) ws.cells(top + 2, c).setValue(dum);
+        if (!dum.isNull()) {
+            sheet::Range cell = ws.cells(top + 2, c);
+            cell.setNumberFormat("@");
+            cell.setValue(vb::Variant(vb::CStr(dum)));
+        }
         std::string place;
         // The places at the lengths the books print them (a longer stored one shortened with the mark).
         auto part = [](const vb::Variant& v, int length) { return printedText(trimOrEmpty(v), length); };

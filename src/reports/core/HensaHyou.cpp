@@ -377,6 +377,12 @@ struct Writer {
         cell.setValue(v);
         cell.setHorizontalAlignment(alignment);
     }
+    // A text of the totals given the blank cells after it on its row as its frame (merged from
+    // col to lastCol), so that it prints whole inside a frame rather than over empty cells.
+    void framed(int row, int col, int lastCol, const vb::Variant& v, int alignment) {
+        ws.range(sheet::cellAddress(row, col) + ":" + sheet::cellAddress(row, lastCol)).Merge();
+        aligned(row, col, v, alignment);
+    }
     void dottedBottom(int row, int lastCol) {
         auto edge = ws.range("A" + std::to_string(row) + ":" + sheet::columnLetters(lastCol) + std::to_string(row))
                         .Borders(sheet::xlEdgeBottom);
@@ -476,7 +482,7 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
         const Row& t = feet.at(foot);
         const int q = r;
         w.dottedBottom(q, 8);
-        w.aligned(q + 2, 1, vb::Variant("　　　計＝" + pad6(t.at("計"))), sheet::xlLeft);
+        w.framed(q + 2, 1, 3, vb::Variant("　　　計＝" + pad6(t.at("計"))), sheet::xlLeft);
         w.number(q + 2, 4, t.at("往復差の総和"), diffFormat);
         ws.cells(q + 2, 4).setHorizontalAlignment(sheet::xlRight);
         w.number(q + 2, 5, t.at("距離の総和"), "###0.000");
@@ -487,13 +493,13 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             const vb::Variant v = t.at(column);
             return pad6(v.isNull() ? v : vb::Variant(vb::Format(v, sumFormat)));
         };
-        w.aligned(q + 4, 1, vb::Variant("正の回数＝" + pad6(t.at("正の回数"))), sheet::xlLeft);
-        w.aligned(q + 4, 3, vb::Variant("正の総和＝" + sum("正の総和")), sheet::xlLeft);
-        w.aligned(q + 4, 5, t.at("mの二乗式"), sheet::xlLeft);
-        w.aligned(q + 5, 1, vb::Variant("負の回数＝" + pad6(t.at("負の回数"))), sheet::xlLeft);
-        w.aligned(q + 5, 3, vb::Variant("負の総和＝" + sum("負の総和")), sheet::xlLeft);
-        w.aligned(q + 5, 5, vb::Variant("ｍ＝     " + text(t.at("標準偏差"))), sheet::xlLeft);
-        w.aligned(q + 6, 1, vb::Variant("零の回数＝" + pad6(t.at("零の回数"))), sheet::xlLeft);
+        w.framed(q + 4, 1, 2, vb::Variant("正の回数＝" + pad6(t.at("正の回数"))), sheet::xlLeft);
+        w.framed(q + 4, 3, 4, vb::Variant("正の総和＝" + sum("正の総和")), sheet::xlLeft);
+        w.framed(q + 4, 5, 8, t.at("mの二乗式"), sheet::xlLeft);
+        w.framed(q + 5, 1, 2, vb::Variant("負の回数＝" + pad6(t.at("負の回数"))), sheet::xlLeft);
+        w.framed(q + 5, 3, 4, vb::Variant("負の総和＝" + sum("負の総和")), sheet::xlLeft);
+        w.framed(q + 5, 5, 8, vb::Variant("ｍ＝     " + text(t.at("標準偏差"))), sheet::xlLeft);
+        w.framed(q + 6, 1, 2, vb::Variant("零の回数＝" + pad6(t.at("零の回数"))), sheet::xlLeft);
         // The rows are on the sheet: they go before its pages are drawn.
         loaded.tables.clear();
         loaded.tables.shrink_to_fit();
@@ -531,6 +537,7 @@ OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& 
                 if (last) w.number(q + 2, col, t.at(column), col <= 4 ? "###0.000" : "###0");
                 else w.put(q + 2, col, t.at(column));
             }
+            ws.range(sheet::cellAddress(q + 3, 7) + ":" + sheet::cellAddress(q + 3, 10)).Merge();
             ws.cells(q + 3, 7).setHorizontalAlignment(sheet::xlLeft);
             w.put(q + 3, 7, t.at("mの二乗式"));
             ws.cells(q + 4, 7).setHorizontalAlignment(sheet::xlLeft);

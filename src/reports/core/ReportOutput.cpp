@@ -1,6 +1,7 @@
 #include "reports/core/ReportOutput.h"
 #include "schema/PrintedLengths.h"
 
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
@@ -49,6 +50,23 @@ vb::Variant reportDateText(const vb::Variant& value) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
     return vb::Variant(std::string(text));
+}
+
+vb::Variant referenceDateText(const vb::Variant& value, bool asStored) {
+    if (value.isNull()) return vb::Null;
+    if (value.isDate()) return reportDateText(value);
+    const std::string text = vb::Trim(value.isEmpty() ? std::string() : vb::CStr(value));
+    if (const std::optional<vb::CalendarDate> d = vb::readDateAt(vb::DatePlace::VariationReference, text))
+        return vb::Variant(vb::slashedDate(*d));
+    if (asStored) return vb::Variant(text);
+    vb::raise(13, "基準観測日 \"" + text + "\" は日付として読めません。");
+}
+
+void putReferenceDate(sheet::Range cell, const vb::Variant& value) {
+    const vb::Variant text = referenceDateText(value, true);
+    if (text.isNull()) return;
+    cell.setNumberFormat("@");
+    cell.setValue(text);
 }
 
 sheet::Application& Spreadsheet::fnc_GetExcelApp(bool normalWindow) {

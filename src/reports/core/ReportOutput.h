@@ -121,6 +121,16 @@ private:
 // is "0123", never "23" or "123"). Null gives Null; a text that is no date raises error 13.
 vb::Variant reportDateText(const vb::Variant& value);
 
+// A stored reference date of the variation correction (基準観測日) as the reports print it:
+// "yyyy/mm/dd" when it reads as a date by the reference date's rule (a date value, or a text
+// in one of that rule's forms, "20240101" among them); Null gives Null. A text that reads as
+// no date raises error 13 naming it, unless `asStored`: then it is the trimmed text as stored.
+vb::Variant referenceDateText(const vb::Variant& value, bool asStored = false);
+// Writes a reference date into a cell as text (the cell's format set to text first), so that
+// no stored form is read as a number or pushed through a date format it does not fit; a
+// text that is no date prints as stored.
+void putReferenceDate(sheet::Range cell, const vb::Variant& value);
+
 // The display numbers of a job's benchmarks, read from HyousekiNo once: a report looks up
 // every benchmark it prints in memory rather than asking the database once per row (the
 // table has no index, so each question read it whole).

@@ -199,8 +199,10 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
             if (!rs.IsEOF()) {
                 auto f = [&](std::string_view name) { return rs[name].Value(); };
                 auto total = [&](KF::Col c) { return rs[schema::columnName<KF>(c)].Value(); };
-                // The name and the number in frames of their own (A:C, D:G) beside the map.
-                const std::string name = printedText(vb::Trim(textOf(f(instrument))), schema::kInstrumentNameLength);
+                // The name and the number in frames of their own (A:C, D:G) beside the map. The
+                // master keeps the name in the column's first 18 characters (blank-padded) and
+                // the number after them: the name is those characters, trimmed.
+                const std::string name = vb::Trim(vb::Left(textOf(f(instrument)), schema::kInstrumentNameLength));
                 const vb::Variant serialNo = printedText(f(serial), schema::kInstrumentNumberLength);
                 text("A" + std::to_string(s), name);
                 put("D" + std::to_string(s), serialNo);
@@ -231,7 +233,8 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
                 HY r;
                 rod.read(rs, r);
                 const std::string row = std::to_string(t);
-                text("A" + row, printedText(vb::Trim(textOf(r[HY::使用標尺名])), schema::kRodNameLength));
+                // The rod's name in the column's first 10 characters, its numbers after them.
+                text("A" + row, vb::Trim(vb::Left(textOf(r[HY::使用標尺名]), schema::kRodNameLength)));
                 put("D" + row, r[HY::A標尺番号]);
                 put("F" + row, r[HY::B標尺番号]);
                 t += 2;

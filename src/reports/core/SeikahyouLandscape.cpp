@@ -484,7 +484,7 @@ void LandscapeLayout::routeHead(int headRow, const SeikahyouRow& w, bool forceWr
         put(headRow, I, vb::Len(project) >= 3 ? vb::Mid(project, 3, 7) : std::string());
         mark(CellOp::DoubleRule, headRow, H);
     }
-    if (k_.referenceDate) putStored(headRow, Q, w[w基準観測日]);
+    if (k_.referenceDate) putStored(headRow, Q, referenceDateText(w[w基準観測日]));
     bool taken = false;
     std::string instrumentTaken, rodTaken;
     for (const Footer* found : footers_.of(w)) {

@@ -305,14 +305,28 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
     sheetRq.title = seikahyouJobTitle(rq);
     return runSheetOutput(spreadsheet, sheetRq, [&](sheet::Worksheet& ws) {
         ws.range("C2").setValue(vb::Variant(vb::Mid(projectOf(rq.projectText), 3, 7)));
-        for (size_t g = 0; g < sel.feet.size(); ++g)
-            writeFooterGroup(ws, kPortraitFooterRow + kPortraitFooterGroupRows * static_cast<int>(g), sel.feet[g]);
+        // The footer frame holds four groups; a route with more continues them on pages of their
+        // own after its data pages, each a copy of the page (head and frames) with an empty data area.
+        const std::size_t groups = sel.feet.size();
+        const long footerPages = portraitFooterPages(groups);
+        const long blocks = pages + footerPages - 1;
+        auto writeGroups = [&](int pageTop, std::size_t from) {
+            for (std::size_t slot = 0; slot < kPortraitFooterGroups; ++slot) {
+                const int top = pageTop + kPortraitFooterRow + kPortraitFooterGroupRows * static_cast<int>(slot);
+                if (from + slot < groups)
+                    writeFooterGroup(ws, top, sel.feet[from + slot]);
+                else if (from > 0)
+                    ws.range("A" + std::to_string(top) + ":K" + std::to_string(top + kPortraitFooterGroupRows - 1))
+                        .ClearContents();
+            }
+        };
+        writeGroups(0, 0);
         if (reportPictureExists(picture)) placeReportPicture(ws, "L48", "L48:O67", picture, 0.33).incrementLeft(12.75);
         formatDataArea(ws, rq.tokyu, numFormat, k);
-        repeatFirstPage(ws, kPortraitPageRows, pages);
-        for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kPortraitPageRows * (p - 1) + 1));
+        repeatFirstPage(ws, kPortraitPageRows, blocks);
+        for (long p = 2; p <= blocks; ++p) ws.hPageBreaks.insert(static_cast<int>(kPortraitPageRows * (p - 1) + 1));
 
-        std::vector<int> lines(static_cast<size_t>(pages), 0);
+        std::vector<int> lines(static_cast<size_t>(blocks), 0);
         size_t index = 0;
         auto pageHead = [&](const SeikahyouSheetRow& first) {
             const int r = kPortraitPageRows * static_cast<int>(index);
@@ -320,7 +334,7 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
             const HeadRow& h = sel.heads[std::min(index, sel.heads.size() - 1)];
             put(ws, 2 + r, E, h.title);
             put(ws, 9 + r, B, first.row[w編集路線番号]);
-            if (k.referenceDate) put(ws, 9 + r, O, first.row[w基準観測日]);
+            if (k.referenceDate) putReferenceDate(ws.cells(9 + r, O), first.row[w基準観測日]);
             if (k.footerOnEveryPage && index > 0) {
                 const std::string kubun = h.dataKubun.isNull() ? std::string() : vb::CStr(h.dataKubun);
                 const std::vector<FootRow>& f = footOfKind[kubun];
@@ -331,6 +345,7 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
         SeikahyouSheetRow d;
         sel.data.rows.read(0, d);
         pageHead(d);
+        const SeikahyouSheetRow firstRow = d;
         int upper = kPortraitFirstDataRow;
         long page = pageOf(d.row);
         for (size_t i = 0; i < sel.data.rows.size(); ++i) {
@@ -347,11 +362,19 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
             upper += 2 * used;
             lines[index] += used;
         }
+        // The further footer groups' pages: the head of the route's last page, four groups each.
+        for (long extra = 1; extra < footerPages; ++extra) {
+            const int r = kPortraitPageRows * static_cast<int>(pages + extra - 1);
+            put(ws, 2 + r, E, sel.heads.back().title);
+            put(ws, 9 + r, B, firstRow.row[w編集路線番号]);
+            if (k.referenceDate) putReferenceDate(ws.cells(9 + r, O), firstRow.row[w基準観測日]);
+            writeGroups(r, kPortraitFooterGroups * static_cast<std::size_t>(extra));
+        }
         // The rows are written: the pages are drawn without them.
         sel.data.rows.clear();
         // Each page ends below its last line: what is left of the data area is cleared and
         // a hairline closes the table.
-        for (long p = 1; p <= pages; ++p) {
+        for (long p = 1; p <= blocks; ++p) {
             const int off = kPortraitPageRows * static_cast<int>(p - 1);
             const int c = std::min(lines[static_cast<size_t>(p - 1)], kPortraitLines);
             const int f = kPortraitFirstDataRow + off + 2 * c;

@@ -19,6 +19,15 @@ constexpr int kPortraitFirstDataRow = 10;
 constexpr int kPortraitLastDataRow = 45;
 constexpr int kPortraitFooterRow = 48;
 constexpr int kPortraitFooterGroupRows = 5;
+// Observer/instrument/rod groups the footer frame of a portrait page holds (rows 48 to 67).
+constexpr std::size_t kPortraitFooterGroups = 4;
+// Pages the footer groups of a route take: the first data page, then one more for every
+// further four groups (at least 1).
+inline long portraitFooterPages(std::size_t groups) {
+    return groups <= kPortraitFooterGroups
+               ? 1
+               : 1 + static_cast<long>((groups - kPortraitFooterGroups + kPortraitFooterGroups - 1) / kPortraitFooterGroups);
+}
 
 // What differs between the portrait sheets of the two kinds.
 struct PortraitSheetKind {

@@ -282,8 +282,12 @@ void writeHead(sheet::Worksheet& ws, const Head& h, const std::string& kind) {
     put(ws, top + 1, "K", vb::Variant(h[HeadRow::速報No]));
     put(ws, top + 3, "E", held(HeadRow::UserName, kSokuhouCompanyLength));
     put(ws, top + 5, "I", held(HeadRow::観測者名漢字, kSokuhouObserverLength));
-    put(ws, top + 2, "M", held(HeadRow::使用機械名, kSokuhouInstrumentLength));
-    put(ws, top + 3, "M", held(HeadRow::使用標尺名, kSokuhouRodLength));
+    // The instrument and the rod as the masters store them, name (full-width) then numbers
+    // (half-width): their frames' lengths counted in width, as many half-width characters
+    // as two full-width ones, so that a master's longest prints whole as on the results tables.
+    auto heldWidth = [&](HeadRow::Col c, int length) { return printedBytes(vb::Variant(h[c]), 2 * length); };
+    put(ws, top + 2, "M", heldWidth(HeadRow::使用機械名, kSokuhouInstrumentLength));
+    put(ws, top + 3, "M", heldWidth(HeadRow::使用標尺名, kSokuhouRodLength));
     put(ws, top + 4, "M", vb::Variant(h[HeadRow::初期値膨張係数]));
     put(ws, top + 5, "M", vb::Variant(h[HeadRow::初期値膨張定数]));
 }

@@ -517,9 +517,16 @@ TEST(CellLimits, ATextOnePointWiderThanItsCellShrinks) {
         ws.range("A1").setValue(Variant(text.toStdString()));
         ws.range("A1").setFont([&](sheet::Font& font) { font = f; });
         ws.range("A1").setHorizontalAlignment(sheet::xlLeft);
+        // Every text is fitted to its cell, with shrink to fit set or not: the text at its own
+        // size is measured in a column wide enough for it.
+        const double narrow = ws.columnWidth(1);
+        ws.setColumnWidth(1, narrow * 3);
         const auto plain = inkColumns(sheet::paginate(ws).at(0));
+        ws.setColumnWidth(1, narrow);
+        const auto unset = inkColumns(sheet::paginate(ws).at(0));
         ws.range("A1").setShrinkToFit(true);
         const auto shrunk = inkColumns(sheet::paginate(ws).at(0));
+        EXPECT_EQ(unset, shrunk) << "shrink to fit changes the rule";
         if (wider) {
             EXPECT_LT(shrunk.second - shrunk.first, plain.second - plain.first - 8) << "not made smaller";
         } else {

@@ -72,20 +72,20 @@ const std::vector<PageCase> kCases = {
          ws.range("A5").setShrinkToFit(true);
          ws.range("A5").setValue(Variant(kLongName));
      },
-     "A5 \"" + std::string(kLongName) + "\" is cut"},
+     ""},
     {"wrapped_text_taller_than_its_cell_is_cut",
      [](Worksheet& ws, Worksheet&) {
          ws.range("A10").setWrapText(true);
          ws.range("A10").setValue(Variant(kLongName));
      },
-     "A10 \"" + std::string(kLongName) + "\" is cut"},
+     ""},
     // A text that overflows the page's first row reaches past the printed area.
     {"wrapped_text_above_the_first_row",
      [](Worksheet& ws, Worksheet&) {
          ws.range("A1").setWrapText(true);
          ws.range("A1").setValue(Variant(kLongName));
      },
-     "A1 \"" + std::string(kLongName) + "\" runs past the page's printed area"},
+     ""},
     {"wrapped_text_with_shrink_fits_its_cell",
      [](Worksheet& ws, Worksheet&) {
          ws.setRowHeight(1, 40);
@@ -94,14 +94,15 @@ const std::vector<PageCase> kCases = {
          ws.range("A1").setValue(Variant(kLongName));
      },
      ""},
-    // A text running on over empty neighbours: fine over blank paper, a fault across a rule.
+    // A text longer than its cell runs on over empty neighbours with no rule between; where a
+    // rule or the page's last column comes first, it is fitted into its own cell.
     {"text_running_on_over_empty_cells", [](Worksheet& ws, Worksheet&) { ws.range("A1").setValue(Variant(kLongName)); }, ""},
     {"text_running_on_across_a_rule",
      [](Worksheet& ws, Worksheet&) {
          ws.range("A1").setValue(Variant(kLongName));
          ruleRight(ws, "B1");
      },
-     "A1 \"" + std::string(kLongName) + "\" is drawn across the rule"},
+     ""},
     // A centred text cut where its neighbour's name begins, with the rule it crossed between.
     {"centred_text_cut_across_its_own_rule",
      [](Worksheet& ws, Worksheet&) {
@@ -111,18 +112,26 @@ const std::vector<PageCase> kCases = {
          ruleRight(ws, "A1");
          ws.range("C1").setValue(Variant("至首末地"));
      },
-     "is drawn across the rule"},
+     ""},
     // The last column of the page: the text has no paper to run on to.
     {"text_clipped_by_the_printed_area", [](Worksheet& ws, Worksheet&) { ws.range("H1").setValue(Variant(kLongName)); },
-     "H1 \"" + std::string(kLongName) + "\" runs past the page's printed area"},
-    // Turned texts: too big for the cell without shrink, shrunk to fit with it.
+     ""},
+    // A row lower than a line at 6 pt: not even "…" fits, and the check says so.
+    {"text_in_a_row_lower_than_six_points_is_cut",
+     [](Worksheet& ws, Worksheet&) {
+         ws.setRowHeight(3, 4);
+         ws.range("A3").setValue(Variant("地区名"));
+     },
+     "is cut: it needs"},
+    // Turned texts: made smaller to fit the cell, with shrink to fit or without, and shortened
+    // with "…" at 6 pt where even that is too big.
     {"turned_text_too_big_for_its_cell",
      [](Worksheet& ws, Worksheet&) {
          ws.setRowHeight(1, 40);
          ws.range("A1").setOrientation(sheet::xlUpward);
          ws.range("A1").setValue(Variant(kLongName));
      },
-     "A1 \"" + std::string(kLongName) + "\" is turned and too big for its cell"},
+     ""},
     {"turned_text_that_shrinks_to_its_cell",
      [](Worksheet& ws, Worksheet&) {
          ws.setRowHeight(1, 140);
@@ -138,14 +147,14 @@ const std::vector<PageCase> kCases = {
          ws.range("A1").setShrinkToFit(true);
          ws.range("A1").setValue(Variant(kLongName));
      },
-     "below the least legible"},
+     ""},
     {"stacked_text_too_tall_for_its_cell",
      [](Worksheet& ws, Worksheet&) {
          ws.setRowHeight(1, 40);
          ws.range("A1").setOrientation(sheet::xlVertical);
          ws.range("A1").setValue(Variant(kLongName));
      },
-     "is turned and too big for its cell"},
+     ""},
     {"caption_below_six_points",
      [](Worksheet& ws, Worksheet&) {
          sheet::Shape& box = ws.addTextBox(10, 10, 100, 20);

@@ -120,7 +120,7 @@ struct WideTextCase {
     bool captionLeft;   // B1 holds a caption
     bool captionRight;  // D1 holds a caption
     bool merged;        // C1:D1 merged (the right caption then sits in E1)
-    bool cut;           // the text cannot be shown whole
+    bool cut;           // the text cannot be shown at its own size (no free room beside it)
 };
 
 class WideTexts : public ::testing::TestWithParam<WideTextCase> {};
@@ -138,16 +138,18 @@ TEST_P(WideTexts, KeepTheirBeginningAndStayOutOfTakenCells) {
     const std::vector<sheet::TextPlacement> texts = sheet::textPlacements(sheet::paginate(ws).front());
     const auto it = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.row == 1 && t.col == 3; });
     ASSERT_NE(it, texts.end());
-    EXPECT_EQ(it->cut, c.cut);
+    // Never cut: run on over free neighbours at its own size, else fitted into its own cell
+    // (made smaller, and shortened with "…" at 6 pt).
+    EXPECT_FALSE(it->cut);
+    EXPECT_EQ(it->size < 11 - 0.01, c.cut) << it->size;
+    EXPECT_TRUE(it->room.adjusted(-0.01, -0.01, 0.01, 0.01).contains(it->needed));
+    if (c.cut) { EXPECT_TRUE(it->box.contains(it->room)); }
     // The text starts inside the room it was given (its own cell where the one on the left is
     // taken), so its first characters can be read.
-    EXPECT_GE(it->needed.left(), it->room.left() - 0.01);
     if (c.captionLeft) { EXPECT_GE(it->needed.left(), it->box.left()); }
     for (const auto& o : texts) {
         if (o.col == 3) continue;
-        // Ink that does not fit is cut at the room's edge: it never reaches another text's cell.
-        const QRectF shown = it->cut ? it->needed.intersected(it->room) : it->needed;
-        EXPECT_FALSE(shown.intersected(o.box).width() > 0.01) << "runs into column " << o.col;
+        EXPECT_FALSE(it->needed.intersected(o.box).width() > 0.01) << "runs into column " << o.col;
     }
 }
 

@@ -194,6 +194,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "", "印刷できません。プリンター 'Office_Laser' に送れませんでした。(IPP 1024)"}),
     testsupport::ByNameMember{});
 
+// A page that cannot be written (a cell's value that its date format cannot show) stops the job
+// with that failure's own error naming the sheet, cell, value and format, never as a printer
+// that was not reached; nothing is handed over.
+TEST(PrintServicePage, AFailureWhileThePageIsWrittenNamesTheCellNotThePrinter) {
+    FakeCalls calls;
+    sheet::UsePrintCalls use(calls);
+    sheet::LibraryPrintSystem system;
+    sheet::QtOutputService service(system);
+    const std::map<std::string, std::string> idle = {{"printer-is-accepting-jobs", "true"}};
+    calls.listed = {queue("Office_Laser", true, idle)};
+    for (const PrintDestination& d : calls.listed) calls.named[d.name] = d;
+    sheet::Application app;
+    sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.setName("rptHendSeika");
+    ws.range("A1").setValue(vb::Variant("水準測量観測成果表"));
+    ws.range("C7").setNumberFormat("yyyy/mm/dd");
+    ws.range("C7").setValue(vb::Variant(20240101.0));  // a date stored as yyyymmdd, read as a number
+    try {
+        service.print({&ws}, "", "成果表");
+        ADD_FAILURE() << "reported as printed";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 6);
+        EXPECT_EQ(e.Description, "シート 'rptHendSeika' のセル C7 の値 \"20240101\" を書式 \"yyyy/mm/dd\" で書けません。(" +
+                                     vb::errorText(6) + ")");
+        EXPECT_EQ(e.Description.find("プリンター"), std::string::npos);
+    }
+    EXPECT_TRUE(calls.jobs.empty());
+}
+
 // The queues listed once each, instances left out; the service counted as there while it answers.
 TEST(PrintServiceList, QueuesOnceWhileTheServiceAnswers) {
     FakeCalls calls;

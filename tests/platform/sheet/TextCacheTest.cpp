@@ -69,8 +69,8 @@ TEST(LaidOutTexts, WrappedTextsAreBoundedInTheirCellWhereverItLies) {
     sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();
     ws.setColumnWidth(2, 7.13);
     ws.setColumnWidth(5, 7.13);
-    ws.setRowHeight(3, 27.75);
-    ws.setRowHeight(41, 27.75);
+    ws.setRowHeight(3, 60);
+    ws.setRowHeight(41, 60);
     for (const char* cell : {"B3", "E41", "B41"}) {
         ws.range(cell).setWrapText(true);
         ws.range(cell).setValue(Variant("水準点の番号と観測年月日"));
@@ -79,7 +79,7 @@ TEST(LaidOutTexts, WrappedTextsAreBoundedInTheirCellWhereverItLies) {
     const QFontMetricsF fm(sheet::paintFont(ws.styleAt(3, 2).font, &device), &device);
     int wrapped = 0;
     for (const sheet::TextPlacement& t : sheet::textPlacements(sheet::paginate(ws).front())) {
-        const QRectF inner = t.box.adjusted(1.5, 0, -1.5, 0);
+        const QRectF inner = t.box.adjusted(1.5, 0.55, -1.5, -0.55);
         EXPECT_EQ(t.needed, fm.boundingRect(inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, t.text))
             << t.row << "," << t.col;
         ++wrapped;

@@ -1,0 +1,511 @@
+// Every report of the report menu printed to PDF from a job whose display numbers, places,
+// observers, instruments and rods are ordinary (8 to 10 characters, masters stored by the main
+// program's own save) and at their limits, read back from the file: every word inside the frame
+// of the cell it was written into, clear of its rules; a text that fits printed whole, without
+// the mark; one that does not, whole or ending in the mark. The portrait results tables with 1
+// to 12 observer/instrument/rod groups keep every group inside a framed page.
+
+#include "HensaFixture.h"
+#include "KnsbFixture.h"
+#include "SeikahyouSheetFixture.h"
+#include "SokuhouFixture.h"
+#include "mainframe/core/Comments.h"
+#include "reports/core/CoverSheet.h"
+#include "reports/core/DaenHoseichiHyou.h"
+#include "reports/core/HendHoseiHyou.h"
+#include "reports/core/HendKnsb.h"
+#include "reports/core/HensaHyou.h"
+#include "reports/core/SeidoKanri.h"
+#include "reports/core/SeikahyouSheet.h"
+#include "schema/PrintedLengths.h"
+#include "sheet/Render.h"
+#include "support/PaperCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace frames_test {
+
+namespace rc = reports::core;
+namespace mc = mainframe::core;
+using reports_test::ofLength;
+using testsupport::PaperPage;
+using testsupport::PaperWord;
+
+// Ordinary display numbers: half-width with a hyphen, full-width, a row of digits.
+const std::string kHalfNumber = "BM2024-001";
+const std::string kFullNumber = "交点第１２３４号";
+const std::string kDigits = "1234567890123456789";
+// A full-width number at the column's 20 characters, and the first 11 that the correction and
+// deviation tables keep of it (to print whole).
+const std::string kFullLimit = ofLength("交点第一二三四五六七八九十", 20);
+const std::string kFullLimit11 = ofLength("交点第一二三四五六七八九十", 11);
+
+// What a PDF printed, and the frames the renderer recorded for its texts while it wrote it.
+struct Printed {
+    std::vector<PaperPage> pages;
+    std::vector<sheet::DrawnText> frames;
+};
+
+// Prints through `print` while recording, then reads the file back (and keeps it under
+// <build>/reports/frames for a person to look at).
+template <class Print>
+Printed printRecorded(const std::string& pdf, Print&& print) {
+    Printed out;
+    {
+        sheet::TextFrameRecording recording;
+        print();
+        out.frames = recording.texts();
+    }
+    out.pages = testsupport::readPaper(pdf);
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports/frames");
+    QDir().mkpath(dir);
+    const QString kept = dir + "/" + QFileInfo(QString::fromStdString(pdf)).fileName();
+    QFile::remove(kept);
+    QFile::copy(QString::fromStdString(pdf), kept);
+    return out;
+}
+
+// Every word inside the frame of its cell, clear of its rules, and nothing cut, run across a
+// rule or too small; every wanted text printed: whole where `fits` (no mark), else whole or as
+// far as the mark. A wanted text that is a cell's whole text is read inside that cell's frame;
+// one that is part of a cell's text (a name before its number) is found whole on the page.
+// Where `fits`, no text of the pages is shortened but those of `limits` (texts at their
+// limits that may not fit).
+void expectInFrames(const Printed& p, const std::vector<std::string>& wanted = {}, bool fits = true,
+                    const std::vector<std::string>& limits = {}) {
+    ASSERT_FALSE(p.pages.empty());
+    // Words that touch no cell's frame are no cell's text (the page footer, a chart's labels, a
+    // text box over a chart): they are left out.
+    std::vector<PaperPage> cells = p.pages;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::erase_if(cells[i].words, [&](const PaperWord& w) {
+            for (const sheet::DrawnText& t : p.frames)
+                if (t.page == static_cast<int>(i) + 1 && t.frame.intersects(w.box)) return false;
+            return true;
+        });
+        // pdftotext gives a full-width tilde as the wave dash.
+        for (PaperWord& w : cells[i].words) w.text.replace(QChar(0x301C), QChar(0xFF5E));
+    }
+    const std::vector<paper::GlyphFault> faults = paper::checkGlyphsInFrames(cells, p.frames);
+    EXPECT_TRUE(faults.empty()) << paper::describe(faults);
+    const std::vector<std::string> paperFaults = testsupport::paperFaults(cells);
+    std::string all;
+    for (const std::string& f : paperFaults) all += "\n  " + f;
+    EXPECT_TRUE(paperFaults.empty()) << all;
+    if (fits)
+        for (const sheet::DrawnText& t : p.frames) {
+            if (!t.shortened) continue;
+            bool limit = false;
+            for (const std::string& l : limits) limit = limit || paper::joined(t.text) == paper::joined(QString::fromStdString(l));
+            EXPECT_TRUE(limit) << "\"" << t.text.toStdString() << "\" shortened to \"" << t.drawn.toStdString()
+                               << "\" in a frame " << t.frame.width() << " x " << t.frame.height() << " pt on page "
+                               << t.page;
+        }
+    for (const std::string& text : wanted) {
+        const QString w = paper::joined(QString::fromStdString(text));
+        int cells = 0;
+        for (const sheet::DrawnText& t : p.frames) {
+            if (paper::joined(t.text) != w) continue;
+            ++cells;
+            const QString onPaper = paper::textInFrame(p.pages, t);
+            if (fits)
+                EXPECT_FALSE(t.shortened) << text << " shortened to " << t.drawn.toStdString() << " in a frame "
+                                          << t.frame.width() << " x " << t.frame.height() << " pt on page " << t.page;
+            if (t.shortened) {
+                EXPECT_TRUE(t.drawn.endsWith(QString::fromUtf8(rc::kShortenedMark))) << t.drawn.toStdString();
+                EXPECT_EQ(onPaper, paper::joined(t.drawn)) << text;
+            } else {
+                EXPECT_EQ(onPaper, w) << text << " on page " << t.page;
+            }
+        }
+        if (cells == 0)
+            EXPECT_GT(testsupport::timesPrintedWhole(p.pages, QString::fromStdString(text)), 0)
+                << text << " was not printed whole";
+    }
+}
+
+// ---- The portrait results tables (menu rows 4 and 5): 1 to 12 groups of observer,
+// instrument and rod on a route of one data page.
+
+struct GroupCase {
+    rc::SeikahyouKind kind;
+    int groups;
+};
+
+// The one-character classification of group g (1 to 12), clear of the fixture's own "1".
+std::string groupCode(int g) { return std::string(1, "23456789ABCD"[g - 1]); }
+
+class FooterGroups : public seikahyou_test::SeikahyouSheet, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(FooterGroups, EveryGroupInsideAFramedPage) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const int n = GetParam().groups;
+    // Row k observed by group k (the last row closes the route with group n).
+    std::vector<seikahyou_test::Row> rows = seikahyou_test::plainRows(n + 1);
+    for (int k = 1; k <= n + 1; ++k) {
+        const std::string code = groupCode(std::min(k, n));
+        auto& r = rows[static_cast<std::size_t>(k - 1)];
+        r["観測者名_分類番号"] = code;
+        r["使用機械名_分類番号"] = code;
+        r["使用標尺名_分類番号"] = code;
+    }
+    rows.back()["RosenEndDataFlg"] = "-1";
+    addRoute("0", "07000007", rows);
+    for (int g = 1; g <= n; ++g) {
+        const std::string code = groupCode(g);
+        mc::saveObserver(db, "A", code, "OBS" + std::to_string(g), "観測者" + std::to_string(g));
+        mc::saveInstrument(db, "A", code, "デジタルレベル", "No.7001" + std::to_string(g));
+        mc::saveRod(db, "A", code, {"ＬＤ１３", "1234" + std::to_string(g), "6543" + std::to_string(g), "5", "-6", "0.5"});
+    }
+    pdfFile = pf.path("groups_" + std::to_string(n) + ".pdf");
+    const Printed p = printRecorded(pdfFile, [&] {
+        const rc::OutputResult r =
+            rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "07000007"), output(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    ASSERT_EQ(p.pages.size(), static_cast<std::size_t>(rc::portraitFooterPages(static_cast<std::size_t>(n))));
+    std::vector<std::string> wanted;
+    for (int g = 1; g <= n; ++g) wanted.push_back("OBS" + std::to_string(g));
+    expectInFrames(p, wanted);
+    // Each group once, at most four a page, in order; every page with its head and frames.
+    int next = 1;
+    for (const PaperPage& page : p.pages) {
+        int captions = 0, units = 0;
+        bool head = false;
+        for (const PaperWord& w : page.words) {
+            captions += w.text == "観測者";
+            units += w.text == "-6";
+            head = head || w.text.contains("観測成果表");
+            EXPECT_NE(w.text, "#");
+            if (w.text == "OBS" + QString::number(next)) ++next;
+        }
+        EXPECT_TRUE(head);
+        EXPECT_LE(captions, 4);
+        EXPECT_EQ(units, captions);
+    }
+    EXPECT_EQ(next, n + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, FooterGroups, ::testing::ValuesIn([] {
+                             std::vector<GroupCase> cases;
+                             for (int n = 1; n <= 12; ++n) cases.push_back({rc::SeikahyouKind::Hend, n});
+                             cases.push_back({rc::SeikahyouKind::Daen, 5});
+                             cases.push_back({rc::SeikahyouKind::Daen, 12});
+                             return cases;
+                         }()),
+                         [](const auto& info) {
+                             return std::string(info.param.kind == rc::SeikahyouKind::Hend ? "variation_" : "ellipse_") +
+                                    std::to_string(info.param.groups);
+                         });
+
+// ---- The results tables (menu rows 3 to 6), landscape and portrait: ordinary display numbers,
+// an instrument and a rod stored by the main program's save, ordinary and at the masters' limits.
+
+struct ResultsCase {
+    std::string name;
+    rc::SeikahyouKind kind;
+    bool portrait;
+};
+
+class ResultsTables : public seikahyou_test::SeikahyouSheet, public ::testing::WithParamInterface<ResultsCase> {};
+
+TEST_P(ResultsTables, OrdinaryAndLimitTextsInsideTheirFrames) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const std::string name18 = ofLength("デジタルレベル", schema::kInstrumentNameLength);
+    db.Execute("DELETE FROM ComShiyouKIkaimeiMst");
+    db.Execute("DELETE FROM ComShiyouHyoushakuMeiMst");
+    mc::saveInstrument(db, "A", "1", name18, "No.700123");
+    mc::saveRod(db, "A", "1", {"ＬＤ１３", "123456", "654321", "5", "-6", "0.5"});
+    insert("HyousekiNo", {{{"標石番号", "BM1"}, {"標石番号Dum", kHalfNumber}},
+                          {{"標石番号", "BM2"}, {"標石番号Dum", kFullNumber}},
+                          {{"標石番号", "BM4"}, {"標石番号Dum", kDigits}}},
+           {{"JobId", "A"}});
+    pdfFile = pf.path(GetParam().name + ".pdf");
+    const Printed p = printRecorded(pdfFile, [&] {
+        const rc::OutputResult r = rc::outputSeikahyou(
+            spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? "01000001" : ""),
+            output(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {kHalfNumber, kFullNumber, kDigits});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResultsTables,
+                         ::testing::Values(ResultsCase{"landscape_orthometric", rc::SeikahyouKind::Seihyou, false},
+                                           ResultsCase{"landscape_ellipse", rc::SeikahyouKind::Daen, false},
+                                           ResultsCase{"landscape_variation", rc::SeikahyouKind::Hend, false},
+                                           ResultsCase{"landscape_single_route", rc::SeikahyouKind::Tanrosen, false},
+                                           ResultsCase{"portrait_ellipse", rc::SeikahyouKind::Daen, true},
+                                           ResultsCase{"portrait_variation", rc::SeikahyouKind::Hend, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// A reference date stored as eight digits prints as the date on the portrait and landscape
+// variation tables, and does not stop them.
+class ReferenceDate : public seikahyou_test::SeikahyouSheet {};
+
+TEST_F(ReferenceDate, EightDigitsPrintAsTheDate) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    db.Execute("UPDATE KansokuSeikaDataHend SET 基準観測日 = '20240101'");
+    for (bool portrait : {true, false}) {
+        SCOPED_TRACE(portrait);
+        pdfFile = pf.path(portrait ? "reference_date.pdf" : "reference_date_landscape.pdf");
+        const rc::OutputResult r = rc::outputSeikahyou(
+            spreadsheet, db, request(rc::SeikahyouKind::Hend, portrait, portrait ? "01000001" : ""), output(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+        EXPECT_TRUE(reports_test::pdfText(pdfFile).contains("2024/01/01"));
+    }
+}
+
+// ---- The ellipse- and variation-correction tables (rows 7 and 8) and the deviation tables
+// (rows 9 and 10): ordinary display numbers whole (the tables keep a number's first 11
+// characters; these have fewer).
+
+class CorrectionTables : public reports_test::JobSheetFixture {
+protected:
+    void numbers(int n) {
+        std::vector<std::vector<vb::Variant>> rows;
+        const std::string ordinary[] = {kHalfNumber, kFullNumber, kFullLimit};
+        for (int k = 1; k <= n; ++k) rows.push_back({"A", "BM" + std::to_string(k), ordinary[k % 3]});
+        ravo::test::ProgramFolder::insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, rows);
+    }
+};
+
+TEST_F(CorrectionTables, EllipseTable) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptDaenHoseichiHyou.json");
+    pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns,
+                  reports_test::sections("A", reports_test::kProject, "01234567", 6));
+    numbers(7);
+    rc::buildDaenWorkTables(db, "A", reports_test::kProject);
+    pdfAnswer = pf.path("daen_frames.pdf");
+    const Printed p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                                 reports_test::kProject, pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {kHalfNumber, kFullNumber, kFullLimit11});
+}
+
+TEST_F(CorrectionTables, VariationTable) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptHendoHoseiKeisan.json");
+    std::vector<reports_test::HendRow> rows;
+    for (int k = 1; k <= 6; ++k) rows.push_back(reports_test::hendOrdinary(k));
+    // The reference date as eight digits, read by the reference date's rule.
+    reports_test::insertHendRoute(dbPath, rows, "A", reports_test::kProject, "01234567", vb::Variant("20230401"));
+    numbers(6);
+    rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, reports_test::kProject, "01234567");
+    pdfAnswer = pf.path("hend_frames.pdf");
+    const Printed p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                                 reports_test::kProject, "01234567", "###0.0000",
+                                                                 pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {kHalfNumber, kFullNumber, kFullLimit11, "2023/04/01"});
+}
+
+TEST_F(CorrectionTables, DeviationTables) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptKansokuHensaHyou.json");
+    reports_test::installTemplate(pf, "rptHensaZensen.json");
+    hensa_test::KansokuSet set;
+    set.sections = 8;
+    set.kanji = "長谷川健一郎";
+    hensa_test::saveKansoku(db, "A", set);
+    hensa_test::saveZensen(db, "A", 8);
+    numbers(9);
+    const rc::KansokuChoice choice{hensa_test::kProject, set.classNo, set.tableNo, set.kind};
+    rc::buildKansokushaWorkTables(db, "A", choice);
+    pdfAnswer = pf.path("observer_frames.pdf");
+    Printed p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf,
+                                                                     rc::choosePdfPrinter(), pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {kHalfNumber, kFullNumber, kFullLimit11});
+    rc::buildZensenWorkTables(db, "A", hensa_test::kProject);
+    pdfAnswer = pf.path("zensen_frames.pdf");
+    p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(spreadsheet, db, hensa_test::kProject, rc::ModePdf,
+                                                                 rc::choosePdfPrinter(), pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {kHalfNumber, kFullNumber, kFullLimit11});
+}
+
+// ---- The variation books and diagrams (rows 11 and 12): ordinary display numbers and a
+// full-width one at the column's 20 characters; a number of digits stays text.
+
+struct KnsbCase {
+    std::string name;
+    rc::KnsbKind kind;
+};
+
+class KnsbFrames : public reports_test::JobSheetFixture, public ::testing::WithParamInterface<KnsbCase> {};
+
+TEST_P(KnsbFrames, BookAndDiagramNumbersInsideTheirFrames) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const bool observed = GetParam().kind == rc::KnsbKind::Observed;
+    openJob("rptHendKnsb.json");
+    for (const char* t : {"rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"})
+        reports_test::installTemplate(pf, t);
+    const std::string fullLimit = ofLength("交点第一二三四五六七八九十", 20);
+    const std::vector<std::string> numbers = {kHalfNumber, kFullNumber, kDigits, fullLimit};
+    const int n = 8;
+    for (int k = 1; k <= n; ++k) {
+        knsb_test::Row r = knsb_test::observedRow(k);
+        if (!observed) {
+            r.erase("郡市町");
+            r.erase("前回中数");
+            r["郡市"] = "郡" + std::to_string(k);
+            r["町村"] = "町" + std::to_string(k);
+            r["観測比高"] = "1." + std::to_string(100 + k);
+            r["正標高補正値"] = "0.000" + std::to_string(k % 10);
+            r["正標高補正結果"] = "9." + std::to_string(100 + k);
+            r["補正値フラグ"] = "0";
+        }
+        r["JobId"] = "A";
+        r["変動観測簿No"] = "1";
+        r["SaveOrder"] = k;
+        std::string cols, marks;
+        dao::Params values;
+        for (const auto& [c, v] : r) {
+            cols += (cols.empty() ? "" : ", ") + c;
+            marks += marks.empty() ? "?" : ", ?";
+            values.push_back(v);
+        }
+        db.Execute(std::string("INSERT INTO ") + (observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB") + " (" +
+                       cols + ") VALUES (" + marks + ")",
+                   values);
+        db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                   dao::Params{"BM" + std::to_string(k), numbers[static_cast<std::size_t>(k) % numbers.size()]});
+    }
+    rc::buildKnsbWorkRows(db, GetParam().kind, "A", "1", 0, "###0.0000");
+    rc::buildKnsbGraph(db, GetParam().kind, "A", "1", 0, "###0.0000");
+    pdfAnswer = pf.path("knsb_book_" + GetParam().name + ".pdf");
+    Printed p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r =
+            rc::fnc_Print_HendKnsb(spreadsheet, db, GetParam().kind, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    {
+        SCOPED_TRACE("book");
+        expectInFrames(p, {kHalfNumber, kFullNumber, kDigits, fullLimit});
+    }
+    rc::KnsbDiagramRequest rq;
+    rq.kind = GetParam().kind;
+    rq.jobId = "A";
+    rq.bookNo = "1";
+    rq.jobFolder = pf.dir() + "A\\";
+    rq.programFolder = pf.dir();
+    rq.hendoMin = "-30";
+    rq.hyokoMin = "0";
+    rq.heightFormat = "###0.0000";
+    rq.mode = rc::ModePdf;
+    rq.printerText = rc::choosePdfPrinter();
+    pdfAnswer = pf.path("knsb_diagram_" + GetParam().name + ".pdf");
+    p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    SCOPED_TRACE("diagram");
+    // The ordinary numbers whole down their column; the longer ones whole or with the mark.
+    expectInFrames(p, {kHalfNumber, kFullNumber}, true, {kDigits, fullLimit});
+    expectInFrames(p, {kDigits, fullLimit}, false);
+    for (const PaperPage& page : p.pages)
+        for (const PaperWord& w : page.words) EXPECT_FALSE(w.text.contains("E+")) << testsupport::describe(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbFrames,
+                         ::testing::Values(KnsbCase{"observed", rc::KnsbKind::Observed},
+                                           KnsbCase{"results", rc::KnsbKind::Results}),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- The accuracy-control sheet (row 13): instruments and rods stored by the main program's
+// save, ordinary and at the masters' limits, print their names and numbers without a mark.
+
+TEST_F(CorrectionTables, AccuracyControlSheet) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図精度管理.json");
+    pf.insertRows(dbPath, "wSeidoKanri", {"JobId", "事業番号", "観測者１", "測器１", "測器２", "標尺１", "標尺２"},
+                  {{"A", reports_test::kProject, "1", "1", "2", "1", "2"}});
+    mc::saveObserver(db, "A", "1", "SATO", "佐藤一郎");
+    const std::string name18 = ofLength("デジタルレベル", schema::kInstrumentNameLength);
+    const std::string rod10 = ofLength("ＬＤ１３", schema::kRodNameLength);
+    mc::saveInstrument(db, "A", "1", "デジタルレベル", "No.700123");
+    mc::saveInstrument(db, "A", "2", name18, "No.700124");
+    mc::saveRod(db, "A", "1", {"ＬＤ１３", "123456", "654321", "5", "-6", "0.5"});
+    mc::saveRod(db, "A", "2", {rod10, "123457", "654322", "5", "-6", "0.5"});
+    const std::string pdf = pf.path("seido_frames.pdf");
+    pdfAnswer = pdf;
+    const Printed p = printRecorded(pdf, [&] {
+        const rc::OutputResult r =
+            rc::seidoSheetOutput(spreadsheet, db, reports_test::kProject, "テスト測量株式会社", context(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {"デジタルレベル", name18, "No.700123", "No.700124", "ＬＤ１３", rod10, "123456", "654322"});
+    for (const PaperPage& page : p.pages)
+        for (const PaperWord& w : page.words)
+            EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// ---- The preliminary report (row 2): ordinary display numbers, the head's instrument stored
+// by the main program's save.
+
+class SokuhouFrames : public sokuhou_test::SokuhouJob {};
+
+TEST_F(SokuhouFrames, OrdinaryNumbersInsideTheirFrames) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    const char* const numbers[] = {"BM2024-001", "交点第１２３４号"};
+    for (int k = 1; k <= 4; ++k)
+        db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ? WHERE 標石番号 = ?", numbers[k % 2], "BM" + std::to_string(k));
+    // The instrument at the master's limits (name and number), as the main program stores it.
+    const std::string name18 = ofLength("デジタルレベル", schema::kInstrumentNameLength);
+    const std::string number44 = ofLength("No.700123-", schema::kInstrumentNumberLength);
+    const std::string stored = mc::composeKikaimei(name18, number44);
+    db.Execute("UPDATE KansokuHead SET 使用機械名 = ?", stored);
+    const rc::SokuhouChain ch = chain();
+    ASSERT_TRUE(ch.ok) << ch.message;
+    pdfAnswer = pf.path("sokuhou_frames.pdf");
+    const Printed p = printRecorded(*pdfAnswer, [&] { ASSERT_TRUE(print(ch, rc::ModePdf).ok()); });
+    // The instrument as stored (name, blank, number) is one text of the head's frame, wrapped
+    // in it: the frame holds it whole, the name and the number each whole in it.
+    expectInFrames(p, {kHalfNumber, kFullNumber, name18, stored});
+    for (const PaperPage& page : p.pages)
+        for (const PaperWord& w : page.words)
+            EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// ---- The area map and route covers (row 14): ordinary texts and a route list.
+
+TEST_F(CorrectionTables, CoverSheet) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図.json");
+    pf.insertRows(dbPath, "wShuboHyousi",
+                  {"JobId", "事業番号", "地区名", "等級名", "会社名", "作業経費", "観測年度", "観測期間From", "観測期間To"},
+                  {{"A", reports_test::kProject, "房総", "一等", "株式会社関東測量設計", "", "令和５年度", "2023/04/01",
+                    "2023/09/30"}});
+    std::vector<std::vector<vb::Variant>> routes;
+    for (int n = 1; n <= 7; ++n)
+        routes.push_back({"A", "0001-00" + std::to_string(n), reports_test::kProject, "0100000" + std::to_string(n), n});
+    pf.insertRows(dbPath, "EditData", {"JobId", "鎖部No", "事業番号", "路線番号", "GroupCount"}, routes);
+    const std::string pdf = pf.path("cover_frames.pdf");
+    pdfAnswer = pdf;
+    const Printed p = printRecorded(pdf, [&] {
+        const rc::OutputResult r = rc::coverSheetOutput(spreadsheet, db, 0, reports_test::kProject, context(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {"株式会社関東測量設計"});
+}
+
+}  // namespace frames_test
