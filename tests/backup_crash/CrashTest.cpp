@@ -14,6 +14,7 @@
 #include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
 #include "vb/TempSweep.h"
+#include "support/DatabaseOpenElsewhere.h"
 
 #include <QDir>
 #include <QProcess>
@@ -129,42 +130,7 @@ bool takeTheSaveBack(const std::string& prog) {
     return held;
 }
 
-// Another program that has a database open (it has read it) until it is destroyed.
-class ProgramWithTheJobOpen {
-public:
-    explicit ProgramWithTheJobOpen(const std::string& path) {
-        int ready[2], stop[2];
-        if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(stop[1]);
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-            char c = 1;
-            (void)!::write(ready[1], &c, 1);
-            (void)!::read(stop[0], &c, 1);
-            sqlite3_close(db);
-            ::_exit(0);
-        }
-        char c = 0;
-        (void)!::read(ready[0], &c, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        ::close(stop[0]);
-        stop_ = stop[1];
-    }
-    ~ProgramWithTheJobOpen() {
-        if (stop_ >= 0) ::close(stop_);
-        int status = 0;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int stop_ = -1;
-};
+using ProgramWithTheJobOpen = testsupport::ProgramWithDatabaseOpen;
 
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
     // The runs here meet another program's hold only where it is kept for good (a program with

@@ -8,6 +8,7 @@
 #include "win/FileLock.h"
 #include "win/Profile.h"
 #include "support/ForkedProcess.h"
+#include "support/DatabaseOpenElsewhere.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -43,42 +44,7 @@ void makeDatabase(const std::string& path) {
     sqlite3_close(db);
 }
 
-// Another program that has the database open (it has read it) until it is ended.
-class OtherProgram {
-public:
-    explicit OtherProgram(const std::string& path) {
-        int ready[2], stop[2];
-        if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(stop[1]);
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_exec(db, "SELECT count(*) FROM t", nullptr, nullptr, nullptr);
-            char c = 1;
-            (void)!::write(ready[1], &c, 1);
-            (void)!::read(stop[0], &c, 1);
-            sqlite3_close(db);
-            ::_exit(0);
-        }
-        char c = 0;
-        (void)!::read(ready[0], &c, 1);
-        stop_ = stop[1];
-        ::close(ready[0]);
-        ::close(ready[1]);
-        ::close(stop[0]);
-    }
-    ~OtherProgram() {
-        if (stop_ >= 0) ::close(stop_);
-        int status = 0;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int stop_ = -1;
-};
+using OtherProgram = testsupport::ProgramWithDatabaseOpen;
 
 struct JournalDrop : ::testing::Test {
     std::string dir;
