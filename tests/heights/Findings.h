@@ -75,10 +75,13 @@ inline std::string whereIs(const Layout& L, const RouteModel& rm, const std::str
 // for a closure: every section once; a benchmark observed twice once, by the mean of its two
 // legs (whole metres, half up), both its names (nF, nB of a short pair) at that distance; a
 // long pair's backward mark where its forward mark stands; after a break the chain goes on
-// from the distance it reached.
+// from the distance it reached. A pair whose forward leg ends the route and whose backward leg
+// opens the next counts once, in the route its forward leg ends, by the mean of both legs; the
+// next route starts at it (its root and backward mark at 0).
 inline std::map<std::string, long> distancesAlong(const Layout& L, const std::string& route) {
     std::map<std::string, long> at;
-    for (const Route& r : L.routes) {
+    for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
+        const Route& r = L.routes[ri];
         if (r.route != route) continue;
         long reached = 0, firstLeg = 0;
         std::string forwardMark;  // a long pair's nF
@@ -89,8 +92,21 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
             switch (l.role) {
             case Role::Plain:
             case Role::LongIn: at[l.to] = reached = from + d; break;
-            case Role::ShortF: firstLeg = d; break;
+            case Role::ShortF: {
+                firstLeg = d;
+                // Its backward leg opens the next route.
+                if (&l == &r.legs.back() && ri + 1 < L.routes.size() && !L.routes[ri + 1].legs.empty()) {
+                    const Leg& b = L.routes[ri + 1].legs.front();
+                    if (b.role == Role::ShortB && b.from == l.from)
+                        at[l.to] = reached = from + (d + legDistance(L, b) + 1) / 2;
+                }
+                break;
+            }
             case Role::ShortB: {
+                if (&l == &r.legs.front()) {
+                    at[l.to] = reached = from;  // its forward leg ended the route before
+                    break;
+                }
                 reached = from + (firstLeg + d + 1) / 2;
                 for (const Leg& f : r.legs)
                     if (f.role == Role::ShortF && f.from == l.from && &f < &l) at[f.to] = reached;

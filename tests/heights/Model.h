@@ -261,6 +261,10 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             if (l.role == Role::ShortF || l.role == Role::LongF) {
                 firstLeg = dist;
                 rm.cumulative.push_back(along + dist);
+            } else if (l.role == Role::ShortB && k == 0) {
+                // The second leg of a pair whose first leg ended the route before: the pair counts
+                // once, in that route; here the route starts at the pair.
+                rm.cumulative.push_back(along);
             } else {
                 along += l.role == Role::ShortB || l.role == Role::LongB ? (firstLeg + dist + 1) / 2 : dist;
                 rm.cumulative.push_back(along);
