@@ -166,6 +166,8 @@ public:
 private:
     // Opens the set chosen on a chooser tab into the grid with `read`.
     void openSet(int tab, const std::string& routine, const std::function<void(dao::Database&)>& read);
+    // The records around the opened set, which the recomputed heights take in.
+    core::SetEdges edges_;
 };
 
 // The ellipse correction.
@@ -221,6 +223,7 @@ public:
     void m1item_Click(int Index);
 
     core::TextGrid grid1, grid2;
+    core::SetEdges edges_;  // the records around the loaded set, for its sections' distances
     // "B" after a load from the results, "C" after a reopen; "" before either.
     std::string openMode;
     // Sets both grids up empty (columns, widths, headers).
@@ -314,6 +317,8 @@ private:
     void showLists(const core::tanrosen::Lists& lists);
     // The cell being typed into: the first key typed into another cell replaces its text.
     int typingRow_ = -1, typingCol_ = -1;
+    // The records around the opened set, which the closure's distances take in.
+    core::SetEdges edges_;
 };
 
 namespace forms {

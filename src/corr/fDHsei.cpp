@@ -166,9 +166,10 @@ void fDHsei::CmdKanSeiDataOpen_Click() {
     openMode = "B";
     takeChosenSet(1);
     FcDHseiInitGrid();
+    edges_ = {};
     Common::SetMousePointer(11);
     withJob("FcDHseiDBOpen",
-            [&](dao::Database& db) { e::load(db, labelKey(), core::Formats(Start.CurTokyu), grid1); });
+            [&](dao::Database& db) { e::load(db, labelKey(), core::Formats(Start.CurTokyu), grid1, &edges_); });
     Common::SetMousePointer(0);
     afterLoad();
 }
@@ -178,6 +179,7 @@ void fDHsei::CmdKanDaenReOpen_Click() {
     openMode = "C";
     takeChosenSet(2);
     FcDHseiInitGrid();
+    edges_ = {};
     Common::SetMousePointer(11);
     withJob("FcDHseiDBReOpen", [&](dao::Database& db) {
         e::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid1);
@@ -195,7 +197,7 @@ void fDHsei::CmdDaenCal_Click() {
         const e::SectionInput in{lblHyousekiNo1.Caption(), lblHyousekiNo2.Caption(), txtStartIdo.Text(),
                                  txtStartFun.Text(),       txtEndIdo.Text(),       txtEndFun.Text(),
                                  lblSanshouDaenHoseichi.Caption()};
-        if (const auto result = e::computeSection(grid1, grid2, in, core::Formats(Start.CurTokyu))) {
+        if (const auto result = e::computeSection(grid1, grid2, in, core::Formats(Start.CurTokyu), &edges_)) {
             lblH.setCaption(vb::CStr(result->H));
             lblDaenHoseichi.setCaption(vb::CStr(result->E));
             SSTab1.setTab(0);

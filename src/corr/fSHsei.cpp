@@ -52,6 +52,7 @@ void fSHsei::openSet(int tab, const std::string& routine, const std::function<vo
     Common::SetMousePointer(11);
     takeChosenSet(tab);
     FcInitGrid1();
+    edges_ = {};
     withJob(routine, read);
     copyToGrid(grid, Grid1);
     Common::SetMousePointer(0);
@@ -64,14 +65,14 @@ void fSHsei::CmdDataOpen_Click() {
     const std::string previous = chosen > 0 ? cmbRosenBango1.List(chosen - 1) : std::string();
     openSet(1, "FcDBOpen", [&](dao::Database& db) {
         o::load(db, core::makeKey(Start.CurJobId, cmbJIgyoBango1.Text(), cmbRosenBango1.Text(), LstDataKubun.Text()),
-                previous, core::Formats(Start.CurTokyu), grid);
+                previous, core::Formats(Start.CurTokyu), grid, &edges_);
     });
 }
 
 void fSHsei::CmdReOpen_Click() {
     openSet(2, "FcDBReOpen", [&](dao::Database& db) {
         o::reopen(db, core::makeKey(Start.CurJobId, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(), LstDataKubun1.Text()),
-                  core::Formats(Start.CurTokyu), grid);
+                  core::Formats(Start.CurTokyu), grid, &edges_);
     });
 }
 
@@ -82,7 +83,7 @@ void fSHsei::Grid1_KeyPress(int& KeyAscii) {
     if (KeyAscii == 13) {
         // A correction that is no number is named; nothing is computed from it.
         if (use == o::KeyUse::EditEnterRecomputes && mdlGrid::FcGridCheckNumberCell(Grid1, r, c)) {
-            o::recompute(grid, r, core::Formats(Start.CurTokyu));
+            o::recompute(grid, r, core::Formats(Start.CurTokyu), &edges_);
             copyToGrid(grid, Grid1);
         }
         return;

@@ -102,6 +102,7 @@ void fTHsei::openSet(int tab, const std::string& routine, Reader read) {
     withJob(routine, [&](dao::Database& db) { read(db, labelKey(), core::Formats(Start.CurTokyu), grid, lists); });
     // What was read before a failure stays, as in the grid.
     showLists(lists);
+    edges_ = std::move(lists.edges);
     copyToGrid(grid, Grid1);
     Common::SetMousePointer(0);
     SSTab1.setTab(0);
@@ -134,7 +135,7 @@ void fTHsei::cmdCalc_Click() {
         return;
     }
     typingRow_ = typingCol_ = -1;
-    t::compute(grid, core::kindCode(lblDatakubun.Caption()), known, core::Formats(Start.CurTokyu));
+    t::compute(grid, core::kindCode(lblDatakubun.Caption()), known, core::Formats(Start.CurTokyu), &edges_);
     // The list's selection has moved to each entry in turn.
     if (!known.empty()) lstKiti.setListIndex(static_cast<int>(known.size()) - 1);
     copyToGrid(grid, Grid1);

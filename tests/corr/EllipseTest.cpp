@@ -148,13 +148,16 @@ TEST_F(Ellipse, SectionRowAndAccumulatedCorrections) {
     }
 }
 
-TEST_F(Ellipse, ZeroDistancesGiveEveryBenchmarkTheStartValue) {
+// Over no distance the benchmarks inside keep the start value, and the end still takes the
+// whole correction: the accumulated value the section table gives the next section's start.
+TEST_F(Ellipse, ZeroDistancesGiveTheStartValueAndTheEndTheWholeCorrection) {
     addResults({{"A-1", 1, "A", "", "120.34", "-10.34"}, {"A-1", 2, "B", "", vb::Null, "-11.24"},
                 {"A-1", 3, "C", vb::Null, vb::Null, vb::Null, "-1"}});
     loadSet("A-1", "0", 1);
     for (int r : {2, 4}) g1.set(r, e::DIST, "");
     ASSERT_TRUE(e::computeSection(g1, g2, section("A", "36", "10", "C", "36", "0", "2.5"), Formats(1)));
-    EXPECT_EQ(corrections(), (Rows{{"A", "2.5", "120.3425"}, {"B", "2.5", "110.0025"}, {"C", "2.5", "98.7625"}}));
+    EXPECT_EQ(corrections(), (Rows{{"A", "2.5", "120.3425"}, {"B", "2.5", "110.0025"}, {"C", "4.1", "98.7641"}}));
+    EXPECT_EQ(g2.at(1, e::K), "4.1");
 }
 
 TEST_F(Ellipse, LatitudeTexts) {

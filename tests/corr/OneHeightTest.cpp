@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace corr_one_height_test {
@@ -636,6 +637,78 @@ TEST_F(Layout, APairWhoseLegsAreInTwoRoutesIsOnePairInEveryLoadOfEither) {
             EXPECT_EQ(e1.at(r, cc::ellipse::HEIGHT), heights[i]) << "ellipse " << route << " row " << r;
             EXPECT_EQ(t.at(r, cc::tanrosen::HEIGHT), heights[i]) << "single-route " << route << " row " << r;
         }
+    }
+    db.Close();
+}
+
+}  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// The same split pair with unequal legs (6→7F 1000 m in route 1, 6→7B 2000 m in route 2, 5→6
+// 1000 m, 7B→8 500 m): the pair counts once, in route 1, by the mean of its legs, so route 1
+// is 2500 m long with 6 at 1000 m, and route 2 starts at the pair (7B at 0 m, 8 at 500 m). The
+// closure and ellipse shares go by those distances as the screens compute them from what their
+// loads kept, and the orthometric recompute of route 1 (0.4 mm typed on 5→6) ends at the mean
+// of both corrected legs.
+TEST_F(Layout, ASplitPairCountsOnceInTheRouteItsFirstLegEndsInEveryComputation) {
+    take(g1Layout("pair_split_over_two_routes_unequal_legs",
+                  {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7F", "0.5000", "-0.5000"}}},
+                   {"00010002", {{"6", "7B", "0.5010", "-0.5010"}, {"7B", "8", "0.2000", "-0.2000"}}}},
+                  "5", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    for (const auto& [route, bench, metres] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"00010001", "5", "1000"}, {"00010001", "6", "1000"}, {"00010002", "6", "2000"}, {"00010002", "7B", "500"}})
+        db.Execute("UPDATE KansokuSeikaData SET 距離 = ? WHERE 路線番号 = ? AND 標石番号 = ?",
+                   dao::Params{vb::Variant(metres), vb::Variant(route), vb::Variant(bench)});
+
+    // Closure: each route's end known 1.2 mm above where the route ends.
+    struct ClosureCase {
+        std::string route, first, last, known;
+        std::vector<std::string> corrections;  // per benchmark line
+    };
+    for (const ClosureCase& c : std::vector<ClosureCase>{{"00010001", "5", "7F", "51.5017", {"0", "5", "12"}},
+                                                         {"00010002", "6", "8", "51.7017", {"0", "0", "12"}}}) {
+        vb::TextGrid t;
+        cc::tanrosen::Lists lists;
+        cc::tanrosen::initGrid(t);
+        cc::tanrosen::load(db, keyOf(c.route), f, t, lists);
+        int end = 0;
+        for (int r = 1; r < t.Rows(); ++r)
+            if (t.at(r, cc::tanrosen::BM) == c.last) end = r;
+        ASSERT_NE(end, 0) << c.route;
+        t.set(end, cc::tanrosen::RESULT, c.known);
+        cc::tanrosen::compute(t, "0", {c.first, c.last}, f, &lists.edges);
+        std::vector<std::string> got;
+        for (int r = 1; r < t.Rows(); ++r)
+            if (!t.at(r, cc::tanrosen::BM).empty()) got.push_back(t.at(r, cc::tanrosen::CORR));
+        EXPECT_EQ(got, c.corrections) << "closure of " << c.route;
+        EXPECT_EQ(t.at(end, cc::tanrosen::RESULT), c.known) << c.route;
+    }
+
+    // Ellipse: route 1's section from 5 to 7F puts 6 at 1000 of 2500 m.
+    {
+        vb::TextGrid e1, e2;
+        cc::SetEdges edges;
+        cc::ellipse::initGrids(e1, e2);
+        cc::ellipse::load(db, keyOf("00010001"), f, e1, &edges);
+        const auto res = cc::ellipse::computeSection(e1, e2, {"5", "7F", "30", "0", "40", "0", ""}, f, &edges);
+        ASSERT_TRUE(res);
+        EXPECT_NEAR(std::stod(e1.at(3, cc::ellipse::CORR)), res->E * 0.4, 0.051);
+        EXPECT_NEAR(std::stod(e1.at(5, cc::ellipse::CORR)), res->E, 0.051);
+    }
+
+    // Orthometric: route 1 ends at the mean of 7F's 51.5004 and 7B's 51.5014.
+    {
+        vb::TextGrid o;
+        cc::SetEdges edges;
+        cc::ortho::initGrid(o);
+        cc::ortho::load(db, keyOf("00010001"), "", f, o, &edges);
+        o.set(2, cc::ortho::CORR, "4");
+        cc::ortho::recompute(o, 2, f, &edges);
+        EXPECT_EQ(o.at(3, cc::ortho::RESULT), "51.0004");
+        EXPECT_EQ(o.at(5, cc::ortho::RESULT), "51.5009");
     }
     db.Close();
 }

@@ -384,7 +384,10 @@ public:
                 before = l.bench;
                 continue;
             }
-            const Units share = D == 0 ? 0 : roundHalfAway(12 * static_cast<Units>(it->second), D);
+            // The route end, the known point, takes the whole closure, even over no distance.
+            const Units share = last && l.bench == rm.last ? 12
+                                : D == 0                  ? 0
+                                                          : roundHalfAway(12 * static_cast<Units>(it->second), D);
             if (blank(l.height) || l.height != std::to_string(share)) {
                 f_.add(L_, {reader, "a benchmark's one share of the closure (12 by its distance along the route)",
                             where, std::to_string(share), l.height,
@@ -461,7 +464,11 @@ public:
             const Line& l = e.corrections[i];
             const auto it = at.find(l.bench);
             if (it == at.end() || blank(l.height)) continue;
-            const Units tenths = D == 0 ? 0 : roundHalfAway(E10 * static_cast<Units>(it->second), D);
+            // The route end takes the whole correction, even over no distance.
+            const bool end = i + 1 == e.corrections.size() && l.bench == rm.last;
+            const Units tenths = end      ? E10
+                                 : D == 0 ? 0
+                                          : roundHalfAway(E10 * static_cast<Units>(it->second), D);
             const double want = L_.grade == 1 ? static_cast<double>(tenths) / 10
                                               : static_cast<double>(roundHalfAway(tenths, 10));
             if (std::abs(std::stod(l.height) - want) > 1e-9) {

@@ -320,15 +320,16 @@ public:
             const cc::SetKey key{"A", kProject, r.route, L.kind};
             try {
                 vb::TextGrid g;
+                cc::SetEdges edges;  // as the screen keeps them
                 cc::ortho::initGrid(g);
-                cc::ortho::load(db, key, previous, f, g);
+                cc::ortho::load(db, key, previous, f, g, &edges);
                 out.readings.push_back(linesOf("orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT));
                 out.readings.back().givenRestarts = true;
                 // Its height column is the observed stage; the corrected heights go to the
                 // result column, saved below and read back as the set stored.
                 if (&r == &L.routes.front() && L.typedOrthometric() != 0 && g.Rows() > 2) {
                     g.set(2, cc::ortho::CORR, std::to_string(L.orthometric));
-                    cc::ortho::recompute(g, 2, f);
+                    cc::ortho::recompute(g, 2, f, &edges);
                 }
                 cc::ortho::save(db, key, g);
                 previous = r.route;
@@ -353,8 +354,9 @@ public:
             }
             try {
                 vb::TextGrid g1, g2;
+                cc::SetEdges edges;
                 cc::ellipse::initGrids(g1, g2);
-                cc::ellipse::load(db, key, f, g1);
+                cc::ellipse::load(db, key, f, g1, &edges);
                 out.readings.push_back(linesOf("ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT));
                 out.readings.back().givenRestarts = true;
                 cc::ellipse::save(db, key, g1, g2);
@@ -364,7 +366,7 @@ public:
                     EllipseShares es;
                     es.route = r.route;
                     const auto res = cc::ellipse::computeSection(
-                        s1, s2, {r.legs.front().from, rm->last, "30", "0", "40", "0", ""}, f);
+                        s1, s2, {r.legs.front().from, rm->last, "30", "0", "40", "0", ""}, f, &edges);
                     es.computed = res.has_value();
                     if (res) {
                         es.E = res->E;
@@ -384,7 +386,7 @@ public:
                 cc::tanrosen::load(db, key, f, g, lists);
                 out.readings.push_back(
                     linesOf("single-route closure load", r.route, g, cc::tanrosen::BM, cc::tanrosen::HEIGHT));
-                closure(L, M, r, f, g, out);
+                closure(L, M, r, f, g, lists.edges, out);
             } catch (const std::exception& e) {
                 fail(out, "single-route load of " + r.route, e.what());
             }
@@ -394,7 +396,7 @@ public:
 
     // The closure of route r: its last benchmark known 12 units of the grade above the model.
     void closure(const Layout& L, const Model& M, const Route& r, const corr::core::Formats& f, vb::TextGrid& g,
-                 Gathered& out) {
+                 const corr::core::SetEdges& edges, Gathered& out) {
         namespace tr = corr::core::tanrosen;
         const RouteModel* rm = routeOf(M, r.route);
         if (!rm || r.legs.empty()) return;
@@ -410,7 +412,7 @@ public:
             const std::vector<std::string> known{r.legs.front().from, rm->last};
             const std::string missing = tr::knownWithoutHeight(g, L.kind, known);
             if (missing.empty()) {
-                tr::compute(g, L.kind, known, f);
+                tr::compute(g, L.kind, known, f, &edges);
                 for (int i = 1; i < g.Rows(); ++i)
                     if (!g.at(i, tr::BM).empty()) {
                         c.corrections.push_back({r.route, g.at(i, tr::BM), g.at(i, tr::CORR), g.at(i, tr::FLAG) == "-2"});

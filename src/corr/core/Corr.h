@@ -9,6 +9,7 @@
 // replaces its set in one transaction, so a failed save leaves the set stored before it.
 
 #include "dao/Dao.h"
+#include "shared/RouteWalk.h"
 #include "vb/Variant.h"
 
 #include <array>
@@ -89,6 +90,14 @@ struct SetKey {
     std::string route;    // padded to 8
     std::string code;     // data kind "0" to "4"
 };
+// The records just outside a set that a walk of the set's grid alone needs again: the last two
+// records of the route before the set and the first two of the route after it, as the set's
+// load read them, so that a pair whose first leg ends one route and whose second leg opens the
+// next is one pair whichever route's screen computes it.
+struct SetEdges {
+    std::vector<routewalk::Row> before, after;
+};
+
 // The set named by a project, route and data-kind item as the screens show them.
 SetKey makeKey(const std::string& job, const std::string& project, const std::string& route,
                const std::string& kindItem);
@@ -128,10 +137,12 @@ const std::array<int, COLS>& widths();
 void initGrid(TextGrid& g);
 // Loads the set from the results. previousRoute: the route listed before the chosen one
 // ("" when none); its saved route end gives the start height of a section.
-void load(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f, TextGrid& g);
+// `edges` (when given) receives the records around the set, for recompute.
+void load(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f, TextGrid& g,
+          SetEdges* edges = nullptr);
 // Loads a saved correction. The observed heights are found in the results by route and
 // benchmark number in order, whatever the results' SaveOrder values are.
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g);
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, SetEdges* edges = nullptr);
 // What a key does in cell (r, c).
 enum class KeyUse { None, Edit, EditEnterRecomputes };
 KeyUse keyUse(const TextGrid& g, int r, int c);
@@ -141,7 +152,9 @@ int sectionStart(const TextGrid& g, int r0);
 // Recomputes the corrected values of the section that holds row r0: the corrected heights
 // walk the benchmarks as the load walked them, so that with no correction typed they are the
 // load's heights.
-void recompute(TextGrid& g, int r0, const Formats& f);
+// `edges`: the records around the set its load gave, so that a route ending on a pair whose
+// second leg opens the route after ends at the pair's mean.
+void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges = nullptr);
 // Replaces the set in KansokuSeikaDataSeihyou by the grid, in one transaction.
 // Returns the number of rows written.
 int save(dao::Database& db, const SetKey& key, const TextGrid& g);
@@ -162,7 +175,8 @@ const std::array<int, COLS>& widths();
 const std::array<std::string, SEC_COLS>& sectionHeaders();
 // Grid1: header and two empty rows; Grid2: header and the empty input row.
 void initGrids(TextGrid& g1, TextGrid& g2);
-void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1);
+// `edges` (when given) receives the records around the set, for computeSection.
+void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges = nullptr);
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1);
 // Cells that take keys: remarks always, corrections and corrected heights after a reopen.
 bool keyAllowed(int c, bool reopened);
@@ -187,7 +201,10 @@ struct SectionResult {
 };
 // Computes the section into both grids; nothing when a benchmark is not chosen or not
 // found, or both are the same.
-std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const SectionInput& in, const Formats& f);
+// `edges`: the records around the set its load gave, so that a pair split with the route before
+// or after counts once by the mean of its legs in a section reaching the grid's first or last row.
+std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const SectionInput& in, const Formats& f,
+                                            const SetEdges* edges = nullptr);
 // The cells of a section row (k empty).
 std::vector<std::string> sectionRow(const SectionInput& in, double H, double E);
 // Adds a section row before the input row and fills the missing accumulated corrections.
@@ -227,6 +244,7 @@ void initGrid(TextGrid& g);
 struct Lists {
     std::vector<std::string> all;
     std::vector<std::string> known;
+    SetEdges edges;  // the records around the loaded set (none after a reopen)
 };
 // Loads the set from the results with running heights, known heights and pair means;
 // appends to the lists.
@@ -238,7 +256,10 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
 // share), whatever the data kind. Every known point found gets the whole of its own closure,
 // so it ends at its known height. Data kinds "0" and "4" also give a backward twin known after
 // its forward twin the forward twin's correction and every line left without one "0".
-void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f);
+// `edges`: the records around the set its load gave, so that a pair split with the route
+// before or after counts once by the mean of its legs.
+void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f,
+             const SetEdges* edges = nullptr);
 // The first known point that lies on the route but has no known height (its result cell
 // is empty or no number), empty when every one has. The second of a twin pair ("…F" then
 // "…B") takes its correction from the first and needs no height of its own. A closure

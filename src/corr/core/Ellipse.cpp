@@ -85,7 +85,7 @@ std::string padCut(const std::string& s, long n) { return vb::Left(s + std::stri
 
 }  // namespace
 
-void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {
+void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges) {
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
@@ -143,6 +143,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     const SetWalk walk = walkSet(db, key, rows, setWalkOptions(f, true));
     for (std::size_t i = 0; i < benchRows.size(); ++i)
         if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
+    if (edges) *edges = walk.edges;
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {
@@ -230,7 +231,7 @@ namespace {
 // distance again; a benchmark observed twice once, by the mean of its two legs in whole metres,
 // half up, as the walk's distances count a pair, so that its twins (and both legs' rows of a
 // long pair's benchmark) take one share. Indexed by (r - lo) / 2.
-std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
+std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi, const SetEdges* edges) {
     std::vector<routewalk::Row> rows;
     rows.reserve(static_cast<size_t>((hi - lo) / 2 + 1));
     for (int r = lo; r <= hi; r += 2) {
@@ -248,15 +249,17 @@ std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
     // Distances in km: a pair's mean at 0.001 km is the mean of its legs in whole metres, half
     // up (routewalk::legsMean).
     opt.grade = 2;
-    const routewalk::Walk walk(rows, opt);
-    std::vector<double> out(rows.size(), 0.0);
-    for (size_t i = 0; i < rows.size(); ++i) out[i] = walk.height(i).value_or(0);
-    return out;
+    // The grid's first and last records meet the routes around the set.
+    int lastRecord = 1;
+    for (int r = 1; r < g1.Rows(); r += 2)
+        if (!vb::trimmedView(g1.at(r, BM)).empty()) lastRecord = r;
+    return distancesWithEdges(std::move(rows), edges, lo == 1, hi == lastRecord, opt);
 }
 
 }  // namespace
 
-std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const SectionInput& in, const Formats& f) {
+std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const SectionInput& in, const Formats& f,
+                                            const SetEdges* edges) {
     const std::string s1 = vb::Trim(in.startBm), s2 = vb::Trim(in.endBm);
     if (s1.empty() || s2.empty()) return std::nullopt;
     int start = -1, end = -1;
@@ -295,7 +298,7 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     // route as the heights run: a benchmark reached again after a spur takes its own share
     // again, and the spur's way back adds nothing.
     const int lo = std::min(start, end);
-    const std::vector<double> alongRows = chainDistances(g1, lo, std::max(start, end));
+    const std::vector<double> alongRows = chainDistances(g1, lo, std::max(start, end), edges);
     auto along = [&](int r) { return alongRows[static_cast<size_t>((r - lo) / 2)]; };
     const double D = std::fabs(along(end) - along(start));
 
@@ -327,7 +330,9 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     size_t k = 0;
     for (int r = start + half; r != end + half; r += step, ++k) {
         const double C = std::fabs(along(r + half) - along(start));
-        const double ratio = D != 0 ? C / D : 0;
+        // The section's end takes the whole correction, the k the next section starts from,
+        // even over no distance (a route holding only a pair's second leg counts none).
+        const double ratio = r + half == end ? 1 : D != 0 ? C / D : 0;
         const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
         write(r + half, heights[k + 1], S + share);
     }

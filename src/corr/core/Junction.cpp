@@ -70,7 +70,45 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     all.insert(all.end(), after.rows().begin(), after.rows().end());
     w.offset = before.rows().size();
     w.walk = routewalk::Walk(all, opt);
+    const std::vector<routewalk::Row>& b = before.rows();
+    if (b.size() >= 2 && b[b.size() - 1].route == b[b.size() - 2].route)
+        w.edges.before.assign(b.end() - 2, b.end());
+    w.edges.after = after.rows();
     return w;
+}
+
+namespace {
+
+// Edge records as a walk of distances takes them: each observed interval's distance in km for
+// its difference, no height of their own.
+void appendAsDistances(std::vector<routewalk::Row>& out, const std::vector<routewalk::Row>& edge) {
+    for (const routewalk::Row& e : edge) {
+        routewalk::Row& r = out.emplace_back(e);
+        r.own.reset();
+        if (r.dated) r.diff = r.distance * 0.001;
+        else r.diff.reset();
+    }
+}
+
+}  // namespace
+
+std::vector<double> distancesWithEdges(std::vector<routewalk::Row> rows, const SetEdges* edges, bool atStart,
+                                       bool atEnd, const routewalk::Options& opt) {
+    const std::size_t n = rows.size();
+    if (edges && atStart && edges->before.size() == 2 && n >= 2) {
+        // Does the first interval close a pair whose first leg ended the route before?
+        std::vector<routewalk::Row> head;
+        appendAsDistances(head, edges->before);
+        head.insert(head.end(), rows.begin(), rows.begin() + 2);
+        const routewalk::Walk w(head, opt);
+        const routewalk::Role second = w[3].role;
+        if (second == routewalk::Role::ShortB || second == routewalk::Role::LongX2) rows[0].diff = 0.0;
+    }
+    if (edges && atEnd) appendAsDistances(rows, edges->after);
+    const routewalk::Walk w(rows, opt);
+    std::vector<double> out(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) out[i] = w.height(i).value_or(0);
+    return out;
 }
 
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,

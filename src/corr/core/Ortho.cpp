@@ -165,7 +165,8 @@ std::vector<std::string> chainMarks(const SetWalk& walk, const std::vector<route
 
 }  // namespace
 
-void load(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f, TextGrid& g) {
+void load(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f, TextGrid& g,
+          SetEdges* edges) {
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
@@ -216,6 +217,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // The set's first benchmark stands where the routes before it give it; a pair whose legs
     // are in this route and a neighbouring one is averaged.
     const SetWalk walk = walkSet(db, key, rows, setWalkOptions(f, true));
+    if (edges) *edges = walk.edges;
     const std::vector<std::string> chains = chainMarks(walk, walkRows, restarts);
 
     // A section's start takes the corrected height the routes before give its benchmark (see
@@ -242,7 +244,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     }
 }
 
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g) {
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, SetEdges* edges) {
     // The set's result records by route and benchmark number, in SaveOrder order: the n-th
     // saved row of a benchmark pairs with its n-th result record, whatever the results'
     // SaveOrder values are.
@@ -322,6 +324,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     // The set's first benchmark stands where the routes before it give it; a pair whose legs
     // are in this route and a neighbouring one is averaged.
     const SetWalk walk = walkSet(db, key, walkRows, setWalkOptions(f, true));
+    if (edges) *edges = walk.edges;
     const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), restarts);
     int r = 0;
     for (std::size_t i = 0; i < saved.size(); ++i) {
@@ -372,7 +375,7 @@ int sectionStart(const TextGrid& g, int r0) {
     return 1;
 }
 
-void recompute(TextGrid& g, int r0, const Formats& f) {
+void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     const int s = sectionStart(g, r0);
     // The row where Enter was pressed is itself a route end only when it is a benchmark
     // row; an interval row holds no flag, so the search above finds the route end above.
@@ -422,6 +425,34 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         lines.push_back({r, keeps});
         rows.push_back(std::move(row));
         if (flag == "-1") break;
+    }
+    // A pair whose first leg ends the section's route and whose second leg opens the next route
+    // is one pair: the walk takes in the next route's first two records, from the grid (their
+    // corrected differences) or, at the grid's end, from around the set.
+    int next = -1;
+    for (int r = lines.empty() ? last + 1 : lines.back().r + 1; r <= last && next < 0; ++r)
+        if (!g.at(r, BM).empty()) next = r;
+    if (next > 0 && g.at(lines.back().r, FLAG) == "-1") {
+        int taken = 0;
+        for (int r = next; r <= last && taken < 2; ++r) {
+            if (g.at(r, BM).empty()) continue;
+            routewalk::Row row;
+            row.route = "\x1fnext";
+            row.bench = std::string(vb::trimmedView(g.at(r, BM)));
+            row.flag = std::string(vb::trimmedView(g.at(r, FLAG)));
+            if (row.flag != "-2" && row.flag != "-1" && r + 1 <= last && g.at(r + 1, BM).empty() &&
+                !vb::Trim(g.at(r + 1, HEIGHT)).empty()) {
+                row.dated = true;
+                row.diff = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
+            }
+            rows.push_back(std::move(row));
+            ++taken;
+        }
+    } else if (next < 0 && edges) {
+        for (const routewalk::Row& e : edges->after) {
+            rows.push_back(e);
+            rows.back().own.reset();
+        }
     }
     const routewalk::Walk walk(rows, setWalkOptions(f, true));
     for (std::size_t i = 0; i < lines.size(); ++i) {

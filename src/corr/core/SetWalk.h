@@ -82,6 +82,7 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
 struct SetWalk {
     routewalk::Walk walk;
     std::size_t offset = 0;
+    SetEdges edges;  // the records around the set, for the screens' later walks of its grid
     std::optional<double> lineHeight(std::size_t i) const;
     std::optional<double> height(std::size_t i) const { return walk.height(offset + i); }
 };
@@ -93,6 +94,14 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
 // as they were.
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
                                  const routewalk::Options& opt);
+
+// The distance along the route of each of `rows` (one route, a grid's records, each dated
+// row's difference its interval's distance in km), walked as the heights are, with the records
+// around the set where the rows reach its edges (`atStart`, `atEnd`): a pair whose first leg ends
+// the route before counts nothing here (the route starts at it), and a pair whose second leg
+// opens the route after counts here by the mean of both legs.
+std::vector<double> distancesWithEdges(std::vector<routewalk::Row> rows, const SetEdges* edges, bool atStart,
+                                       bool atEnd, const routewalk::Options& opt);
 
 // The height a load shows on the line of record i: the record's own estimate (a pair's leg),
 // except at a route end, which shows where the route ends (a benchmark observed twice: the

@@ -127,6 +127,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     // The set's first benchmark stands where the routes before it give it; a pair whose legs
     // are in this route and a neighbouring one is averaged.
     const SetWalk walk = walkSet(db, key, rows, opt);
+    lists.edges = walk.edges;
     for (std::size_t i = 0; i < benchLines.size(); ++i)
         g.set(benchLines[i], HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
     for (const auto& [line, i] : means) g.set(line, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
@@ -261,7 +262,7 @@ namespace {
 // of its two legs in whole metres, half up, as the walk's distances count a pair, so that both
 // its twins (and both legs' lines of a long pair's benchmark) take one share; after a pair of
 // "-2" records the route goes on from the mean of theirs.
-std::vector<double> alongRoute(const TextGrid& g) {
+std::vector<double> alongRoute(const TextGrid& g, const SetEdges* edges) {
     const int rows = g.Rows();
     std::vector<double> out(static_cast<size_t>(rows), 0.0);
     std::vector<int> lines;
@@ -286,8 +287,8 @@ std::vector<double> alongRoute(const TextGrid& g) {
     // Distances in km: the mean of a pair's legs at 0.001 km is their mean in whole metres,
     // half up (routewalk::legsMean).
     opt.grade = 2;
-    const routewalk::Walk walk(walkRows, opt);
-    for (size_t i = 0; i < lines.size(); ++i) out[static_cast<size_t>(lines[i])] = walk.height(i).value_or(0);
+    const std::vector<double> along = distancesWithEdges(std::move(walkRows), edges, true, true, opt);
+    for (size_t i = 0; i < lines.size(); ++i) out[static_cast<size_t>(lines[i])] = along[i];
     return out;
 }
 
@@ -300,10 +301,11 @@ std::vector<double> alongRoute(const TextGrid& g) {
 // (data kinds "0" and "4") also lets a backward twin known after its forward twin take the
 // forward twin's correction, and gives every line left without a correction "0"; the other
 // kinds leave such lines as they are.
-void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Formats& f, bool twoLine) {
+void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Formats& f, bool twoLine,
+                  const SetEdges* edges) {
     const double U = f.unitsPerMetre;
     const int last = g.Rows() - 1;
-    const std::vector<double> along = alongRoute(g);
+    const std::vector<double> along = alongRoute(g, edges);
     auto isBench = [&](int r) { return !g.at(r, BM).empty(); };
     auto atOf = [&](int r) { return along[static_cast<size_t>(r)]; };
     int s = 1;
@@ -367,8 +369,9 @@ void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Form
     }
 }
 
-void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f) {
-    computeAlong(g, known, f, code == "0" || code == "4");
+void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f,
+             const SetEdges* edges) {
+    computeAlong(g, known, f, code == "0" || code == "4", edges);
 }
 
 int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
