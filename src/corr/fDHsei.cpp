@@ -182,7 +182,7 @@ void fDHsei::CmdKanDaenReOpen_Click() {
     edges_ = {};
     Common::SetMousePointer(11);
     withJob("FcDHseiDBReOpen", [&](dao::Database& db) {
-        e::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid1);
+        e::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid1, &edges_);
         e::reopenSections(db, labelKey(), grid2);
     });
     Common::SetMousePointer(0);

@@ -685,6 +685,16 @@ TEST_F(Layout, ASplitPairCountsOnceInTheRouteItsFirstLegEndsInEveryComputation) 
             if (!t.at(r, cc::tanrosen::BM).empty()) got.push_back(t.at(r, cc::tanrosen::CORR));
         EXPECT_EQ(got, c.corrections) << "closure of " << c.route;
         EXPECT_EQ(t.at(end, cc::tanrosen::RESULT), c.known) << c.route;
+        // Saved, reopened and computed again: the same shares.
+        cc::tanrosen::save(db, keyOf(c.route), t);
+        vb::TextGrid again;
+        cc::tanrosen::Lists reopened;
+        cc::tanrosen::initGrid(again);
+        cc::tanrosen::reopen(db, keyOf(c.route), f, again, reopened);
+        again.set(end, cc::tanrosen::RESULT, c.known);
+        cc::tanrosen::compute(again, "0", {c.first, c.last}, f, &reopened.edges);
+        for (int r = 1; r < t.Rows(); ++r)
+            EXPECT_EQ(again.at(r, cc::tanrosen::CORR), t.at(r, cc::tanrosen::CORR)) << "reopened " << c.route << " " << r;
     }
 
     // Ellipse: route 1's section from 5 to 7F puts 6 at 1000 of 2500 m.
@@ -697,6 +707,14 @@ TEST_F(Layout, ASplitPairCountsOnceInTheRouteItsFirstLegEndsInEveryComputation) 
         ASSERT_TRUE(res);
         EXPECT_NEAR(std::stod(e1.at(3, cc::ellipse::CORR)), res->E * 0.4, 0.051);
         EXPECT_NEAR(std::stod(e1.at(5, cc::ellipse::CORR)), res->E, 0.051);
+        // Saved, reopened and computed again: the same shares.
+        cc::ellipse::save(db, keyOf("00010001"), e1, e2);
+        vb::TextGrid r1, r2;
+        cc::SetEdges reopened;
+        cc::ellipse::initGrids(r1, r2);
+        cc::ellipse::reopen(db, keyOf("00010001"), f, r1, &reopened);
+        ASSERT_TRUE(cc::ellipse::computeSection(r1, r2, {"5", "7F", "30", "0", "40", "0", ""}, f, &reopened));
+        EXPECT_EQ(r1.at(3, cc::ellipse::CORR), e1.at(3, cc::ellipse::CORR));
     }
 
     // Orthometric: route 1 ends at the mean of 7F's 51.5004 and 7B's 51.5014.

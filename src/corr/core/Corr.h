@@ -177,7 +177,7 @@ const std::array<std::string, SEC_COLS>& sectionHeaders();
 void initGrids(TextGrid& g1, TextGrid& g2);
 // `edges` (when given) receives the records around the set, for computeSection.
 void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges = nullptr);
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1);
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges = nullptr);
 // Cells that take keys: remarks always, corrections and corrected heights after a reopen.
 bool keyAllowed(int c, bool reopened);
 // Whether a typed character (not Backspace, not a control code) still goes into the section
@@ -244,7 +244,7 @@ void initGrid(TextGrid& g);
 struct Lists {
     std::vector<std::string> all;
     std::vector<std::string> known;
-    SetEdges edges;  // the records around the loaded set (none after a reopen)
+    SetEdges edges;  // the records around the set
 };
 // Loads the set from the results with running heights, known heights and pair means;
 // appends to the lists.

@@ -146,7 +146,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
     if (edges) *edges = walk.edges;
 }
 
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges) {
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     // The rows of one save stand in the order the save added them: the grid order.
@@ -181,6 +181,12 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1
         }
     }
     rs.Close();
+    if (edges && r > 0) {
+        int lastRecord = 1;
+        for (int i = 1; i <= r; i += 2)
+            if (!g1.at(i, BM).empty()) lastRecord = i;
+        *edges = edgesAround(db, key, g1.at(1, ROUTE), g1.at(lastRecord, ROUTE));
+    }
 }
 
 // ---- Section computation ----

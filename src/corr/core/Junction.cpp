@@ -77,6 +77,24 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     return w;
 }
 
+SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                     const std::string& lastRoute) {
+    SetEdges e;
+    if (!vb::Trim(firstRoute).empty()) {
+        SetRows before;
+        readRecords(db, key, "<", firstRoute, before);
+        const std::vector<routewalk::Row>& b = before.rows();
+        if (b.size() >= 2 && b[b.size() - 1].route == b[b.size() - 2].route) e.before.assign(b.end() - 2, b.end());
+    }
+    if (!vb::Trim(lastRoute).empty()) {
+        SetRows after;
+        readRecords(db, key, ">", lastRoute, after, 2);
+        if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
+        e.after = std::move(after.rows());
+    }
+    return e;
+}
+
 namespace {
 
 // Edge records as a walk of distances takes them: each observed interval's distance in km for

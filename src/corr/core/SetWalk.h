@@ -95,6 +95,12 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
                                  const routewalk::Options& opt);
 
+// The records around a set whose first and last records are of routes firstRoute and
+// lastRoute (as stored), as walkSet gives them: for a reopened set, whose grid comes from a
+// saved correction.
+SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                     const std::string& lastRoute);
+
 // The distance along the route of each of `rows` (one route, a grid's records, each dated
 // row's difference its interval's distance in km), walked as the heights are, with the records
 // around the set where the rows reach its edges (`atStart`, `atEnd`): a pair whose first leg ends

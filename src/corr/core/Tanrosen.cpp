@@ -200,6 +200,13 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         }
     }
     rs.Close();
+    // The records around the set, for the closure's distances.
+    if (r > 0) {
+        int lastLine = 1;
+        for (int i = 1; i <= r; ++i)
+            if (!g.at(i, BM).empty()) lastLine = i;
+        lists.edges = edgesAround(db, key, g.at(1, ROUTE), g.at(lastLine, ROUTE));
+    }
 }
 
 namespace {
