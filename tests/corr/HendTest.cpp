@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, {{h::NEW_DIFF, "1.0004"}, {h::OLD_DIFF, "0.9992"}}},
                   {7, {{h::BM, "Y1"}, {h::MARK, "-2"}}}},
                  9, "2005/04/01", {{8, {{h::NEW_DIFF, ""}, {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
-        // A section whose benchmark has no new date uses no day count of an earlier one.
+        // A section whose benchmark has no new date uses no day count of an earlier one: it
+        // has none, so its change per day and correction stay blank (not 0); an interval
+        // observed in neither survey gets no change either.
         HendCase{"own_day_counts", 1,
                  {{1, {{h::BM, "BM1"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
                   {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
@@ -150,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
                  5, "2005/04/01",
                  {{2, {{h::CORR, "0.0010"}}},
                   {3, {{h::DAYS_OLD_NEW, ""}, {h::DAYS_NEW_REF, ""}}},
-                  {4, {{h::CHANGE, "0.1000"}, {h::DAILY, "0.00E+00"}, {h::CORR, "0.0000"}, {h::REF_DIFF, "1.0000"}}}}},
+                  {4, {{h::CHANGE, "0.1000"}, {h::DAILY, ""}, {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
+        HendCase{"unobserved_now", 1,
+                 {{1, {{h::BM, "BM1"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+                  {3, {{h::BM, "BM2"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {4, {{h::OLD_DIFF, "0.9000"}}}},
+                 5, "2005/04/01",
+                 {{4, {{h::CHANGE, ""}, {h::DAILY, ""}, {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
         // The first benchmark without a previous date stays uncomputed.
         HendCase{"first_row_new_point", 1,
                  {{1, {{h::BM, "BM1"}, {h::NEW_DATE, "2004/04/01"}}}, {2, {{h::NEW_DIFF, "1.0000"}}}}, 3,
