@@ -244,6 +244,50 @@ TEST_F(BlankTemperature, InOneRunOnlyStaysBlank) {
     EXPECT_EQ(stored, "") << finding;
 }
 
+// A short pair whose forward leg ends route 1 (1→2, 2→3F) and whose backward leg opens route
+// 2 (2→3B, 3B→4), its legs 1000 m and 1200 m: on the preliminary report of either route it is
+// one pair. Route 1 shows 3F at its own estimate and ends, in distance, at the mean of both
+// legs (1000 + 1100); route 2 shows 3B at its own estimate, goes on from the mean 51.2005 and
+// counts nothing for the leg 2→3B (it starts at the pair). A report started at 3B starts at
+// the mean.
+class SplitPair : public ShmJobTest {};
+
+TEST_F(SplitPair, PreliminaryReportAveragesItInBothRoutes) {
+    const std::string R1 = "00000101", R2 = "00000201";
+    Layout L = base("0", 1, Previous::None);
+    Leg b = both("2", "3B", Role::ShortB, 2010);
+    b.dist1 = b.dist2 = 600;
+    L.routes = {{R1, {both("1", "2", Role::Plain, 10000), both("2", "3F", Role::ShortF, 2000)}},
+                {R2, {b, both("3B", "4", Role::Plain, 1000)}}};
+    L.typed = {{R1, "1", 500000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    // Each line as "bench=height[累計]".
+    const auto report = [&](const std::string& route, long from, long to) {
+        trend::PrSelection sel{L.kind + ":", kProject, route, from, to};
+        trend::PrState st;
+        st.tokyu = 1;
+        st.useTemperature = L.temperatures;
+        trend::PrGrid grid;
+        Common::Message m;
+        if (!ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2) {
+            if (grid.cell(row, trend::pcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu) +
+                     "[" + grid.cell(row, trend::pcRuikei) + "]";
+        }
+        return lines;
+    };
+    EXPECT_EQ(report(R1, 1, 3), "1=50.0000[0] 2=51.0000[1000] 3F=51.2000[2100]");
+    EXPECT_EQ(report(R1, 3, 3), "3F=51.2000[2100]");
+    EXPECT_EQ(report(R2, 1, 3), "2=51.0000[0] 3B=51.2010[0] 4=51.3005[1000]");
+    EXPECT_EQ(report(R2, 2, 3), "3B=51.2005[0] 4=51.3005[1000]");
+    db.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
 

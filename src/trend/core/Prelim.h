@@ -104,7 +104,13 @@ struct PrState {
     // A report started inside its route: the route's rows before its first benchmark, for the
     // walk of the report's rows to see the route as the report from its first benchmark does
     // (a pair around the start whole, the route's heights up to it). Empty otherwise.
+    // A pair whose forward leg ends the route before and whose backward leg opens this route
+    // (or whose forward leg ends this route, its backward leg opening the route after) is one
+    // pair: routeBefore then begins with the route before's last two rows, and routeAfter
+    // holds the route after's first two rows when the report reaches its route's end; each
+    // with its own route key, so that the walk averages the pair on either side.
     std::vector<routewalk::Row> routeBefore;
+    std::vector<routewalk::Row> routeAfter;
     std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order
     int tokyu = 1;
     bool useTemperature = false;

@@ -328,6 +328,7 @@ Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection&
     s.recCount = 0;
     s.pairNames.clear();
     s.routeBefore.clear();
+    s.routeAfter.clear();
     Outcome o;
     if (kind == "3") {
         o = FcPrintDataReOpen4AvrgFix(db, job, sel, s, g);
