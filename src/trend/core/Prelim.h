@@ -137,6 +137,22 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
                         const std::string& jigyo, long position, double startHyoko, double& distance,
                         double& height, int tokyu = 1, std::vector<routewalk::Row>* before = nullptr);
 
+// The first two rows of the route after a report's route as the report's walk reads them
+// (PrState::routeAfter): when they hold the second leg of a pair whose first leg ends the
+// route and the report reaches the route's last row (`lastPosition`, its SaveOrder); empty
+// otherwise. Errors pass to the caller.
+std::vector<routewalk::Row> prRouteAfter(dao::Database& db, const Job& job, const std::string& kind,
+                                         const std::string& paddedRoute, const std::string& jigyo, long lastPosition,
+                                         int tokyu);
+
+// PrState::routeBefore and routeAfter of a report whose rows are known by their benchmarks
+// only (`benches`, trimmed, in order; the one-way report keeps no SaveOrder): the route
+// before's rows when the report's first two benchmarks are the route's first two, the route
+// after's when its last two are the route's last two (st.tokyu rounds). Errors pass to the caller.
+void prPairAcrossByBenchmarks(dao::Database& db, const Job& job, const std::string& kind,
+                              const std::string& paddedRoute, const std::string& jigyo,
+                              const std::vector<std::string>& benches, PrState& st);
+
 // Loads the results of kinds "0", "1", "2", "4" from the start to the end benchmark into
 // a freshly laid-out grid; adds the records loaded to st.recCount and sets the start
 // values. False with the message for a missing or wrong benchmark choice, a range

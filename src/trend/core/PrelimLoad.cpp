@@ -121,6 +121,7 @@ struct PairAcross {
     std::vector<routewalk::Row> before;  // the route before's last two rows, its pair's first leg
     std::vector<routewalk::Row> after;   // the route after's first two rows, its pair's second leg
     long lastOrder = 0;                  // the SaveOrder of the route's last row
+    std::vector<std::string> firstBenches, lastBenches;  // the route's first and last two benchmarks
 };
 
 // Up to two rows at one end of a route, in SaveOrder order: `side` "=" the report's route,
@@ -180,6 +181,8 @@ PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind
     const std::vector<routewalk::Row> last =
         rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", true, &out.lastOrder), kPrOwnRoute, false);
     std::vector<routewalk::Row> before = rowsOf(edgeRows(db, job, kind, padded, jigyo, "<", true), kPrRouteBefore, false);
+    for (const routewalk::Row& r : first) out.firstBenches.push_back(r.bench);
+    for (const routewalk::Row& r : last) out.lastBenches.push_back(r.bench);
     if (onePair(before, first, tokyu)) {
         // Both legs start where the route starts (a long pair: its backward mark stands where
         // its forward mark does): the route before's row there stands at the route's start.
@@ -255,6 +258,27 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
     if (before) before->clear();
     routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu,
                  pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), before);
+}
+
+std::vector<routewalk::Row> prRouteAfter(dao::Database& db, const Job& job, const std::string& kind,
+                                         const std::string& paddedRoute, const std::string& jigyo, long lastPosition,
+                                         int tokyu) {
+    PairAcross across = pairAcross(db, job, kind, paddedRoute, jigyo, tokyu);
+    if (lastPosition < across.lastOrder) return {};
+    return std::move(across.after);
+}
+
+void prPairAcrossByBenchmarks(dao::Database& db, const Job& job, const std::string& kind,
+                              const std::string& paddedRoute, const std::string& jigyo,
+                              const std::vector<std::string>& benches, PrState& st) {
+    st.routeBefore.clear();
+    st.routeAfter.clear();
+    if (benches.size() < 2) return;
+    PairAcross across = pairAcross(db, job, kind, paddedRoute, jigyo, st.tokyu);
+    if (std::vector<std::string>(benches.begin(), benches.begin() + 2) == across.firstBenches)
+        st.routeBefore = std::move(across.before);
+    if (std::vector<std::string>(benches.end() - 2, benches.end()) == across.lastBenches)
+        st.routeAfter = std::move(across.after);
 }
 
 Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
