@@ -103,12 +103,12 @@ struct PrState {
     double startHyoko = 0;       // height at the first loaded benchmark
     // A report started inside its route: the route's rows before its first benchmark, for the
     // walk of the report's rows to see the route as the report from its first benchmark does
-    // (a pair around the start whole, the route's heights up to it). Empty otherwise.
+    // (a pair around the start whole, the route's heights up to it).
     // A pair whose forward leg ends the route before and whose backward leg opens this route
     // (or whose forward leg ends this route, its backward leg opening the route after) is one
     // pair: routeBefore then begins with the route before's last two rows, and routeAfter
     // holds the route after's first two rows when the report reaches its route's end; each
-    // with its own route key, so that the walk averages the pair on either side.
+    // under its own route key, so that the walk averages the pair on either side. Empty otherwise.
     std::vector<routewalk::Row> routeBefore;
     std::vector<routewalk::Row> routeAfter;
     std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order

@@ -97,8 +97,9 @@ namespace {
 
 // The columns a row of the walk is read from.
 const schema::Columns<K>& walkColumns() {
-    static const schema::Columns<K> cols{K::変更Code, K::変更名, K::標高,      K::標石番号,      K::観測年月日,
-                                         K::中数,     K::距離,   K::SaveOrder, K::RosenEndDataFlg};
+    static const schema::Columns<K> cols{K::変更Code, K::変更名,    K::標高,           K::標石番号, K::観測年月日,
+                                         K::中数,     K::距離,      K::SaveOrder,      K::RosenEndDataFlg,
+                                         K::路線番号};
     return cols;
 }
 
@@ -134,9 +135,7 @@ std::vector<K> edgeRows(dao::Database& db, const Job& job, const std::string& ki
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(kind),
                        vb::Variant(core ? padded.substr(2, 4) : padded)};
     const std::string order = last ? " DESC" : "";
-    static const schema::Columns<K> cols{K::変更Code, K::変更名, K::標高,      K::標石番号,      K::観測年月日,
-                                         K::中数,     K::距離,   K::SaveOrder, K::RosenEndDataFlg, K::路線番号};
-    const std::string sql = cols.selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND " +
+    const std::string sql = walkColumns().selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND " +
                             rowsql::kindIs<K>(kind) + " AND " + group + " " + side + " ? ORDER BY " + group + order +
                             ", " + schema::nameOf<K>(K::SaveOrder) + order + " LIMIT 2";
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
@@ -144,7 +143,7 @@ std::vector<K> edgeRows(dao::Database& db, const Job& job, const std::string& ki
     std::string firstGroup;
     K row;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        cols.read(rs, row);
+        walkColumns().read(rs, row);
         const std::string r = asText(row[K::路線番号]);
         const std::string g = core ? r.substr(std::min<std::size_t>(2, r.size()), 4) : r;
         if (out.empty()) firstGroup = g;
