@@ -244,6 +244,85 @@ TEST_F(BlankTemperature, InOneRunOnlyStaysBlank) {
     EXPECT_EQ(stored, "") << finding;
 }
 
+// A short pair whose forward leg ends route 1 (1→2, 2→3F) and whose backward leg opens route
+// 2 (2→3B, 3B→4), its legs 1000 m and 1200 m: on the preliminary report of either route it is
+// one pair. Route 1 shows 3F at its own estimate and ends, in distance, at the mean of both
+// legs (1000 + 1100); route 2 shows 3B at its own estimate, goes on from the mean 51.2005 and
+// counts nothing for the leg 2→3B (it starts at the pair). A report started at 3B starts at
+// the mean. Saved and opened again, each report shows what it showed. The one-way report
+// (kind 3) shows its cumulative distance at its start and its first section end only, and
+// starts inside its route at 0.
+struct SplitPairCase {
+    std::string kind;
+    // The lines ("bench=height[累計]") of route 1 from its start and from 3F, and of route 2
+    // from its start and from 3B.
+    std::string route1, route1FromEnd, route2, route2FromPair;
+};
+void PrintTo(const SplitPairCase& c, std::ostream* os) { *os << "kind " << c.kind; }
+
+class SplitPair : public ShmJobTest, public ::testing::WithParamInterface<SplitPairCase> {};
+
+TEST_P(SplitPair, PreliminaryReportAveragesItInBothRoutes) {
+    const SplitPairCase& c = GetParam();
+    const std::string R1 = "00000101", R2 = "00000201";
+    Layout L = base(c.kind, 1, Previous::None);
+    Leg b = both("2", "3B", Role::ShortB, 2010);
+    b.dist1 = b.dist2 = 600;
+    L.routes = {{R1, {both("1", "2", Role::Plain, 10000), both("2", "3F", Role::ShortF, 2000)}},
+                {R2, {b, both("3B", "4", Role::Plain, 1000)}}};
+    L.typed = {{R1, "1", 500000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2) {
+            if (grid.cell(row, trend::pcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu) +
+                     "[" + grid.cell(row, trend::pcRuikei) + "]";
+        }
+        return lines;
+    };
+    // The report loaded, and (`reopened`) saved and opened again.
+    const auto report = [&](const std::string& route, long from, long to, bool reopened = false) {
+        trend::PrSelection sel{L.kind + ":", kProject, route, from, to};
+        trend::PrState st;
+        st.tokyu = 1;
+        st.useTemperature = L.temperatures;
+        trend::PrGrid grid;
+        Common::Message m;
+        if (!ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
+        if (!reopened) return linesOf(grid);
+        st.sokuhouNo = "1";
+        if (!ravo::test::took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
+        trend::PrState back;
+        back.tokyu = 1;
+        trend::PrGrid again;
+        if (!ravo::test::took(trend::reopenReport(db, job, {sel.kindCaption, kProject, route, "1"}, back, again), m))
+            return "not reopened: " + m.text;
+        return linesOf(again);
+    };
+    EXPECT_EQ(report(R1, 1, 3), c.route1);
+    EXPECT_EQ(report(R1, 3, 3), c.route1FromEnd);
+    EXPECT_EQ(report(R2, 1, 3), c.route2);
+    EXPECT_EQ(report(R2, 2, 3), c.route2FromPair);
+    EXPECT_EQ(report(R1, 1, 3, true), c.route1);
+    EXPECT_EQ(report(R2, 1, 3, true), c.route2);
+    EXPECT_EQ(report(R2, 2, 3, true), c.route2FromPair);
+    db.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SplitPair,
+    ::testing::Values(SplitPairCase{"0", "1=50.0000[0] 2=51.0000[1000] 3F=51.2000[2100]", "3F=51.2000[2100]",
+                                    "2=51.0000[0] 3B=51.2010[0] 4=51.3005[1000]", "3B=51.2005[0] 4=51.3005[1000]"},
+                      SplitPairCase{"1", "1=50.0000[0] 2=51.0000[1000] 3F=51.2000[2100]", "3F=51.2000[2100]",
+                                    "2=51.0000[0] 3B=51.2010[0] 4=51.3005[1000]", "3B=51.2005[0] 4=51.3005[1000]"},
+                      SplitPairCase{"3", "1=50.0000[ 0] 2=51.0000[] 3F=51.2000[2100]", "3F=51.2000[0]",
+                                    "2=51.0000[ 0] 3B=51.2010[] 4=51.3005[1000]", "3B=51.2005[ 0] 4=51.3005[1000]"}),
+    [](const ::testing::TestParamInfo<SplitPairCase>& i) { return "kind_" + i.param.kind; });
+
 INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
 

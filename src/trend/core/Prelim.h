@@ -103,8 +103,14 @@ struct PrState {
     double startHyoko = 0;       // height at the first loaded benchmark
     // A report started inside its route: the route's rows before its first benchmark, for the
     // walk of the report's rows to see the route as the report from its first benchmark does
-    // (a pair around the start whole, the route's heights up to it). Empty otherwise.
+    // (a pair around the start whole, the route's heights up to it).
+    // A pair whose forward leg ends the route before and whose backward leg opens this route
+    // (or whose forward leg ends this route, its backward leg opening the route after) is one
+    // pair: routeBefore then begins with the route before's last two rows, and routeAfter
+    // holds the route after's first two rows when the report reaches its route's end; each
+    // under its own route key, so that the walk averages the pair on either side. Empty otherwise.
     std::vector<routewalk::Row> routeBefore;
+    std::vector<routewalk::Row> routeAfter;
     std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order
     int tokyu = 1;
     bool useTemperature = false;
@@ -130,6 +136,22 @@ std::string padRoute(const std::string& rosen);
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
                         double& height, int tokyu = 1, std::vector<routewalk::Row>* before = nullptr);
+
+// The first two rows of the route after a report's route as the report's walk reads them
+// (PrState::routeAfter): when they hold the second leg of a pair whose first leg ends the
+// route and the report reaches the route's last row (`lastPosition`, its SaveOrder); empty
+// otherwise. Errors pass to the caller.
+std::vector<routewalk::Row> prRouteAfter(dao::Database& db, const Job& job, const std::string& kind,
+                                         const std::string& paddedRoute, const std::string& jigyo, long lastPosition,
+                                         int tokyu);
+
+// PrState::routeBefore and routeAfter of a report whose rows are known by their benchmarks
+// only (`benches`, trimmed, in order; the one-way report keeps no SaveOrder): the route
+// before's rows when the report's first two benchmarks are the route's first two, the route
+// after's when its last two are the route's last two (st.tokyu rounds). Errors pass to the caller.
+void prPairAcrossByBenchmarks(dao::Database& db, const Job& job, const std::string& kind,
+                              const std::string& paddedRoute, const std::string& jigyo,
+                              const std::vector<std::string>& benches, PrState& st);
 
 // Loads the results of kinds "0", "1", "2", "4" from the start to the end benchmark into
 // a freshly laid-out grid; adds the records loaded to st.recCount and sets the start

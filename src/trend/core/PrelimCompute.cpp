@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ std::vector<int> benchRows(const PrGrid& g) {
     return rows;
 }
 
-// The one walk of the route over the grid's benchmark rows, after the route's rows before the
-// report (a report started inside its route): the grid's row i is the walk's row off + i.
+// The one walk of the route over the grid's benchmark rows, after the rows before the report (a
+// report started inside its route, a pair's first leg in the route before) and before the rows
+// after it (a pair's second leg in the route after): the grid's row i is the walk's row off + i.
 struct GridWalk {
     routewalk::Walk walk;
     std::size_t off = 0;
@@ -49,24 +51,28 @@ struct GridWalk {
     std::optional<double> shown(std::size_t i) const { return walk.shown(off + i); }
 };
 
-// The one walk of the route over the grid's benchmark rows `at`, after the rows `before`:
-// each row's benchmark, date, route marker and the interval below it (中数 and 距離 of its
-// section row), `own[i]` the height known at row i (blank: none; empty list: no heights known).
-GridWalk gridWalk(const PrGrid& g, int grade, const std::vector<int>& at, const std::vector<std::string>& own,
-                  const std::vector<routewalk::Row>& before) {
+// The one walk of the route over the grid's benchmark rows `at`, between the rows of the state
+// (PrState::routeBefore, routeAfter): each row's benchmark, date, route marker and the
+// interval below it (中数 and 距離 of its section row), `own[i]` the height known at row i
+// (blank: none; empty list: no heights known).
+GridWalk gridWalk(const PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
+    const std::vector<routewalk::Row>& before = st.routeBefore;
     std::vector<routewalk::Row> rows;
-    rows.reserve(before.size() + at.size());
+    rows.reserve(before.size() + at.size() + st.routeAfter.size());
     rows.insert(rows.end(), before.begin(), before.end());
     static const std::string none;
     for (std::size_t i = 0; i < at.size(); ++i) {
         const int r = at[i];
         const bool below = r + 1 < g.Rows();
-        rows.push_back(routewalk::Row::stored("", g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
+        rows.push_back(routewalk::Row::stored(kPrOwnRoute, g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
                                               below ? g.cell(r + 1, pcChusu) : none, below ? g.cell(r + 1, pcDist) : none,
                                               own.empty() ? none : own[i], trimBlanks(g.cell(r, pcRouteEnd))));
     }
+    // Only a walk that reaches the route's end goes on into the route after.
+    if (!st.routeAfter.empty() && !at.empty() && trimBlanks(g.cell(at.back(), pcDate)).empty())
+        rows.insert(rows.end(), st.routeAfter.begin(), st.routeAfter.end());
     routewalk::Options opt;
-    opt.grade = grade;
+    opt.grade = st.tokyu;
     return GridWalk{routewalk::Walk(rows, opt), before.size()};
 }
 
@@ -76,7 +82,7 @@ GridWalk gridWalk(const PrGrid& g, int grade, const std::vector<int>& at, const 
 // typed after a break), starts the chain again. Each row shows the height the walk gives it;
 // the first row of a report started inside its route keeps its start height.
 GridWalk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
-    GridWalk walk = gridWalk(g, st.tokyu, at, own, st.routeBefore);
+    GridWalk walk = gridWalk(g, st, at, own);
     for (std::size_t i = walk.off > 0 ? 1 : 0; i < at.size(); ++i) {
         const std::optional<double> h = walk.shown(i);
         g.cell(at[i], pcChusu) = h ? fmt(*h, st.formats.hyoko) : std::string();
@@ -102,12 +108,19 @@ std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& 
 // own previous height): each leg's previous estimate on its forward and backward benchmark,
 // the common start again on the short pair's second start, the pair's previous mean on a long
 // pair's mean line, and the benchmark after a short pair going on from that mean. A row the
-// previous survey does not reach keeps what the load put there.
+// previous survey does not reach keeps what the load put there, and so do the rows of a pair
+// whose legs lie in two routes (the previous survey is read over the grid's rows alone).
 void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const GridWalk& walk) {
     using routewalk::Role;
     bool any = false;
     for (std::size_t i = 0; i < at.size(); ++i) any = any || walk[i].role != Role::Plain;
     if (!any) return;
+    std::vector<bool> across(at.size(), false);
+    for (const std::size_t j : routewalk::pairFirstLegs(walk.walk)) {
+        if (walk.walk[j].route == walk.walk[j + 2].route) continue;
+        for (std::size_t k = j; k <= j + 4; ++k)
+            if (k >= walk.off && k - walk.off < at.size()) across[k - walk.off] = true;
+    }
     std::vector<routewalk::Row> rows;
     rows.reserve(at.size());
     static const std::string none;
@@ -127,7 +140,7 @@ void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, cons
         const bool afterShortPair = i > 0 && walk[i - 1].role == Role::ShortB;
         const bool written = role == Role::ShortF || role == Role::ShortRoot || role == Role::ShortB ||
                              role == Role::LongB || role == Role::LongMean || afterShortPair;
-        if (!written) continue;
+        if (!written || across[i]) continue;
         const std::optional<double> h = role == Role::LongMean ? previous[i].mean ? previous[i].mean : previous.shown(i)
                                                                : previous.shown(i);
         if (h) g.cell(at[i], pcPrev) = fmt(*h, st.formats.hyoko);
@@ -206,7 +219,7 @@ void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance) {
     std::vector<int> at = benchRows(g);
     if (static_cast<int>(at.size()) > n) at.resize(static_cast<std::size_t>(n));
     if (at.empty()) return;
-    const GridWalk walk = gridWalk(g, st.tokyu, at, {}, st.routeBefore);
+    const GridWalk walk = gridWalk(g, st, at, {});
     const PrRuikei ruikei = prRuikeiOf(walk.walk, 0);
     const std::size_t off = walk.off;
     const double from = startDistance - ruikei.shown[off].value_or(ruikei.along[off]);
@@ -244,9 +257,10 @@ PrRuikei prRuikeiOf(const routewalk::Walk& walk, double startDistance) {
     double sum = startDistance;
     for (std::size_t i = 0; i < m; ++i) {
         const Role role = walk[i].role;
+        if (walk[i].routeStart) sum = startDistance;
         out.along.push_back(sum);
         std::optional<double> shown = sum;
-        if (role == Role::ShortRoot && i >= 2) shown = out.shown[i - 2];
+        if (role == Role::ShortRoot && !walk[i].routeStart) shown = out.shown[i - 2];
         const bool meanBelow = i + 1 < m && walk[i + 1].role == Role::LongMean;
         if (role == Role::LongX1 || role == Role::LongB || (role == Role::LongX2 && meanBelow)) shown.reset();
         out.shown.push_back(shown);
@@ -291,24 +305,35 @@ Outcome FcPrGridRuikeiCalReOpen(PrGrid& g, const PrState& st) {
 
 Outcome FcPrCalculateKatamichi(PrGrid& g, const PrState& st) {
     try {
+        // Heights from the one walk of the route, each row's own height (as loaded) known.
+        const std::vector<int> at = benchRows(g);
+        std::vector<std::string> own;
+        for (int r : at) own.push_back(trimBlanks(g.cell(r, pcChusu)));
+        const GridWalk walk = walkHeights(g, st, at, own);
+        // A pair whose legs lie in two routes counts once, in the route its first leg is in, by
+        // the mean of both legs; the route its second leg opens counts nothing for that leg.
+        std::map<int, double> acrossDistance;  // by benchmark row
+        for (const std::size_t j : routewalk::pairFirstLegs(walk.walk)) {
+            if (walk.walk[j].route == walk.walk[j + 2].route) continue;
+            const auto inGrid = [&](std::size_t k) { return k >= walk.off && k - walk.off < at.size(); };
+            if (inGrid(j))
+                acrossDistance[at[j - walk.off]] = routewalk::legsMean(walk.walk[j].distance, walk.walk[j + 2].distance);
+            if (inGrid(j + 2)) acrossDistance[at[j + 2 - walk.off]] = 0;
+        }
         const int rows = g.Rows();
         double sum = val(g.cell(1, pcDist));
         g.cell(1, pcRuikei) = (sum >= 0 ? " " : "") + plain(sum);
         for (int r = 1; r - 1 < rows - 1; r += 2) {
             g.moveRow(r + 1);
             const std::string date = g.cell(r, pcDate);
-            sum += val(g.cell(r + 1, pcDist));
+            const auto across = acrossDistance.find(r);
+            sum += across != acrossDistance.end() ? across->second : val(g.cell(r + 1, pcDist));
             if (date.empty()) {
                 g.cell(r, pcDist) = plain(sum);
                 g.cell(r, pcRuikei) = plain(sum);
                 break;
             }
         }
-        // Heights from the one walk of the route, each row's own height (as loaded) known.
-        const std::vector<int> at = benchRows(g);
-        std::vector<std::string> own;
-        for (int r : at) own.push_back(trimBlanks(g.cell(r, pcChusu)));
-        walkHeights(g, st, at, own);
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrCalculateKatamichi");

@@ -10,6 +10,7 @@
 #include "vb/Error.h"
 #include "vb/Format.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -94,51 +95,147 @@ std::string padRoute(const std::string& rosen) {
 
 namespace {
 
+// The columns a row of the walk is read from.
+const schema::Columns<K>& walkColumns() {
+    static const schema::Columns<K> cols{K::変更Code, K::変更名,    K::標高,           K::標石番号, K::観測年月日,
+                                         K::中数,     K::距離,      K::SaveOrder,      K::RosenEndDataFlg,
+                                         K::路線番号};
+    return cols;
+}
+
+// A stored row as the report's grid holds it (its computation walks those): the interval's
+// 中数 and the heights through the report's formats, a stored height of 0 counting as unknown
+// except on the route's first row. A route's last row has no interval below it.
+routewalk::Row walkRow(const K& row, const std::string& key, bool routeFirst, bool routeLast, const PrFormats& f) {
+    const std::string date = routeLast ? std::string() : trimmed(row[K::観測年月日]);
+    const double own = asNumber(row[K::標高]);
+    return routewalk::Row::stored(key, asText(row[K::標石番号]), date,
+                                  date.empty() ? std::string() : fmt(asNumber(row[K::中数]), f.chusu),
+                                  date.empty() ? std::string() : readAs0(row[K::距離]),
+                                  routeFirst || own != 0 ? fmt(own, f.hyoko) : std::string(),
+                                  trimmed(row[K::RosenEndDataFlg]));
+}
+
+// The rows of a pair whose legs lie in the report's route and a route next to it (the route
+// before or after in route order; kind "1": by characters 3 to 6 of the route number).
+struct PairAcross {
+    std::vector<routewalk::Row> before;  // the route before's last two rows, its pair's first leg
+    std::vector<routewalk::Row> after;   // the route after's first two rows, its pair's second leg
+    long lastOrder = 0;                  // the SaveOrder of the route's last row
+    std::vector<std::string> firstBenches, lastBenches;  // the route's first and last two benchmarks
+};
+
+// Up to two rows at one end of a route, in SaveOrder order: `side` "=" the report's route,
+// "<" the nearest route before it, ">" the nearest after it; `last` its last rows, else its first.
+std::vector<K> edgeRows(dao::Database& db, const Job& job, const std::string& kind, const std::string& padded,
+                        const std::string& jigyo, const std::string& side, bool last, long* lastOrder = nullptr) {
+    const bool core = kind == "1";
+    const std::string route = schema::nameOf<K>(K::路線番号);
+    const std::string group = core ? "substr(" + route + ",3,4)" : route;
+    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(kind),
+                       vb::Variant(core ? padded.substr(2, 4) : padded)};
+    const std::string order = last ? " DESC" : "";
+    const std::string sql = walkColumns().selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND " +
+                            rowsql::kindIs<K>(kind) + " AND " + group + " " + side + " ? ORDER BY " + group + order +
+                            ", " + schema::nameOf<K>(K::SaveOrder) + order + " LIMIT 2";
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    std::vector<K> out;
+    std::string firstGroup;
+    K row;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        walkColumns().read(rs, row);
+        const std::string r = asText(row[K::路線番号]);
+        const std::string g = core ? r.substr(std::min<std::size_t>(2, r.size()), 4) : r;
+        if (out.empty()) firstGroup = g;
+        else if (g != firstGroup) break;  // the nearest route holds one row only
+        if (out.empty() && lastOrder) *lastOrder = vb::CLng(row[K::SaveOrder]);
+        out.push_back(row);
+    }
+    if (last) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// Whether the two rows ending one route and the two opening the next make one pair.
+bool onePair(const std::vector<routewalk::Row>& ending, const std::vector<routewalk::Row>& opening, int grade) {
+    if (ending.size() != 2 || opening.size() != 2) return false;
+    std::vector<routewalk::Row> rows = ending;
+    rows.insert(rows.end(), opening.begin(), opening.end());
+    routewalk::Options opt;
+    opt.grade = grade;
+    const routewalk::Walk walk(rows, opt);
+    return walk.routes().size() == 2 && walk[3].role != routewalk::Role::Plain;
+}
+
+PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind, const std::string& padded,
+                      const std::string& jigyo, int tokyu) {
+    const PrFormats f = prFormatsFor(tokyu);
+    PairAcross out;
+    auto rowsOf = [&](const std::vector<K>& stored, const std::string& key, bool opening) {
+        std::vector<routewalk::Row> rows;
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            rows.push_back(walkRow(stored[i], key, opening && i == 0, !opening && i + 1 == stored.size(), f));
+        return rows;
+    };
+    const std::vector<routewalk::Row> first = rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", false), kPrOwnRoute, true);
+    const std::vector<routewalk::Row> last =
+        rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", true, &out.lastOrder), kPrOwnRoute, false);
+    std::vector<routewalk::Row> before = rowsOf(edgeRows(db, job, kind, padded, jigyo, "<", true), kPrRouteBefore, false);
+    for (const routewalk::Row& r : first) out.firstBenches.push_back(r.bench);
+    for (const routewalk::Row& r : last) out.lastBenches.push_back(r.bench);
+    if (onePair(before, first, tokyu)) {
+        // Both legs start where the route starts (a long pair: its backward mark stands where
+        // its forward mark does): the route before's row there stands at the route's start.
+        before.front().own = first.front().own;
+        out.before = std::move(before);
+    }
+    std::vector<routewalk::Row> after = rowsOf(edgeRows(db, job, kind, padded, jigyo, ">", false), kPrRouteAfter, true);
+    if (onePair(last, after, tokyu)) out.after = std::move(after);
+    return out;
+}
+
 // The start of a report at `position` of its route (see FcPrAccStartRuikei); `before` takes
-// the route's rows before the position, as the walk reads them.
+// the rows before the position, as the walk reads them: a pair's first leg in the route before
+// (`across`), then the route's own rows.
 void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                   const std::string& jigyo, long position, double startHyoko, double& distance, double& height,
-                  int tokyu, std::vector<routewalk::Row>* before) {
+                  int tokyu, const PairAcross& across, std::vector<routewalk::Row>* before) {
     distance = 0;
     height = 0;
     if (position <= 0) return;
     // The route's rows from its first to a few past the start: enough for a pair around the
     // start to be seen whole, as the report from the route's first benchmark sees it.
     constexpr long beyond = 4;
-    static const schema::Columns<K> cols{K::変更Code, K::変更名, K::標高,      K::標石番号,      K::観測年月日,
-                                         K::中数,     K::距離,   K::SaveOrder, K::RosenEndDataFlg};
     const std::string order = schema::nameOf<K>(K::SaveOrder);
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-    std::string sql = cols.selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
+    std::string sql = walkColumns().selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
     sql += resultCondition(kind, params, paddedRoute);
     sql += " AND " + order + " BETWEEN 1 AND ? ORDER BY " + order;
     params.push_back(vb::Variant(position + beyond));
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     if (rs.IsEOF()) return;
 
-    // The rows as the report's grid holds them (its computation walks those): the interval's
-    // 中数 and the heights through the report's formats, a stored height of 0 counting as
-    // unknown except on the route's first row.
     const PrFormats f = prFormatsFor(tokyu);
-    std::vector<routewalk::Row> rows;
+    std::vector<routewalk::Row> rows = across.before;
+    const std::size_t own = rows.size();
     double startDistance = 0;
-    std::size_t at = 0;  // the row of the start: the last row at or before the position
+    std::size_t at = own;  // the row of the start: the last row at or before the position
+    long lastRead = 0;
     K row;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        cols.read(rs, row);
-        const bool first = rows.empty();
+        walkColumns().read(rs, row);
+        const bool first = rows.size() == own;
         if (first) startDistance = trimmed(row[K::変更Code]) == "1" ? asNumber(row[K::変更名]) : 0;
-        const std::string date = trimmed(row[K::観測年月日]);
-        const double own = asNumber(row[K::標高]);
-        rows.push_back(routewalk::Row::stored("", asText(row[K::標石番号]), date,
-                                              date.empty() ? std::string() : fmt(asNumber(row[K::中数]), f.chusu),
-                                              date.empty() ? std::string() : readAs0(row[K::距離]),
-                                              first || own != 0 ? fmt(own, f.hyoko) : std::string(),
-                                              trimmed(row[K::RosenEndDataFlg])));
-        if (first || vb::CLng(row[K::SaveOrder]) <= position) at = rows.size() - 1;
+        lastRead = vb::CLng(row[K::SaveOrder]);
+        rows.push_back(walkRow(row, kPrOwnRoute, first, false, f));
+        if (first || lastRead <= position) at = rows.size() - 1;
     }
-    if (position == 1) at = 0;
+    if (position == 1) at = own;
     if (before) before->assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(at));
+    // Up to the route's end: a pair whose second leg opens the route after ends it.
+    if (!across.after.empty() && lastRead == across.lastOrder) {
+        rows.back().dated = false;
+        rows.insert(rows.end(), across.after.begin(), across.after.end());
+    }
     routewalk::Options opt;
     opt.grade = tokyu;
     const routewalk::Walk walk(rows, opt);
@@ -158,7 +255,29 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
                         const std::string& jigyo, long position, double startHyoko, double& distance,
                         double& height, int tokyu, std::vector<routewalk::Row>* before) {
     if (before) before->clear();
-    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, before);
+    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu,
+                 pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), before);
+}
+
+std::vector<routewalk::Row> prRouteAfter(dao::Database& db, const Job& job, const std::string& kind,
+                                         const std::string& paddedRoute, const std::string& jigyo, long lastPosition,
+                                         int tokyu) {
+    PairAcross across = pairAcross(db, job, kind, paddedRoute, jigyo, tokyu);
+    if (lastPosition < across.lastOrder) return {};
+    return std::move(across.after);
+}
+
+void prPairAcrossByBenchmarks(dao::Database& db, const Job& job, const std::string& kind,
+                              const std::string& paddedRoute, const std::string& jigyo,
+                              const std::vector<std::string>& benches, PrState& st) {
+    st.routeBefore.clear();
+    st.routeAfter.clear();
+    if (benches.size() < 2) return;
+    PairAcross across = pairAcross(db, job, kind, paddedRoute, jigyo, st.tokyu);
+    if (std::vector<std::string>(benches.begin(), benches.begin() + 2) == across.firstBenches)
+        st.routeBefore = std::move(across.before);
+    if (std::vector<std::string>(benches.end() - 2, benches.end()) == across.lastBenches)
+        st.routeAfter = std::move(across.after);
 }
 
 Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
@@ -194,9 +313,10 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         double startRuikei = st.startRuikei, startHyoko = st.startHyoko;
         // From the route's first benchmark on, its stored starting distance is read back
         // too, so that a save without retyping it keeps it.
+        const PairAcross across = pairAcross(db, job, kind, padded, jigyo, st.tokyu);
         std::vector<routewalk::Row> routeBefore;
-        FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu,
-                           &routeBefore);
+        routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, across,
+                     &routeBefore);
 
         // The look-ups of every benchmark, read once: the earlier reports' end rows (the
         // first row of each benchmark), the rods and the display numbers.
@@ -333,6 +453,8 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         st.startRuikei = startRuikei;
         st.startHyoko = startHyoko;
         st.routeBefore = std::move(routeBefore);
+        // A report reaching its route's end walks on into a pair's second leg in the route after.
+        st.routeAfter = e >= across.lastOrder ? across.after : std::vector<routewalk::Row>();
         return true;
     } catch (const std::exception& ex) {
         return fail(ex.what(), title);
@@ -364,10 +486,11 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         // gives its first benchmark, as the other kinds do, and walks on after the route's rows
         // before it.
         double startRuikei = 0, startHyoko = st.startHyoko;
-        std::vector<routewalk::Row> routeBefore;
+        const PairAcross across = pairAcross(db, job, kind, padded, jigyo, st.tokyu);
+        std::vector<routewalk::Row> routeBefore = across.before;
         if (s != 1)
-            FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu,
-                               &routeBefore);
+            routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, across,
+                         &routeBefore);
         const auto rods = rodTable(db, job);
         const auto shownNumbers = displayNumbers(db, job);
         PrGrid out = grid;
@@ -435,6 +558,8 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         }
         grid = std::move(out);
         st.routeBefore = std::move(routeBefore);
+        // A report reaching its route's end walks on into a pair's second leg in the route after.
+        st.routeAfter = e >= across.lastOrder ? across.after : std::vector<routewalk::Row>();
         return true;
     } catch (const std::exception& ex) {
         return fail(ex.what(), title);
@@ -451,6 +576,7 @@ Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel,
     st.startRuikei = 0;
     st.startHyoko = 0;
     st.routeBefore.clear();
+    st.routeAfter.clear();
     st.kind = kind;
     // Only a report from the route's first benchmark carries the route's starting distance.
     st.rosenTop = kind != "3" && sel.start == 1 ? "1" : "0";

@@ -262,6 +262,13 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
             r += 2;
         }
         out.rows.emplace_back();
+        // A report reaching its route's end walks on into a pair's second leg in the route after.
+        if (k2 > 0 && !list.orders.empty()) {
+            const std::string lastPosition = trimBlanks(out.cell(r - 2, pcSaveOrder));
+            if (!lastPosition.empty())
+                s.routeAfter = prRouteAfter(db, job, k.kind, k.padded, k.jigyo, static_cast<long>(vb::Val(lastPosition)),
+                                            s.tokyu);
+        }
         s.recCount = static_cast<std::int16_t>(s.recCount + k2);
         st = std::move(s);
         grid = std::move(out);
@@ -310,6 +317,11 @@ Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReo
             out.cell(iv, pcRun2) = run(D::復観側符号, D::復観側比高, f.hikouII);
             out.cell(iv, pcBocho) = fmtCell(T(row, D::膨張定数), f.bochoTeisu);
         }
+        // A pair whose legs lie in this route and the one before or after is one pair here too.
+        std::vector<std::string> benches;
+        for (int r = 1; r < out.Rows() && !trimBlanks(out.cell(r, pcBench)).empty(); r += 2)
+            benches.push_back(trimBlanks(out.cell(r, pcBench)));
+        prPairAcrossByBenchmarks(db, job, k.kind, k.padded, k.jigyo, benches, s);
         st = std::move(s);
         grid = std::move(out);
         return true;
@@ -328,6 +340,7 @@ Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection&
     s.recCount = 0;
     s.pairNames.clear();
     s.routeBefore.clear();
+    s.routeAfter.clear();
     Outcome o;
     if (kind == "3") {
         o = FcPrintDataReOpen4AvrgFix(db, job, sel, s, g);

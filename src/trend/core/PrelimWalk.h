@@ -8,9 +8,17 @@
 
 namespace trend {
 
+// The route keys of the rows the report's walk reads: its own route's, and the rows of the
+// routes before and after it that hold a leg of a pair whose other leg is in its route.
+inline constexpr const char* kPrOwnRoute = "";
+inline constexpr const char* kPrRouteBefore = "<";
+inline constexpr const char* kPrRouteAfter = ">";
+
 // The cumulative distances of a walk's rows as the report counts them: every section once, a
 // benchmark observed twice once by the mean of its two legs (a whole number, half up),
-// counted at its first leg.
+// counted at its first leg, in the route that leg is in; each route's count starts at its
+// first row from the start distance (a route opening with a pair's second leg counts nothing
+// for it: the route before counted the pair).
 struct PrRuikei {
     // The distance counted from the walk's first row up to each row, from the start distance.
     std::vector<double> along;
