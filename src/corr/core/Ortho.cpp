@@ -181,22 +181,21 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     std::vector<bool> restarts;  // a given height (not 0) that starts the running heights again
     int r = 0;
     std::string firstRoute;
+    RecordTexts t(rs);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant bmv = rs.Fields(0).Value();
-        const vb::Variant flagv = rs.Fields(3).Value();
-        const vb::Variant routev = rs.Fields(4).Value();
-        std::string bm = trimOrEmpty(bmv);
+        const bool noBench = t.null(0);
+        std::string bm(t.text(0));
+        const std::string_view flagText = t.raw(3);
         // An unmarked record carries two blanks; Null counts as unmarked too.
-        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
-        const std::string given = trimOrEmpty(rs.Fields(1).Value());
-        const std::string mean = trimOrEmpty(rs.Fields(2).Value());
-        std::string flag = trimOrEmpty(flagv);
-        std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
-        rows.add(route, bm, trimOrEmpty(rs.Fields(5).Value()), mean, {}, given, flag);
+        const bool storedMean = flagText == "-2";
+        const std::string mean(t.text(2));
+        std::string flag(vb::trimmedView(flagText));
+        std::string route(t.raw(4));
+        rows.add(route, bm, t.text(5), mean, {}, t.text(1), flag);
         restarts.push_back(restartsAt(rows.rows().back()));
         if (benchRows.empty()) firstRoute = route;
         const bool routeEnd = flag == "-1";
-        if (!bmv.isNull()) {
+        if (!noBench) {
             g.moveRow(++r);
             benchRows.push_back(r);
             g.set(r, BM, std::move(bm));
