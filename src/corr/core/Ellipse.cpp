@@ -103,8 +103,9 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     std::string firstRoute, firstBench;
     RecordTexts t(rs);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const bool noBench = t.null(0);
-        std::string bm(t.text(0));
+        const std::string_view bmText = t.raw(0);
+        const bool noBench = bmText.empty() && t.null(0);
+        std::string bm(vb::trimmedView(bmText));
         const std::string_view distance = t.text(1);
         const std::string mean(t.text(3));
         std::string mark(t.text(5));

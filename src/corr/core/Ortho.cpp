@@ -11,6 +11,8 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <string_view>
 #include <unordered_set>
@@ -183,8 +185,9 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     std::string firstRoute;
     RecordTexts t(rs);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const bool noBench = t.null(0);
-        std::string bm(t.text(0));
+        const std::string_view bmText = t.raw(0);
+        const bool noBench = bmText.empty() && t.null(0);
+        std::string bm(vb::trimmedView(bmText));
         const std::string_view flagText = t.raw(3);
         // An unmarked record carries two blanks; Null counts as unmarked too.
         const bool storedMean = flagText == "-2";
@@ -234,8 +237,12 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const int b = benchRows[i];
         if (b == 0) continue;
         const double obs = walk.lineHeight(i).value_or(0);
-        g.set(b, HEIGHT, f.fmtHeight(obs));
-        g.set(b, RESULT, f.fmtHeight(obs + offset));
+        const double result = obs + offset;
+        std::string obsText = f.fmtHeight(obs);
+        // The same number is the same text: written once.
+        g.set(b, RESULT, std::bit_cast<std::uint64_t>(result) == std::bit_cast<std::uint64_t>(obs) ? obsText
+                                                                                                      : f.fmtHeight(result));
+        g.set(b, HEIGHT, std::move(obsText));
         g.set(b, CHAIN, chains[i]);
         g.set(b, WRITTEN, g.at(b, RESULT));
     }

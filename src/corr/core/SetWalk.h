@@ -21,14 +21,14 @@ namespace corr::core {
 
 // The texts of a recordset's current record as the loads read them, without a value made for
 // each field: raw(i) as stored ("" for Null; a number as CStr writes it), text(i) without
-// blanks at either end, null(i) whether the field is Null. A text stays valid while the
-// record is current and its field is not read again.
+// blanks at either end; null(i) whether the field is Null (worth asking only where raw(i) is
+// ""). A text stays valid while the record is current and its field is not read again.
 class RecordTexts {
 public:
     explicit RecordTexts(const dao::Recordset& rs) : rs_(rs), scratch_(static_cast<std::size_t>(rs.Fields().Count())) {}
     std::string_view raw(int i) { return rs_.TextView(i, scratch_[static_cast<std::size_t>(i)]); }
     std::string_view text(int i) { return vb::trimmedView(raw(i)); }
-    bool null(int i) { return raw(i).empty() && rs_.Fields(i).Value().isNull(); }
+    bool null(int i) { return rs_.Fields(i).Value().isNull(); }
 
 private:
     const dao::Recordset& rs_;
