@@ -9,6 +9,9 @@
 #include "vb/Blanks.h"
 #include "vb/Strings.h"
 
+#include <iterator>
+#include <utility>
+
 namespace corr::core {
 
 namespace {
@@ -108,13 +111,19 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // The walk sees the routes before the set and the first two records of the route after it,
     // so that a pair whose legs are in two routes is one pair on either side.
     if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
-    std::vector<routewalk::Row> all;
-    all.reserve(before.rows().size() + own.size() + after.rows().size());
-    all.insert(all.end(), before.rows().begin(), before.rows().end());
-    all.insert(all.end(), own.begin(), own.end());
-    all.insert(all.end(), after.rows().begin(), after.rows().end());
     w.offset = before.rows().size();
+    if (before.rows().empty() && after.rows().empty()) {
+        w.walk = routewalk::Walk(own, opt);
+        return w;
+    }
+    // The set's rows are moved in between the others for the walk and back again after it.
+    std::vector<routewalk::Row> all = std::move(before.rows());
+    all.reserve(all.size() + own.size() + after.rows().size());
+    all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    all.insert(all.end(), after.rows().begin(), after.rows().end());
     w.walk = routewalk::Walk(all, opt);
+    std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
+              all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
     return w;
 }
 
