@@ -42,8 +42,8 @@ void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRo
     rs.Close();
 }
 
-// In one read of the set's records (the table has no index on the route, so each read goes
-// over the whole job): those of the routes before firstRoute (all, when firstRoute is given)
+// In one read of the set's records (no index holds the route: every read goes over each
+// record of the table): those of the routes before firstRoute (all, when firstRoute is given)
 // into `before`, and the first two of the routes after lastRoute (when given) into `after`,
 // each in route and SaveOrder order. A record may be on both sides (a set of data kind "1"
 // whose first route is after its last).
