@@ -72,6 +72,20 @@ TEST(CorrNumbers, FormatOfTextIsFormat) {
                                       "(12)",  "2004/04/01", "abc",  "&H10",    "1e3",      "1D2",  "12.",
                                       ".5",    "-.5",       "+3",    "1e400",   "１２",     "3 4"};
     for (double x : sampleValues()) texts.push_back(vb::numberToText(x));
+    // Texts as a fixed pattern writes them and near them: every count of decimals, a minus
+    // before 0, leading zeros, nine and ten integer digits, and the smallest and largest.
+    for (const char* t : {"0.0000", "-0.0000", "-0.000", "-0.000001", "0.000001", "01.1234", "-01.1234", "00.5000",
+                          "999999999.999999", "-999999999.999999", "1234567890.1234", "123456789.1234567",
+                          "99999.99995", "1.", "-.1234", "+1.1234", "1.1234 ", " 1.1234", "1.12 34"})
+        texts.push_back(t);
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(-3000, 3000);
+    std::uniform_int_distribution<int> e(-7, 9);
+    char buf[80];
+    for (int i = 0; i < 4000; ++i) {
+        std::snprintf(buf, sizeof buf, "%.*f", i % 9, u(rng) * std::pow(10.0, e(rng)));
+        texts.push_back(buf);
+    }
     for (const std::string& p : kPatterns)
         for (const std::string& t : texts) {
             // A stored number by the one rule (an exponent as the database writes one included)

@@ -163,6 +163,30 @@ protected:
     static cc::SetKey keyOf(const std::string& route, const std::string& kind = "0") {
         return {"A", kProject, route, kind};
     }
+    // Checks that the orthometric (height and result), ellipse and single-route loads of each
+    // route show its benchmarks at the heights given, in order.
+    void expectEveryLoadShows(const std::map<std::string, std::vector<std::string>>& want) {
+        dao::Database db = open();
+        for (const auto& [route, heights] : want) {
+            const cc::SetKey key = keyOf(route);
+            vb::TextGrid o, e1, e2, t;
+            cc::ortho::initGrid(o);
+            cc::ortho::load(db, key, "", f, o);
+            cc::ellipse::initGrids(e1, e2);
+            cc::ellipse::load(db, key, f, e1);
+            cc::tanrosen::Lists lists;
+            cc::tanrosen::initGrid(t);
+            cc::tanrosen::load(db, key, f, t, lists);
+            for (std::size_t i = 0; i < heights.size(); ++i) {
+                const int r = 1 + 2 * static_cast<int>(i);
+                EXPECT_EQ(o.at(r, cc::ortho::HEIGHT), heights[i]) << "orthometric " << route << " row " << r;
+                EXPECT_EQ(o.at(r, cc::ortho::RESULT), heights[i]) << "orthometric " << route << " row " << r;
+                EXPECT_EQ(e1.at(r, cc::ellipse::HEIGHT), heights[i]) << "ellipse " << route << " row " << r;
+                EXPECT_EQ(t.at(r, cc::tanrosen::HEIGHT), heights[i]) << "single-route " << route << " row " << r;
+            }
+        }
+        db.Close();
+    }
 };
 
 // The second route starts at the junction from the corrected height the first route ends
@@ -617,28 +641,29 @@ TEST_F(Layout, APairWhoseLegsAreInTwoRoutesIsOnePairInEveryLoadOfEither) {
                    {"00010002", {{"6", "7B", "0.5010", "-0.5010"}, {"7B", "8", "0.2000", "-0.2000"}}}},
                   "5", "50.0000"));
     if (HasFatalFailure()) return;
-    dao::Database db = open();
-    const std::map<std::string, std::vector<std::string>> want = {
-        {"00010001", {"50.0000", "51.0000", "51.5005"}}, {"00010002", {"51.0000", "51.5010", "51.7005"}}};
-    for (const auto& [route, heights] : want) {
-        const cc::SetKey key = keyOf(route);
-        vb::TextGrid o, e1, e2, t;
-        cc::ortho::initGrid(o);
-        cc::ortho::load(db, key, "", f, o);
-        cc::ellipse::initGrids(e1, e2);
-        cc::ellipse::load(db, key, f, e1);
-        cc::tanrosen::Lists lists;
-        cc::tanrosen::initGrid(t);
-        cc::tanrosen::load(db, key, f, t, lists);
-        for (std::size_t i = 0; i < heights.size(); ++i) {
-            const int r = 1 + 2 * static_cast<int>(i);
-            EXPECT_EQ(o.at(r, cc::ortho::HEIGHT), heights[i]) << "orthometric " << route << " row " << r;
-            EXPECT_EQ(o.at(r, cc::ortho::RESULT), heights[i]) << "orthometric " << route << " row " << r;
-            EXPECT_EQ(e1.at(r, cc::ellipse::HEIGHT), heights[i]) << "ellipse " << route << " row " << r;
-            EXPECT_EQ(t.at(r, cc::tanrosen::HEIGHT), heights[i]) << "single-route " << route << " row " << r;
-        }
-    }
-    db.Close();
+    expectEveryLoadShows({{"00010001", {"50.0000", "51.0000", "51.5005"}},
+                          {"00010002", {"51.0000", "51.5010", "51.7005"}}});
+}
+
+// A route between two split pairs (route 2 opens with the first pair's backward leg and ends
+// with the second pair's forward leg, whose backward leg opens route 3): each load of route 2
+// reads the routes on both sides of it, starting from route 1's 6, going on from the first
+// mean and closing on the second (10: 52.1020, not 10F's own 52.1005); route 3 starts on 9
+// and goes on from that mean.
+TEST_F(Layout, ARouteBetweenTwoSplitPairsReadsBothNeighbours) {
+    take(g1Layout("route_between_split_pairs",
+                  {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7F", "0.5000", "-0.5000"}}},
+                   {"00010002",
+                    {{"6", "7B", "0.5010", "-0.5010"},
+                     {"7B", "8", "0.2000", "-0.2000"},
+                     {"8", "9", "0.3000", "-0.3000"},
+                     {"9", "10F", "0.1000", "-0.1000"}}},
+                   {"00010003", {{"9", "10B", "0.1030", "-0.1030"}, {"10B", "11", "0.0500", "-0.0500"}}}},
+                  "5", "50.0000"));
+    if (HasFatalFailure()) return;
+    expectEveryLoadShows({{"00010001", {"50.0000", "51.0000", "51.5005"}},
+                          {"00010002", {"51.0000", "51.5010", "51.7005", "52.0005", "52.1020"}},
+                          {"00010003", {"52.0005", "52.1035", "52.1520"}}});
 }
 
 }  // namespace corr_one_height_test

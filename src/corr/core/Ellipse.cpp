@@ -101,24 +101,26 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
     std::vector<int> benchRows;  // each record's benchmark row (0: none)
     int r = 0;
     std::string firstRoute, firstBench;
+    RecordTexts t(rs);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant bmv = rs.Fields(0).Value();
-        std::string bm = trimOrEmpty(bmv);
-        const std::string distance = trimOrEmpty(rs.Fields(1).Value());
-        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
-        std::string mark = trimOrEmpty(rs.Fields(5).Value());
-        std::string route = textOf(rs.Fields(6).Value());
-        rows.add(route, bm, trimOrEmpty(rs.Fields(7).Value()), mean, {}, trimOrEmpty(rs.Fields(2).Value()), mark);
+        const std::string_view bmText = t.raw(0);
+        const bool noBench = bmText.empty() && t.null(0);
+        std::string bm(vb::trimmedView(bmText));
+        const std::string_view distance = t.text(1);
+        const std::string mean(t.text(3));
+        std::string mark(t.text(5));
+        std::string route(t.raw(6));
+        rows.add(route, bm, t.text(7), mean, {}, t.text(2), mark);
         if (benchRows.empty()) {
             firstRoute = route;
             firstBench = bm;
         }
         const bool routeEnd = mark == "-1", storedMean = mark == "-2";
-        if (!bmv.isNull()) {
+        if (!noBench) {
             g1.moveRow(++r);
             benchRows.push_back(r);
             g1.set(r, BM, std::move(bm));
-            g1.set(r, ORDER, trimOrEmpty(rs.Fields(4).Value()));
+            g1.set(r, ORDER, std::string(t.text(4)));
             g1.set(r, KIND, key.code);
             g1.set(r, MARK, std::move(mark));
             g1.set(r, ROUTE, std::move(route));
@@ -131,7 +133,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
                 // A record whose interval was not observed but carries its pair's mean (a pair
                 // ending a section) has no section below it: its distance is the pair's,
                 // counted on its legs.
-                if (rows.rows().back().dated || mean.empty()) g1.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+                if (rows.rows().back().dated || mean.empty())
+                    g1.set(r, DIST, f.fmtDistance(detail::plainValue(distance) * 0.001));
                 g1.set(r, HEIGHT, f.fmtHeightText(mean));
             }
         }

@@ -6,30 +6,84 @@
 #include "corr/core/SetWalk.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Strings.h"
+
+#include <iterator>
+#include <utility>
 
 namespace corr::core {
 
 namespace {
 
-// The set's records of the routes `where` selects, in route and SaveOrder order, as the
-// screens' own loads give them to the walk; at most `limit` records when limit > 0.
-void readRecords(dao::Database& db, const SetKey& key, const std::string& where, const std::string& route,
-                 SetRows& rows, int limit = 0) {
-    using KSD = schema::KansokuSeikaDataRow;
-    dao::Recordset rs = db.OpenRecordset(
-        schema::Columns<KSD>{KSD::路線番号, KSD::標石番号, KSD::観測年月日, KSD::中数, KSD::距離, KSD::標高,
-                             KSD::RosenEndDataFlg}
-                .selectFrom() +
-            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 " + where +
-            " ? ORDER BY 路線番号, SaveOrder" + (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string()),
-        dao::dbOpenSnapshot, {key.job, key.project, key.code, route});
-    for (; !rs.IsEOF(); rs.MoveNext())
-        rows.add(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
-                 trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
-                 trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()),
-                 trimOrEmpty(rs.Fields(6).Value()));
+using KSD = schema::KansokuSeikaDataRow;
+
+// The columns the walk reads of a record, in SetRows::add's order.
+const schema::Columns<KSD>& walkColumns() {
+    static const schema::Columns<KSD> cols{KSD::路線番号, KSD::標石番号, KSD::観測年月日, KSD::中数,
+                                           KSD::距離,     KSD::標高,     KSD::RosenEndDataFlg};
+    return cols;
+}
+
+// The current record of rs (walkColumns first) added to rows, each text trimmed.
+void addRecord(RecordTexts& t, SetRows& rows) {
+    rows.add(t.text(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+}
+
+// The set's records of the routes before firstRoute, in route and SaveOrder order, as the
+// screens' own loads give them to the walk.
+void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRoute, SetRows& rows) {
+    dao::Recordset rs = db.OpenRecordset(walkColumns().selectFrom() +
+                                             " WHERE 路線番号 < ? AND JobId = ? AND 事業番号 = ? AND DataKubun = ?"
+                                             " ORDER BY 路線番号, SaveOrder",
+                                         dao::dbOpenSnapshot, {firstRoute, key.job, key.project, key.code});
+    RecordTexts t(rs);
+    for (; !rs.IsEOF(); rs.MoveNext()) addRecord(t, rows);
     rs.Close();
+}
+
+// In one read of the set's records (no index holds the route: every read goes over each
+// record of the table): those of the routes before firstRoute (all, when firstRoute is given)
+// into `before`, and the first two of the routes after lastRoute (when given) into `after`,
+// each in route and SaveOrder order. A record may be on both sides (a set of data kind "1"
+// whose first route is after its last).
+void readAround(dao::Database& db, const SetKey& key, const std::optional<std::string>& firstRoute,
+                const std::optional<std::string>& lastRoute, SetRows& before, SetRows& after) {
+    // A side not asked for compares with Null: never true.
+    const vb::Variant lo = firstRoute ? vb::Variant(*firstRoute) : vb::Variant(vb::Null);
+    const vb::Variant hi = lastRoute ? vb::Variant(*lastRoute) : vb::Variant(vb::Null);
+    // The route is tested first: most records of the job are of the set itself. Around one
+    // route, "not the route" is the same test made once.
+    const bool oneRoute = firstRoute && lastRoute && *firstRoute == *lastRoute;
+    dao::Params params{lo, hi};
+    if (oneRoute) params.push_back(lo);
+    else params.insert(params.end(), {lo, hi});
+    params.insert(params.end(), {key.job, key.project, key.code});
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT " + walkColumns().list() + ", 路線番号 < ? AS Before, 路線番号 > ? AS After FROM KansokuSeikaData WHERE " +
+            (oneRoute ? "路線番号 <> ?" : "(路線番号 < ? OR 路線番号 > ?)") +
+            " AND JobId = ? AND 事業番号 = ? AND DataKubun = ? ORDER BY 路線番号, SaveOrder",
+        dao::dbOpenSnapshot, params);
+    int afterCount = 0;
+    RecordTexts t(rs);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        if (t.raw(7) == "1") addRecord(t, before);
+        if (afterCount < 2 && t.raw(8) == "1") {
+            addRecord(t, after);
+            ++afterCount;
+        }
+    }
+    rs.Close();
+}
+
+// The records around a set from those read before and after it: the last two of the route
+// just before it (both of that route) and the first (at most two) of the route after it.
+SetEdges edgesOf(const SetRows& before, const SetRows& after) {
+    SetEdges e;
+    const std::vector<routewalk::Row>& b = before.rows();
+    if (b.size() >= 2 && b[b.size() - 1].route == b[b.size() - 2].route) e.before.assign(b.end() - 2, b.end());
+    e.after = after.rows();
+    return e;
 }
 
 }  // namespace
@@ -40,7 +94,7 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
     // several routes).
     if (firstBench.empty() || firstRoute.empty()) return std::nullopt;
     SetRows rows;
-    readRecords(db, key, "<", firstRoute, rows);
+    readBefore(db, key, firstRoute, rows);
     return startAfter(rows, firstRoute, firstBench, opt);
 }
 
@@ -50,49 +104,49 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     if (own.empty()) return w;
     // The set's first benchmark stands where the routes before it give it (a junction or an
     // earlier route's benchmark).
-    const std::string firstRoute = vb::Trim(own.front().route.substr(0, own.front().route.find('\x1f'))).empty()
+    const std::string& firstKey = own.front().route;
+    const std::string& lastKey = own.back().route;
+    const std::string firstRoute = vb::Trim(firstKey.substr(0, firstKey.find('\x1f'))).empty()
                                        ? std::string()
-                                       : own.front().route.substr(0, own.front().route.find('\x1f'));
-    const std::string lastRoute = own.back().route.substr(0, own.back().route.find('\x1f'));
-    SetRows before;
-    if (!firstRoute.empty() && !own.front().bench.empty()) readRecords(db, key, "<", firstRoute, before);
+                                       : firstKey.substr(0, firstKey.find('\x1f'));
+    const std::string lastRoute = lastKey.substr(0, lastKey.find('\x1f'));
+    // The routes before the set and the first two records of the route after it, read together.
+    SetRows before, after;
+    std::optional<std::string> lo, hi;
+    if (!firstRoute.empty() && !own.front().bench.empty()) lo = firstRoute;
+    if (!vb::Trim(lastRoute).empty()) hi = lastRoute;
+    if (lo || hi) readAround(db, key, lo, hi, before, after);
     if (const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt))
         own.front().own = *start;
     // The walk sees the routes before the set and the first two records of the route after it,
     // so that a pair whose legs are in two routes is one pair on either side.
-    SetRows after;
-    if (!vb::Trim(lastRoute).empty()) readRecords(db, key, ">", lastRoute, after, 2);
     if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
-    std::vector<routewalk::Row> all;
-    all.reserve(before.rows().size() + own.size() + after.rows().size());
-    all.insert(all.end(), before.rows().begin(), before.rows().end());
-    all.insert(all.end(), own.begin(), own.end());
-    all.insert(all.end(), after.rows().begin(), after.rows().end());
+    w.edges = edgesOf(before, after);
     w.offset = before.rows().size();
+    if (before.rows().empty() && after.rows().empty()) {
+        w.walk = routewalk::Walk(own, opt);
+        return w;
+    }
+    // The set's rows are moved in between the others for the walk and back again after it.
+    std::vector<routewalk::Row> all = std::move(before.rows());
+    all.reserve(all.size() + own.size() + after.rows().size());
+    all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    all.insert(all.end(), after.rows().begin(), after.rows().end());
     w.walk = routewalk::Walk(all, opt);
-    const std::vector<routewalk::Row>& b = before.rows();
-    if (b.size() >= 2 && b[b.size() - 1].route == b[b.size() - 2].route)
-        w.edges.before.assign(b.end() - 2, b.end());
-    w.edges.after = after.rows();
+    std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
+              all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
     return w;
 }
 
 SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                      const std::string& lastRoute) {
-    SetEdges e;
-    if (!vb::Trim(firstRoute).empty()) {
-        SetRows before;
-        readRecords(db, key, "<", firstRoute, before);
-        const std::vector<routewalk::Row>& b = before.rows();
-        if (b.size() >= 2 && b[b.size() - 1].route == b[b.size() - 2].route) e.before.assign(b.end() - 2, b.end());
-    }
-    if (!vb::Trim(lastRoute).empty()) {
-        SetRows after;
-        readRecords(db, key, ">", lastRoute, after, 2);
-        if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
-        e.after = std::move(after.rows());
-    }
-    return e;
+    SetRows before, after;
+    std::optional<std::string> lo, hi;
+    if (!vb::Trim(firstRoute).empty()) lo = firstRoute;
+    if (!vb::Trim(lastRoute).empty()) hi = lastRoute;
+    if (lo || hi) readAround(db, key, lo, hi, before, after);
+    if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
+    return edgesOf(before, after);
 }
 
 namespace {

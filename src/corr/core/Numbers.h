@@ -77,11 +77,32 @@ inline std::string formatNumber(double v, const std::string& pattern) {
     return vb::Format(v, pattern);
 }
 
+// Whether a text is one that formatFixed writes with `decimals` decimals (1 to 6): a minus only
+// before a number that is not 0, one to nine integer digits without a leading 0 but the only
+// one, a point and the decimals. Such a number has at most 15 digits, so it reads as the
+// double that gives back those digits: formatted, it is the text itself.
+inline bool writtenFixed(std::string_view t, int decimals) {
+    if (decimals < 1 || decimals > 6) return false;
+    const std::size_t p = !t.empty() && t[0] == '-' ? 1 : 0;
+    const std::size_t point = t.find('.', p);
+    if (point == std::string_view::npos || t.size() - point - 1 != static_cast<std::size_t>(decimals)) return false;
+    const std::size_t whole = point - p;
+    if (whole < 1 || whole > 9 || (whole > 1 && t[p] == '0')) return false;
+    bool nonzero = false;
+    for (std::size_t k = p; k < t.size(); ++k) {
+        if (k == point) continue;
+        if (t[k] < '0' || t[k] > '9') return false;
+        nonzero = nonzero || t[k] != '0';
+    }
+    return p == 0 || nonzero;
+}
+
 // Format(text, pattern): a text that is a stored number by the runtime's one rule
 // (vb::readStoredNumberText) is formatted as that number; a numeric pattern leaves every other
 // text as it is stored.
 inline std::string formatText(const std::string& text, const std::string& pattern) {
     if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0) {
+        if (writtenFixed(text, decimals)) return text;
         double d = 0;
         if (!vb::readStoredNumberText(text, d)) return text;
         if (std::isfinite(d)) return vb::formatFixed(d, decimals);

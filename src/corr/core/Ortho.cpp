@@ -11,6 +11,8 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <string_view>
 #include <unordered_set>
@@ -182,22 +184,22 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     std::vector<bool> restarts;  // a given height (not 0) that starts the running heights again
     int r = 0;
     std::string firstRoute;
+    RecordTexts t(rs);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant bmv = rs.Fields(0).Value();
-        const vb::Variant flagv = rs.Fields(3).Value();
-        const vb::Variant routev = rs.Fields(4).Value();
-        std::string bm = trimOrEmpty(bmv);
+        const std::string_view bmText = t.raw(0);
+        const bool noBench = bmText.empty() && t.null(0);
+        std::string bm(vb::trimmedView(bmText));
+        const std::string_view flagText = t.raw(3);
         // An unmarked record carries two blanks; Null counts as unmarked too.
-        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
-        const std::string given = trimOrEmpty(rs.Fields(1).Value());
-        const std::string mean = trimOrEmpty(rs.Fields(2).Value());
-        std::string flag = trimOrEmpty(flagv);
-        std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
-        rows.add(route, bm, trimOrEmpty(rs.Fields(5).Value()), mean, {}, given, flag);
+        const bool storedMean = flagText == "-2";
+        const std::string mean(t.text(2));
+        std::string flag(vb::trimmedView(flagText));
+        std::string route(t.raw(4));
+        rows.add(route, bm, t.text(5), mean, {}, t.text(1), flag);
         restarts.push_back(restartsAt(rows.rows().back()));
         if (benchRows.empty()) firstRoute = route;
         const bool routeEnd = flag == "-1";
-        if (!bmv.isNull()) {
+        if (!noBench) {
             g.moveRow(++r);
             benchRows.push_back(r);
             g.set(r, BM, std::move(bm));
@@ -237,8 +239,12 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const int b = benchRows[i];
         if (b == 0) continue;
         const double obs = walk.lineHeight(i).value_or(0);
-        g.set(b, HEIGHT, f.fmtHeight(obs));
-        g.set(b, RESULT, f.fmtHeight(obs + offset));
+        const double result = obs + offset;
+        std::string obsText = f.fmtHeight(obs);
+        // The same number is the same text: written once.
+        g.set(b, RESULT, std::bit_cast<std::uint64_t>(result) == std::bit_cast<std::uint64_t>(obs) ? obsText
+                                                                                                      : f.fmtHeight(result));
+        g.set(b, HEIGHT, std::move(obsText));
         g.set(b, CHAIN, chains[i]);
         g.set(b, WRITTEN, g.at(b, RESULT));
     }

@@ -7,8 +7,10 @@
 // give the record after them their mean.
 
 #include "corr/core/Corr.h"
+#include "corr/core/Numbers.h"
 
 #include "shared/RouteWalk.h"
+#include "vb/Blanks.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +18,22 @@
 #include <vector>
 
 namespace corr::core {
+
+// The texts of a recordset's current record as the loads read them, without a value made for
+// each field: raw(i) as stored ("" for Null; a number as CStr writes it), text(i) without
+// blanks at either end; null(i) whether the field is Null (worth asking only where raw(i) is
+// ""). A text stays valid while the record is current and its field is not read again.
+class RecordTexts {
+public:
+    explicit RecordTexts(const dao::Recordset& rs) : rs_(rs), scratch_(static_cast<std::size_t>(rs.Fields().Count())) {}
+    std::string_view raw(int i) { return rs_.TextView(i, scratch_[static_cast<std::size_t>(i)]); }
+    std::string_view text(int i) { return vb::trimmedView(raw(i)); }
+    bool null(int i) { return rs_.Fields(i).Value().isNull(); }
+
+private:
+    const dao::Recordset& rs_;
+    std::vector<std::string> scratch_;  // a field's text where the record keeps none to view
+};
 
 // The rows of a set for the walk, one per record in the set's order; each route end ("-1")
 // closes its route, so the record after it starts a route of its own (a junction when it is
@@ -26,11 +44,11 @@ public:
     // An interval was observed when it has an observation date, or (records made without
     // dates) a mean that is not a pair's (a record marked "-3" carries its pair's mean, and the
     // interval below it ends a section). Numbers are read as the screens read them.
-    void add(const std::string& route, const std::string& bench, const std::string& date, const std::string& mean,
-             const std::string& distance, const std::string& given, const std::string& flag) {
+    void add(std::string_view route, std::string_view bench, std::string_view date, std::string_view mean,
+             std::string_view distance, std::string_view given, std::string_view flag) {
         if (route != route_ || key_.empty()) {
             route_ = route;
-            key_ = route + '\x1f' + std::to_string(ends_);
+            key_.assign(route).append(1, '\x1f').append(std::to_string(ends_));
         }
         routewalk::Row& row = rows_.emplace_back();
         row.route = key_;
@@ -38,10 +56,10 @@ public:
         row.flag = flag;
         // A route end's interval leads into another route: never observed within its own.
         row.dated = flag != "-1" && (!date.empty() || (!mean.empty() && flag != "-3"));
-        if (!mean.empty()) row.diff = value(mean);
-        if (!distance.empty()) row.distance = value(distance);
+        if (!mean.empty()) row.diff = detail::plainValue(mean);
+        if (!distance.empty()) row.distance = detail::plainValue(distance);
         if (!given.empty()) {
-            const double h = value(given);
+            const double h = detail::plainValue(given);
             if (h != 0) row.own = h;
         }
         if (flag == "-1") {
@@ -50,6 +68,7 @@ public:
         }
     }
     std::vector<routewalk::Row>& rows() { return rows_; }
+    const std::vector<routewalk::Row>& rows() const { return rows_; }
     void reserve(std::size_t n) { rows_.reserve(n); }
 
 private:

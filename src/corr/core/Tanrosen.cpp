@@ -77,17 +77,17 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     int r = 0, pairs = 0;
     double hsum = 0, dsum = 0;
     std::string prevFlag, firstRoute;
+    RecordTexts t(rs);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        std::string bm = trimOrEmpty(rs.Fields(0).Value());
-        const vb::Variant hv = rs.Fields(1).Value();
-        std::string stored = trimOrEmpty(hv);
-        const bool known = !stored.empty() && vb::CStr(hv) != "0";
-        std::string flag = trimOrEmpty(rs.Fields(4).Value());
-        const std::string distance = trimOrEmpty(rs.Fields(2).Value());
-        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
-        const vb::Variant routev = rs.Fields(5).Value();
-        std::string route = routev.isNull() ? std::string() : vb::CStr(routev);
-        rows.add(route, bm, trimOrEmpty(rs.Fields(6).Value()), mean, distance, stored, flag);
+        std::string bm(t.text(0));
+        const std::string_view heightText = t.raw(1);
+        std::string stored(vb::trimmedView(heightText));
+        const bool known = !stored.empty() && heightText != "0";
+        std::string flag(t.text(4));
+        const std::string_view distance = t.text(2);
+        const std::string mean(t.text(3));
+        std::string route(t.raw(5));
+        rows.add(route, bm, t.text(6), mean, distance, stored, flag);
         if (benchLines.empty()) firstRoute = route;
         if (!bm.empty()) lists.all.push_back(bm);
         if (known) lists.known.push_back(bm);
@@ -105,7 +105,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         // A record whose interval was not observed but carries its pair's mean (a pair ending a
         // section) has no section below it: its distance is the pair's, counted on its legs.
         const bool carriesPair = !rows.rows().back().dated && !mean.empty();
-        if (!pairOrEndRow && !carriesPair) g.set(r, DIST, f.fmtDistance(value(distance) * 0.001));
+        if (!pairOrEndRow && !carriesPair) g.set(r, DIST, f.fmtDistance(detail::plainValue(distance) * 0.001));
         if (known) g.set(r, RESULT, std::move(stored));
         g.set(r, FLAG, flag);
         g.set(r, ROUTE, std::move(route));
