@@ -757,3 +757,36 @@ TEST_F(Layout, ASplitPairCountsOnceInTheRouteItsFirstLegEndsInEveryComputation) 
 }
 
 }  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// Route 1 (5, 6, 7) has a height given on 6, 1 mm above where it is levelled; route 2 starts on
+// 6 (not route 1's end) and route 3 goes on from route 2's end 8. The ellipse and orthometric
+// loads restart at the given height, so route 2 starts at 51.0010 and ends at 51.2010, and
+// route 3 starts there too: the walk of the routes before route 3 starts route 2 where route
+// 1 stands at 6, not at the levelled 51.0000 stored with route 2's start.
+TEST_F(Layout, ARouteAfterOneStartingOnAnEarlierBenchmarkStartsWhereThatRouteEndsInItsOwnLoad) {
+    take(LayoutCase{"junction_after_a_route_from_an_earlier_benchmark", "0", "1級", true,
+                    {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7", "0.5000", "-0.5000"}}},
+                     {"00010002", {{"6", "8", "0.2000", "-0.2000"}}},
+                     {"00010003", {{"8", "9", "0.3000", "-0.3000"}}}},
+                    {{"00010001", "5", "50.0000"}, {"00010001", "6", "51.0010"}},
+                    {}});
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    for (const auto& [route, first, last] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"00010002", "51.0010", "51.2010"}, {"00010003", "51.2010", "51.5010"}}) {
+        vb::TextGrid e1, e2, o;
+        cc::ellipse::initGrids(e1, e2);
+        cc::ellipse::load(db, keyOf(route), f, e1);
+        cc::ortho::initGrid(o);
+        cc::ortho::load(db, keyOf(route), "", f, o);
+        EXPECT_EQ(e1.at(1, cc::ellipse::HEIGHT), first) << "ellipse " << route;
+        EXPECT_EQ(e1.at(3, cc::ellipse::HEIGHT), last) << "ellipse " << route;
+        EXPECT_EQ(o.at(1, cc::ortho::HEIGHT), first) << "orthometric " << route;
+        EXPECT_EQ(o.at(3, cc::ortho::HEIGHT), last) << "orthometric " << route;
+    }
+    db.Close();
+}
+
+}  // namespace corr_one_height_test

@@ -196,15 +196,11 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
     return nullptr;
 }
 
-// Pairs whose forward leg ends a route and whose backward leg opens the next, generated only
-// with RAVO_HEIGHTS_SPLIT_PAIRS=1. The correction loads average such a pair; still off it: the
-// single-route closure's and the ellipse section's shares (their distances along the route are
-// walked from the grid alone, which holds one leg), the orthometric recompute and what is saved
-// and written from it (the route end at its leg's estimate), and the preliminary report's
-// heights and distances after it.
+// Pairs whose forward leg ends a route and whose backward leg opens the next: generated unless
+// RAVO_HEIGHTS_SPLIT_PAIRS=0 (which gives the layouts of the seeds as they were before them).
 inline bool splitPairs() {
     const char* v = std::getenv("RAVO_HEIGHTS_SPLIT_PAIRS");
-    return v && *v && std::string(v) != "0";
+    return !(v && std::string(v) == "0");
 }
 
 // The height an earlier route gives a benchmark reached by a leg of no pair (the latest such
@@ -260,7 +256,13 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             const long dist = legDistance(L, l);
             if (l.role == Role::ShortF || l.role == Role::LongF) {
                 firstLeg = dist;
-                rm.cumulative.push_back(along + dist);
+                const Route* next = ri + 1 < L.routes.size() ? &L.routes[ri + 1] : nullptr;
+                if (l.role == Role::ShortF && k + 1 == r.legs.size() && next && !next->legs.empty() &&
+                    next->legs.front().role == Role::ShortB && next->legs.front().from == l.from)
+                    // Its backward leg opens the next route: the route ends here, at the pair.
+                    rm.cumulative.push_back(along + (dist + legDistance(L, next->legs.front()) + 1) / 2);
+                else
+                    rm.cumulative.push_back(along + dist);
             } else if (l.role == Role::ShortB && k == 0) {
                 // The second leg of a pair whose first leg ended the route before: the pair counts
                 // once, in that route; here the route starts at the pair.

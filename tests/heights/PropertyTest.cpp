@@ -6,8 +6,8 @@
 // mismatch are appended to; RAVO_HEIGHTS_DUMP prints every layout and what each reader
 // showed; RAVO_HEIGHTS_VERBOSE every mismatch. Mismatches of the findings listed in Pending.h
 // are reported apart and the shard is skipped with the findings named, unless
-// RAVO_HEIGHTS_STRICT=1 holds them too. RAVO_HEIGHTS_SPLIT_PAIRS=1 also makes short pairs whose
-// forward leg ends a route and whose backward leg opens the next.
+// RAVO_HEIGHTS_STRICT=1 holds them too. Short pairs whose forward leg ends a route and
+// whose backward leg opens the next are among the shapes; RAVO_HEIGHTS_SPLIT_PAIRS=0 leaves them out.
 
 #include "Findings.h"
 #include "Pending.h"

@@ -78,13 +78,17 @@ private:
 };
 
 // The walk's options for the correction screens of grade f (a route without a height of its
-// own starts from 0); the orthometric and ellipse screens also restart at a given height.
+// own starts from 0); the orthometric and ellipse screens also restart at a given height. A
+// route starting on an earlier route's benchmark starts where the walk of that route stands
+// there, over the start height stored with it (the levelling's carried height), so that it
+// starts alike in its own load and in the walk of a later set's routes before it.
 inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = false) {
     routewalk::Options opt;
     opt.grade = f.unitsPerMetre == 10000 ? 1 : 2;
     opt.zeroStart = true;
     opt.markedMeans = true;
     opt.givenRestarts = givenRestarts;
+    opt.earlierOverOwn = true;
     return opt;
 }
 
