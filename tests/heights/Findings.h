@@ -190,6 +190,18 @@ public:
     Comparison(const Layout& L, const Model& M, const Model& C, Findings& f) : Comparison(L, M, C, M, C, f) {}
     Comparison(const Layout& L, const Model& M, Findings& f) : Comparison(L, M, M, f) {}
 
+    // The results file's distance of each route (P07, km) against the model's: every section
+    // once, a pair once by the mean of its legs, in the route its first leg ends.
+    void fileDistances(const std::vector<std::pair<std::string, std::string>>& all) {
+        for (const auto& [route, km] : all) {
+            const RouteModel* rm = Pipeline::routeOf(M_, route);
+            if (!rm || rm->cumulative.empty()) continue;
+            char want[32];
+            std::snprintf(want, sizeof want, "%.3f", static_cast<double>(rm->cumulative.back()) / 1000);
+            if (km != want) f_.add(L_, {"results file (RAVOFILE)", "a route's distance (P07)", "route", want, km, route});
+        }
+    }
+
     void problems(const Gathered& g) {
         for (const std::string& p : g.problems) {
             const std::string step = p.substr(0, p.find(':'));
@@ -594,6 +606,7 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
         cmp.closures(g.closures);
         cmp.ellipses(g.ellipses);
         cmp.bookVariations(g.bookVariations);
+        cmp.fileDistances(g.fileDistances);
     }
     cmp.problems(g);
     return g;

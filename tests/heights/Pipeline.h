@@ -88,6 +88,7 @@ struct Gathered {
     std::vector<Closure> closures;              // the single-route closure of each route
     std::vector<Line> bookVariations;           // the variation book's 変動量 of each benchmark line
     std::vector<EllipseShares> ellipses;        // one section over each route
+    std::vector<std::pair<std::string, std::string>> fileDistances;  // each route's P07 (km) in the results file
 };
 
 inline std::string runText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
@@ -535,6 +536,8 @@ public:
                 rd = &out.readings.back();
             } else if (fields[0] == "P06" && rd && fields.size() > 5) {
                 rd->lines.push_back({rd->route, fields[1], fields[5], false});
+            } else if (fields[0] == "P07" && rd && fields.size() > 1) {
+                out.fileDistances.push_back({rd->route, fields[1]});
             }
         }
     }

@@ -118,7 +118,8 @@ protected:
 
     // The layout levelled, its sections' distances set, every benchmark registered with its
     // printed number (the benchmark itself).
-    void levelled(const fblayouts::LayoutCase& c, bool setDistances) {
+    void levelled(const fblayouts::LayoutCase& c, bool setDistances,
+                  const std::map<std::string, std::vector<const char*>>& sections = kSections) {
         addProject(c);
         level(c);
         if (::testing::Test::HasFatalFailure()) return;
@@ -130,7 +131,7 @@ protected:
         for (const Stored& s : rows) {
             if (seen.insert(s.bench).second) numbers.push_back({"A", s.bench, s.bench});
             if (!setDistances || s.date.empty() || s.end == "-1") continue;
-            const std::vector<const char*>& d = kSections.at(s.route);
+            const std::vector<const char*>& d = sections.at(s.route);
             std::size_t& k = next[s.route];
             ASSERT_LT(k, d.size()) << s.route << " " << s.bench;
             db.Execute("UPDATE KansokuSeikaData SET 距離 = ? WHERE 路線番号 = ? AND SaveOrder = ?",
@@ -394,20 +395,68 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SavedRoutes, ::testing::ValuesIn(savedCases()),
 
 // ---- the preliminary report's distances ----
 
+// A layout with its sections' distances (metres, per route in the order of its observed
+// sections) and the distance each route counts (km).
+struct DistanceCase {
+    std::string name;
+    fblayouts::LayoutCase layout;
+    std::map<std::string, std::vector<const char*>> sections;
+    std::vector<std::string> km;
+    std::string total;
+};
+void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
+
+// A short pair whose forward leg 6→7F ends route 1 and whose backward leg 6→7B opens route 2:
+// the pair counts once, in route 1, by the mean of its legs (301 and 304 count 303), and route
+// 2 starts at it: 1200 + 303 and 250 metres.
+fblayouts::LayoutCase splitPair() {
+    return fblayouts::LayoutCase{"pair_split_over_two_routes", "0", "1級", true,
+                                 {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7F", "0.5000", "-0.5000"}}},
+                                  {"00010002", {{"6", "7B", "0.5004", "-0.5004"}, {"7B", "8", "0.2000", "-0.2000"}}}},
+                                 {{"00010001", "5", "50.0000"}},
+                                 {}};
+}
+
+std::vector<DistanceCase> distanceCases() {
+    return {{"pair_then_a_junction", fblayouts::pairThenJunction(), kSections, {"1.753", "0.520"}, "2.273"},
+            {"pair_split_over_two_routes", splitPair(),
+             {{"00010001", {"1200", "301"}}, {"00010002", {"304", "250"}}}, {"1.503", "0.250"}, "1.753"}};
+}
+
+class RouteDistances : public CorrectionsSaved, public ::testing::WithParamInterface<DistanceCase> {};
+
 // Each route's preliminary report, loaded over the whole route, saved and printed: its last
 // benchmark's cumulative distance is the route's distance as the results tables print it and
 // the results file writes it (the pair once, by the mean of its legs).
-TEST_F(CorrectionsSaved, PreliminaryReportEndsAtTheRoutesDistance) {
-    levelled(fblayouts::pairThenJunction(), true);
+TEST_P(RouteDistances, PreliminaryReportEndsAtTheRoutesDistance) {
+    const DistanceCase& c = GetParam();
+    levelled(c.layout, true, c.sections);
     if (HasFatalFailure()) return;
     saveCorrection(rc::SeikahyouKind::Daen, kRoutes[0]);
     saveCorrection(rc::SeikahyouKind::Daen, kRoutes[1]);
     std::vector<std::string> fileLines;
     ASSERT_EQ(file(rc::SeikahyouKind::Daen, fileLines).status, rf::Status::Written);
     std::vector<std::string> p07;
-    for (const std::string& l : fileLines)
+    std::string p08;
+    for (const std::string& l : fileLines) {
         if (l.rfind("P07,", 0) == 0) p07.push_back(l.substr(4, l.find(',', 4) - 4));
+        if (l.rfind("P08,", 0) == 0) p08 = l.substr(4, l.find(',', 4) - 4);
+    }
+    EXPECT_EQ(p07, c.km);
+    EXPECT_EQ(p08, c.total);
     ASSERT_EQ(p07.size(), 2u);
+    const bool pdfText = !QStandardPaths::findExecutable("pdftotext").isEmpty();
+    if (pdfText) {
+        // The results table's subtotal of each route.
+        std::vector<std::string> subtotals;
+        for (const auto& p : printed(rc::SeikahyouKind::Daen, c.name + "_table"))
+            for (const std::string& l : p) {
+                const std::vector<std::string> w = words(l);
+                for (std::size_t i = 0; i + 1 < w.size(); ++i)
+                    if (w[i] == "小計") subtotals.push_back(w[i + 1]);
+            }
+        EXPECT_EQ(subtotals, c.km);
+    }
     for (std::size_t k = 0; k < 2; ++k) {
         const std::string route = kRoutes[k];
         SCOPED_TRACE(route);
@@ -442,7 +491,7 @@ TEST_F(CorrectionsSaved, PreliminaryReportEndsAtTheRoutesDistance) {
         const rc::OutputResult r = rc::fnc_PrintSokuhou(spreadsheet, db, rq, ctx);
         db.Close();
         ASSERT_TRUE(r.ok()) << r.message;
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        if (!pdfText) GTEST_SKIP() << "pdftotext is not installed";
         const auto pages = reports_test::pdfPages(pdfFile);
         // The metres of the route's distance, as the file writes it in km.
         const std::string metres = std::to_string(static_cast<long>(std::lround(std::stod(p07[k]) * 1000)));
@@ -456,6 +505,9 @@ TEST_F(CorrectionsSaved, PreliminaryReportEndsAtTheRoutesDistance) {
         EXPECT_TRUE(found) << "no cumulative distance " << metres << " on the preliminary report:\n" << text;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RouteDistances, ::testing::ValuesIn(distanceCases()),
+                         [](const ::testing::TestParamInfo<DistanceCase>& i) { return i.param.name; });
 
 // ---- the long pair's mean line ----
 

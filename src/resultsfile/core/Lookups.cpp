@@ -126,11 +126,20 @@ std::vector<size_t> intervalRows(const Block& b) {
     return out;
 }
 
-double routeDistance(const Block& b) {
+double routeDistance(const Block& b, const Block* before, const Block* after) {
     std::vector<routewalk::Row> rows;
-    rows.reserve(b.rows.size());
-    for (const ResultRow& r : b.rows)
-        rows.push_back(routewalk::Row::stored(b.route, r.bm, r.date, r.mean, r.distance, r.height, r.flag));
+    rows.reserve(b.rows.size() + 4);
+    auto add = [&](const Block& of, const ResultRow& r) {
+        rows.push_back(routewalk::Row::stored(of.route, r.bm, r.date, r.mean, r.distance, r.height, r.flag));
+    };
+    // The last two rows of the route before and the first two of the route after, so that a
+    // pair split between them is one pair.
+    const size_t lead = before ? std::min<size_t>(2, before->rows.size()) : 0;
+    if (lead > 0)
+        for (size_t i = before->rows.size() - lead; i < before->rows.size(); ++i) add(*before, before->rows[i]);
+    for (const ResultRow& r : b.rows) add(b, r);
+    if (after)
+        for (size_t i = 0; i < after->rows.size() && i < 2; ++i) add(*after, after->rows[i]);
     const routewalk::Walk walk(rows, routewalk::Options{});
     std::vector<double> counted(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) counted[i] = walk[i].distance;
@@ -139,7 +148,7 @@ double routeDistance(const Block& b) {
         counted[i + 2] = 0;
     }
     double metres = 0;
-    for (const double d : counted) metres += d;
+    for (size_t i = lead; i < lead + b.rows.size(); ++i) metres += counted[i];
     return metres;
 }
 

@@ -237,7 +237,11 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
             lines.push_back(rec.str());
         }
 
-        const double km = routeDistance(b) / 1000;
+        // The routes of the same data kind around it.
+        const size_t at = static_cast<size_t>(&b - blocks.data());
+        const Block* before = at > 0 && blocks[at - 1].kind == b.kind ? &blocks[at - 1] : nullptr;
+        const Block* after = at + 1 < blocks.size() && blocks[at + 1].kind == b.kind ? &blocks[at + 1] : nullptr;
+        const double km = routeDistance(b, before, after) / 1000;
         total += km;
         lines.push_back(Record("P07", where).add(formatNumber(km, "#0.000")).str());
         lines.push_back("P04,");

@@ -123,8 +123,10 @@ std::vector<size_t> intervalRows(const Block& b);
 
 // The distance of a route in metres as every printed paper counts it, from the one walk of its
 // rows: every observed section once, a benchmark observed twice once by the mean of its two
-// legs (a whole number of metres, half up).
-double routeDistance(const Block& b);
+// legs (a whole number of metres, half up). `before` and `after`, the routes around it: a pair
+// whose first leg ends one route and whose second leg opens the next counts once, in the
+// route its first leg ends.
+double routeDistance(const Block& b, const Block* before = nullptr, const Block* after = nullptr);
 
 // ---- Correction look-ups ----
 
