@@ -497,12 +497,18 @@ TEST_P(RouteDistances, PreliminaryReportEndsAtTheRoutesDistance) {
         const std::string metres = std::to_string(static_cast<long>(std::lround(std::stod(p07[k]) * 1000)));
         bool found = false;
         std::string text;
+        std::vector<std::string> subtotals;  // the report's [小計]: here the whole route
         for (const auto& p : pages)
             for (const std::string& l : p) {
                 text += l + "\n";
-                for (const std::string& w : words(l)) found = found || w == metres;
+                const std::vector<std::string> w = words(l);
+                for (std::size_t i = 0; i < w.size(); ++i) {
+                    found = found || w[i] == metres;
+                    if (w[i] == "[小計]" && i + 1 < w.size()) subtotals.push_back(w[i + 1]);
+                }
             }
         EXPECT_TRUE(found) << "no cumulative distance " << metres << " on the preliminary report:\n" << text;
+        EXPECT_EQ(subtotals, std::vector<std::string>{metres}) << text;
     }
 }
 

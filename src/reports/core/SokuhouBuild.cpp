@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports::core {
@@ -92,6 +93,65 @@ std::string runRowsCondition(const SokuhouRun& run, const std::string& jobId, da
 // A stored value read by the runtime's one reading of a number (vb::numberValue): a text an
 // older build stored that is no number counts its leading number, as the computations took it.
 double number(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::numberValue(text(v)); }
+
+// The levelled results' rows around a report's route: the route's first and last SaveOrder,
+// the last two rows of the route before it and the first two of the route after it (data kind
+// "1": routes by characters 3 to 6 of their numbers), so that a pair whose first leg ends one
+// route and whose second leg opens the next is one pair in a subtotal.
+struct RouteEdges {
+    double firstOrder = -1, lastOrder = -1;
+    std::vector<routewalk::Row> before, after;
+};
+
+RouteEdges routeEdges(dao::Database& db, const std::string& jobId, const SokuhouRun& run) {
+    using KS = schema::KansokuSeikaDataRow;
+    const bool core = run.kind == "1";
+    const std::string route = nameOf<KS>(KS::路線番号);
+    const std::string group = core ? "substr(" + route + ", 3, 4)" : route;
+    const std::string key = core ? run.route.substr(std::min<std::size_t>(2, run.route.size()), 4) : run.route;
+    const std::string where = " WHERE " + nameOf<KS>(KS::JobId) + " = ? AND " + nameOf<KS>(KS::事業番号) +
+                              " = ? AND " + nameOf<KS>(KS::DataKubun) + " = ? AND " + group + " ";
+    const std::string order = nameOf<KS>(KS::SaveOrder);
+    RouteEdges e;
+    auto params = [&] {
+        return dao::Params{vb::Variant(jobId), vb::Variant(run.project), vb::Variant(run.kind), vb::Variant(key)};
+    };
+    {
+        dao::Recordset rs = db.OpenRecordset("SELECT MIN(" + order + "), MAX(" + order + ") FROM " +
+                                                 std::string(KS::table) + where + "= ?",
+                                             dao::dbOpenSnapshot, params());
+        if (!rs.IsEOF() && !rs.Fields(0).Value().isNull()) {
+            e.firstOrder = number(rs.Fields(0).Value());
+            e.lastOrder = number(rs.Fields(1).Value());
+        }
+        rs.Close();
+    }
+    static const schema::Columns<KS> cols{KS::路線番号, KS::標石番号, KS::観測年月日, KS::中数,
+                                          KS::距離,     KS::標高,     KS::RosenEndDataFlg};
+    auto read = [&](const std::string& side, bool last, const char* tag) {
+        const std::string dir = last ? " DESC" : "";
+        dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + where + side + " ? ORDER BY " + group + dir + ", " +
+                                                 order + dir + " LIMIT 2",
+                                             dao::dbOpenSnapshot, params());
+        std::vector<routewalk::Row> out;
+        std::string firstRoute;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string r = text(rs.Fields(0).Value());
+            if (out.empty()) firstRoute = r;
+            else if (r != firstRoute) break;  // the nearest route holds one row only
+            out.push_back(routewalk::Row::stored(tag, text(rs.Fields(1).Value()), text(rs.Fields(2).Value()),
+                                                 text(rs.Fields(3).Value()), text(rs.Fields(4).Value()),
+                                                 text(rs.Fields(5).Value()), text(rs.Fields(6).Value())));
+        }
+        rs.Close();
+        if (last) std::reverse(out.begin(), out.end());
+        return out;
+    };
+    e.before = read("<", true, "\x1f" "before");
+    e.after = read(">", false, "\x1f" "after");
+    return e;
+}
+
 
 // The 16-bit counters of the work tables (page, order, point): error 6 past 32767.
 void checkCounter(long n) {
@@ -240,7 +300,18 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
                                                       text(s[KData::中数]), text(s[KData::距離]), text(s[KData::標高]),
                                                       text(s[KData::RosenEndDataFlg])));
         }
-        counted = countedDistances(walkRows);
+        // A report over its route's first or last row takes in the results' rows around the
+        // route, so that a pair split with the route before or after counts once.
+        const RouteEdges edges = walkRows.empty() ? RouteEdges{} : routeEdges(db, jobId, run);
+        const std::size_t lead = edges.firstOrder == firstOrder && edges.before.size() == 2 ? 2 : 0;
+        std::vector<routewalk::Row> all;
+        all.reserve(walkRows.size() + 4);
+        if (lead > 0) all = edges.before;
+        all.insert(all.end(), walkRows.begin(), walkRows.end());
+        if (edges.lastOrder == lastOrder) all.insert(all.end(), edges.after.begin(), edges.after.end());
+        const std::vector<double> withEdges = countedDistances(all);
+        counted.assign(withEdges.begin() + static_cast<std::ptrdiff_t>(lead),
+                       withEdges.begin() + static_cast<std::ptrdiff_t>(lead + walkRows.size()));
         if (!walkRows.empty()) src.MoveFirst();
     }
     std::size_t rowIndex = 0;
