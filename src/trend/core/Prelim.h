@@ -137,6 +137,27 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
                         const std::string& jigyo, long position, double startHyoko, double& distance,
                         double& height, int tokyu = 1, std::vector<routewalk::Row>* before = nullptr);
 
+// The rows of a pair whose legs lie in a report's route and a route next to it, read once
+// for a load or reopen: the route before's last two rows (its pair's first leg), the route
+// after's first two (its pair's second leg), the SaveOrder of the route's last row and the
+// route's first and last two benchmarks. Errors pass to the caller.
+struct PrRouteEdges {
+    std::vector<routewalk::Row> before, after;
+    long lastOrder = 0;
+    std::vector<std::string> firstBenches, lastBenches;
+};
+// `firstTwo`, `lastTwo` (when given): the route's first and last two benchmarks as the caller
+// read them; the route's ends are read again only where they carry a pair's mark.
+PrRouteEdges prRouteEdges(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                          const std::string& jigyo, int tokyu, const std::vector<std::string>* firstTwo = nullptr,
+                          const std::vector<std::string>* lastTwo = nullptr);
+// FcPrAccStartRuikei with the rows around the route read already.
+void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                        const std::string& jigyo, long position, double startHyoko, double& distance,
+                        double& height, int tokyu, const PrRouteEdges& edges, std::vector<routewalk::Row>* before);
+// prRouteAfter with the rows around the route read already.
+std::vector<routewalk::Row> prRouteAfter(const PrRouteEdges& edges, long lastPosition);
+
 // The first two rows of the route after a report's route as the report's walk reads them
 // (PrState::routeAfter): when they hold the second leg of a pair whose first leg ends the
 // route and the report reaches the route's last row (`lastPosition`, its SaveOrder); empty

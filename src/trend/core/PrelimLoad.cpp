@@ -118,12 +118,7 @@ routewalk::Row walkRow(const K& row, const std::string& key, bool routeFirst, bo
 
 // The rows of a pair whose legs lie in the report's route and a route next to it (the route
 // before or after in route order; kind "1": by characters 3 to 6 of the route number).
-struct PairAcross {
-    std::vector<routewalk::Row> before;  // the route before's last two rows, its pair's first leg
-    std::vector<routewalk::Row> after;   // the route after's first two rows, its pair's second leg
-    long lastOrder = 0;                  // the SaveOrder of the route's last row
-    std::vector<std::string> firstBenches, lastBenches;  // the route's first and last two benchmarks
-};
+using PairAcross = PrRouteEdges;
 
 // Up to two rows at one end of a route, in SaveOrder order: `side` "=" the report's route,
 // "<" the nearest route before it, ">" the nearest after it; `last` its last rows, else its first.
@@ -166,30 +161,60 @@ bool onePair(const std::vector<routewalk::Row>& ending, const std::vector<routew
     return walk.routes().size() == 2 && walk[3].role != routewalk::Role::Plain;
 }
 
+// `firstTwo`, `lastTwo` (when given): the route's first two benchmarks and the last two a
+// report reads, as the caller read them already. Where they carry no pair's mark, the route's
+// own end rows and the route around are not read again.
 PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind, const std::string& padded,
-                      const std::string& jigyo, int tokyu) {
+                      const std::string& jigyo, int tokyu, const std::vector<std::string>* firstTwo = nullptr,
+                      const std::vector<std::string>* lastTwo = nullptr) {
     const PrFormats f = prFormatsFor(tokyu);
     PairAcross out;
+    auto marked = [](const std::vector<std::string>& benches, char end) {
+        for (const std::string& b : benches)
+            if (!b.empty() && b.back() == end) return true;
+        return false;
+    };
+    const bool firstKnown = firstTwo && firstTwo->size() == 2 && !marked(*firstTwo, 'B');
+    const bool lastKnown = lastTwo && lastTwo->size() == 2 && !marked(*lastTwo, 'F');
+    if (firstKnown) out.firstBenches = *firstTwo;
+    if (lastKnown) out.lastBenches = *lastTwo;  // no row after is taken: lastOrder stays unused
     auto rowsOf = [&](const std::vector<K>& stored, const std::string& key, bool opening) {
         std::vector<routewalk::Row> rows;
         for (std::size_t i = 0; i < stored.size(); ++i)
             rows.push_back(walkRow(stored[i], key, opening && i == 0, !opening && i + 1 == stored.size(), f));
         return rows;
     };
-    const std::vector<routewalk::Row> first = rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", false), kPrOwnRoute, true);
+    const std::vector<routewalk::Row> first =
+        firstKnown ? std::vector<routewalk::Row>()
+                   : rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", false), kPrOwnRoute, true);
     const std::vector<routewalk::Row> last =
-        rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", true, &out.lastOrder), kPrOwnRoute, false);
-    std::vector<routewalk::Row> before = rowsOf(edgeRows(db, job, kind, padded, jigyo, "<", true), kPrRouteBefore, false);
+        lastKnown ? std::vector<routewalk::Row>()
+                  : rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", true, &out.lastOrder), kPrOwnRoute, false);
     for (const routewalk::Row& r : first) out.firstBenches.push_back(r.bench);
     for (const routewalk::Row& r : last) out.lastBenches.push_back(r.bench);
-    if (onePair(before, first, tokyu)) {
-        // Both legs start where the route starts (a long pair: its backward mark stands where
-        // its forward mark does): the route before's row there stands at the route's start.
-        before.front().own = first.front().own;
-        out.before = std::move(before);
+    // A pair across two routes is told by its marks' names: the route opens on its backward
+    // mark (xB, or P then xB) and the route before ends on its forward one (xF, or xF then X).
+    // Only then are the routes around read (each read goes over the job's results).
+    auto named = [](const std::vector<routewalk::Row>& rows, char end) {
+        for (const routewalk::Row& r : rows)
+            if (!r.bench.empty() && r.bench.back() == end) return true;
+        return false;
+    };
+    if (named(first, 'B')) {
+        std::vector<routewalk::Row> before =
+            rowsOf(edgeRows(db, job, kind, padded, jigyo, "<", true), kPrRouteBefore, false);
+        if (onePair(before, first, tokyu)) {
+            // Both legs start where the route starts (a long pair: its backward mark stands where
+            // its forward mark does): the route before's row there stands at the route's start.
+            before.front().own = first.front().own;
+            out.before = std::move(before);
+        }
     }
-    std::vector<routewalk::Row> after = rowsOf(edgeRows(db, job, kind, padded, jigyo, ">", false), kPrRouteAfter, true);
-    if (onePair(last, after, tokyu)) out.after = std::move(after);
+    if (named(last, 'F')) {
+        std::vector<routewalk::Row> after =
+            rowsOf(edgeRows(db, job, kind, padded, jigyo, ">", false), kPrRouteAfter, true);
+        if (onePair(last, after, tokyu)) out.after = std::move(after);
+    }
     return out;
 }
 
@@ -251,20 +276,35 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
 
 }  // namespace
 
+PrRouteEdges prRouteEdges(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                          const std::string& jigyo, int tokyu, const std::vector<std::string>* firstTwo,
+                          const std::vector<std::string>* lastTwo) {
+    return pairAcross(db, job, kind, paddedRoute, jigyo, tokyu, firstTwo, lastTwo);
+}
+
+void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                        const std::string& jigyo, long position, double startHyoko, double& distance,
+                        double& height, int tokyu, const PrRouteEdges& edges, std::vector<routewalk::Row>* before) {
+    if (before) before->clear();
+    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, edges, before);
+}
+
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
                         double& height, int tokyu, std::vector<routewalk::Row>* before) {
-    if (before) before->clear();
-    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu,
-                 pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), before);
+    FcPrAccStartRuikei(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu,
+                       pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), before);
+}
+
+std::vector<routewalk::Row> prRouteAfter(const PrRouteEdges& edges, long lastPosition) {
+    if (lastPosition < edges.lastOrder) return {};
+    return edges.after;
 }
 
 std::vector<routewalk::Row> prRouteAfter(dao::Database& db, const Job& job, const std::string& kind,
                                          const std::string& paddedRoute, const std::string& jigyo, long lastPosition,
                                          int tokyu) {
-    PairAcross across = pairAcross(db, job, kind, paddedRoute, jigyo, tokyu);
-    if (lastPosition < across.lastOrder) return {};
-    return std::move(across.after);
+    return prRouteAfter(pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), lastPosition);
 }
 
 void prPairAcrossByBenchmarks(dao::Database& db, const Job& job, const std::string& kind,
@@ -313,7 +353,24 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         double startRuikei = st.startRuikei, startHyoko = st.startHyoko;
         // From the route's first benchmark on, its stored starting distance is read back
         // too, so that a save without retyping it keeps it.
-        const PairAcross across = pairAcross(db, job, kind, padded, jigyo, st.tokyu);
+        // The report's first two benchmarks (the route's when it starts on SaveOrder 1) and its
+        // last two, read here so that the route's ends are read again only around a pair's mark.
+        std::vector<std::string> firstTwo, lastTwo;
+        {
+            auto bench = [&] { return trimBlanks(asText(rs.Fields(0).Value())); };
+            firstTwo.push_back(bench());
+            rs.MoveNext();
+            if (!rs.IsEOF()) {
+                firstTwo.push_back(bench());
+                rs.MoveLast();
+                lastTwo.push_back(bench());
+                rs.MovePrevious();
+                lastTwo.insert(lastTwo.begin(), bench());
+            }
+            rs.MoveFirst();
+        }
+        const PairAcross across =
+            pairAcross(db, job, kind, padded, jigyo, st.tokyu, s == 1 ? &firstTwo : nullptr, &lastTwo);
         std::vector<routewalk::Row> routeBefore;
         routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, across,
                      &routeBefore);

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace trend {
 
@@ -194,6 +195,19 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
         int r = 2 * s.recCount + 1;
         int k2 = 0;
         double startDistance = 0;
+        std::optional<PrRouteEdges> edges;  // the rows around the route, read once
+        // The route's first and last two benchmarks, from its list read above (the list holds
+        // the route itself; data kind "1" groups routes otherwise).
+        std::vector<std::string> firstTwo, lastTwo;
+        const bool listed = k.kind != "1" && list.names.size() >= 2;
+        if (listed) {
+            firstTwo = {trimBlanks(list.names[0]), trimBlanks(list.names[1])};
+            lastTwo = {trimBlanks(list.names[list.names.size() - 2]), trimBlanks(list.names.back())};
+        }
+        auto readEdges = [&] {
+            return prRouteEdges(db, job, k.kind, k.padded, k.jigyo, s.tokyu, listed ? &firstTwo : nullptr,
+                                listed ? &lastTwo : nullptr);
+        };
         if (!set.IsEOF()) {
             // Where the report starts in its route: the stored position, else the first
             // benchmark looked up in the route's list.
@@ -214,8 +228,9 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
             s.rosenTop = position > 0 && position == routeStart ? "1" : "0";
             if (position > 0 && !list.orders.empty()) {
                 double height = 0;
+                if (!edges) edges = readEdges();
                 FcPrAccStartRuikei(db, job, k.kind, k.padded, k.jigyo, position, s.startHyoko, startDistance, height,
-                                   s.tokyu, &s.routeBefore);
+                                   s.tokyu, *edges, &s.routeBefore);
             } else {
                 // Without a position in the route's results the report's own start stands.
                 const std::string t = T(row, D::累計);
@@ -265,9 +280,10 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
         // A report reaching its route's end walks on into a pair's second leg in the route after.
         if (k2 > 0 && !list.orders.empty()) {
             const std::string lastPosition = trimBlanks(out.cell(r - 2, pcSaveOrder));
-            if (!lastPosition.empty())
-                s.routeAfter = prRouteAfter(db, job, k.kind, k.padded, k.jigyo, static_cast<long>(vb::Val(lastPosition)),
-                                            s.tokyu);
+            if (!lastPosition.empty()) {
+                if (!edges) edges = readEdges();
+                s.routeAfter = prRouteAfter(*edges, static_cast<long>(vb::Val(lastPosition)));
+            }
         }
         s.recCount = static_cast<std::int16_t>(s.recCount + k2);
         st = std::move(s);
