@@ -23,6 +23,14 @@ using DH = schema::DaenHoseiChiHyouDataRow;
 
 namespace {
 
+// The row of Grid1's last record (records on rows 1, 3, 5, …), 1 when it holds none.
+int lastRecordRow(const TextGrid& g1) {
+    int last = 1;
+    for (int r = 1; r < g1.Rows(); r += 2)
+        if (!vb::trimmedView(g1.at(r, BM)).empty()) last = r;
+    return last;
+}
+
 // " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?": the sections of one set.
 std::string sectionSetCondition() {
     return schema::whereEq<DH>({DH::JobId, DH::事業番号, DH::路線番号, DH::DataKubun});
@@ -184,12 +192,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1
         }
     }
     rs.Close();
-    if (edges && r > 0) {
-        int lastRecord = 1;
-        for (int i = 1; i <= r; i += 2)
-            if (!g1.at(i, BM).empty()) lastRecord = i;
-        *edges = edgesAround(db, key, g1.at(1, ROUTE), g1.at(lastRecord, ROUTE));
-    }
+    if (edges && r > 0) *edges = edgesAround(db, key, g1.at(1, ROUTE), g1.at(lastRecordRow(g1), ROUTE));
 }
 
 // ---- Section computation ----
@@ -259,10 +262,7 @@ std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi, const Set
     // up (routewalk::legsMean).
     opt.grade = 2;
     // The grid's first and last records meet the routes around the set.
-    int lastRecord = 1;
-    for (int r = 1; r < g1.Rows(); r += 2)
-        if (!vb::trimmedView(g1.at(r, BM)).empty()) lastRecord = r;
-    return distancesWithEdges(std::move(rows), edges, lo == 1, hi == lastRecord, opt);
+    return distancesWithEdges(std::move(rows), edges, lo == 1, hi == lastRecordRow(g1), opt);
 }
 
 }  // namespace

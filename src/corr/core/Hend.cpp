@@ -252,26 +252,19 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             continue;
         }
         if (R + 1 >= rows) continue;
-        if (!oldDate.empty() && !newDay && R + 1 < rows) {
-            // No new observation date (an interval not observed this time, or a date that is
-            // no date): no days, so no change per day and no correction; they stay blank, and
-            // only a change between two differences there is shown.
-            const int I = R + 1;
-            const std::string& newDiff = g.at(I, NEW_DIFF);
-            g.set(I, CHANGE, vb::trimmedView(newDiff).empty() || vb::trimmedView(g.at(I, OLD_DIFF)).empty()
-                                 ? std::string()
-                                 : fmt((value(newDiff) * 10000 - value(g.at(I, OLD_DIFF)) * 10000) / 10000, f.diff));
-            for (const int c : {DAILY, CORR, REF_DIFF}) g.set(I, c, "");
-            continue;
-        }
         if (!oldDate.empty()) {
             const int I = R + 1;
             const double n = value(g.at(I, NEW_DIFF));
             const double o = value(g.at(I, OLD_DIFF));
             const double delta = (n * 10000 - o * 10000) / 10000;
-            g.set(I, CHANGE, fmt(delta, f.diff));
-            if (sameDay) {
-                // Left blank: the save refuses the route while a section has 0 days.
+            // Without a new observation date (an interval not observed this time, or a date that
+            // is no date) a change shows only between two differences.
+            const bool bothDiffs =
+                !vb::trimmedView(g.at(I, NEW_DIFF)).empty() && !vb::trimmedView(g.at(I, OLD_DIFF)).empty();
+            g.set(I, CHANGE, newDay || bothDiffs ? fmt(delta, f.diff) : std::string());
+            if (sameDay || !newDay) {
+                // No days, or 0 days (the save refuses the route then): no change per day and no
+                // correction; they stay blank.
                 g.set(I, DAILY, "");
                 g.set(I, CORR, "");
                 g.set(I, REF_DIFF, "");

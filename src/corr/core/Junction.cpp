@@ -44,7 +44,7 @@ void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRo
 
 // In one read of the set's records (no index holds the route: every read goes over each
 // record of the table): those of the routes before firstRoute (all, when firstRoute is given)
-// into `before`, and the first two of the routes after lastRoute (when given) into `after`,
+// into `before`, and the first two of the route after lastRoute (when given) into `after`,
 // each in route and SaveOrder order. A record may be on both sides (a set of data kind "1"
 // whose first route is after its last).
 void readAround(dao::Database& db, const SetKey& key, const std::optional<std::string>& firstRoute,
@@ -74,6 +74,8 @@ void readAround(dao::Database& db, const SetKey& key, const std::optional<std::s
         }
     }
     rs.Close();
+    // Of the route after: its first record alone when that route holds one.
+    if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
 }
 
 // The records around a set from those read before and after it: the last two of the route
@@ -120,7 +122,6 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
         own.front().own = *start;
     // The walk sees the routes before the set and the first two records of the route after it,
     // so that a pair whose legs are in two routes is one pair on either side.
-    if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
     w.edges = edgesOf(before, after);
     w.offset = before.rows().size();
     if (before.rows().empty() && after.rows().empty()) {
@@ -145,7 +146,6 @@ SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& fi
     if (!vb::Trim(firstRoute).empty()) lo = firstRoute;
     if (!vb::Trim(lastRoute).empty()) hi = lastRoute;
     if (lo || hi) readAround(db, key, lo, hi, before, after);
-    if (!after.rows().empty() && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
     return edgesOf(before, after);
 }
 

@@ -103,7 +103,8 @@ struct RouteEdges {
     std::vector<routewalk::Row> before, after;
 };
 
-RouteEdges routeEdges(dao::Database& db, const std::string& jobId, const SokuhouRun& run) {
+// `before`, `after`: which side is read (the other stays empty).
+RouteEdges routeEdges(dao::Database& db, const std::string& jobId, const SokuhouRun& run, bool before, bool after) {
     using KS = schema::KansokuSeikaDataRow;
     const bool core = run.kind == "1";
     const std::string route = nameOf<KS>(KS::路線番号);
@@ -147,8 +148,8 @@ RouteEdges routeEdges(dao::Database& db, const std::string& jobId, const Sokuhou
         if (last) std::reverse(out.begin(), out.end());
         return out;
     };
-    e.before = read("<", true, "\x1f" "before");
-    e.after = read(">", false, "\x1f" "after");
+    if (before) e.before = read("<", true, "\x1f" "before");
+    if (after) e.after = read(">", false, "\x1f" "after");
     return e;
 }
 
@@ -302,7 +303,18 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         }
         // A report over its route's first or last row takes in the results' rows around the
         // route, so that a pair split with the route before or after counts once.
-        const RouteEdges edges = walkRows.empty() ? RouteEdges{} : routeEdges(db, jobId, run);
+        // Such a pair is told by its marks' names: the report opens on its backward mark (xB,
+        // or P then xB) or ends on its forward one (xF, or xF then X); only then is the route
+        // around read.
+        auto marked = [&](std::size_t from, char end) {
+            for (std::size_t i = from; i < from + 2; ++i)
+                if (!walkRows[i].bench.empty() && walkRows[i].bench.back() == end) return true;
+            return false;
+        };
+        const bool opensOnPair = walkRows.size() >= 2 && marked(0, 'B');
+        const bool endsOnPair = walkRows.size() >= 2 && marked(walkRows.size() - 2, 'F');
+        const RouteEdges edges =
+            opensOnPair || endsOnPair ? routeEdges(db, jobId, run, opensOnPair, endsOnPair) : RouteEdges{};
         const std::size_t lead = edges.firstOrder == firstOrder && edges.before.size() == 2 ? 2 : 0;
         std::vector<routewalk::Row> all;
         all.reserve(walkRows.size() + 4);
