@@ -12,6 +12,10 @@
 #include "vb/Error.h"
 #include "win/FileSystemObject.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace mainframe {
 
 frmMainFrm::frmMainFrm()
@@ -154,13 +158,19 @@ void frmMainFrm::Form_Unload(int& /*Cancel*/) {
 }
 
 void frmMainFrm::sub_AutoBackUp() {
+    // A stopped restore or deleting backup that the backup's recovery undid is told first, as a
+    // start tells it, whether or not the backup then succeeds.
+    std::vector<std::string> told;
+    std::optional<std::string> failure;
     try {
-        core::autoBackUp(Common::AppDir, gstrJobId, Common::DbPath);
+        core::autoBackUp(Common::AppDir, gstrJobId, Common::DbPath, &told);
     } catch (const std::exception& e) {
-        ui::MsgBox("自動バックアップ時にエラーが発生しました。自動バックアップは行われません。\r\n" +
-                       numberedError(e),
-                   ui::vbCritical, "sub_AutoBackUp");
+        failure = numberedError(e);
     }
+    for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
+    if (failure)
+        ui::MsgBox("自動バックアップ時にエラーが発生しました。自動バックアップは行われません。\r\n" + *failure,
+                   ui::vbCritical, "sub_AutoBackUp");
 }
 
 void sub_MapDataBack(const std::string& title) {

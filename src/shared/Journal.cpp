@@ -8,6 +8,7 @@
 #include "dao/Hold.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
+#include "vb/LockFile.h"
 #include "vb/TempSweep.h"
 #include "win/FileLock.h"
 #include "win/Profile.h"
@@ -536,8 +537,8 @@ void Journal::undo() {
 bool Journal::running(const std::string& path) {
     if (!pathExists(path)) return false;
     if (auto held = heldLocks()[path].lock(); held && held->held()) return false;  // this process's own
-    win::FileLock probe(lockPath(path));
-    return probe.heldElsewhere();
+    // Asked without taking the lock: a change taking it at this moment is never refused for it.
+    return win::FileLock::ownedElsewhere(lockPath(path));
 }
 
 bool Journal::recover(const std::string& path, std::vector<std::string>* told) {
@@ -545,23 +546,34 @@ bool Journal::recover(const std::string& path, std::vector<std::string>* told) {
 }
 
 Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std::string>* told) {
+    std::shared_ptr<win::FileLock> own = heldLocks()[path].lock();
+    if (own && !own->held()) own.reset();
     if (!pathExists(path)) {
-        // A lock file that an owner killed just after removing its journal left behind goes
-        // (taken, it is removed as it is let go); one a live owner holds stays.
-        auto own = heldLocks()[path].lock();
-        if (!(own && own->held()) && pathExists(lockPath(path))) win::FileLock stale(lockPath(path));
+        // A lock file that an owner killed just after removing its journal left behind goes;
+        // one a live owner holds stays. (Looked at, not owned: a change taking the lock at this
+        // moment waits for the look to pass rather than being refused.)
+        if (!own) vb::removeUnownedLockFile(lockPath(path));
         return Recovery::None;
     }
     // A journal is acted on only when its owner has gone: its lock can be taken (or this
-    // process, doing nothing else meanwhile, holds it already).
-    std::shared_ptr<win::FileLock> lock = lockOf(path);
+    // process, doing nothing else meanwhile, holds it already). It is first only looked at, and
+    // owned once the journal is found under the look: a recovery that finds none (its owner
+    // ended the change just before) never holds the lock as an owner would.
+    std::shared_ptr<win::FileLock> lock =
+        own ? own : std::make_shared<win::FileLock>(lockPath(path), win::FileLock::Strength::Look);
     if (lock->heldElsewhere()) return Recovery::Running;
     // A lock file that cannot be made (a folder that cannot be written): nobody holds the
     // journal, and the recovery meets the folder's refusal itself.
     // Read under the lock: an owner that ended its change just before took its journal with it.
     std::optional<Journal> j = load(path);
     if (!j) return Recovery::None;
-    if (lock->held()) j->lock_ = lock;
+    if (lock->held()) {
+        if (!own) {
+            if (!lock->becomeOwner()) return Recovery::Running;
+            heldLocks()[path] = lock;
+        }
+        j->lock_ = lock;
+    }
     lock.reset();
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();

@@ -25,7 +25,9 @@
 // system lets the lock go when the process ends in any way. recover() acts on a journal only
 // when it can take that lock (or this process already holds it); a journal whose owner is alive
 // is left alone and reported as running. Within one process every Journal object of a path
-// shares the one lock.
+// shares the one lock. A recovery only looks at the lock until it has found a journal to act on,
+// and running() asks without taking anything: a change taking the lock at that moment is never
+// refused for them (win::FileLock's looks).
 
 #include <functional>
 #include <memory>

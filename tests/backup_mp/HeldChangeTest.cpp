@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -548,5 +549,219 @@ INSTANTIATE_TEST_SUITE_P(Changes, HeldChange,
                                            ChangeCase{"DeletingBackup", Change::DeletingBackup},
                                            ChangeCase{"CatalogueExchange", Change::Exchange}),
                          [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
+
+
+// ---- A second process beside a run of the backup program ----
+
+// The program folder of these cases: jobs A and B, job A with a file of its own.
+class BesideARun : public ::testing::Test {
+protected:
+    std::string root;
+    int run = 0;
+
+    void SetUp() override {
+        const char* shm = "/dev/shm";
+        std::string base = (fs::is_directory(shm) && ::access(shm, W_OK) == 0) ? "/dev/shm/ravo_beside-XXXXXX" : "/tmp/ravo_beside-XXXXXX";
+        std::vector<char> buf(base.begin(), base.end());
+        buf.push_back('\0');
+        ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+        root = buf.data();
+        ravo::test::ProgramFolder pf;
+        pf.addJob('A');
+        pf.addJob('B');
+        fillJob(pf.path("A/RAVOBASE.mdb"), "A");
+        fillJob(pf.path("B/RAVOBASE.mdb"), "B");
+        pf.writeJobData({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+        pf.writeJobSel("A,1");
+        writeBytes(pf.path("map_data/map.bmp"), "map");
+        writeBytes(pf.path("A/bin_data/field.dat"), "field book");
+        const std::string g = root + "/golden/prog/";
+        fs::create_directories(P(g));
+        for (const auto& e : fs::directory_iterator(P(pf.dir())))
+            fs::copy(e.path(), P(g) / e.path().filename(), fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(P(root), ec);
+    }
+
+    std::string freshCopy() {
+        const std::string trial = root + "/run" + std::to_string(run++);
+        fs::create_directories(P(trial));
+        fs::copy(P(root + "/golden"), P(trial), fs::copy_options::recursive);
+        return trial + "/prog/";
+    }
+
+    // The steps of a change run alone by the crash-test build (number and label).
+    std::vector<std::pair<int, std::string>> stepsOf(std::vector<std::string> args) {
+        const std::string prog = freshCopy();
+        for (std::string& a : args)
+            if (a.rfind("@", 0) == 0) a = prog + a.substr(1);
+        args.insert(args.begin(), RAVO_MP_STEP_CRASH);
+        const std::string log = prog + "../steps.log";
+        const Status s = finish(spawn(args, {"RAVO_CRASH_AT=0", "RAVO_CRASH_LOG=" + log}, prog + "../alone.err"));
+        EXPECT_EQ(s.code, 0) << "the change alone: " << readBytes(prog + "../alone.err");
+        std::vector<std::pair<int, std::string>> all;
+        std::istringstream in(readBytes(log));
+        int n = 0;
+        std::string label;
+        while (in >> n && std::getline(in >> std::ws, label)) all.emplace_back(n, label);
+        return all;
+    }
+
+    static std::string said(const std::string& file) {
+        std::string t = readBytes(file);
+        std::replace(t.begin(), t.end(), '\r', '\n');
+        return t.substr(0, 600);
+    }
+
+    // The members of an archive, or the error that reading it met.
+    static std::set<std::string> membersOf(const std::string& archive) {
+        std::set<std::string> names;
+        try {
+            for (const auto& m : lha::listArchive(P(archive))) names.insert(m.name);
+        } catch (const std::exception& e) {
+            names.insert(std::string("error: ") + e.what());
+        }
+        return names;
+    }
+};
+
+// A backup run (plain and deleting) held at each of its steps from the dump on to the archive
+// written, while a second backup run of the same job is started: the second one is refused,
+// naming the run's journal, and leaves the first one's work files alone. Continued, the first
+// run ends with the job's dump in its archive, and a restore of that archive gives the job back.
+TEST_F(BesideARun, ARefusedSecondBackupRunLeavesTheRunningRunsWork) {
+    for (const bool deleting : {false, true}) {
+        const std::string kind = deleting ? "backup-clear" : "backup";
+        const auto all = stepsOf({kind, "@", "@../控え.lzh"});
+        std::vector<std::pair<int, std::string>> picked;
+        bool in = false;
+        for (const auto& s : all) {
+            if (s.second == "backup: dump written") in = true;
+            if (in) picked.push_back(s);
+            if (s.second == "backup: archive written") break;
+        }
+        ASSERT_GE(picked.size(), 3u) << kind;
+        ASSERT_EQ(picked.back().second, "backup: archive written") << kind;
+        for (const auto& [n, label] : picked) {
+            const std::string what = kind + " held at step " + std::to_string(n) + " (" + label + ")";
+            SCOPED_TRACE(what);
+            const std::string prog = freshCopy();
+            const std::string archive = prog + "../控え.lzh";
+            const pid_t owner = spawn({RAVO_MP_STEP_CRASH, kind, prog, archive},
+                                      {"RAVO_CRASH_AT=" + std::to_string(n), "RAVO_CRASH_STOP=1"}, prog + "../owner.err");
+            const Status held = await(owner, std::chrono::seconds(60), true);
+            if (held.how != Status::Stopped) {
+                ADD_FAILURE() << "the run did not stop at its step: " << said(prog + "../owner.err");
+                if (held.how == Status::Running) finish(owner);
+                continue;
+            }
+            const Status second = finish(spawn({RAVO_MP_STEP, "backup", prog, prog + "../second.lzh"}, {}, prog + "../second.err"));
+            EXPECT_EQ(second.code, 1) << "the second run was not refused: " << said(prog + "../second.err");
+            EXPECT_NE(said(prog + "../second.err").find("RAVOSAFE.journal"), std::string::npos) << said(prog + "../second.err");
+            EXPECT_FALSE(fs::exists(P(prog + "../second.lzh")));
+            ::kill(owner, SIGCONT);
+            const Status c = finish(owner);
+            ASSERT_EQ(c.code, 0) << "the run did not end as alone: " << said(prog + "../owner.err");
+            const auto members = membersOf(archive);
+            EXPECT_TRUE(members.count("A/DB.txt")) << "the archive lacks the job's dump: " << ::testing::PrintToString(members);
+            EXPECT_TRUE(members.count("A/bin_data/field.dat")) << ::testing::PrintToString(members);
+            if (deleting) {
+                EXPECT_FALSE(fs::exists(P(prog + "A"))) << "the deleted job's folder stays";
+                EXPECT_EQ(jobList(prog).count("A"), 0u);
+            }
+            // The archive gives the job back: restored into a copy whose job A has lost its rows.
+            const std::string back = freshCopy();
+            execute(back + "A/RAVOBASE.mdb", "DELETE FROM ShuboData; DELETE FROM JobData");
+            const Status r = finish(spawn({RAVO_MP_STEP, "restore", back, archive}, {}, back + "../restore.err"));
+            EXPECT_EQ(r.code, 0) << "the archive cannot be restored: " << said(back + "../restore.err");
+            EXPECT_EQ(jobIn(back + "A/RAVOBASE.mdb"), "AAA");
+            EXPECT_EQ(Reader(back + "A/RAVOBASE.mdb").column("SELECT count(*) FROM ShuboData"), std::vector<std::string>{"50"});
+            if (!HasFailure()) fs::remove_all(P(prog + ".."));
+        }
+    }
+}
+
+// A compaction held while it writes its compacted copy, beside a start, the catalogue window's
+// opening and the automatic backup: continued, it completes (the database replaced by its
+// compacted copy, every row there), and nothing of it is left once it is done.
+TEST_F(BesideARun, ACompactionWritingItsCopyCompletesBesideOtherPrograms) {
+    const auto all = stepsOf({"compact", "@"});
+    int at = 0;
+    for (const auto& s : all)
+        if (s.second == "compaction: compacted copy being written") at = s.first;
+    ASSERT_GT(at, 0) << "the compaction has no step while it writes its copy";
+    for (const char* other : {"start", "catalogue", "autobackup"}) {
+        SCOPED_TRACE(std::string("beside ") + other);
+        const std::string prog = freshCopy();
+        const pid_t owner = spawn({RAVO_MP_STEP_CRASH, "compact", prog}, {"RAVO_CRASH_AT=" + std::to_string(at), "RAVO_CRASH_STOP=1"},
+                                  prog + "../owner.err");
+        const Status held = await(owner, std::chrono::seconds(60), true);
+        ASSERT_EQ(held.how, Status::Stopped) << said(prog + "../owner.err");
+        const pid_t pid = spawn({RAVO_MP_STEP, other, prog}, {}, prog + "../other.err");
+        Status o = await(pid, std::chrono::milliseconds(500));
+        ::kill(owner, SIGCONT);
+        const Status c = finish(owner);
+        if (o.how == Status::Running) o = finish(pid);
+        EXPECT_EQ(c.code, 0) << "the compaction did not complete: " << said(prog + "../owner.err");
+        if (std::string(other) != "autobackup") {
+            EXPECT_EQ(o.code, 0) << other << ": " << said(prog + "../other.err");
+        }
+        EXPECT_EQ(jobIn(prog + "A/RAVOBASE.mdb"), "AAA");
+        EXPECT_EQ(Reader(prog + "A/RAVOBASE.mdb").column("SELECT count(*) FROM ShuboData"), std::vector<std::string>{"50"});
+        EXPECT_EQ(Reader(prog + "A/RAVOBASE.mdb").column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        EXPECT_FALSE(fs::exists(P(prog + "BkrstNEW.MDB-journal")));
+        EXPECT_FALSE(fs::exists(P(prog + "BkrstNEW.MDB.lock")));
+        if (!HasFailure()) fs::remove_all(P(prog + ".."));
+    }
+}
+
+// The automatic backup as the process that recovers a stopped restore and a stopped deleting
+// backup (ended before their point, so undone): what the undo means reaches the operator.
+TEST_F(BesideARun, TheAutomaticBackupTellsWhatItsRecoveryUndid) {
+    // A backup of job A to restore from.
+    const std::string archive = root + "/控え.lzh";
+    {
+        const std::string g = root + "/golden/prog/";
+        std::vector<std::string> told;
+        const auto b = backup::backupRun({g, "A", archive, "2026/12/16 09:00:00", "told", false, false},
+                                         [&](const backup::Message& m) { told.push_back(m.text); });
+        ASSERT_TRUE(b.ok) << ::testing::PrintToString(told);
+    }
+    const struct {
+        std::vector<std::string> args;  // "@": the program folder
+        const char* step;               // where the change is ended, as a kill ends it
+        const char* notice;
+    } cases[] = {
+        {{"restore", "@", archive}, "restore: journal prepared", "リストアは完了しませんでした。リストア前のデータに戻しました。"},
+        {{"restore", "@", archive}, "restore: job folder staged", "リストアは完了しませんでした。リストア前のデータに戻しました。"},
+        {{"backup-clear", "@", "@../控え2.lzh"}, "backup: dump written",
+         "バックアップしてから元のデータを削除する処理は完了しませんでした。元のデータは削除していません。"},
+        {{"backup-clear", "@", "@../控え2.lzh"}, "backup: archive written",
+         "バックアップしてから元のデータを削除する処理は完了しませんでした。元のデータは削除していません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " ended at " + c.step);
+        int at = 0;
+        for (const auto& s : stepsOf(c.args))
+            if (s.second == c.step && at == 0) at = s.first;
+        ASSERT_GT(at, 0);
+        const std::string prog = freshCopy();
+        std::vector<std::string> args = {RAVO_MP_STEP_CRASH};
+        for (const std::string& a : c.args) args.push_back(a == "@" ? prog : a.rfind("@", 0) == 0 ? prog + a.substr(1) : a);
+        const Status k = finish(spawn(args, {"RAVO_CRASH_AT=" + std::to_string(at)}, prog + "../owner.err"));
+        ASSERT_EQ(k.code, kStoppedCode) << said(prog + "../owner.err");
+        ASSERT_TRUE(fs::exists(P(prog + "RAVOSAFE.journal")));
+        const Status o = finish(spawn({RAVO_MP_STEP, "autobackup", prog}, {}, prog + "../other.err"));
+        EXPECT_EQ(o.code, 0) << said(prog + "../other.err");
+        EXPECT_NE(said(prog + "../other.err").find(std::string("told: ") + c.notice), std::string::npos)
+            << "the operator is not told: " << said(prog + "../other.err");
+        EXPECT_FALSE(fs::exists(P(prog + "RAVOSAFE.journal")));
+        EXPECT_EQ(jobIn(prog + "A/RAVOBASE.mdb"), "AAA");
+        EXPECT_EQ(jobList(prog).count("A"), 1u);
+        if (!HasFailure()) fs::remove_all(P(prog + ".."));
+    }
+}
 
 }  // namespace

@@ -10,7 +10,7 @@
 // job B, all tables), recover (the next start's recovery), start (the main frame's start
 // before the job list: the recovery and the sweep of what killed saves left), catalogue (the
 // catalogue window's opening: the recovery, then the job list read), autobackup (the main
-// frame's automatic backup of job A). Exit 0 when the step completed, 1 when it refused or
+// frame's automatic backup of job A; what its recovery tells is printed as "told: " lines). Exit 0 when the step completed, 1 when it refused or
 // failed (its messages on the standard error), 2 for a wrong call.
 //
 // Built twice: backup_mp_step_crash has the numbered stopping points (shared/CrashPoint.h), so
@@ -87,7 +87,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (step == "autobackup") {
-            mainframe::core::autoBackUp(appDir, "A", appDir + "A/RAVOBASE.mdb");
+            // What the backup's recovery tells the operator is printed, also when it then fails.
+            std::vector<std::string> told;
+            try {
+                mainframe::core::autoBackUp(appDir, "A", appDir + "A/RAVOBASE.mdb", &told);
+            } catch (const std::exception&) {
+                for (const std::string& t : told) std::fprintf(stderr, "told: %s\n", t.c_str());
+                throw;
+            }
+            for (const std::string& t : told) std::fprintf(stderr, "told: %s\n", t.c_str());
             return 0;
         }
         if (step == "recover") {

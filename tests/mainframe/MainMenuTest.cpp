@@ -4,6 +4,7 @@
 #include "MainframeFixture.h"
 
 #include "fakes/FakePrograms.h"
+#include "shared/Journal.h"
 
 using mainframe::forms::frmJobSelect;
 using mainframe::forms::frmMainFrm;
@@ -194,6 +195,31 @@ TEST_F(MainframeMenu, AFailedBackupIsReportedAndTheProgramStillEnds) {
         << prompter.messages()[0].text;
     EXPECT_TRUE(backupFiles("A/bin_data").empty());
     EXPECT_EQ(backupFiles("tmp"), std::vector<std::string>{"first.dat"});  // the previous backup, parked
+}
+
+// The exit's backup first recovers a restore that a stopped process left part-way: the undo is
+// told to the operator as a start tells it, and the backup goes on.
+TEST_F(MainframeMenu, TheExitTellsWhatTheBackupsRecoveryUndid) {
+    openMenu();
+    writeFile("A/bin_data/first.dat", "1");
+    const std::string notice = "リストアは完了しませんでした。リストア前のデータに戻しました。";
+    {
+        // A restore's journal whose process has gone (its lock let go with it).
+        Common::Journal stopped(Common::AppDir + "RAVOSAFE.journal");
+        stopped.notice = notice;
+        stopped.staged.push_back(path("A.restoring"));
+        stopped.save();
+        QDir().mkpath(q(path("A.restoring")));
+        writeFile("A.restoring/x.dat", "staged");
+    }
+    frmMainFrm->cmdSyuryo.click();
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.lastMessage();
+    EXPECT_EQ(prompter.messages()[0].text, notice);
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbExclamation);
+    EXPECT_FALSE(exists("RAVOSAFE.journal"));
+    EXPECT_FALSE(exists("A.restoring"));
+    EXPECT_EQ(backupFiles("A/bin_data"), std::vector<std::string>{"first.dat"});
 }
 
 TEST_F(MainframeMenu, ClosingTheMenuKeepsTheMapEditsWithoutABackup) {

@@ -3,6 +3,8 @@
 #include "dao/Dao.h"
 #include "shared/CrashPoint.h"
 #include "vb/Error.h"
+#include "vb/TempSweep.h"
+#include "win/FileLock.h"
 
 #include <sqlite3.h>
 
@@ -81,6 +83,14 @@ bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const Capti
     const std::string& dbPath = hold.path();
     const std::string compacted = appDir + CompactedFile;
     const std::string previous = appDir + PreviousFile;
+    // The work copies are this compaction's while it holds the compaction's lock: a start's
+    // sweep leaves them alone, and a compaction of another program on the same folder waits
+    // its turn rather than removing them (it is refused: the database stays as it is).
+    win::FileLock own(appDir + vb::CompactionLockFile);
+    if (!own.held()) {
+        show(caption, WindowCaption);
+        return false;
+    }
     removeDatabaseFiles(compacted);
     removeDatabaseFiles(previous);
     bool replaced = false;

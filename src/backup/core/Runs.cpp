@@ -264,13 +264,19 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     };
 
     bool clearLeftByFailure = false;
+    // Whether the work files (the dump, the flag file) are this run's: only once its journal,
+    // which names them, stands under this run's lock. A run refused before that (another run
+    // of this program holds the journal) leaves that run's work files alone.
+    bool ownsWorkFiles = false;
     const auto stopped = [&](const std::string& text) {
         endDestJournal();
         tell(notices, {text, ProgramTitle, Icon::Exclamation});
         if (rq.clearAfter)
             tell(notices, {clearLeftByFailure ? ClearLeftText : NotClearedText, ProgramTitle, Icon::Exclamation});
-        removeFile(flag);
-        if (!sameFile(dump, dest)) removeFile(dump);
+        if (ownsWorkFiles) {
+            removeFile(flag);
+            if (!sameFile(dump, dest)) removeFile(dump);
+        }
         return out;
     };
     if (!isJobLetter(rq.jobId)) return stopped("システムエラーです");
@@ -299,6 +305,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         destJournal.staged.push_back(flag);
         destJournal.save();
         destJournalStands = true;
+        ownsWorkFiles = true;
         RAVO_CRASH_POINT("backup: work files written down");
 
         label = "地図データ複写時エラー";
@@ -809,11 +816,12 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         journal.staged = {unpack, newFolder, stagedDb};
         journal.notice = RestoreUndoneText;
         // What an earlier run left under these names goes, side files of a database too: a
-        // stale log or journal beside a staged copy would be replayed into it.
-        for (const std::string& s : journal.staged)
-            for (const char* side : {"", "-wal", "-shm", "-journal"}) Common::removeAll(s + side);
+        // stale log or journal beside a staged copy would be replayed into it. Only under this
+        // run's journal: a run that another process starts meanwhile keeps what it stages.
         journal.save();
         prepared = true;
+        for (const std::string& s : journal.staged)
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) Common::removeAll(s + side);
         RAVO_CRASH_POINT("restore: journal prepared");
         label.clear();
 

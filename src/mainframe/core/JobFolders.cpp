@@ -73,7 +73,8 @@ std::string backupRootOf(const std::string& appDir) {
     return folder.substr(0, folder.find_last_of("/\\") + 1) + "VandrelBackUp";
 }
 
-void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath) {
+void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath,
+                std::vector<std::string>* told) {
     win::FileSystemObject fso;
     if (jobId.empty() || jobId.find_first_of("/\\:.") != std::string::npos)
         vb::raise(5);  // a job id that could leave the backup folder
@@ -85,8 +86,9 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
     // What a process left part-way is finished or undone first, as the next start does: an
     // earlier backup's bin_data that a failed or killed backup left parked goes back (so that it
     // is never taken for a stale parking folder), and a restore or a catalogue change left
-    // part-way is not copied as the job's backup.
-    Common::recoverInterruptedChanges(appDir);
+    // part-way is not copied as the job's backup. What an undo means for the operator (a restore
+    // or a deleting backup that did not complete) goes to told, as a start tells it.
+    Common::recoverInterruptedChanges(appDir, told);
     // A change that another process is making on the program folder (a restore, a deleting
     // backup, a catalogue change) is not copied part-way: the backup says so, naming the
     // change's journal, which that process holds.

@@ -3,6 +3,7 @@
 // backup of the job beside the program folder when the main frame ends.
 
 #include <string>
+#include <vector>
 
 namespace mainframe::core {
 
@@ -29,7 +30,10 @@ std::string backupRootOf(const std::string& appDir);
 // a backup that fails or is killed after it leaves the journal, and the next start (or the next
 // backup, first) puts the earlier bin_data back in place of the part-made one. A job's first
 // backup writes down what it makes (its backup folder, or its bin_data) in the same way: the
-// next start removes what a failed or killed first backup left part-made.
-void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath);
+// next start removes what a failed or killed first backup left part-made. What the undo of a
+// stopped restore or deleting backup means for the operator is added to told (also when the
+// backup then fails), for the caller to show.
+void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath,
+                std::vector<std::string>* told = nullptr);
 
 }  // namespace mainframe::core

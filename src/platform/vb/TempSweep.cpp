@@ -1,4 +1,5 @@
 #include "vb/TempSweep.h"
+#include "vb/LockFile.h"
 #include "vb/Utf8Path.h"
 
 #include <filesystem>
@@ -95,8 +96,12 @@ int sweepProgramFolder(const std::string& appDir) {
         if (slash != std::string::npos) removed += sweepStaleTemporaries(folder.substr(0, slash + 1) + "VandrelBackUp", true);
     }
     // A compaction of the backup program killed while it wrote its compacted copy leaves the
-    // engine's journal of that copy: the copy was never finished, and both go. (Only one
-    // backup program runs at a time, and only it compacts.)
+    // engine's journal of that copy: the copy was never finished, and both go. A compaction
+    // that runs holds the compaction's lock from before it makes its copy until it is done: its
+    // copy stays. The sweep looks under the lock, so that a compaction starting meanwhile waits
+    // for the sweep's moment rather than losing its copy.
+    LockFileTaken look = takeLockFile(appDir + CompactionLockFile, LockStrength::Look);
+    if (look.ownedElsewhere) return removed;
     for (const char* copy : {"BkrstNEW.MDB", "Bkrst.MDB"}) {
         const fs::path journal = utf8Path(appDir + copy + "-journal");
         std::error_code ec;
@@ -104,6 +109,7 @@ int sweepProgramFolder(const std::string& appDir) {
         if (fs::remove(journal, ec)) ++removed;
         fs::remove(utf8Path(appDir + copy), ec);
     }
+    releaseLockFile(appDir + CompactionLockFile, look.fd);
     return removed;
 }
 

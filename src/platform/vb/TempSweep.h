@@ -26,7 +26,12 @@ int sweepStaleTemporaries(const std::string& folder, bool deep, std::string_view
 // The sweep of a program folder at a program's start: the folder itself (its lists, ini files
 // and journals), with their subfolders the job folders A to J and the automatic backups
 // beside the program folder ("VandrelBackUp"), and the engine's journal that a killed
-// compaction left of its compacted copy ("BkrstNEW.MDB-journal", the copy going with it).
+// compaction left of its compacted copy ("BkrstNEW.MDB-journal", the copy going with it); the
+// copy of a compaction that is running (it holds CompactionLockFile) stays.
 int sweepProgramFolder(const std::string& appDir);
+
+// The lock file in the program folder that a compaction holds (an owner's lock, vb/LockFile.h)
+// while it makes and uses its work copies ("BkrstNEW.MDB", "Bkrst.MDB").
+inline constexpr const char* CompactionLockFile = "BkrstNEW.MDB.lock";
 
 }  // namespace vb

@@ -1,6 +1,7 @@
 // The start-time sweep of write-then-rename temporaries: those of processes that no longer run
 // go, those of a running process and every other file stay.
 #include "vb/AtomicFile.h"
+#include "vb/LockFile.h"
 #include "vb/TempSweep.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,24 @@ TEST(TempSweep, TakesTheAutomaticBackupsAndTheJournalOfAKilledCompaction) {
     put("prog/BkrstNEW.MDB");
     EXPECT_EQ(vb::sweepProgramFolder(app), 0);
     EXPECT_TRUE(fs::exists(app + "BkrstNEW.MDB"));
+}
+
+// The copy of a compaction that is running (it holds the compaction's lock) stays through a
+// sweep, journal and all; once the compaction has gone without finishing, both go.
+TEST(TempSweep, LeavesTheCopyOfARunningCompaction) {
+    QTemporaryDir dir;
+    const std::string app = dir.path().toStdString() + "/";
+    for (const char* f : {"BkrstNEW.MDB", "BkrstNEW.MDB-journal"}) std::ofstream(app + f) << "x";
+    const vb::LockFileTaken owner = vb::takeLockFile(app + vb::CompactionLockFile, vb::LockStrength::Owner);
+    ASSERT_GE(owner.fd, 0);
+    EXPECT_EQ(vb::sweepProgramFolder(app), 0);
+    EXPECT_TRUE(fs::exists(app + "BkrstNEW.MDB"));
+    EXPECT_TRUE(fs::exists(app + "BkrstNEW.MDB-journal"));
+    vb::releaseLockFile(app + vb::CompactionLockFile, owner.fd);
+    EXPECT_EQ(vb::sweepProgramFolder(app), 1);
+    EXPECT_FALSE(fs::exists(app + "BkrstNEW.MDB"));
+    EXPECT_FALSE(fs::exists(app + "BkrstNEW.MDB-journal"));
+    EXPECT_FALSE(fs::exists(app + vb::CompactionLockFile));
 }
 
 }  // namespace
