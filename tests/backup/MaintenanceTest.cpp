@@ -7,6 +7,8 @@
 #include "backup/core/Maintenance.h"
 #include "support/ErrorOf.h"
 #include "support/ProgramFolder.h"
+#include "vb/TempSweep.h"
+#include "win/FileLock.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -82,6 +84,31 @@ TEST_F(Maintenance, CompactionKeepsTheRowsAndLeavesBothWorkFiles) {
     // The database still takes rows, its counter carrying on.
     addRows(db, "EditData", 1);
     EXPECT_EQ(readTable(db, "EditData").size(), before.size() + 1);
+}
+
+// A compaction of another program on the same program folder (it holds the compaction's lock)
+// keeps its work copies: this one is refused and touches neither them nor the database. The
+// lock goes with the compaction that held it.
+TEST_F(Maintenance, ACompactionBesideAnotherOneLeavesItsWorkCopies) {
+    const std::string db = pf.addJob('A');
+    fillEveryTable(db, 4, "A");
+    const std::size_t rows = readTable(db, "EditData").size();
+    for (const char* f : {"BkrstNEW.MDB", "BkrstNEW.MDB-journal", "Bkrst.MDB"}) std::ofstream(pf.path(f)) << "theirs";
+    {
+        win::FileLock other(pf.path(vb::CompactionLockFile));
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(backup::OptimizeDataBase(db, pf.dir()));
+        for (const char* f : {"BkrstNEW.MDB", "BkrstNEW.MDB-journal", "Bkrst.MDB"}) {
+            std::ifstream in(pf.path(f));
+            std::string text;
+            in >> text;
+            EXPECT_EQ(text, "theirs") << f;
+        }
+    }
+    fs::remove(pf.path("BkrstNEW.MDB-journal"));
+    EXPECT_TRUE(backup::OptimizeDataBase(db, pf.dir()));
+    EXPECT_FALSE(fs::exists(pf.path(vb::CompactionLockFile)));
+    EXPECT_EQ(readTable(db, "EditData").size(), rows);
 }
 
 // The compaction holds the job whole from beginning to end: another program (a real process)

@@ -84,8 +84,8 @@ bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const Capti
     const std::string compacted = appDir + CompactedFile;
     const std::string previous = appDir + PreviousFile;
     // The work copies are this compaction's while it holds the compaction's lock: a start's
-    // sweep leaves them alone, and a compaction of another program on the same folder waits
-    // its turn rather than removing them (it is refused: the database stays as it is).
+    // sweep leaves them alone, and a compaction of another program on the same folder is
+    // refused (its database stays as it is) rather than removing them.
     win::FileLock own(appDir + vb::CompactionLockFile);
     if (!own.held()) {
         show(caption, WindowCaption);

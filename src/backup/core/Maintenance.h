@@ -32,7 +32,9 @@ using dao::holdWhole;
 // has open is left as it is. Under the hold a compacted copy is written to appDir +
 // BkrstNEW.MDB, the database is copied to appDir + Bkrst.MDB, and the compacted copy's pages
 // then replace the database's in one transaction of the engine (a kill leaves the old or the
-// new database, whole). Only a copy compacted in this run ever replaces the database.
+// new database, whole). Only a copy compacted in this run ever replaces the database. The work
+// copies are held by the compaction's lock (vb::CompactionLockFile) from before they are made
+// until the end: while another program's compaction holds it, this one does nothing.
 // Nothing is reported; false when the database was not replaced.
 bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption = {});
 // The same under a hold the caller keeps (taken whole here when it is not yet).

@@ -55,7 +55,9 @@ LockFileTaken takeLockFile(const std::string& path, LockStrength strength, bool 
     LockFileTaken taken;
     const auto until = Clock::now() + LookWait;
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+        // Readable by the folder's other users (as the umask allows), so that their programs
+        // can see an owner; the file holds nothing.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd < 0) {
             if (!create && errno == ENOENT) return taken;  // none there: nothing to take
             taken.error = errno;
