@@ -34,9 +34,10 @@
 // since the stop, and says the restore did not complete; past it, no program can have saved
 // into the emptied databases, and the start finishes it. A deleting backup's point is the move
 // of the job folder aside. The job list's old bytes are kept in the journal. Stale log
-// and journal files beside a staged copy are removed before it is made. A backup writes its
-// work files (the dump, the flag file) under its journal, so that the next start removes what a
-// killed run left.
+// and journal files beside a staged copy are removed before it is made, under the run's own
+// journal. A backup writes its work files (the dump, the flag file) under its journal, so that
+// the next start removes what a killed run left; a run refused before its journal stands (another
+// run holds it) removes nothing.
 
 #include "backup/core/Notice.h"
 
