@@ -47,8 +47,10 @@ void prepareJobFolder(const std::string& appDir, const std::string& letter) {
     const std::string staged = jobDir + ".new";
     Common::Journal journal(appDir + Common::CatalogJournalFile);
     journal.staged.push_back(staged);
-    fs::remove_all(vb::utf8Path(staged), ec);  // a part-built folder that no journal names
     journal.save();
+    // A part-built folder that no journal names goes, under this change's journal only: one that
+    // another process is building meanwhile is its own.
+    fs::remove_all(vb::utf8Path(staged), ec);
     RAVO_CRASH_POINT("new job: written down");
     try {
         makeFolder(staged);
@@ -112,13 +114,15 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
         // written down first: a backup that fails or is killed from here on leaves the journal,
         // and the next start puts the earlier bin_data back in place of the part-made one.
         const std::string fresh = jobBackup + "/bin_data.new";
-        Common::removeAll(fresh);  // an empty folder that no journal names
-        if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);  // no journal names it
-        fso.CreateFolder(fresh);
         journal.staged.push_back(fresh);
         journal.ops.push_back({Common::JournalOp::Move, binBackup, parking});
         journal.ops.push_back({Common::JournalOp::Move, fresh, binBackup});
         journal.save();
+        // What no journal names goes only under this backup's journal: the parking folder and a
+        // new bin_data of another process's backup running meanwhile are that backup's.
+        Common::removeAll(fresh);  // an empty folder that no journal names
+        if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);  // no journal names it
+        fso.CreateFolder(fresh);
         // Each move is written down as done before it is made: undoing a move not yet made
         // leaves both names as they are.
         for (const Common::JournalOp& op : journal.ops) {
@@ -136,11 +140,13 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
     dao::copyDatabaseFile(dbPath, jobBackup + "/RAVOBASE.mdb");
     RAVO_CRASH_POINT("auto backup: database copied");
     // The new backup is whole: the parked one goes, then the journal.
+    // A parking folder that a failed backup left (no journal names it) goes while this backup
+    // still holds its journal.
+    if (first && fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
     journal.state = Common::Journal::State::Commit;
     if (!first) journal.cleanup.push_back(parking);
     journal.save();
     journal.finish();
-    if (first && fso.FolderExists(parking)) fso.DeleteFolder(parking, false);  // no journal names it
 }
 
 }  // namespace mainframe::core
