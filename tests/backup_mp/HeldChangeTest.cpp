@@ -683,6 +683,36 @@ TEST_F(BesideARun, ARefusedSecondBackupRunLeavesTheRunningRunsWork) {
     }
 }
 
+// Whatever removes the job's dump while a run is held after writing it (here the test itself),
+// the run does not build an archive without it: it stops, says so, and a deleting backup
+// deletes nothing.
+TEST_F(BesideARun, ARunWhoseDumpIsGoneStopsAndDeletesNothing) {
+    for (const bool deleting : {false, true}) {
+        const std::string kind = deleting ? "backup-clear" : "backup";
+        SCOPED_TRACE(kind);
+        int at = 0;
+        for (const auto& s : stepsOf({kind, "@", "@../控え.lzh"}))
+            if (s.second == "backup: database compacted") at = s.first;
+        ASSERT_GT(at, 0);
+        const std::string prog = freshCopy();
+        const std::string archive = prog + "../控え.lzh";
+        const pid_t owner = spawn({RAVO_MP_STEP_CRASH, kind, prog, archive}, {"RAVO_CRASH_AT=" + std::to_string(at), "RAVO_CRASH_STOP=1"},
+                                  prog + "../owner.err");
+        ASSERT_EQ(await(owner, std::chrono::seconds(60), true).how, Status::Stopped) << said(prog + "../owner.err");
+        ASSERT_TRUE(fs::remove(P(prog + "A/DB.txt")));
+        ::kill(owner, SIGCONT);
+        const Status c = finish(owner);
+        EXPECT_EQ(c.code, 1) << "the run ended without its dump: " << said(prog + "../owner.err");
+        EXPECT_NE(said(prog + "../owner.err").find("DB.txt"), std::string::npos) << said(prog + "../owner.err");
+        EXPECT_FALSE(fs::exists(P(archive)));
+        EXPECT_EQ(jobIn(prog + "A/RAVOBASE.mdb"), "AAA");
+        EXPECT_EQ(Reader(prog + "A/RAVOBASE.mdb").column("SELECT count(*) FROM ShuboData"), std::vector<std::string>{"50"});
+        EXPECT_EQ(jobList(prog).count("A"), 1u);
+        EXPECT_FALSE(fs::exists(P(prog + "RAVOSAFE.journal")));
+        if (!HasFailure()) fs::remove_all(P(prog + ".."));
+    }
+}
+
 // A compaction held while it writes its compacted copy, beside a start, the catalogue window's
 // opening and the automatic backup: continued, it completes (the database replaced by its
 // compacted copy, every row there), and nothing of it is left once it is done.

@@ -348,6 +348,11 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
                 members.push_back({rq.jobId + "/" + DumpFile, vb::utf8Path(dump)});
             } else {
                 for (lha::Member& m : jobFolderMembers(jobFolder, rq.jobId)) members.push_back(std::move(m));
+                // An archive without the job's dump cannot give the job back: a dump gone from
+                // the folder stops the run (and a deleting backup deletes nothing).
+                const std::string dumpMember = rq.jobId + "/" + DumpFile;
+                if (std::none_of(members.begin(), members.end(), [&](const lha::Member& m) { return m.name == dumpMember; }))
+                    vb::raise(53, "File not found: " + dump);
             }
             lha::writeArchive(vb::utf8Path(dest), members);
             RAVO_CRASH_POINT("backup: archive written");
