@@ -423,7 +423,9 @@ TEST_F(MainframeStart, AJobListPutAsideByARunningChangeIsNoFirstStart) {
     EXPECT_FALSE(exists("JobData.txt"));
     EXPECT_TRUE(exists(Common::BackupJournalFile));
     ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].text, "開始時にエラーが発生しました。プログラムを終了します。");
+    EXPECT_EQ(prompter.messages()[0].text,
+              "別のプログラムでリストアを実行中のため、開始できません。リストアが終わってから起動してください。"
+              "プログラムを終了します。");
     owner.kill();
     // The owner has gone: the change it left before its point is undone by the next recovery.
     Common::recoverInterruptedChanges(pf->dir());
