@@ -875,7 +875,15 @@ TEST_F(CrashTest, FirstAutomaticBackupKilledLeavesNothingPartMade) {
         const auto [code, steps] =
             runSubject({"autobackup-killed-copying", QString::fromStdString(root + "/prog/"), "A", "big.dat"}, 0);
         ASSERT_EQ(code, kStoppedCode);
-        ASSERT_TRUE(fs::exists(P(root + "/VandrelBackUp/A/bin_data/.big.dat.copying")));
+        const auto copying = [&] {
+            int n = 0;
+            for (const auto& e : fs::directory_iterator(P(root + "/VandrelBackUp/A/bin_data"))) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(".big.dat.", 0) == 0 && vb::isWriteTemporaryName(name)) ++n;
+            }
+            return n;
+        };
+        ASSERT_EQ(copying(), 1) << "the copy's own temporary";
         nextStart(root + "/prog/");
         check(root, false);
         EXPECT_FALSE(fs::exists(P(root + "/VandrelBackUp/A/bin_data"))) << "the part-copied bin_data is left";
