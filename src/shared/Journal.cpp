@@ -554,8 +554,9 @@ bool takeSpace(const std::string& path, std::uintmax_t bytes) {
 #else
     const int fd = ::open(vb::utf8Path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // (Not synced: a start removes the file with the change, whatever it holds.)
     const int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
-    const bool ok = rc == 0 && ::fsync(fd) == 0;
+    const bool ok = rc == 0;
     ::close(fd);
     if (rc != 0) errno = rc;
     return ok;
