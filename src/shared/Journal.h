@@ -80,6 +80,13 @@ struct JournalOp {
                               const std::string& value);
 };
 
+// An undo needs no free space: the room its steps write anew (a database's content written back,
+// a file's old bytes) is taken when the change is committed, under a file of its own beside the
+// journal (reservePath), and given back before anything is undone; and where the disk has no
+// room for a new copy of the journal, the progress (state and count of done operations, written
+// at fixed widths) is written over the journal in place. So a change that meets a full disk is
+// undone there and then, and a start never finishes one whose undo was begun. Whatever a start
+// finishes or undoes of a change with words for it (notice, finishedNotice) it tells.
 class Journal {
 public:
     enum class State { Prepare, Commit, Undo };
