@@ -300,7 +300,11 @@ constexpr double kShortStepSeconds = 0.5;
 
 BENCHMARK(BM_ZensenRead)->Unit(benchmark::kMillisecond)->Iterations(25);
 BENCHMARK(BM_ZensenCalculate)->Unit(benchmark::kMillisecond)->MinTime(kShortStepSeconds);
-BENCHMARK(BM_ZensenSave)->Unit(benchmark::kMillisecond)->Iterations(12);
+// A save writes a few hundred pages into the engine's log; the log's checkpoint, every few
+// saves, falls on one way or the other, and twelve saves (a quarter of a second) left one run in
+// three at twice the other's time. They run for three seconds, over many checkpoints each.
+constexpr double kSaveSeconds = 3.0;
+BENCHMARK(BM_ZensenSave)->Unit(benchmark::kMillisecond)->MinTime(kSaveSeconds);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

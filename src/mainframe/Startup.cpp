@@ -15,6 +15,8 @@
 #include "win/Path.h"
 #include "win/SingleInstance.h"
 #include "shared/HeightDiffJournal.h"
+#include "shared/Journal.h"
+#include "vb/TempSweep.h"
 
 #include <QCoreApplication>
 
@@ -90,7 +92,20 @@ StartSteps runStartSteps(const std::string& appDir) {
     // table and Ravotext.txt agree before any program reads them; temporaries of writes that a
     // killed program left (none of a running one) go.
     Common::finishInterruptedSaves(appDir);
+    // The working map data's copies that a killed copy left part-written (those of a copy
+    // still running stay).
+    vb::sweepStaleTemporaries(appDir + "map_data", true);
     return steps;
+}
+
+// Why a start cannot go on while another program's change has the job list aside: the
+// backup program's restore (its journal), or another change of the jobs.
+std::string runningChangeText(const std::string& appDir) {
+    if (Common::Journal::running(appDir + Common::BackupJournalFile))
+        return "別のプログラムでリストアを実行中のため、開始できません。リストアが終わってから起動してください。"
+               "プログラムを終了します。";
+    return "別のプログラムでジョブの変更を実行中のため、開始できません。終わってから起動してください。"
+           "プログラムを終了します。";
 }
 
 // One copy only: false when another copy runs.
@@ -152,7 +167,12 @@ bool Main() {
     win::FileSystemObject fso;
     // A job list that another program's running change has put aside for the moment is no
     // first start: the start ends rather than make a new list over the jobs.
-    if (steps->recoveryFailed || (steps->changeRunning && !fso.FileExists(Common::AppDir + JobListFile))) {
+    if (steps->changeRunning && !steps->recoveryFailed && !fso.FileExists(Common::AppDir + JobListFile)) {
+        ui::MsgBox(runningChangeText(Common::AppDir), ui::vbOKOnly, "Ravotext");
+        Common::EndProgram();
+        return false;
+    }
+    if (steps->recoveryFailed) {
         ui::MsgBox("開始時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "Ravotext");
         Common::EndProgram();
         return false;

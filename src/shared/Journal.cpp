@@ -17,6 +17,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -50,7 +54,9 @@ std::string unhex(const std::string& s) {
     return out;
 }
 
-std::vector<std::string> fields(const std::string& line) {
+std::vector<std::string> fields(std::string line) {
+    // (Blanks that pad a field to its width end the line.)
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     std::vector<std::string> f;
     std::string cur;
     for (char c : line) {
@@ -65,13 +71,22 @@ std::vector<std::string> fields(const std::string& line) {
     return f;
 }
 
+// The state's name, padded to one width: with the count of done operations written at a fixed
+// width too, the journal's progress takes the same bytes whatever it is, so that it can be
+// written over the file in place where the disk has no room for a new copy (see saveProgress).
 const char* stateName(Journal::State s) {
     switch (s) {
     case Journal::State::Prepare: return "prepare";
-    case Journal::State::Commit: return "commit";
-    case Journal::State::Undo: return "undo";
+    case Journal::State::Commit: return "commit ";
+    case Journal::State::Undo: return "undo   ";
     }
     return "prepare";
+}
+
+// The count of done operations at its fixed width.
+std::string doneText(std::size_t done) {
+    std::string n = std::to_string(done);
+    return std::string(n.size() < 10 ? 10 - n.size() : 0, '0') + n;
 }
 
 // Whether the held database holds any table (an emptied one holds none).
@@ -266,10 +281,14 @@ void Journal::save() {
     // The lock first: from the first step on, no other process takes the journal for one whose
     // owner has gone.
     takeLock();
+    vb::replaceFile(path_, text());
+}
+
+std::string Journal::text() const {
     std::ostringstream o;
     o << "RAVO-JOURNAL 1\n";
     o << "state " << stateName(state) << "\n";
-    o << "done " << done << "\n";
+    o << "done " << doneText(done) << "\n";
     for (const auto& s : staged) o << "staged " << hex(s) << "\n";
     for (const auto& op : ops)
         o << "op " << static_cast<int>(op.kind) << ' ' << hex(op.a) << ' ' << hex(op.b) << ' ' << hex(op.c) << ' '
@@ -279,8 +298,46 @@ void Journal::save() {
     if (point) o << "point " << point << "\n";
     if (!notice.empty()) o << "notice " << hex(notice) << "\n";
     for (const auto& s : sweep) o << "sweep " << hex(s) << "\n";
+    if (!finishedNotice.empty()) o << "finished " << hex(finishedNotice) << "\n";
     o << "end\n";
-    vb::replaceFile(path_, o.str());
+    return o.str();
+}
+
+void Journal::saveProgress() {
+    try {
+        save();
+        return;
+    } catch (const vb::Error&) {
+        // A disk without room for a new copy of the journal: the progress (state and count,
+        // at their fixed widths) is written over the file in place, which takes no new block,
+        // when the file on the disk is this journal in every other byte.
+        if (!writeProgressInPlace()) throw;
+    }
+}
+
+bool Journal::writeProgressInPlace() const {
+    if (!lock_ || !lock_->held()) return false;
+    const std::string want = text();
+    const std::optional<std::string> now = fileBytes(path_);
+    if (!now || now->size() != want.size()) return false;
+    // The header (up to the end of the count's line) is all that may differ.
+    std::size_t header = 0;
+    for (int lines = 0; lines < 3; ++lines) {
+        header = want.find('\n', header);
+        if (header == std::string::npos) return false;
+        ++header;
+    }
+    if (now->compare(header, std::string::npos, want, header, std::string::npos) != 0) return false;
+    if (now->compare(0, header, want, 0, header) == 0) return true;
+#ifdef _WIN32
+    return false;
+#else
+    const int fd = ::open(vb::utf8Path(path_).c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::pwrite(fd, want.data(), header, 0) == static_cast<ssize_t>(header) && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#endif
 }
 
 std::optional<Journal> Journal::load(const std::string& path) {
@@ -310,6 +367,8 @@ std::optional<Journal> Journal::load(const std::string& path) {
             j.notice = unhex(f[1]);
         } else if (f[0] == "sweep" && f.size() == 2) {
             j.sweep.push_back(unhex(f[1]));
+        } else if (f[0] == "finished" && f.size() == 2) {
+            j.finishedNotice = unhex(f[1]);
         } else if (f[0] == "op" && (f.size() == 8 || f.size() == 9)) {
             JournalOp op;
             op.kind = static_cast<JournalOp::Kind>(std::stoi(f[1]));
@@ -461,11 +520,83 @@ void Journal::removeJournal() {
     lock_.reset();
 }
 
+namespace {
+
+// What the undo of op may write anew: a database's content written back through the engine
+// (its pages pass through the engine's log first), a file's or ini key's old bytes. A rename
+// takes nothing.
+std::uintmax_t undoSpace(const JournalOp& op) {
+    constexpr std::uintmax_t slack = 256 * 1024;  // the engine's log index, a folder's block
+    const auto sizeOf = [](const std::string& path) -> std::uintmax_t {
+        std::error_code ec;
+        const std::uintmax_t n = fs::file_size(vb::utf8Path(path), ec);
+        return ec ? 0 : n;
+    };
+    switch (op.kind) {
+    case JournalOp::Move:
+    case JournalOp::RemoveFile:
+    case JournalOp::ClearMaster: return 0;
+    case JournalOp::WriteFile: return op.hasOld ? op.c.size() + 8192 : 0;
+    case JournalOp::WriteIni: return sizeOf(op.a) + 8192;
+    case JournalOp::ReplaceDatabase: return op.c.empty() ? 0 : 2 * sizeOf(op.a) + slack;
+    case JournalOp::EmptyDatabase: return 2 * sizeOf(op.a) + slack;
+    case JournalOp::FillDatabase: return slack;
+    }
+    return 0;
+}
+
+// Takes bytes on the disk under path (given back when the file goes); false with errno set when
+// the disk has no room for them.
+bool takeSpace(const std::string& path, std::uintmax_t bytes) {
+#ifdef _WIN32
+    (void)path;
+    (void)bytes;
+    return true;
+#else
+    const int fd = ::open(vb::utf8Path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // (Not synced: a start removes the file with the change, whatever it holds.)
+    const int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    const bool ok = rc == 0;
+    ::close(fd);
+    if (rc != 0) errno = rc;
+    return ok;
+#endif
+}
+
+}  // namespace
+
 void Journal::commit() {
     state = State::Commit;
     done = 0;
-    save();
+    // An undo must not need room on the disk that a full disk no longer has: what its steps
+    // write anew is taken beforehand under a file of the change's own, given back first when
+    // the change is undone (and when it is finished).
+    std::uintmax_t space = 0;
+    for (const JournalOp& op : ops) space += undoSpace(op);
+    const std::string reserve = reservePath(path_);
+    if (space > 0) {
+        staged.push_back(reserve);
+        cleanup.push_back(reserve);
+    }
+    try {
+        save();
+    } catch (...) {
+        // Not written down (a full disk): nothing of the change was done, and it goes as a
+        // prepared one goes.
+        state = State::Prepare;
+        try {
+            undo();
+        } catch (...) {
+        }
+        throw;
+    }
     RAVO_CRASH_POINT("journal committed");
+    if (space > 0 && !takeSpace(reserve, space)) {
+        const int err = errno;
+        undo();
+        vb::raiseWriteError(err, path_);
+    }
     try {
         finish();
     } catch (...) {
@@ -479,7 +610,7 @@ void Journal::finish() {
         apply(ops[done]);
         RAVO_CRASH_POINT("operation carried out");
         ++done;
-        save();
+        saveProgress();
         RAVO_CRASH_POINT("progress written");
     }
     // Everything is in place: what was replaced goes. A database goes only while held whole;
@@ -500,7 +631,13 @@ void Journal::finish() {
 }
 
 void Journal::undo() {
-    if (state != State::Undo) {
+    // Only the journal's owner undoes it (another live process's change stays as it is).
+    takeLock();
+    // The room taken for the undo is given back before anything is put back.
+    removeAll(reservePath(path_));
+    // A prepared change has done nothing yet: its staged things go, with nothing to write down
+    // first (a start undoes a prepared journal as it finds it).
+    if (state != State::Undo && state != State::Prepare) {
         // The operation after the last one recorded done may have run before the process
         // stopped: one that can tell so from the disk is undone first (a rename in a chain,
         // whose name the next rename takes), before the undo is recorded.
@@ -513,7 +650,7 @@ void Journal::undo() {
         const State was = state;
         state = State::Undo;
         try {
-            save();
+            saveProgress();
         } catch (...) {
             state = was;
             throw;
@@ -524,7 +661,7 @@ void Journal::undo() {
         revert(ops[done - 1]);
         RAVO_CRASH_POINT("operation undone");
         --done;
-        save();
+        saveProgress();
         RAVO_CRASH_POINT("undo progress written");
     }
     removeStaged();
@@ -586,6 +723,7 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
             if (j->point == 0) j->undo();
             throw;
         }
+        if (told && !j->finishedNotice.empty()) told->push_back(j->finishedNotice);
     } else {
         j->undo();
         if (told && !j->notice.empty()) told->push_back(j->notice);

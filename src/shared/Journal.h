@@ -82,6 +82,13 @@ struct JournalOp {
                               const std::string& value);
 };
 
+// An undo needs no free space: the room its steps write anew (a database's content written back,
+// a file's old bytes) is taken when the change is committed, under a file of its own beside the
+// journal (reservePath), and given back before anything is undone; and where the disk has no
+// room for a new copy of the journal, the progress (state and count of done operations, written
+// at fixed widths) is written over the journal in place. So a change that meets a full disk is
+// undone there and then, and a start never finishes one whose undo was begun. Whatever a start
+// finishes or undoes of a change with words for it (notice, finishedNotice) it tells.
 class Journal {
 public:
     enum class State { Prepare, Commit, Undo };
@@ -114,6 +121,8 @@ public:
     // What the operator is told when a recovery undoes the change (a restore or a deleting
     // backup that did not complete); empty for a change that tells nothing.
     std::string notice;
+    // What the operator is told when a recovery finishes the change (empty: nothing).
+    std::string finishedNotice;
     // Files written in place by write-then-rename while the journal stands: the temporaries
     // beside them of writers no longer running go when the change is finished or undone.
     std::vector<std::string> sweep;
@@ -136,12 +145,16 @@ public:
 
     // Finishes (Commit) or undoes (Prepare, Undo) a change left by a process that ended
     // part-way. A journal whose owner is still alive is left alone (Running). Errors are thrown.
-    // When it undoes a change that has a notice, the notice is added to told.
+    // When it undoes a change that has a notice, the notice is added to told; when it finishes
+    // one that has a finished notice, that one.
     static Recovery recoverIfHot(const std::string& path, std::vector<std::string>* told = nullptr);
     // recoverIfHot, true when it finished or undid a change (false: none, or one running).
     static bool recover(const std::string& path, std::vector<std::string>* told = nullptr);
     // Whether another live process holds the journal at path: its change is running.
     static bool running(const std::string& path);
+    // The file that holds the room an undo of the journal's change may need, taken when the
+    // change is committed (listed among its staged and cleanup entries).
+    static std::string reservePath(const std::string& journalPath) { return journalPath + ".reserve"; }
     // The lock file beside a journal.
     static std::string lockPath(const std::string& journalPath) { return journalPath + ".lock"; }
 
@@ -153,6 +166,11 @@ private:
     void sweepTemporaries() const;
     void removeJournal();
     void takeLock();
+    std::string text() const;
+    // save() for a change of the state or of the count of done operations only: where the disk
+    // has no room for the journal's new copy, both are written over the file in place.
+    void saveProgress();
+    bool writeProgressInPlace() const;
     std::string path_;
     bool readBack_ = false;  // read from the disk by load()
     std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects

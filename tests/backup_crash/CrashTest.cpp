@@ -12,6 +12,7 @@
 #include "shared/HeightDiffJournal.h"
 #include "shared/Journal.h"
 #include "support/CrashDriver.h"
+#include "support/FillsAtStep.h"
 #include "support/ProgramFolder.h"
 #include "vb/TempSweep.h"
 #include "support/DatabaseOpenElsewhere.h"
@@ -436,6 +437,130 @@ TEST_F(BackupCrash, OldFormatRestoreKilledAtEveryStepLeavesAllOldOrAllNewJobs) {
             }
         });
 }
+
+// ---- A disk that fills to its last block ----
+
+enum class FilledKind { DeletingBackup, ArchiveRestore, TextRestore };
+
+struct FilledCase {
+    const char* name;
+    FilledKind kind;
+};
+
+class BackupFullDisk : public BackupCrash, public ::testing::WithParamInterface<FilledCase> {};
+
+// The deleting backup and the restores, with the disk filling to its last block at any one of
+// their steps: the run fails (or, filled after its last write, succeeds) and leaves job A as
+// before or as after, the job list naming each job over its own data, and says which; the next
+// start, with room again, leaves it so and has nothing left to finish or undo. A run that could
+// not undo itself would say so, and the next start would tell what it did.
+TEST_P(BackupFullDisk, FilledAtEveryStepLeavesTheJobAsBeforeOrAfterAndSaysWhich) {
+    const FilledCase& c = GetParam();
+    const bool deleting = c.kind == FilledKind::DeletingBackup;
+    const std::string disk = root + "/disk";
+    fs::create_directories(P(disk));
+    // The backup to restore, made before the disk is mounted; the job then changes.
+    std::string source;
+    if (!deleting) {
+        source = root + (c.kind == FilledKind::TextRestore ? "/whole.txt" : "/whole.lzh");
+        ASSERT_TRUE(backup::backupRun({pf.dir(), "A", source, "t", "c", false, false}, {}).ok);
+    }
+    testsupport::OwnMount mount(disk);
+    if (!mount.tmpfs("32m")) GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN)";
+    if (!deleting) {
+        const std::string onDisk = disk + "/" + U(P(source).filename());
+        fs::copy_file(P(source), P(onDisk));
+        source = onDisk;
+    }
+    const std::string prog = disk + "/prog/";
+    const std::string mode = deleting ? "backup-clear" : "restore";
+    const auto freshRun = [&](int n) {
+        fs::create_directories(P(prog));
+        for (const auto& e : fs::directory_iterator(P(pf.dir())))
+            fs::copy(e.path(), P(prog) / e.path().filename(), fs::copy_options::recursive);
+        if (!deleting) changeJob(prog);
+        return deleting ? disk + "/控え " + std::to_string(n) + ".lzh" : source;
+    };
+    Snapshot changed;
+    {
+        freshRun(0);
+        changed = snapshot(prog + "A/RAVOBASE.mdb");
+        fs::remove_all(P(prog));
+    }
+    const std::string scratchDir = root;
+    const std::string file0 = freshRun(0);
+    const ravo::test::FilledRun whole = ravo::test::runFillingAt(CRASH_SUBJECT, {mode, prog, file0}, 0, disk, scratchDir);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    const int steps = ravo::test::stepsOf(whole);
+    ASSERT_GT(steps, 5);
+    const std::string listAfter = readBytes(prog + "JobData.txt");  // a restore lists the job as restored
+    fs::remove_all(P(prog));
+    if (deleting) fs::remove(P(file0));
+
+    const std::string kept = deleting ? "バックアップを中止しました。元のデータは削除していません。"
+                                      : "リストアを中止しました。データは元のままです。";
+    const std::string leftText =
+        deleting ? "バックアップを中止しましたが、元のデータの削除を取り消せませんでした。次回の起動時に完了させるか、元に戻します。"
+                 : "リストアを中止しましたが、データを元に戻せませんでした。次回の起動時に完了させるか、元に戻します。";
+    int failed = 0, left = 0;
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("filled at step " + std::to_string(n));
+        const std::string file = freshRun(n);
+        const ravo::test::FilledRun r = ravo::test::runFillingAt(CRASH_SUBJECT, {mode, prog, file}, n, disk, scratchDir);
+        ASSERT_TRUE(r.held);
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << " " << r.err;
+        if (r.exitCode == 1) ++failed;
+        const bool journalLeft = fs::exists(P(prog + backup::RunJournalFile));
+        // As the run left the job (read with room for the reader's own log files), and again
+        // after the next start.
+        fs::remove(P(disk + "/filler"));
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const std::string list = readBytes(prog + "JobData.txt");
+            if (deleting && !fs::exists(P(prog + "A"))) {
+                EXPECT_EQ(list, "B,BBB,BBB\x8A\xBF\x8E\x9A,2\r\n");
+                std::vector<std::string> names;
+                for (const auto& l : lha::listArchive(P(file))) names.push_back(l.name);
+                EXPECT_NE(std::find(names.begin(), names.end(), "A/DB.txt"), names.end());
+                return true;
+            }
+            const Snapshot now = snapshot(prog + "A/RAVOBASE.mdb");
+            EXPECT_EQ(list, !deleting && now == original ? listAfter : originalList);
+            if (deleting) {
+                EXPECT_EQ(now, original);
+                EXPECT_EQ(jobFiles(prog + "A"), originalFiles);
+                return false;
+            }
+            EXPECT_TRUE(now == original || now == changed) << "neither the old nor the new job";
+            return now == original;
+        };
+        const bool after = check("as the run left it");
+        if (journalLeft) {
+            ++left;
+            EXPECT_NE(r.err.find(leftText), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(after, r.exitCode == 0) << r.err;
+            EXPECT_EQ(r.err.find(kept) != std::string::npos, r.exitCode == 1) << r.err;
+        }
+        std::vector<std::string> told;
+        ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog, &told));
+        Common::finishInterruptedSaves(prog);
+        const bool afterStart = check("after the next start");
+        if (!journalLeft) { EXPECT_EQ(afterStart, after); }
+        EXPECT_EQ(told.size(), journalLeft ? 1u : 0u) << ::testing::PrintToString(told);
+        EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
+        fs::remove_all(P(prog));
+        if (deleting) fs::remove(P(file));
+    }
+    EXPECT_GT(failed, steps / 2) << "the full disk stopped too few runs";
+    EXPECT_EQ(left, 0) << "a run that could not undo itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BackupFullDisk,
+                         ::testing::Values(FilledCase{"DeletingBackup", FilledKind::DeletingBackup},
+                                           FilledCase{"ArchiveRestore", FilledKind::ArchiveRestore},
+                                           FilledCase{"TextRestore", FilledKind::TextRestore}),
+                         [](const ::testing::TestParamInfo<FilledCase>& i) { return std::string(i.param.name); });
 
 // A backup killed half-way through writing the chosen file leaves its part-written temporary
 // beside that file. The next start of the main frame or of the backup program removes it, and

@@ -191,6 +191,21 @@ TEST_P(MainframeStartAfterKilledSave, BringsTheTableAndTheTextFileIntoAgreement)
     EXPECT_FALSE(exists("A/.RAVOBASE.mdb.999999999-1.tmp"));
 }
 
+// Copies into the working map data write under temporaries named by their process: a start
+// removes those of programs no longer running and leaves that of a copy still running.
+TEST_F(MainframeFixture, AStartRemovesTheMapDataCopiesOfEndedProgramsOnly) {
+    pf->writeJobData({"A,ちく,地区,1"});
+    pf->addJob('A');
+    const std::string ended = "map_data/.地図 1.bmp.999999999-1.tmp";
+    const std::string running = "map_data/.地図 1.bmp." + std::to_string(::getpid()) + "-3.tmp";
+    QDir().mkpath(q(path("map_data")));
+    writeFile(ended, "part");
+    writeFile(running, "part");
+    ASSERT_TRUE(mainframe::Main());
+    EXPECT_FALSE(exists(ended));
+    EXPECT_TRUE(exists(running));
+}
+
 INSTANTIATE_TEST_SUITE_P(Saves, MainframeStartAfterKilledSave, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Committed" : "NeverCommitted"); });
 
@@ -423,7 +438,9 @@ TEST_F(MainframeStart, AJobListPutAsideByARunningChangeIsNoFirstStart) {
     EXPECT_FALSE(exists("JobData.txt"));
     EXPECT_TRUE(exists(Common::BackupJournalFile));
     ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].text, "開始時にエラーが発生しました。プログラムを終了します。");
+    EXPECT_EQ(prompter.messages()[0].text,
+              "別のプログラムでリストアを実行中のため、開始できません。リストアが終わってから起動してください。"
+              "プログラムを終了します。");
     owner.kill();
     // The owner has gone: the change it left before its point is undone by the next recovery.
     Common::recoverInterruptedChanges(pf->dir());

@@ -5,6 +5,7 @@
 #include "Scenarios.h"
 #include "support/CrashDriver.h"
 #include "support/FileSizeLimit.h"
+#include "support/FillsAtStep.h"
 
 #include "mainframe/core/JobFolders.h"
 #include "shared/CrashPoint.h"
@@ -343,6 +344,108 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Updates, CatalogueCrash, ::testing::Range<std::size_t>(0, crashtest::scenarios().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(crashtest::scenarios()[info.param].name);
+                         });
+
+// ---- A disk that fills to its last block ----
+
+// "" when every job of the job list is in its folder over its own data: its database holds the
+// job's rows under its letter and the name the list gives it, and names the job it came from as
+// origin says. Else what differs.
+std::string listOverOwnData(const std::string& prog, const std::map<std::string, std::string>& origin) {
+    std::ostringstream why;
+    for (const std::string& line : listLines(prog + "JobData.txt")) {
+        if (line.empty()) continue;
+        const std::string l = line.substr(0, 1);
+        const std::string name = line.substr(2, line.find(',', 2) - 2);
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(prog + l + "/RAVOBASE.mdb");
+            dao::Recordset rs = db.OpenRecordset("SELECT 地区名 FROM JobData WHERE JobId = ?", dao::dbOpenSnapshot,
+                                                 vb::Variant(l));
+            if (rs.IsEOF() || vb::CStr(rs["地区名"].Value()) != name) why << l << " is listed over other data; ";
+            rs.Close();
+            if (countWhere(db, "EditData", "JobId = ?", vb::Variant(l)) != 1) why << l << " lacks its rows; ";
+            const auto from = origin.find(l);
+            if (from != origin.end() && !from->second.empty() && jobNamedIn(db) != "job:" + from->second)
+                why << l << " holds job " << jobNamedIn(db) << "; ";
+            db.Close();
+        } catch (const std::exception& e) {
+            why << l << " does not open: " << e.what() << "; ";
+        }
+    }
+    return why.str();
+}
+
+class CatalogueFullDisk : public CrashTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// A letter exchange or rotation whose disk fills to the last block at any one of its steps: the
+// update fails (or, filled after its last write, succeeds) and leaves every job as before or as
+// after, the job list naming each job over its own data; the operator is told when the update
+// could not be undone at once, and the next start, with room again, puts it in order and says so.
+TEST_P(CatalogueFullDisk, FilledAtEveryStepLeavesEveryJobListedOverItsOwnData) {
+    const crashtest::Scenario& s = crashtest::scenarios()[GetParam()];
+    const std::map<std::string, std::string> same = {{"A", "A"}, {"B", "B"}, {"C", "C"}};
+    const std::string golden = newRoot();
+    buildCatalogStart(golden, master_, s);
+    for (const std::string& line : crashtest::listBefore()) markJob(golden + "/prog/", line.substr(0, 1));
+    const std::string disk = tmp_.path().toStdString() + "/disk";
+    fs::create_directories(P(disk));
+    testsupport::OwnMount mount(disk);
+    if (!mount.tmpfs("48m")) GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN)";
+    const std::string root = disk + "/run";
+    const std::string prog = root + "/prog/";
+    const auto args = [&] { return std::vector<std::string>{"update", prog, std::to_string(GetParam())}; };
+
+    fs::copy(P(golden), P(root), fs::copy_options::recursive);
+    const ravo::test::FilledRun whole = ravo::test::runFillingAt(CRASH_SUBJECT, args(), 0, disk, tmp_.path().toStdString());
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    const int steps = ravo::test::stepsOf(whole);
+    ASSERT_GT(steps, 5);
+    fs::remove_all(P(root));
+
+    int failed = 0, left = 0;
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("filled at step " + std::to_string(n));
+        fs::copy(P(golden), P(root), fs::copy_options::recursive);
+        const ravo::test::FilledRun r = ravo::test::runFillingAt(CRASH_SUBJECT, args(), n, disk, tmp_.path().toStdString());
+        ASSERT_TRUE(r.held);
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << " " << r.err;
+        if (r.exitCode == 1) ++failed;
+        // What the operator finds once the update has ended (read with room for the reader's
+        // own log files: the folders are as the update left them).
+        const bool journalLeft = fs::exists(P(prog + Common::CatalogJournalFile));
+        fs::remove(P(disk + "/filler"));
+        const std::string before = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
+        const std::string after = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
+        const bool isAfter = listLines(prog + "JobData.txt") == s.listAfter;
+        EXPECT_EQ(listOverOwnData(prog, isAfter ? s.origin : same), "");
+        if (journalLeft) {
+            ++left;
+            std::printf("step %d: the update could not undo itself: %s\n", n, r.err.c_str());
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find("ジョブの変更を元に戻せませんでした。次回の起動時に完了させるか、元に戻します。"),
+                      std::string::npos)
+                << r.err;
+        } else {
+            EXPECT_TRUE(r.exitCode == 0 ? after.empty() : before.empty())
+                << "\n  as before: " << before << "\n  as after: " << after << "\n" << r.err;
+        }
+        // The next start.
+        std::vector<std::string> told;
+        ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog, &told));
+        const std::string before2 = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
+        const std::string after2 = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
+        EXPECT_TRUE(before2.empty() || after2.empty()) << "\n  as before: " << before2 << "\n  as after: " << after2;
+        EXPECT_EQ(told.size(), journalLeft ? 1u : 0u) << ::testing::PrintToString(told);
+        fs::remove_all(P(root));
+    }
+    EXPECT_GT(failed, steps / 2) << "the full disk stopped too few updates";
+    EXPECT_EQ(left, 0) << "an update that could not undo itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, CatalogueFullDisk, ::testing::Values<std::size_t>(0, 1),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(crashtest::scenarios()[info.param].name);
                          });
@@ -772,7 +875,15 @@ TEST_F(CrashTest, FirstAutomaticBackupKilledLeavesNothingPartMade) {
         const auto [code, steps] =
             runSubject({"autobackup-killed-copying", QString::fromStdString(root + "/prog/"), "A", "big.dat"}, 0);
         ASSERT_EQ(code, kStoppedCode);
-        ASSERT_TRUE(fs::exists(P(root + "/VandrelBackUp/A/bin_data/.big.dat.copying")));
+        const auto copying = [&] {
+            int n = 0;
+            for (const auto& e : fs::directory_iterator(P(root + "/VandrelBackUp/A/bin_data"))) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(".big.dat.", 0) == 0 && vb::isWriteTemporaryName(name)) ++n;
+            }
+            return n;
+        };
+        ASSERT_EQ(copying(), 1) << "the copy's own temporary";
         nextStart(root + "/prog/");
         check(root, false);
         EXPECT_FALSE(fs::exists(P(root + "/VandrelBackUp/A/bin_data"))) << "the part-copied bin_data is left";

@@ -60,6 +60,10 @@ constexpr const char* ClearLeftText =
 constexpr const char* RestoreUndoneText = "リストアは完了しませんでした。リストア前のデータに戻しました。";
 constexpr const char* ClearUndoneText =
     "バックアップしてから元のデータを削除する処理は完了しませんでした。元のデータは削除していません。";
+// What a start tells when it finishes such a run that a stopped process left past its point.
+constexpr const char* RestoreFinishedText = "中断していたリストアを完了させました。";
+constexpr const char* ClearFinishedText =
+    "中断していた、バックアップしてから元のデータを削除する処理を完了させました。元のデータは削除しました。";
 constexpr const char* InJobFolderText =
     "指定したファイルはジョブのフォルダの中にあります。\rジョブのフォルダの外のファイルを指定してください。";
 
@@ -372,6 +376,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             journal.sweep = {dest};
             journal.cleanup.push_back(flag);
             journal.notice = ClearUndoneText;
+            journal.finishedNotice = ClearFinishedText;
             journal.staged = destJournal.staged;  // the run's work files go with an undo
             destJournalStands = false;
             const std::string old = freeName(jobFolder, ".deleted");
@@ -820,6 +825,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         const std::string stagedDb = liveDb + ".restoring";
         journal.staged = {unpack, newFolder, stagedDb};
         journal.notice = RestoreUndoneText;
+        journal.finishedNotice = RestoreFinishedText;
         // What an earlier run left under these names goes, side files of a database too: a
         // stale log or journal beside a staged copy would be replayed into it. Only under this
         // run's journal: a run that another process starts meanwhile keeps what it stages.

@@ -134,12 +134,21 @@ void rewrite(dao::Database& db, const std::string& value, int kind, const std::s
     }
 }
 
-// Removes what was built; a journal left behind is finished by the next start.
-void undoQuietly(Journal& journal) {
+// What the operator is told of an update that a start finishes or undoes, and of one whose
+// undo could not be carried out now.
+constexpr const char* UndoneText = "ジョブの変更は完了しませんでした。変更前のデータに戻しました。";
+constexpr const char* FinishedText = "中断していたジョブの変更を完了させました。";
+constexpr const char* LeftText =
+    "ジョブの変更を元に戻せませんでした。次回の起動時に完了させるか、元に戻します。";
+
+// Removes what was built; a journal left behind is undone by the next start. The failure's
+// text, with what the operator must know when the journal stays.
+std::string undoQuietly(Journal& journal, const std::string& failure) {
     try {
         journal.undo();
     } catch (const std::exception&) {
     }
+    return pathExists(journal.path()) ? failure + "\r\n" + LeftText : failure;
 }
 
 
@@ -210,6 +219,8 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
     const std::string master = appDir_ + "RAVOBASE.mdb";
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     Journal journal(appDir_ + CatalogJournalFile);
+    journal.notice = UndoneText;
+    journal.finishedNotice = FinishedText;
     Plan plan;
     // A restore or a deleting backup (or a first start) that another program is making now
     // changes the same folders and list: the update is refused as with a job in use.
@@ -479,17 +490,15 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         for (const Work& w : work)
             if (w.kind == Work::Remove && parkedBackup.count(w.row->cur)) journal.cleanup.push_back(parkedBackup[w.row->cur]);
     } catch (const StatementError& e) {
-        undoQuietly(journal);
-        return CatalogFailure{"sub_DBUpdate", e.error, e.statement, job};
+        return CatalogFailure{"sub_DBUpdate", undoQuietly(journal, e.error), e.statement, job};
     } catch (const EmptyList&) {
-        undoQuietly(journal);
-        return CatalogFailure{{}, {}, {}, job};
+        const std::string left = undoQuietly(journal, {});
+        if (left.empty()) return CatalogFailure{{}, {}, {}, job};
+        return CatalogFailure{"fnc_blnExecuteType", left.substr(2), {}, job};
     } catch (const InUse& e) {
-        undoQuietly(journal);
-        return CatalogFailure{"fnc_blnExecuteType", e.message, {}, {}};
+        return CatalogFailure{"fnc_blnExecuteType", undoQuietly(journal, e.message), {}, {}};
     } catch (const std::exception& e) {
-        undoQuietly(journal);
-        return CatalogFailure{title, numberedError(e), {}, job};
+        return CatalogFailure{title, undoQuietly(journal, numberedError(e)), {}, job};
     }
 
     // Put in place, all or nothing. Every job database the update empties, fills or removes is
@@ -505,13 +514,15 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             for (const std::string& p : replaced)
                 if (!dao::wholeHoldOf(p)) others.push_back(p);
             held = dao::holdWhole(others);
-        } catch (...) {
-            undoQuietly(journal);
-            throw;
+        } catch (const std::exception& e) {
+            return CatalogFailure{"fnc_blnExecuteType", undoQuietly(journal, numberedError(e)), {}, {}};
         }
         journal.commit();
     } catch (const std::exception& e) {
-        return CatalogFailure{"fnc_blnExecuteType", numberedError(e), {}, {}};
+        // A failed commit has undone what it did; a journal that stays is the next start's.
+        std::string text = numberedError(e);
+        if (pathExists(journal.path())) text += std::string("\r\n") + LeftText;
+        return CatalogFailure{"fnc_blnExecuteType", text, {}, {}};
     }
     return std::nullopt;
 }

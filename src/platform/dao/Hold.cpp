@@ -25,8 +25,19 @@ namespace {
 // How long a step of the engine waits for another program (a hold's steps, the saves, a copy).
 std::atomic<int> busyTime{5000};
 
+// Whether a failure of the engine (extended code rc, the system's error of the connection db)
+// is the disk without room: the database or its log full, the log index (the "-shm" file) that
+// could not grow, or a write the system refused for lack of space.
+bool outOfSpace(int rc, sqlite3* db) {
+    if ((rc & 0xff) == SQLITE_FULL || rc == SQLITE_IOERR_SHMSIZE) return true;
+    if ((rc & 0xff) != SQLITE_IOERR || !db) return false;
+    const int err = sqlite3_system_errno(db);
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
 // Runs sql on the hold's connection: a lock that another program keeps past the wait is told
-// as the file in use, any other failure as the engine's.
+// as the file in use, the disk without room as the disk full naming the database, any other
+// failure as the engine's.
 void run(sqlite3* db, const std::string& path, const char* sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
@@ -34,6 +45,7 @@ void run(sqlite3* db, const std::string& path, const char* sql) {
     sqlite3_free(message);
     if (rc == SQLITE_OK) return;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseFileInUse(path);
+    if (outOfSpace(sqlite3_extended_errcode(db), db)) vb::raiseWriteError(ENOSPC, path);
     vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + text + ".");
 }
 
@@ -47,6 +59,7 @@ long long dataVersion(sqlite3* db, const std::string& path) {
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW) {
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseFileInUse(path);
+        if (outOfSpace(sqlite3_extended_errcode(db), db)) vb::raiseWriteError(ENOSPC, path);
         vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
     }
     return v;
@@ -81,10 +94,10 @@ bool fileIdOf(const std::string& path, unsigned long long& dev, unsigned long lo
 
 // A failed step of the backup interface: a lock as the file in use, the disk full or a write
 // refused naming the file written, any other failure as the engine's error.
-[[noreturn]] void raiseBackupFailure(int rc, const std::string& written) {
+[[noreturn]] void raiseBackupFailure(int rc, const std::string& written, sqlite3* writer = nullptr) {
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raiseFileInUse(written);
-    if (primary == SQLITE_FULL) vb::raiseWriteError(ENOSPC, written);
+    if (outOfSpace(rc, writer)) vb::raiseWriteError(ENOSPC, written);
     if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) vb::raiseWriteError(EACCES, written);
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         vb::raise(3343, "Unrecognized database format '" + written + "'.");
@@ -234,14 +247,14 @@ void DatabaseHold::writeFrom(const std::string& staged) {
         char* message = nullptr;
         const int rc = sqlite3_exec(from, sql.c_str(), nullptr, nullptr, &message);
         sqlite3_free(message);
-        if (rc != SQLITE_OK) raiseBackupFailure(rc, staged);
+        if (rc != SQLITE_OK) raiseBackupFailure(sqlite3_extended_errcode(from), staged, from);
     }
     sqlite3_backup* b = sqlite3_backup_init(db_, "main", from, "main");
-    if (!b) raiseBackupFailure(sqlite3_extended_errcode(db_), path_);
+    if (!b) raiseBackupFailure(sqlite3_extended_errcode(db_), path_, db_);
     int rc = sqlite3_backup_step(b, -1);
     const int finished = sqlite3_backup_finish(b);
     if (rc == SQLITE_DONE) rc = finished;
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) raiseBackupFailure(rc, path_);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) raiseBackupFailure(rc, path_, db_);
 }
 
 DatabaseHold& wholeHold(const std::string& path, std::unique_ptr<DatabaseHold>& own) {

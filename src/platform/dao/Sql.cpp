@@ -19,14 +19,24 @@ void raiseTooFewParameters(int expected) {
     raise(3061, "Too few parameters. Expected " + std::to_string(expected) + ".");
 }
 
+// A database locked past the engine's wait: in this suite mostly another program's backup or
+// restore, which holds the whole file. Told naming the database, for a read as for a save.
+[[noreturn]] void raiseLocked(const std::string& path) {
+    if (path.empty()) raise(3260, "Could not update; currently locked.");
+    raise(3260, "データベース '" + path +
+                    "' はロックされているため、読み書きできませんでした。"
+                    "他のプログラムがバックアップやリストアをしている場合は、終わってからやり直してください。");
+}
+
 void raiseFileProblem(const std::string& path, int rc, int sysErrno) {
     const int primary = rc & 0xff;
-    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT)
+    // (The log index that cannot grow, SQLITE_IOERR_SHMSIZE, is the disk without room too.)
+    if (primary == SQLITE_FULL || rc == SQLITE_IOERR_SHMSIZE || sysErrno == ENOSPC || sysErrno == EDQUOT)
         raise(3026, "Not enough space on disk to write '" + path + "'.");
     const bool denied = sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM;
     if (primary == SQLITE_READONLY || ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && denied))
         raise(3027, "Cannot update '" + path + "'. The file or its folder is read-only.");
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raise(3260, "Could not update; currently locked.");
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raiseLocked(path);
 }
 
 namespace {
@@ -71,8 +81,10 @@ void raiseSqlite(sqlite3* db, int rc, std::string_view sql) {
         }
         raise(3317, "One or more values are prohibited by the validation rule set for the table.");
     }
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        raise(3260, "Could not update; currently locked.");
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        raiseLocked(file && *file ? std::string(file) : std::string());
+    }
     // A full disk or a file that cannot be written is told with the database's path.
     if (db && (primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_IOERR)) {
         const char* file = sqlite3_db_filename(db, "main");

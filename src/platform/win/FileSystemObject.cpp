@@ -101,7 +101,6 @@ QStringList matching(const std::string& spec, bool folders) {
     vb::raiseWriteError(ec.default_error_condition().value(), path.toStdString());
 }
 
-[[noreturn]] void raiseWriteFailure(int err, const QString& path) { vb::raiseWriteError(err, path.toStdString()); }
 
 // Removes a folder with everything in it; a removal the folder or the disk refuses says so,
 // naming the folder.
@@ -118,8 +117,11 @@ void makeFolder(const QString& path) {
     if (ec) raiseWriteFailure(ec, path);
 }
 
-// Copies one file; the target is replaced only once the copy is complete and synced. A write
-// that fails names the target.
+// Copies one file; the target is replaced only once the copy is complete and synced. The copy
+// is written under a temporary name of its own (vb::AtomicFile: the process's id and a count),
+// so that two copies to one target never write or rename each other's file, and a start
+// removes the temporary of a copy whose process was killed (vb::sweepStaleTemporaries), never
+// that of a copy still running. A write that fails names the target.
 void copyOneFile(const QString& source, const QString& target, bool overwrite) {
     const QFileInfo t(target);
     if (t.exists()) {
@@ -131,43 +133,15 @@ void copyOneFile(const QString& source, const QString& target, bool overwrite) {
     if (!QFileInfo(dir).isDir()) vb::raise(76);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) vb::raise(70);
-    const QString temp = joinPath(dir, QStringLiteral(".") + name + QStringLiteral(".copying"));
-    const std::filesystem::path tempPath(temp.toStdString());
-    QFile::remove(temp);
-    vb::FileCalls& calls = vb::fileCalls();
-    const int fd = calls.createNew(tempPath);
-    if (fd < 0) raiseWriteFailure(errno, target);
-    const auto fail = [&](int err) {
-        calls.close(fd);
-        QFile::remove(temp);
-        raiseWriteFailure(err, target);
-    };
+    vb::AtomicFile out(target.toStdString());
     std::vector<char> buf(1 << 16);
     for (;;) {
         const qint64 n = in.read(buf.data(), static_cast<qint64>(buf.size()));
-        if (n < 0) {
-            calls.close(fd);
-            QFile::remove(temp);
-            vb::raise(70);
-        }
+        if (n < 0) vb::raise(70);  // (the temporary goes with out)
         if (n == 0) break;
-        for (qint64 done = 0; done < n;) {
-            const long w = calls.write(fd, buf.data() + done, static_cast<std::size_t>(n - done));
-            if (w <= 0) fail(w < 0 ? errno : ENOSPC);
-            done += w;
-        }
+        out.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
     }
-    if (!calls.sync(fd)) fail(errno);
-    if (calls.close(fd) != 0) {
-        const int err = errno;
-        QFile::remove(temp);
-        raiseWriteFailure(err, target);
-    }
-    if (!calls.rename(tempPath, std::filesystem::path(target.toStdString()))) {
-        const int err = errno;
-        QFile::remove(temp);
-        raiseWriteFailure(err, target);
-    }
+    out.commit();
 }
 
 // Target of a folder copy or move: into destination when it ends with a separator.
