@@ -6,6 +6,7 @@
 #include "bookview/core/BookView.h"
 #include "bookview/core/Pages.h"
 #include "support/CaseNames.h"
+#include "support/PaperCheck.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
 
@@ -357,6 +358,53 @@ TEST(ReportPage, BuiltInPdfPrinterWritesThePagesAsText) {
     p.start(info, {QString::fromStdString(pdf)});
     p.waitForFinished(20000);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Tarvikview 手簿 A0000001.TXT 1-2/2ページ")));
+}
+
+// Rows of 100 columns (half-width characters, full-width ones, blanks between fields), on a
+// text page of either model, printed to PDF and read back: every word inside the paper's
+// printable area (12 pt clear of each edge, where most printers cannot print), at 6 pt or
+// more, each row whole on its line.
+TEST(ReportPage, HundredColumnRowsKeepInsideThePrintableMargin) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    constexpr double kPrintable = 12;  // pt
+    std::string digits, fields;
+    for (int i = 0; i < 10; ++i) digits += "1234567890";
+    for (int i = 0; i < 10; ++i) fields += "BM-" + std::to_string(i) + " 12.3";
+    std::string full;
+    for (int i = 0; i < 5; ++i) full += "観測手簿一二三四五六七八九十観測値";
+    full = vb::fromSjis(vb::toSjis(full).substr(0, 100));
+    std::vector<std::string> rows(60);
+    rows[0] = digits;
+    rows[1] = full;
+    rows[2] = fields;
+    rows[59] = digits;
+    for (int left : {bc::firstModel().rowLeft, bc::secondModel().rowLeft}) {
+        SCOPED_TRACE(left);
+        WorkFolder wf;
+        const std::string pdf = wf.path("rows.pdf");
+        sheet::setPdfFileQuestion([&](const std::string&) -> std::optional<std::string> { return pdf; });
+        ASSERT_TRUE(bc::printReports({bc::textReport(left, rows)}, sheet::kPdfPrinterName, "rows.pdf", "rows"));
+        sheet::setPdfFileQuestion(nullptr);
+        const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(pdf, 0);
+        ASSERT_EQ(pages.size(), 1u);
+        const testsupport::PaperPage& page = pages[0];
+        ASSERT_FALSE(page.words.empty());
+        const QRectF printable = QRectF(QPointF(0, 0), page.size).adjusted(kPrintable, kPrintable, -kPrintable, -kPrintable);
+        std::map<int, QString> lines;  // by the word's top, to the point
+        for (const testsupport::PaperWord& w : page.words) {
+            EXPECT_TRUE(printable.contains(w.box)) << testsupport::describe(w) << " is outside the printable area";
+            EXPECT_GE(w.box.height(), 6 - 0.05) << testsupport::describe(w);
+            lines[static_cast<int>(std::lround(w.box.top()))] += w.text;
+        }
+        std::vector<QString> read;
+        for (const auto& [top, text] : lines) read.push_back(text);
+        const QString blanks = QStringLiteral(" ");
+        ASSERT_EQ(read.size(), 4u);
+        EXPECT_EQ(read[0].toStdString(), digits);
+        EXPECT_EQ(read[1].toStdString(), full);
+        EXPECT_EQ(read[2].toStdString(), QString::fromStdString(fields).remove(blanks).toStdString());
+        EXPECT_EQ(read[3].toStdString(), digits);
+    }
 }
 
 }  // namespace

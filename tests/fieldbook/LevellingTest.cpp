@@ -915,3 +915,39 @@ TEST(LevellingRodFigures, AFigureThatIsNoNumberNamesTheRodAndItsMaster) {
         EXPECT_EQ(o.notices[0].title, "FcCalculate");
     }
 }
+
+// The levelling's refusals carry the program's title, as its other messages do (an empty title
+// is the program's name): a missing temperature, and a route whose start has no height, found
+// by the computation and again by the save. A failure of a procedure keeps the procedure's.
+TEST_F(LevellingDb, RefusalsAreTitledWithTheProgram) {
+    Message m;
+    LevelGrid cold = gridOf({P("1", "A", "0", "18"), I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "B", "", ""),
+                             I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "C", "", ""), I("", "", "", "")});
+    EXPECT_FALSE(took(FcCalculate(cold, ctxOf(2, true, "0")), m));
+    EXPECT_NE(m.text.find("温度"), std::string::npos) << m.text;
+    EXPECT_EQ(m.title, "");
+    EXPECT_EQ(m.icon, Icon::Exclamation);
+
+    // Route 2 starts at X, which no route before reaches and which has no height.
+    addRecords("P1", "0", {{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"},
+                           {"1", "B", "", 0, 0, 0, " ", "0"},
+                           {"2", "X", "2019/05/03", 80, 0.25, -0.25, "-3", "8"},
+                           {"2", "Y", "", 0, 0, 0, " ", "0"}});
+    LevelContext ctx = ctxOf(1, true, "0");
+    ctx.kind = "0";
+    LevelGrid g;
+    {
+        dao::Database db = open();
+        ASSERT_TRUE(took(FcSuijyuntenOpen(db, job, "P1", ctx, g), m)) << m.text;
+        db.Close();
+    }
+    const Common::Outcome computed = FcCalculate(g, ctx);
+    ASSERT_EQ(computed.notices.size(), 1u);
+    EXPECT_NE(computed.notices[0].text.find("始点の標高が決まらない"), std::string::npos) << computed.notices[0].text;
+    EXPECT_EQ(computed.notices[0].title, "");
+    Messages ms;
+    EXPECT_FALSE(save("P1", "0", g, ctx, &ms));
+    ASSERT_FALSE(ms.empty());
+    EXPECT_NE(ms.back().text.find("始点の標高が決まらない"), std::string::npos) << ms.back().text;
+    EXPECT_EQ(ms.back().title, "");
+}

@@ -18,6 +18,7 @@
 #include "reports/core/SeidoKanri.h"
 #include "reports/core/SeikahyouSheet.h"
 #include "schema/PrintedLengths.h"
+#include "sheet/PageCheck.h"
 #include "sheet/Render.h"
 #include "support/PaperCheck.h"
 
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -350,47 +352,76 @@ struct KnsbCase {
     rc::KnsbKind kind;
 };
 
-class KnsbFrames : public reports_test::JobSheetFixture, public ::testing::WithParamInterface<KnsbCase> {};
+// A variation book of one benchmark per display number, stored as the program of its kind
+// stores it, with its work rows and graph built; and its diagram printed to PDF.
+class KnsbBookJob : public reports_test::JobSheetFixture {
+protected:
+    void storeBook(rc::KnsbKind kind, const std::vector<std::string>& numbers) {
+        const bool observed = kind == rc::KnsbKind::Observed;
+        openJob("rptHendKnsb.json");
+        for (const char* t : {"rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"})
+            reports_test::installTemplate(pf, t);
+        const int n = static_cast<int>(numbers.size());
+        for (int k = 1; k <= n; ++k) {
+            knsb_test::Row r = knsb_test::observedRow(k);
+            if (!observed) {
+                r.erase("郡市町");
+                r.erase("前回中数");
+                r["郡市"] = "郡" + std::to_string(k);
+                r["町村"] = "町" + std::to_string(k);
+                r["観測比高"] = "1." + std::to_string(100 + k);
+                r["正標高補正値"] = "0.000" + std::to_string(k % 10);
+                r["正標高補正結果"] = "9." + std::to_string(100 + k);
+                r["補正値フラグ"] = "0";
+            }
+            r["JobId"] = "A";
+            r["変動観測簿No"] = "1";
+            r["SaveOrder"] = k;
+            std::string cols, marks;
+            dao::Params values;
+            for (const auto& [c, v] : r) {
+                cols += (cols.empty() ? "" : ", ") + c;
+                marks += marks.empty() ? "?" : ", ?";
+                values.push_back(v);
+            }
+            db.Execute(std::string("INSERT INTO ") + (observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB") + " (" +
+                           cols + ") VALUES (" + marks + ")",
+                       values);
+            db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                       dao::Params{"BM" + std::to_string(k), numbers[static_cast<std::size_t>(k - 1)]});
+        }
+        rc::buildKnsbWorkRows(db, kind, "A", "1", 0, "###0.0000");
+        rc::buildKnsbGraph(db, kind, "A", "1", 0, "###0.0000");
+    }
+    Printed printDiagram(rc::KnsbKind kind, const std::string& name) {
+        rc::KnsbDiagramRequest rq;
+        rq.kind = kind;
+        rq.jobId = "A";
+        rq.bookNo = "1";
+        rq.jobFolder = pf.dir() + "A\\";
+        rq.programFolder = pf.dir();
+        rq.hendoMin = "-30";
+        rq.hyokoMin = "0";
+        rq.heightFormat = "###0.0000";
+        rq.mode = rc::ModePdf;
+        rq.printerText = rc::choosePdfPrinter();
+        pdfAnswer = pf.path(name);
+        return printRecorded(*pdfAnswer, [&] {
+            const rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+    }
+};
+
+class KnsbFrames : public KnsbBookJob, public ::testing::WithParamInterface<KnsbCase> {};
 
 TEST_P(KnsbFrames, BookAndDiagramNumbersInsideTheirFrames) {
     if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
-    const bool observed = GetParam().kind == rc::KnsbKind::Observed;
-    openJob("rptHendKnsb.json");
-    for (const char* t : {"rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"})
-        reports_test::installTemplate(pf, t);
     const std::string fullLimit = ofLength("交点第一二三四五六七八九十", 20);
     const std::vector<std::string> numbers = {kHalfNumber, kFullNumber, kDigits, fullLimit};
-    const int n = 8;
-    for (int k = 1; k <= n; ++k) {
-        knsb_test::Row r = knsb_test::observedRow(k);
-        if (!observed) {
-            r.erase("郡市町");
-            r.erase("前回中数");
-            r["郡市"] = "郡" + std::to_string(k);
-            r["町村"] = "町" + std::to_string(k);
-            r["観測比高"] = "1." + std::to_string(100 + k);
-            r["正標高補正値"] = "0.000" + std::to_string(k % 10);
-            r["正標高補正結果"] = "9." + std::to_string(100 + k);
-            r["補正値フラグ"] = "0";
-        }
-        r["JobId"] = "A";
-        r["変動観測簿No"] = "1";
-        r["SaveOrder"] = k;
-        std::string cols, marks;
-        dao::Params values;
-        for (const auto& [c, v] : r) {
-            cols += (cols.empty() ? "" : ", ") + c;
-            marks += marks.empty() ? "?" : ", ?";
-            values.push_back(v);
-        }
-        db.Execute(std::string("INSERT INTO ") + (observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB") + " (" +
-                       cols + ") VALUES (" + marks + ")",
-                   values);
-        db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
-                   dao::Params{"BM" + std::to_string(k), numbers[static_cast<std::size_t>(k) % numbers.size()]});
-    }
-    rc::buildKnsbWorkRows(db, GetParam().kind, "A", "1", 0, "###0.0000");
-    rc::buildKnsbGraph(db, GetParam().kind, "A", "1", 0, "###0.0000");
+    std::vector<std::string> stored;
+    for (int k = 1; k <= 8; ++k) stored.push_back(numbers[static_cast<std::size_t>(k) % numbers.size()]);
+    storeBook(GetParam().kind, stored);
     pdfAnswer = pf.path("knsb_book_" + GetParam().name + ".pdf");
     Printed p = printRecorded(*pdfAnswer, [&] {
         const rc::OutputResult r =
@@ -401,29 +432,51 @@ TEST_P(KnsbFrames, BookAndDiagramNumbersInsideTheirFrames) {
         SCOPED_TRACE("book");
         expectInFrames(p, {kHalfNumber, kFullNumber, kDigits, fullLimit});
     }
-    rc::KnsbDiagramRequest rq;
-    rq.kind = GetParam().kind;
-    rq.jobId = "A";
-    rq.bookNo = "1";
-    rq.jobFolder = pf.dir() + "A\\";
-    rq.programFolder = pf.dir();
-    rq.hendoMin = "-30";
-    rq.hyokoMin = "0";
-    rq.heightFormat = "###0.0000";
-    rq.mode = rc::ModePdf;
-    rq.printerText = rc::choosePdfPrinter();
-    pdfAnswer = pf.path("knsb_diagram_" + GetParam().name + ".pdf");
-    p = printRecorded(*pdfAnswer, [&] {
-        const rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
-        ASSERT_TRUE(r.ok()) << r.message;
-    });
+    p = printDiagram(GetParam().kind, "knsb_diagram_" + GetParam().name + ".pdf");
     SCOPED_TRACE("diagram");
-    // The ordinary numbers whole down their column; the longer ones whole or with the mark.
-    expectInFrames(p, {kHalfNumber, kFullNumber}, true, {kDigits, fullLimit});
-    expectInFrames(p, {kDigits, fullLimit}, false);
+    // Every number whole down (or, where a stack cannot hold it, along) its column.
+    expectInFrames(p, {kHalfNumber, kFullNumber, kDigits, fullLimit});
     for (const PaperPage& page : p.pages)
         for (const PaperWord& w : page.words) EXPECT_FALSE(w.text.contains("E+")) << testsupport::describe(w);
 }
+
+// Display numbers of 1 to 20 characters, half-width, full-width and in Japanese characters,
+// in pairs that differ in their last character only: on both diagrams every number prints
+// whole inside its frame and no two print alike, read back from the PDF.
+class KnsbDiagramNumbers : public KnsbBookJob, public ::testing::WithParamInterface<KnsbCase> {};
+
+TEST_P(KnsbDiagramNumbers, EveryLengthPrintsWholeAndApart) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const QString stems[] = {QStringLiteral("B12024-0012345678901"), QStringLiteral("ＢＭ２０２４－００１２３４５６７８９０１"),
+                             QStringLiteral("交点第一二三四五六七八九十一二三四五六七")};
+    const QString lasts[][2] = {{"X", "Y"}, {"Ｘ", "Ｙ"}, {"甲", "乙"}};
+    std::vector<std::string> numbers;
+    for (int n = 1; n <= 20; ++n)
+        for (int kind = 0; kind < 3; ++kind)
+            for (const QString& last : lasts[kind]) numbers.push_back((stems[kind].left(n - 1) + last).toStdString());
+    storeBook(GetParam().kind, numbers);
+    const Printed p = printDiagram(GetParam().kind, "knsb_diagram_numbers_" + GetParam().name + ".pdf");
+    ASSERT_EQ(p.pages.size(), 3u);  // 120 benchmarks, 50 to a page
+    expectInFrames(p, numbers);
+    // Each number read in its own cell of the number row, whole; no two alike.
+    std::set<std::string> printed;
+    int cells = 0;
+    for (const sheet::DrawnText& t : p.frames) {
+        if ((t.row - 2) % rc::kKnsbDiagramPageRows != 0 || t.col < 2) continue;
+        ++cells;
+        const std::string read = paper::textInFrame(p.pages, t).toStdString();
+        EXPECT_EQ(read, paper::joined(t.text).toStdString()) << "page " << t.page << " column " << t.col;
+        EXPECT_TRUE(t.fits && !t.shortened) << t.text.toStdString() << " printed as " << t.drawn.toStdString();
+        EXPECT_GE(t.size, sheet::kLeastLegiblePoints - 0.01) << t.text.toStdString();
+        EXPECT_TRUE(printed.insert(read).second) << read << " printed twice";
+    }
+    EXPECT_EQ(cells, static_cast<int>(numbers.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbDiagramNumbers,
+                         ::testing::Values(KnsbCase{"observed", rc::KnsbKind::Observed},
+                                           KnsbCase{"results", rc::KnsbKind::Results}),
+                         [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Books, KnsbFrames,
                          ::testing::Values(KnsbCase{"observed", rc::KnsbKind::Observed},
@@ -456,6 +509,43 @@ TEST_F(CorrectionTables, AccuracyControlSheet) {
     for (const PaperPage& page : p.pages)
         for (const PaperWord& w : page.words)
             EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// The accuracy sheet's figures at their 10-character limit (closure, tolerance with its unit,
+// total distance in brackets with its unit): each prints whole on one line inside its frame,
+// smaller where it must be, never broken inside itself.
+TEST_F(CorrectionTables, AccuracyFiguresAtTheirLimitOnOneLine) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図精度管理.json");
+    const std::string closure = ofLength("-12.345678", schema::kFigureLength);
+    const std::string tolerance = ofLength("2.5√12.988", schema::kFigureLength);
+    const std::string distance = ofLength("1234.56789", schema::kFigureLength);
+    pf.insertRows(dbPath, "wSeidoKanri", {"JobId", "事業番号", "閉合差", "許容範囲", "総距離"},
+                  {{"A", reports_test::kProject, closure, tolerance, distance}});
+    const std::string pdf = pf.path("seido_figures.pdf");
+    pdfAnswer = pdf;
+    const Printed p = printRecorded(pdf, [&] {
+        const rc::OutputResult r =
+            rc::seidoSheetOutput(spreadsheet, db, reports_test::kProject, "テスト測量株式会社", context(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    const std::string figures[] = {closure, tolerance + "mm", "(" + distance + "km)"};
+    expectInFrames(p, {figures[0], figures[1], figures[2]});
+    for (const std::string& figure : figures) {
+        SCOPED_TRACE(figure);
+        int found = 0;
+        for (const sheet::DrawnText& t : p.frames) {
+            if (t.text != QString::fromStdString(figure)) continue;
+            ++found;
+            EXPECT_FALSE(t.drawn.contains('\n')) << "broken as \"" << t.drawn.toStdString() << "\"";
+            EXPECT_EQ(paper::textInFrame(p.pages, t).toStdString(), paper::joined(t.text).toStdString());
+            // Its words on the paper stand on one line.
+            for (const PaperWord& w : p.pages[static_cast<std::size_t>(t.page - 1)].words)
+                if (t.frame.contains(w.box.center()))
+                    EXPECT_NEAR(w.box.top(), t.ink.top(), 1.0) << testsupport::describe(w);
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 // ---- The preliminary report (row 2): ordinary display numbers, the head's instrument stored

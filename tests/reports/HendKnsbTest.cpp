@@ -7,11 +7,14 @@
 #include "reports/core/HendKnsb.h"
 #include "reports/core/Sokuhou.h"
 #include "sheet/Chart.h"
+#include "sheet/PaintHelpers.h"
 #include "support/CaseNames.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <sqlite3.h>
 #include <QRegularExpression>
 
@@ -762,11 +765,11 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         EXPECT_EQ(charted, n);
         const sheet::Chart& last = *ws.chartObject(ws.chartObjectCount()).chart;
         EXPECT_EQ(last.categories().back(), " D" + std::to_string(n));
-        // The caption box of every page stands on its page's profile.
+        // The caption box of every page stands in the band above its page's profile plot.
         std::vector<double> boxTops;
         for (const auto& s : ws.shapes())
             if (s.text == "標高断面図") boxTops.push_back(ws.shapeTop(s) - 555.0 * boxTops.size());
-        EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 446.0));
+        EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 408.0));
         EXPECT_EQ(ws.range("B2").Text(), "D1");
         if (n == 51) {
             EXPECT_EQ(ws.range("B36").Text(), "D51");
@@ -990,10 +993,33 @@ TEST_P(KnsbDiagramChartPages, NothingOverlapsAndALonePointShows) {
     if (c.kind == KnsbKind::Observed && c.points >= 4) {
         EXPECT_TRUE(ws.chartObject(1).chart->SeriesCollection(1).values[3].isEmpty());
     }
+    // The profile's caption (an observed book's, on every page) as it is drawn in its box.
+    std::vector<QRectF> captions;
+    for (const sheet::Shape& s : ws.shapes())
+        if (s.kind == sheet::Shape::Kind::TextBox && s.text == "標高断面図") {
+            const QRectF inner = QRectF(ws.shapeLeft(s), ws.shapeTop(s), s.width, s.height).adjusted(3.6, 3.6, -3.6, -3.6);
+            QImage device(1, 1, QImage::Format_RGB32);
+            const QFontMetricsF fm(sheet::paintFont(s.font, &device), &device);
+            captions.push_back(fm.boundingRect(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                               QString::fromStdString(s.text)));
+        }
+    EXPECT_EQ(captions.size(), c.kind == KnsbKind::Observed ? pages.size() : 0u);
     for (const sheet::Page& page : pages) {
         reports_test::expectNothingOverlaps(page);
         const std::vector<sheet::ChartInk> charts = sheet::chartPlacements(page);
         ASSERT_EQ(charts.size(), 2u) << "page " << page.number;
+        // No gridline or line of a chart through the caption: it stands clear of both plots and
+        // of every text of the charts.
+        for (const QRectF& caption : captions) {
+            if (!caption.intersects(charts[1].area)) continue;
+            for (const sheet::ChartInk& chart : charts) {
+                EXPECT_FALSE(caption.intersects(chart.plot))
+                    << "page " << page.number << ": the caption at " << caption.top() << "-" << caption.bottom()
+                    << " pt lies in the plot at " << chart.plot.top() << "-" << chart.plot.bottom() << " pt";
+                for (const sheet::ChartText& t : chart.texts)
+                    EXPECT_FALSE(caption.intersects(t.box)) << "page " << page.number << ": on " << t.text.toStdString();
+            }
+        }
         const int onPage = std::min(50, c.points - 50 * (page.number - 1));
         if (onPage == 1) {
             for (const sheet::ChartInk& chart : charts) EXPECT_EQ(chart.marks.size(), 1u) << "page " << page.number;

@@ -8,6 +8,7 @@
 #include "vb/Utf8Path.h"
 #include "win/Path.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -225,6 +226,7 @@ sheet::Page ReportSheet::page() const {
 
 ReportSheet layOut(const ReportPage& report) {
     constexpr double kPad = 1.5;   // the renderer's blank before a cell's text
+    constexpr double kPrintableMargin = 14.2;  // pt (5 mm): where a row's text ends at the latest
     constexpr double kInset = 3.6; // the renderer's inset of a text box
     ReportSheet out;
     out.sheet = std::make_unique<sheet::Worksheet>(nullptr, "page");
@@ -232,13 +234,17 @@ ReportSheet layOut(const ReportPage& report) {
     sheet::PageSetup& ps = ws.pageSetup;
     ps.orientation = sheet::xlPortrait;
     ps.paperSize = sheet::xlPaperA4;
-    // The cells start at the rows' top-left corner; the margins carry the offset.
+    // The cells start at the rows' top-left corner; the margins carry the offset. A row ends
+    // inside the paper's printable area (most printers print nothing within about 4 mm of the
+    // edge): a row longer than the room up to there is made smaller by the renderer's rule.
     ps.leftMargin = pt(report.rowLeft) - kPad;
     ps.topMargin = pt(120);
-    ps.rightMargin = ps.bottomMargin = ps.headerMargin = ps.footerMargin = 0;
+    ps.rightMargin = kPrintableMargin;
+    ps.bottomMargin = ps.headerMargin = ps.footerMargin = 0;
     const QSizeF paper = sheet::paperSize(ps);
-    // One column across the rest of the paper; rows of 16 pixels, a last one to the bottom.
-    ws.setColumnWidth(1, ((paper.width() - ps.leftMargin) / 0.75 - 5) / 8);
+    // One column across the rest of the printable width (whole pixels, none past it); rows of 16
+    // pixels, a last one to the bottom.
+    ws.setColumnWidth(1, std::floor((paper.width() - ps.leftMargin - ps.rightMargin) / 0.75 - 5) / 8);
     for (int r = 1; r <= kTextRows; ++r) ws.setRowHeight(r, pt(16));
     ws.setRowHeight(kTextRows + 1, paper.height() - ps.topMargin - kTextRows * pt(16));
     sheet::Style st;

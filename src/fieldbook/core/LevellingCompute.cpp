@@ -198,7 +198,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             for (std::size_t k = 0; k < missing.size() && k < 10; ++k) list += "\r" + missing[k];
             if (missing.size() > 10) list += "\r…";
             return Outcome::failed(Message{"温度が入力されていない区間があります。比高ﾃﾞｰﾀﾌｧｲﾙ編集で温度を入力してください。" + list,
-                            "FcCalculate", Icon::Exclamation});
+                            "", Icon::Exclamation});
         }
 
         double difference = 0;
@@ -282,7 +282,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
         const LevelHeights h = carryJunctions(g, ctx, RouteCompare::Value);
         // A route that nothing gives a start height is computed all the same (from 0) and
         // said so; the save refuses it.
-        if (const std::optional<Message> unknown = unknownStarts(g, h, "FcCalculate")) return Outcome::done(*unknown);
+        if (const std::optional<Message> unknown = unknownStarts(g, h, "")) return Outcome::done(*unknown);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "FcCalculate");

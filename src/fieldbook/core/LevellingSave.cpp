@@ -331,7 +331,7 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
         out.notices.push_back(o.notice());
     // A route whose start nothing gives a height would store heights counted from 0.
     if (const std::optional<Message> unknown =
-            unknownRouteStarts(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, ctx.tokyu, title))
+            unknownRouteStarts(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, ctx.tokyu, ""))
         return out.add(Outcome::failed(*unknown));
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);

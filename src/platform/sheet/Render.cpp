@@ -476,37 +476,102 @@ std::vector<QString> characters(const QString& text) {
 
 using WidthOf = std::function<double(const QString&)>;
 
-// A text broken into lines no wider than `width`: at the last blank of a line where it has one
-// (`atBlanks`), else before the character that no longer fits (a benchmark number or a Japanese
-// text has no blank to break at); a line break of the text always breaks. Blanks at a break are
-// dropped.
-std::vector<QString> wrapLines(const QString& text, double width, const WidthOf& widthOf, bool atBlanks = true) {
+// The code point of a character (a surrogate pair as one).
+char32_t codePoint(const QString& ch) {
+    return ch.size() > 1 && ch.at(0).isHighSurrogate() ? QChar::surrogateToUcs4(ch.at(0), ch.at(1))
+           : ch.isEmpty()                               ? 0
+                                                        : ch.at(0).unicode();
+}
+
+// A character of Japanese text: kana, kanji and the marks and brackets of Japanese writing. The
+// full-width forms of letters, digits and signs are not: they hold together as their half-width
+// forms do ("ＢＭ２０２４－００１" is one identifier).
+bool isJapanese(char32_t u) {
+    return (u >= 0x3001 && u <= 0x30FF) || (u >= 0x31F0 && u <= 0x31FF) || (u >= 0x3400 && u <= 0x4DBF) ||
+           (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF61 && u <= 0xFF9F) ||
+           (u >= 0x20000 && u <= 0x3134F);
+}
+
+// Japanese marks a line never starts with (closing marks, small kana, the long vowel) or never
+// ends with (opening brackets).
+bool neverStartsALine(char32_t u) {
+    static const std::u32string marks = U"、。〉》」』】〕〗〙〛ゝゞヽヾ々ー・ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+                                        U"ｧｨｩｪｫｯｬｭｮｰ｡｣､･";
+    return marks.find(u) != std::u32string::npos;
+}
+bool neverEndsALine(char32_t u) {
+    static const std::u32string marks = U"〈《「『【〔〖〘〚｢";
+    return marks.find(u) != std::u32string::npos;
+}
+
+// Whether a line may break between two characters that follow one another: only inside
+// Japanese text, between two of its characters (a blank is a place of its own). Letters,
+// digits and signs hold together, and to the Japanese characters beside them: a figure, a
+// number with its unit ("12.5mm", "第１２号") or an identifier ("BM2024-00123") has no place to
+// break.
+bool breaksBetween(const QString& before, const QString& after) {
+    const char32_t a = codePoint(before), b = codePoint(after);
+    return isJapanese(a) && isJapanese(b) && !neverStartsALine(b) && !neverEndsALine(a);
+}
+
+// Whether a text has a place to break a line at: a line break of its own, a blank between two
+// of its words, or a place inside Japanese text. One that has none (a figure, a number with its
+// unit, an identifier) is one word: it shrinks to keep to one line rather than wrap.
+bool hasPlaceToBreak(const QString& text) {
+    const std::vector<QString> chars = characters(text.trimmed());
+    bool blankSeen = false;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] == QLatin1String("\n")) return true;
+        if (isBlank(chars[i])) {
+            blankSeen = true;
+            continue;
+        }
+        if (blankSeen) return true;  // a word after a blank
+        if (i > 0 && breaksBetween(chars[i - 1], chars[i])) return true;
+    }
+    return false;
+}
+
+// Where a text may be broken into lines: at its places to break only (a word wider than its
+// line stays whole and does not fit), or anywhere (the last resort before shortening).
+enum class Breaks { AtPlaces, Anywhere };
+
+// A text broken into lines no wider than `width`: at the last place to break of a line (a blank,
+// or a place inside Japanese text), a word wider than its line left whole; or, with
+// Breaks::Anywhere, before the character that no longer fits (each line as full as it goes). A
+// line break of the text always breaks. Blanks at a break are dropped.
+std::vector<QString> wrapLines(const QString& text, double width, const WidthOf& widthOf, Breaks breaks) {
     std::vector<QString> out;
     for (const QString& paragraph : text.split(QChar('\n'))) {
         QString line;
         double w = 0;
-        qsizetype lastBlank = -1;  // in `line`
+        qsizetype lastBreak = -1;  // in `line`: where the next line would start (at a blank or a place)
         bool broken = false;       // the paragraph was broken at least once
+        QString previous;          // the character before, on this line
         for (const QString& ch : characters(paragraph)) {
             const bool blank = isBlank(ch);
             const double a = widthOf(ch);
+            if (!blank && !line.isEmpty() && !previous.isEmpty() && breaksBetween(previous, ch)) lastBreak = line.size();
             while (!blank && !line.isEmpty() && w + a > width + kEps) {
-                if (atBlanks && lastBlank > 0) {
-                    out.push_back(withoutTrailingBlanks(line.left(lastBlank)));
-                    line = line.mid(lastBlank + 1);
+                if (lastBreak > 0 && breaks == Breaks::AtPlaces) {
+                    out.push_back(withoutTrailingBlanks(line.left(lastBreak)));
+                    line = line.mid(lastBreak);
                     while (!line.isEmpty() && isBlank(line.left(1))) line.remove(0, 1);
-                } else {
+                } else if (breaks == Breaks::Anywhere) {
                     out.push_back(withoutTrailingBlanks(line));
                     line.clear();
+                } else {
+                    break;  // a word wider than its line: it stays whole
                 }
                 broken = true;
-                lastBlank = -1;
+                lastBreak = -1;
                 w = widthOf(line);
             }
             if (blank && line.isEmpty() && broken) continue;
-            if (blank) lastBlank = line.size();
+            if (blank) lastBreak = line.size();
             line += ch;
             w += a;
+            previous = ch;
         }
         out.push_back(withoutTrailingBlanks(line));
     }
@@ -520,32 +585,51 @@ struct Fitted {
     std::vector<double> widths;
     double k = 1;
     bool shortened = false;  // the last line ends in "…"
+    bool hashes = false;     // "#" signs in place of a text with no place to break that does not fit
     bool fits = true;        // false: not even "…" at the least legible size fits
 };
 
+// "#" signs on one line as many as fit a line of `width` (at the font's own size): what is shown
+// of a number, a figure or an identifier that does not fit its frame.
+Fitted hashesFor(double width, double k, const WidthOf& widthOf) {
+    Fitted f;
+    const int n = std::max(1, static_cast<int>(width * kFitSlack / std::max(0.1, widthOf(QStringLiteral("#")))));
+    f.lines = {QString(n, '#')};
+    f.widths = {widthOf(f.lines.front())};
+    f.k = k;
+    f.hashes = true;
+    return f;
+}
+
 // The one fitting rule of every text of a cell: in a room of `room` (along its lines, across
 // them), with lines `lineHeight` apart and the last one `lastLine` high (its glyphs' bottom: a
-// line's blank below its glyphs may stand on the blank of the room) at the font's own `size`: on
-// one line or wrapped over the
-// lines the room has (`wrap`) at the font's own size; else at the largest smaller size down to
-// `least` at which it does; else at `least`, shortened with "…".
+// line's blank below its glyphs may stand on the blank of the room) at the font's own `size`.
+// Words (a text with a place to break, see hasPlaceToBreak) go on one line or wrap at their
+// places over the lines the room has (`wrap`), at the font's own size, else at the largest
+// smaller size down to `least` at which they do. A text with no place to break (a figure, a
+// number with its unit, an identifier), and any text where `wrap` is false, keeps to one line:
+// at its own size, else at the largest smaller size down to `least`. Where that is not enough,
+// a text of several lines' room is broken anywhere, at the largest size down to `least` at
+// which it then fits. Else, at `least`: words shortened with "…"; a text with no place to break
+// is never shortened (it would read as another figure or identifier): "#" signs stand in its
+// place, as for a number too wide for its cell.
 Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least, bool wrap,
                const WidthOf& widthOf) {
     Fitted f;
     least = std::min(size, least);
     const double kLeast = size > 0 ? least / size : 1;
     const QString oneLine = wrap ? text : QString(text).replace(QChar('\n'), QChar(' '));
-    // The lines at scale k: broken at blanks, or anywhere where that takes more lines than the
-    // room has.
-    auto linesAt = [&](double k) {
+    const bool words = wrap && hasPlaceToBreak(text);
+    // The lines at scale k: on one line, or broken as `breaks` says where the room has lines.
+    auto linesAt = [&](double k, std::optional<Breaks> breaks) {
         const double w = room.width() * kFitSlack / k, h = room.height() / k;
         const int maxLines = std::max(1, wrap ? static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1 : 1);
-        std::vector<QString> lines = maxLines > 1 ? wrapLines(text, w, widthOf) : std::vector<QString>{oneLine};
-        if (maxLines > 1 && static_cast<int>(lines.size()) > maxLines) lines = wrapLines(text, w, widthOf, false);
+        std::vector<QString> lines =
+            breaks && maxLines > 1 ? wrapLines(text, w, widthOf, *breaks) : std::vector<QString>{oneLine};
         return std::tuple{std::move(lines), maxLines, w, h};
     };
-    auto fitsAt = [&](double k) {
-        auto [lines, maxLines, w, h] = linesAt(k);
+    auto fitsAt = [&](double k, std::optional<Breaks> breaks) {
+        auto [lines, maxLines, w, h] = linesAt(k, breaks);
         if (h + kEps < lastLine || static_cast<int>(lines.size()) > maxLines) return false;
         std::vector<double> widths;
         for (const QString& l : lines) {
@@ -557,7 +641,8 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         f.k = k;
         return true;
     };
-    if (fitsAt(1)) return f;
+    const std::optional<Breaks> first = words ? std::optional<Breaks>(Breaks::AtPlaces) : std::nullopt;
+    if (fitsAt(1, first)) return f;
     // The scale at which it fits on one line exactly, and the sizes in steps below its own.
     std::vector<double> scales;
     const double whole = widthOf(oneLine);
@@ -569,9 +654,18 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     scales.push_back(kLeast);
     std::sort(scales.begin(), scales.end(), std::greater<>());
     for (double k : scales)
-        if (fitsAt(k)) return f;
-    // Shortened at the least legible size: the lines the room has, the last one ending in "…".
-    auto [lines, maxLines, w, h] = linesAt(kLeast);
+        if (fitsAt(k, first)) return f;
+    // Broken anywhere: at its own size, else at the largest smaller size at which it fits so.
+    if (wrap && fitsAt(1, Breaks::Anywhere)) return f;
+    for (double k : scales)
+        if (wrap && fitsAt(k, Breaks::Anywhere)) return f;
+    // At the least legible size: the lines the room has, the last one ending in "…"; or "#" signs.
+    auto [lines, maxLines, w, h] = linesAt(kLeast, wrap ? std::optional<Breaks>(Breaks::Anywhere) : std::nullopt);
+    if (!words) {
+        f = hashesFor(room.width() / kLeast, kLeast, widthOf);
+        f.fits = h + kEps >= lastLine;
+        return f;
+    }
     f.k = kLeast;
     f.fits = h + kEps >= lastLine;
     if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
@@ -663,7 +757,7 @@ void placeFitted(CellTextLayout& out, const Fitted& f, QSizeF room, double along
     out.k = f.k;
     out.shortened = f.shortened;
     out.fits = f.fits;
-    out.cut = !f.fits;
+    out.cut = !f.fits || f.hashes;  // "#" signs: the text itself cannot be read
     out.size *= f.k;
     out.lineAlign = along;
     double widest = 0;
@@ -708,7 +802,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         cellTextFailed(ws, r, c, cell->value, st.numberFormat, e);
     }
     if (text.empty()) return std::nullopt;
-    const TextMetrics& fm = cellFont.of(st.font, device);
+    cellFont.of(st.font, device);
     // The least legible size on paper, in the sheet's points at the page's zoom.
     const double leastLegible = kLeastLegiblePoints / g.scale;
     const double kVPad = kVPadOnPaper / g.scale;
@@ -737,51 +831,51 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         out.turned = true;
         out.text = qs;
         const double deg = orientationDegrees(st.orientation);
+        // A quarter turn: its lines run along the cell's height and stack across its width.
+        // (Across its lines a turned text keeps twice the blank: a reader measures its glyphs'
+        // box a little wider than the line's.) A number keeps to one line and shows as "#" signs
+        // where it does not fit.
+        const CellTextLayout level = out;
+        auto quarterTurn = [&](double degrees) {
+            CellTextLayout t = level;
+            const QRectF inner = cellRect.adjusted(2 * kVPad, kPad, -2 * kVPad, -kPad);
+            t.degrees = degrees;
+            const bool down = degrees < 0;
+            t.origin = down ? inner.topRight() : inner.bottomLeft();
+            const QSizeF room(inner.height(), inner.width());
+            const double along = down ? vAlign : 1 - vAlign;
+            const double across = down ? 1 - hAlign : hAlign;
+            const Fitted f = fitText(qs, room, t.lineHeight, t.lastLine, st.font.size, leastLegible, !numeric, widthOf);
+            placeFitted(t, f, room, along, across);
+            t.room = inner;
+            return t;
+        };
         if (st.orientation == xlVertical) {
             const QRectF inner = cellRect.adjusted(kPad, kVPad, -kPad, -kVPad);
+            Fitted f = fitStacked(qs, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, widthOf);
+            if (f.shortened) {
+                // Too tall for its cell even at the least legible size: turned a quarter, reading
+                // downward as the stack reads, where its lines hold it whole there.
+                CellTextLayout turned = quarterTurn(-90);
+                if (!turned.shortened && !turned.cut) return turned;
+                // Else a number, a figure or an identifier is never shortened: "#" signs, as for a
+                // number too wide for its cell.
+                if (numeric || !hasPlaceToBreak(qs)) {
+                    f.lines.assign(f.lines.size(), QStringLiteral("#"));
+                    f.widths.assign(f.lines.size(), widthOf(QStringLiteral("#")));
+                    f.shortened = false;
+                    f.hashes = true;
+                }
+            }
             out.stacked = true;
             out.origin = inner.topLeft();
-            Fitted f = fitStacked(qs, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, widthOf);
-            const bool hashes = numeric && f.shortened;
-            if (hashes) {
-                // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
-                f.lines.assign(f.lines.size(), QStringLiteral("#"));
-                f.widths.assign(f.lines.size(), widthOf(QStringLiteral("#")));
-                f.shortened = false;
-            }
             placeFitted(out, f, inner.size(), hAlign, vAlign);
-            if (hashes) out.cut = true;
             // Each character is centred on the stack's middle line where the text is centred.
             out.lineAlign = hAlign;
             out.room = inner;
             return out;
         }
-        if (std::fabs(std::fabs(deg) - 90) < kEps) {
-            // A quarter turn: its lines run along the cell's height and stack across its width.
-            // (Across its lines a turned text keeps twice the blank: a reader measures its
-            // glyphs' box a little wider than the line's.)
-            const QRectF inner = cellRect.adjusted(2 * kVPad, kPad, -2 * kVPad, -kPad);
-            out.degrees = deg;
-            const bool down = deg < 0;
-            out.origin = down ? inner.topRight() : inner.bottomLeft();
-            const QSizeF room(inner.height(), inner.width());
-            const double along = down ? vAlign : 1 - vAlign;
-            const double across = down ? 1 - hAlign : hAlign;
-            Fitted f = fitText(qs, room, out.lineHeight, out.lastLine, st.font.size, leastLegible, !numeric, widthOf);
-            const bool hashes = numeric && f.shortened;
-            if (hashes) {
-                // A number is never shortened: it shows as "#" signs, as one too wide for its cell.
-                const int n = std::max(1, static_cast<int>(room.width() / f.k * kFitSlack /
-                                                           std::max(0.1, fm.horizontalAdvance('#'))));
-                f.lines = {QString(n, '#')};
-                f.widths = {widthOf(f.lines.front())};
-                f.shortened = false;
-            }
-            placeFitted(out, f, room, along, across);
-            if (hashes) out.cut = true;
-            out.room = inner;
-            return out;
-        }
+        if (std::fabs(std::fabs(deg) - 90) < kEps) return quarterTurn(deg);
         // Another angle: one line, made smaller down to the least legible size, then shortened.
         const QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
         out.slanted = true;
@@ -795,22 +889,32 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         QSizeF s = sizeAt(qs, 1);
         double k = std::min({1.0, inner.width() * kFitSlack / std::max(kEps, s.width()),
                              inner.height() * kFitSlack / std::max(kEps, s.height())});
+        auto within = [&](const QString& t) {
+            const QSizeF at = sizeAt(t, k);
+            return at.width() <= inner.width() + kEps && at.height() <= inner.height() + kEps;
+        };
+        bool hashes = false;
         if (k < kLeast) {
             k = kLeast;
-            QString t = qs;
-            while (!t.isEmpty() && (sizeAt(t + ellipsis(), k).width() > inner.width() + kEps ||
-                                    sizeAt(t + ellipsis(), k).height() > inner.height() + kEps))
-                t.chop(t.size() > 1 && t.back().isLowSurrogate() ? 2 : 1);
-            if (t != qs) {
-                out.text = withoutTrailingBlanks(t) + ellipsis();
-                out.shortened = true;
+            if (numeric || !hasPlaceToBreak(qs)) {
+                // A number, a figure or an identifier is never shortened: "#" signs as many as fit.
+                hashes = true;
+                out.text = QStringLiteral("#");
+                while (out.text.size() < qs.size() && within(out.text + '#')) out.text += '#';
+            } else {
+                QString t = qs;
+                while (!t.isEmpty() && !within(t + ellipsis())) t.chop(t.size() > 1 && t.back().isLowSurrogate() ? 2 : 1);
+                if (t != qs) {
+                    out.text = withoutTrailingBlanks(t) + ellipsis();
+                    out.shortened = true;
+                }
             }
         }
         s = sizeAt(out.text, k);
         out.k = k;
         out.size = st.font.size * k;
-        out.fits = s.width() <= inner.width() + kEps && s.height() <= inner.height() + kEps;
-        out.cut = !out.fits;
+        out.fits = within(out.text);
+        out.cut = !out.fits || hashes;
         out.ax = hAlign;
         out.ay = vAlign;
         out.anchor = QPointF(inner.left() + hAlign * inner.width(), inner.top() + vAlign * inner.height());
@@ -831,8 +935,9 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     auto fitted = [&](const QString& t, bool wrap) {
         return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf);
     };
-    if (st.wrapText) {
-        // Wrapped by the painter where it fits so; else by the fitting rule.
+    if (st.wrapText && (widthOf(qs) <= inner.width() + kEps || hasPlaceToBreak(qs))) {
+        // Words wrapped by the painter where they fit so (at their places to break); else, and
+        // a text with no place to break, by the fitting rule.
         out.flags = hflag | vflag | Qt::TextWordWrap;
         const QRectF needed = cellFont.wrappedBounds(inner, out.flags, qs);
         if (within.contains(needed)) {
@@ -916,19 +1021,9 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     // size; a General number then shows fewer decimals (or in scientific form); else it shows
     // as "#" signs, as the application shows a number too wide for its cell.
     Fitted f = fitted(qs, false);
-    if (f.shortened && cell->value.isNumber() && isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
-        for (int width = 10; width >= 5 && f.shortened; --width)
+    if (f.hashes && cell->value.isNumber() && isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
+        for (int width = 10; width >= 5 && f.hashes; --width)
             f = fitted(QString::fromStdString(generalText(cell->value.toDouble(), width)), false);
-    }
-    if (f.shortened) {
-        const double room = inner.width() / f.k;
-        const int n = std::max(1, static_cast<int>(room * kFitSlack / std::max(0.1, fm.horizontalAdvance('#'))));
-        f.lines = {QString(n, '#')};
-        f.widths = {widthOf(f.lines.front())};
-        f.shortened = false;
-        placeFitted(out, f, inner.size(), hAlign, vAlign);
-        out.cut = true;  // the number itself cannot be read
-        return out;
     }
     placeFitted(out, f, inner.size(), hAlign, vAlign);
     return out;

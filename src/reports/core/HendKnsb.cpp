@@ -915,8 +915,10 @@ void drawDiagramCharts(sheet::Worksheet& ws, sheet::Worksheet& data, const KnsbD
         drawVariationChart(ws, data, f, t, pageTop, a, series);
         drawProfileChart(ws, data, f, t, pageTop, a);
         if (rq.kind == KnsbKind::Observed) {
-            // The caption stands at the same height on every page as its chart.
-            sheet::Shape& box = ws.addTextBox(80, 446 + pageTop, 70, 20);
+            // The caption stands at the same height on every page as its chart: in the band
+            // between the variation plot and the profile's plot (which starts 12 pt below the
+            // profile's top), so that no gridline of either runs through it.
+            sheet::Shape& box = ws.addTextBox(80, 408 + pageTop, 70, 20);
             box.text = "標高断面図";
             box.fill = box.border = false;
         }

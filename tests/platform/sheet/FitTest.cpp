@@ -2,8 +2,10 @@
 // digits, full-width kanji, a number of digits written as text, a long name) in cells of
 // several widths and heights, merged or not, level or turned a quarter either way or stacked,
 // with texts in the cells beside them or not. Every word the PDF holds lies inside the frame
-// of its cell, clear of its rules; a text is printed whole where it fits at 6 pt and shortened
-// with "…" only where it does not; a text that fits on one line at its own size keeps it.
+// of its cell, clear of its rules; a text is printed whole where it fits at 6 pt; words are
+// shortened with "…" only where they do not, and a text with no place to break (an identifier,
+// a row of digits) is never shortened: "#" signs stand in its place, and the page check names
+// it; a text that fits on one line at its own size keeps it.
 
 #include "sheet/NumberFormat.h"
 #include "sheet/Render.h"
@@ -96,10 +98,15 @@ TEST(FittingRule, EveryGeneratedTextKeepsInsideItsFrameOnPaper) {
     sheet::writePdf(sheet::paginate(ws), file);
     const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(file, 0);
     ASSERT_FALSE(pages.empty());
-    const std::vector<paper::GlyphFault> faults = paper::checkGlyphsInFrames(pages, recording.texts());
+    // "#" signs in place of a text too big for its frame even at 6 pt are a fault the check
+    // names; nothing else is.
+    auto signs = [](const QString& s) { return !s.isEmpty() && s.count('#') == s.size(); };
+    std::vector<paper::GlyphFault> faults = paper::checkGlyphsInFrames(pages, recording.texts());
+    int named = 0;
+    std::erase_if(faults, [&](const paper::GlyphFault& f) { return signs(f.text) && ++named; });
     EXPECT_TRUE(faults.empty()) << paper::describe(faults);
 
-    int checked = 0, shortened = 0, whole = 0;
+    int checked = 0, shortened = 0, whole = 0, hashed = 0;
     for (const Written& w : cases) {
         const auto it = std::find_if(recording.texts().begin(), recording.texts().end(),
                                      [&](const sheet::DrawnText& t) { return t.row == w.row && t.col == w.col; });
@@ -109,7 +116,9 @@ TEST(FittingRule, EveryGeneratedTextKeepsInsideItsFrameOnPaper) {
         SCOPED_TRACE(w.text + " in " + sheet::cellAddress(w.row, w.col) + " turned " + std::to_string(w.orientation) +
                      ", printed \"" + t.drawn.toStdString() + "\"");
         ++checked;
-        EXPECT_TRUE(t.fits);
+        // An identifier or a row of digits has no place to break; the long name and the
+        // Japanese number have.
+        const bool onePiece = !input.contains(' ') && !input.contains(QString::fromUtf8("点"));
         EXPECT_GE(t.size, 6 - 0.01);
         EXPECT_LE(t.size, w.size + 0.01);
         // The text as the reader finds it in the cell.
@@ -119,20 +128,30 @@ TEST(FittingRule, EveryGeneratedTextKeepsInsideItsFrameOnPaper) {
         // The frame's length along the lines and across them.
         const double along = turned || stacked ? t.frame.height() : t.frame.width();
         const double across = turned || stacked ? t.frame.width() : t.frame.height();
+        // Shortened (or signs) only where the whole text cannot fit at 6 pt: a line at 6 pt
+        // holds a half-width character in every 3 pt of the frame less its blanks (1.5 pt at
+        // each end), and the frame holds a line in every 6 pt across it; a stack a character in
+        // every 6 pt of the frame less its blanks (0.75 pt at each end), and turned it has the
+        // room of a turned text.
+        const double lines = std::floor(across / 6), perLine = std::floor((along - 3) / 3);
         if (t.shortened) {
             ++shortened;
+            EXPECT_FALSE(onePiece) << "a text with no place to break is never shortened";
+            EXPECT_TRUE(t.fits);
             ASSERT_TRUE(printed.endsWith(QChar(0x2026))) << printed.toStdString();
             EXPECT_TRUE(paper::joined(input).startsWith(printed.chopped(1))) << printed.toStdString();
             EXPECT_NEAR(t.size, 6, 0.01);
-            // Shortened only where the whole text cannot fit at 6 pt: a line at 6 pt holds a
-            // half-width character in every 3 pt of the frame less its blanks (1.5 pt at each end),
-            // and the frame holds a line in every 6 pt across it; a stack a character in every
-            // 6 pt of the frame less its blanks (0.75 pt at each end).
-            const double lines = std::floor(across / 6), perLine = std::floor((along - 3) / 3);
             if (stacked) EXPECT_GT(paper::joined(input).size() * 6.0, along - 1.5);
             else EXPECT_GT(units(input), perLine * lines) << "shortened though it fits";
+        } else if (signs(t.drawn)) {
+            ++hashed;
+            EXPECT_TRUE(onePiece) << "words are shortened, not replaced";
+            EXPECT_FALSE(t.fits) << "the check must name it";
+            EXPECT_TRUE(signs(printed)) << printed.toStdString();
+            EXPECT_GT(units(input), perLine * lines) << "signs though it fits";
         } else {
             ++whole;
+            EXPECT_TRUE(t.fits);
             EXPECT_EQ(printed.toStdString(), paper::joined(input).toStdString());
         }
         // A text with room for itself on one line at its own size keeps its size.
@@ -140,9 +159,11 @@ TEST(FittingRule, EveryGeneratedTextKeepsInsideItsFrameOnPaper) {
             EXPECT_NEAR(t.size, w.size, 0.01) << "made smaller though it fits";
         }
     }
+    EXPECT_EQ(named, hashed);
     EXPECT_EQ(checked, 4 * 4 * 4 * 3);
     EXPECT_GT(shortened, 0);
-    EXPECT_GT(whole, shortened);
+    EXPECT_GT(hashed, 0);
+    EXPECT_GT(whole, shortened + hashed);
 }
 
 // A caption runs on over empty neighbours with no rule between: its recorded frame takes them
@@ -192,6 +213,9 @@ TEST(FittingRule, PageCheckHoldsATouchingWordAsAFault) {
         {"touches_right_rule", QRectF(120, 104, 40, 10), "BM2024", true},
         {"touches_bottom_rule", QRectF(102, 110, 40, 10), "BM2024", true},
         {"past_the_left_rule", QRectF(95, 104, 40, 10), "BM2024", true},
+        {"touches_left_rule", QRectF(100.3, 104, 40, 10), "BM2024", true},
+        {"touches_top_rule", QRectF(102, 100.3, 40, 10), "BM2024", true},
+        {"clear_of_the_left_rule_by_the_margin", QRectF(100.6, 104, 40, 10), "BM2024", false},
         {"turned_inside", QRectF(130, 101, 10, 18), "001", false},
         {"turned_past_the_top", QRectF(130, 98, 10, 18), "001", true},
         {"below_six_points", QRectF(102, 104, 20, 5), "BM2024", true},
@@ -215,6 +239,37 @@ TEST(FittingRule, PageCheckHoldsATouchingWordAsAFault) {
         p.words.push_back(w);
         EXPECT_EQ(!paper::checkGlyphsInFrames({p}, {t}).empty(), c.fault) << paper::describe(paper::checkGlyphsInFrames({p}, {t}));
     }
+}
+
+// A real page: a left-aligned text printed at its cell's left blank passes the check; held
+// against a frame that starts a quarter point before its first glyph (the text then runs into
+// the frame's left margin, short of the rule), it fails it.
+TEST(FittingRule, PageCheckHoldsATextInTheLeftMarginAsAFault) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    QTemporaryDir dir;
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.setColumnWidth(1, 20);
+    ws.range("A1").setValue(Variant("BM2024-001"));
+    ws.range("A1").setHorizontalAlignment(sheet::xlLeft);
+    ws.range("A1").Borders().setLineStyle(sheet::xlContinuous);
+    const std::string file = dir.filePath("left.pdf").toStdString();
+    sheet::TextFrameRecording recording;
+    sheet::writePdf(sheet::paginate(ws), file);
+    const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(file, 0);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(recording.texts().size(), 1u);
+    ASSERT_EQ(pages[0].words.size(), 1u);
+    const std::vector<paper::GlyphFault> faults = paper::checkGlyphsInFrames(pages, recording.texts());
+    EXPECT_TRUE(faults.empty()) << paper::describe(faults);
+    std::vector<sheet::DrawnText> moved = recording.texts();
+    const double gap = pages[0].words[0].box.left() - moved[0].frame.left();
+    ASSERT_GT(gap, 0.75) << "the text starts at its cell's blank";
+    moved[0].frame.setLeft(pages[0].words[0].box.left() - 0.25);
+    moved[0].frame.setRight(recording.texts()[0].frame.right());
+    const std::vector<paper::GlyphFault> inMargin = paper::checkGlyphsInFrames(pages, moved);
+    ASSERT_EQ(inMargin.size(), 1u);
+    EXPECT_NE(inMargin[0].what.find("past its frame"), std::string::npos) << paper::describe(inMargin);
 }
 
 }  // namespace fit_test
