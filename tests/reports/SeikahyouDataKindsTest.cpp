@@ -53,6 +53,14 @@ std::map<std::string, int> wordsOf(const Pages& pages) {
     return out;
 }
 
+// The data kinds the correction program computes each correction for: the variation correction
+// kind "0" only, the ellipse correction every kind but "1" and "4", the others every kind.
+bool computedFor(K kind, const std::string& dataKind) {
+    if (kind == K::Hend) return dataKind == "0";
+    if (kind == K::Daen) return dataKind != "1" && dataKind != "4";
+    return true;
+}
+
 // What the correction program can have left for a route of a data kind.
 enum class State { Saved, NotSaved, NotComputed };
 
@@ -79,11 +87,11 @@ constexpr long kAdded = 4;
 // data kind "2" for the kinds computed for it.
 bool savedFor(K kind, size_t r) {
     if (r == 0) return true;
-    return r == 3 && rc::seikahyouCorrectionComputed(kind, "2");
+    return r == 3 && computedFor(kind, "2");
 }
 State stateOf(K kind, size_t r) {
     if (savedFor(kind, r)) return State::Saved;
-    return rc::seikahyouCorrectionComputed(kind, kRoutesOfKinds[r].kind) ? State::NotSaved : State::NotComputed;
+    return computedFor(kind, kRoutesOfKinds[r].kind) ? State::NotSaved : State::NotComputed;
 }
 
 std::string fileKind(K k) {
@@ -418,7 +426,7 @@ TEST_F(DataKinds, ARefusalOnlyWhereACorrectionCouldBeSaved) {
         EXPECT_EQ(refused(request(c.kind)), c.refused);
         if (c.kind != K::Daen && c.kind != K::Hend) continue;
         for (const std::string& k : c.kinds)
-            EXPECT_EQ(refused(request(c.kind, true, routeOfKind(k))), rc::seikahyouCorrectionComputed(c.kind, k)) << k;
+            EXPECT_EQ(refused(request(c.kind, true, routeOfKind(k))), computedFor(c.kind, k)) << k;
     }
     const std::string message = rc::seikahyouNoCorrectionMessage(request(K::Hend, true, "00000001"));
     EXPECT_NE(message.find("変動補正の路線を読み込んで保存すれば出力できます"), std::string::npos) << message;
@@ -449,7 +457,7 @@ TEST_F(DataKinds, EveryLandscapePageCarriesItsHeadings) {
             std::vector<Row> rows;
             std::string observer = "1";
             for (unsigned k = 0; k < n; ++k) {
-                if (next(5) == 0) observer = std::to_string(1 + next(2));
+                if (next(3) == 0) observer = std::to_string(1 + next(2));
                 Row row{{"標石番号", "G" + std::to_string(r) + "-" + std::to_string(k)}, {"標高", "10.0000"},
                         {"距離", "1000"}, {"測点数", "1"}, {"観測年月日", "20230501"}};
                 if (k + 1 < n) {
