@@ -427,7 +427,8 @@ TEST_F(HendTable, AReferenceDateInAKeptFormPrintsOnEveryPage) {
         const QStringList pages = text.split('\f');
         ASSERT_EQ(pages.size(), 3);
         for (int p = 0; p < 2; ++p)
-            EXPECT_TRUE(pages[p].contains(QString::fromUtf8(printed))) << "page " << p + 1 << "\n" << pages[p].toStdString();
+            EXPECT_TRUE(pages[p].contains(QString::fromUtf8(printed)))
+                << "page " << p + 1 << "\n" << pages[p].toStdString();
     }
 }
 

@@ -432,7 +432,8 @@ private:
     void step() {
         routeHasCorrection_ = corrected_.count({t(sDataKubun), t(s路線番号)}) > 0;
         // A route of a data kind the correction is never computed for prints its own values.
-        routeCorrected_ = !blankUncorrected_ || routeHasCorrection_ || !seikahyouCorrectionComputed(kind_, t(sDataKubun));
+        routeCorrected_ =
+            !blankUncorrected_ || routeHasCorrection_ || !seikahyouCorrectionComputed(kind_, t(sDataKubun));
         if (!started_) {
             firstRowValues();
             started_ = true;

@@ -25,7 +25,8 @@ const char* seikahyouCorrectionName(SeikahyouKind kind);
 
 // The refusal of a results table none of whose routes has the kind's correction saved: the
 // correction program has not saved it (loading the route there and saving it is enough), and
-// every correction and corrected height of the table would be blank. Names the project (and the route of a portrait sheet).
+// every correction and corrected height of the table would be blank. Names the project (and
+// the route of a portrait sheet).
 std::string seikahyouNoCorrectionMessage(const SeikahyouRequest& rq);
 
 // Whether the correction program computes the kind's correction for routes of a data kind
