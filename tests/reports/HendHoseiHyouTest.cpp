@@ -335,8 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                         r[3]["RosenEndDataFlg"] = "-2";
                     },
                     11},
-        FailureCase{"new_point_without_daily_change", [](std::vector<HendRow>& r) { r[3]["新設点Flg"] = "-1"; }, 94},
-        FailureCase{"reference_date_no_date", [](std::vector<HendRow>& r) { r[1]["基準観測日"] = "基準日"; }, 13}),
+        FailureCase{"new_point_without_daily_change", [](std::vector<HendRow>& r) { r[3]["新設点Flg"] = "-1"; }, 94}),
     testsupport::ByNameMember{});
 
 // The report as printed to the PDF printer, read back: headings on every page, the pages
@@ -399,6 +398,37 @@ TEST_F(HendTable, PdfHoldsEveryPageWithPairMeansAndTheReferenceDate) {
             EXPECT_TRUE(pages[0].contains(QStringLiteral("0123/04/01"))) << pages[0].toStdString();
             EXPECT_FALSE(pages[0].contains(QRegularExpression(QStringLiteral("(^|\\s)23/0?4/0?1"))));
         }
+    }
+}
+
+// A reference date in every form the correction program keeps as stored prints on every page
+// as stored (one by today's rule as yyyy/mm/dd), as the results tables print it, never
+// stopping the table.
+TEST_F(HendTable, AReferenceDateInAKeptFormPrintsOnEveryPage) {
+    const std::string printer = rc::choosePdfPrinter();
+    const std::pair<const char*, const char*> forms[] = {{"2005年4月1日", "2005年4月1日"},
+                                                         {"平成17年4月1日", "平成17年4月1日"},
+                                                         {"H17.4.1", "H17.4.1"},
+                                                         {"未定", "未定"},
+                                                         {"2005/4/1", "2005/04/01"}};
+    int n = 0;
+    for (const auto& [stored, printed] : forms) {
+        SCOPED_TRACE(stored);
+        ++n;
+        const std::string route = "0" + std::to_string(n) + "0" + std::to_string(n);
+        addRoute(ordinaryRows(31), route + "    ", vb::Variant(std::string(stored)));
+        build(1, route);
+        pdfAnswer = pf.path("date" + std::to_string(n) + ".pdf");
+        const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, printer, kProjectText,
+                                                                 route, "###0.0000", pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+        const QString text = reports_test::pdfText(*pdfAnswer);
+        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        const QStringList pages = text.split('\f');
+        ASSERT_EQ(pages.size(), 3);
+        for (int p = 0; p < 2; ++p)
+            EXPECT_TRUE(pages[p].contains(QString::fromUtf8(printed)))
+                << "page " << p + 1 << "\n" << pages[p].toStdString();
     }
 }
 

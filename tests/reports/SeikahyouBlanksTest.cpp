@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"variation_landscape", K::Hend, false, "No. 1-002", "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002"},
         SectionCase{"orthometric_landscape", K::Seihyou, false, "No. 1-002 11.2347 11.2347",
                     "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002 -1"},
-        SectionCase{"single_route_landscape", K::Tanrosen, false, "No. 1-002 11.2345 11.2345",
+        SectionCase{"single_route_landscape", K::Tanrosen, false, "No. 1-002 11.2345",
                     "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002"},
         SectionCase{"ellipse_portrait", K::Daen, true, "1-002 11.2345 0.3 11.2348", "230502 1.000 10 -0.5000 0.5002"},
         SectionCase{"variation_portrait", K::Hend, true, "1-002", "230502 1.000 10 -0.5000 0.5002"}),

@@ -58,8 +58,8 @@ const char* const kDaen = "KansokuSeikaDataDaen";
 const char* const kSetLine = "^小計 1\\.000 10 \\S+ %1 \\S+$";
 // Variation kind: P1's second line ends with its mean, correction and corrected difference.
 const char* const kP1Hend = "^230701 1\\.000 10 .*0\\.1000 %1 \\S+$";
-// Ellipse kind: P1's first line "P1 height correction corrected height".
-const char* const kP1Daen = "^P1 10\\.0000 %1 \\S+$";
+// Ellipse kind: P1's first line "P1 height correction" (no corrected height was saved beside it).
+const char* const kP1Daen = "^P1 10\\.0000 %1$";
 
 class SeikahyouEdges : public SeikahyouEdgeRoute, public ::testing::WithParamInterface<EdgeCase> {};
 

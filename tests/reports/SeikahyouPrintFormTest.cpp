@@ -241,8 +241,8 @@ TEST_F(SeikahyouForms, ATableWithNoCorrectionSavedIsRefused) {
     f.cmdPdf.click();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text,
-              "事業番号 1 4151016 の正標高補正の結果が保存されていません。\n補正計算で正標高補正を計算して保存してから"
-              "出力してください。成果表は出力していません。");
+              "事業番号 1 4151016 の正標高補正の結果が保存されていません。\n補正計算で正標高補正の路線を読み込んで"
+              "保存すれば出力できます。成果表は出力していません。");
     EXPECT_FALSE(driven);
 }
 

@@ -162,6 +162,49 @@ TEST_F(ResultsFile, LoopRouteListsTheEndBenchmarkInMidRouteSoIntervalsAddUpToThe
     EXPECT_EQ(records(request("1"), "P07")[1], "P07,2.600,");
 }
 
+// A route's distance counts every interval a row observed: one with a date, or one whose date is
+// blank but whose runs are stored (its P05 line prints its distance); not a route end, not a row
+// that observed nothing, and a short pair once by the mean of its legs (its mean row, a mean
+// without runs, counts nothing).
+TEST(RouteDistance, EveryObservedIntervalOnceAndAPairByTheMeanOfItsLegs) {
+    struct R {
+        const char *bm, *date, *run, *mean, *distance, *flag;
+    };
+    struct Case {
+        const char* name;
+        std::vector<R> rows;
+        double metres;
+    } cases[] = {
+        {"dated", {{"A", "20230501", "1.0", "1.0", "1000", ""}, {"B", "20230502", "1.0", "1.0", "987", ""},
+                   {"C", "", "", "", "0", "-1"}}, 1987},
+        {"blank_date_with_runs", {{"A", "20230501", "1.0", "1.0", "2340", ""}, {"B", "", "1.0", "1.0", "987", ""},
+                                  {"C", "20230503", "1.0", "1.0", "1000", ""}, {"D", "", "", "", "0", "-1"}}, 4327},
+        {"nothing_observed", {{"A", "20230501", "1.0", "1.0", "1000", ""}, {"B", "", "", "", "500", ""},
+                              {"C", "", "", "", "700", "-1"}}, 1000},
+        {"short_pair", {{"P", "20230501", "1.0", "1.0", "301", ""}, {"XF", "", "", "", "0", "-3"},
+                        {"P", "20230502", "1.0", "1.0", "304", ""}, {"XB", "", "", "1.0", "303", "-3"},
+                        {"Q", "20230503", "1.0", "1.0", "250", ""}, {"R", "", "", "", "0", "-1"}}, 553},
+    };
+    for (const Case& c : cases) {
+        core::Block b;
+        b.kind = "0";
+        b.route = "00010001";
+        for (const R& r : c.rows) {
+            core::ResultRow row;
+            row.route = b.route;
+            row.kind = "0";
+            row.bm = row.bmDum = r.bm;
+            row.date = r.date;
+            row.fwdHeight = row.backHeight = r.run;
+            row.mean = r.mean;
+            row.distance = r.distance;
+            row.flag = r.flag;
+            b.rows.push_back(row);
+        }
+        EXPECT_DOUBLE_EQ(core::routeDistance(b), c.metres) << c.name;
+    }
+}
+
 TEST(IntervalRows, EveryRowBeforeTheClosingRowsAndAlwaysTheFirst) {
     struct Case {
         std::vector<std::string> marks;

@@ -175,7 +175,9 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
         w[cProject] = hendProjectKey(projectText);
         w[cRoute] = hendRouteKey(routeText);
         w[cMark] = displayNumber(numbers, f(H::標石番号));
-        w[cRefDate] = referenceDateText(f(H::基準観測日));
+        // As the results tables print it: a stored form that reads as no date by today's rule
+        // (the correction program keeps "H17.4.1" as typed) prints as stored.
+        w[cRefDate] = referenceDateText(f(H::基準観測日), true);
         if (!f(H::新観測年月日).isNull()) {
             w[cNewDate] = f(H::新観測年月日);
             w[cNewDiff] = asNumber(f(H::新観測比高));
@@ -308,12 +310,12 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
                 auto f = [&rs](int column) { return rs.Fields(column).Value(); };
                 const long page = vb::CLng(f(0));
                 if (firstRow) {
-                    put(line, 11, f(2));
+                    putReferenceDate(ws.cells(line, 11), f(2));
                     firstRow = false;
                 }
                 if (page != previousPage) {
                     line = kHendFirstDataRow + kHendPageRows * static_cast<int>(page - 1);
-                    put(line, 11, f(2));
+                    putReferenceDate(ws.cells(line, 11), f(2));
                     previousPage = page;
                 }
                 put(line, 1, f(1));

@@ -484,7 +484,15 @@ void LandscapeLayout::routeHead(int headRow, const SeikahyouRow& w, bool forceWr
         put(headRow, I, vb::Len(project) >= 3 ? vb::Mid(project, 3, 7) : std::string());
         mark(CellOp::DoubleRule, headRow, H);
     }
-    if (k_.referenceDate) putStored(headRow, Q, referenceDateText(w[w基準観測日]));
+    if (k_.referenceDate) {
+        // The reference date as the portrait sheet prints it, written as text: a form the
+        // correction program keeps as typed ("H17.4.1") prints as stored.
+        const vb::Variant date = referenceDateText(w[w基準観測日], true);
+        if (!date.isNull()) {
+            format(headRow, Q, "@");
+            put(headRow, Q, date);
+        }
+    }
     bool taken = false;
     std::string instrumentTaken, rodTaken;
     for (const Footer* found : footers_.of(w)) {
@@ -757,7 +765,12 @@ void LandscapeLayout::firstLineOfRoute(const SeikahyouSheetRow& r, const Group& 
     at_.upper -= 2;
     at_.lower -= 2;
     at_.prevGroupKey = w[wCol107];
+    // The blocks and lines the page holds as written: an observer group changing inside a route
+    // takes a block below the route's head that its count did not foresee, and a route placed
+    // below them must start below that block, never past the page's foot.
+    at_.observerCount = std::max(at_.observerCount, (observerRow_ - at_.pageHeadRow) / kLandscapeBlockRows + 1);
     if (at_.tall) at_.lineCount = 6 * at_.observerCount;
+    at_.lineCount = std::max(at_.lineCount, (at_.lower - at_.pageHeadRow) / 2);
     at_.routeLine = 2;
     const int n = group.lines, m = group.observers;
     const bool stays = m < kLandscapeMaxBlocks && n < kLandscapeLines &&

@@ -62,7 +62,15 @@ std::string seikahyouNoCorrectionMessage(const SeikahyouRequest& rq) {
     if (rq.portrait && (rq.kind == SeikahyouKind::Daen || rq.kind == SeikahyouKind::Hend))
         where += " 路線 " + vb::Trim(rq.routeText);
     return where + " の" + name + "の結果が保存されていません。\n補正計算で" + name +
-           "を計算して保存してから出力してください。成果表は出力していません。";
+           "の路線を読み込んで保存すれば出力できます。成果表は出力していません。";
+}
+
+bool seikahyouCorrectionComputed(SeikahyouKind kind, const std::string& dataKind) {
+    switch (kind) {
+    case SeikahyouKind::Hend: return dataKind == "0";
+    case SeikahyouKind::Daen: return dataKind != "1" && dataKind != "4";
+    default: return true;
+    }
 }
 
 namespace {
@@ -194,14 +202,19 @@ std::string fromResultsAndCorrections(SeikahyouKind kind, const char* join) {
 }
 
 // The data kinds and routes (as stored) of the project whose results have a correction row of
-// the kind: the routes the correction program computed and saved.
+// the kind, among the data kinds the correction is computed for: the routes the correction
+// program computed and saved.
 std::set<std::pair<std::string, std::string>> correctedRoutes(dao::Database& db, SeikahyouKind kind,
                                                               const std::string& jobId, const std::string& project) {
     const std::string sql = "SELECT DISTINCT " + resultColumn(KRow::DataKubun) + ", " + resultColumn(KRow::路線番号) +
                             fromResultsAndCorrections(kind, "INNER JOIN");
     std::set<std::pair<std::string, std::string>> out;
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, dao::Params{vb::Variant(jobId), vb::Variant(project)});
-    for (; !rs.IsEOF(); rs.MoveNext()) out.emplace(textOf(rs.Fields(0).Value()), textOf(rs.Fields(1).Value()));
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        std::string dataKind = textOf(rs.Fields(0).Value());
+        // A row saved for a data kind the correction is not computed for carries no correction.
+        if (seikahyouCorrectionComputed(kind, dataKind)) out.emplace(std::move(dataKind), textOf(rs.Fields(1).Value()));
+    }
     rs.Close();
     return out;
 }
@@ -308,7 +321,7 @@ private:
     // The data kinds and routes with the kind's correction saved; the route of the row being
     // written is one of them (else, when other routes of the project have theirs, its heights,
     // corrections and results print blank).
-    std::set<std::pair<std::string, std::string>> corrected_;
+    std::set<std::pair<std::string, std::string>> corrected_;  // of the kinds it is computed for
     bool routeCorrected_ = true;
     bool routeHasCorrection_ = false;  // the route of the row being written has the correction saved
     bool afterBreak_ = false;          // the row before in the route observed no interval
@@ -418,7 +431,9 @@ private:
 
     void step() {
         routeHasCorrection_ = corrected_.count({t(sDataKubun), t(s路線番号)}) > 0;
-        routeCorrected_ = !blankUncorrected_ || routeHasCorrection_;
+        // A route of a data kind the correction is never computed for prints its own values.
+        routeCorrected_ =
+            !blankUncorrected_ || routeHasCorrection_ || !seikahyouCorrectionComputed(kind_, t(sDataKubun));
         if (!started_) {
             firstRowValues();
             started_ = true;
@@ -583,7 +598,7 @@ private:
         observedOrCarried();
         if (heightCell(w)) {
             w[wCol109] = correctionAmount("##0.0");
-            w[wCol110] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
+            w[wCol110] = correctedHeight();
         }
         sectionCells(w, curKind_ == "3");
         if (!noTemperature()) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
@@ -618,6 +633,15 @@ private:
         return true;
     }
 
+    // The corrected height of a benchmark (ellipse and single-route kinds): the saved result. In
+    // a route whose correction is saved, a benchmark without a saved result had none computed:
+    // blank, never its height before the correction. A route of a data kind the correction is
+    // not computed for stands at its own height.
+    vb::Variant correctedHeight() const {
+        return missing(s補正結果) ? heightWithoutResult() : vb::Variant(fmt(f(s補正結果), numFormat_));
+    }
+    vb::Variant heightWithoutResult() const { return routeHasCorrection_ ? vb::Null : heightText(); }
+
     // The stored correction in mm as a text; a stored text that is no number prints as stored.
     std::string correctionMm() const {
         const vb::StoredNumber c = vb::readStoredNumber(textOf(f(s補正数)));
@@ -640,7 +664,7 @@ private:
         w[wCol108] = heightText();
         if (routeEnd) w[amountCell] = correctionAmount(amountPattern);
         if (kind34()) w[resultCell] = heightText();
-        else if (routeEnd) w[resultCell] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
+        else if (routeEnd) w[resultCell] = correctedHeight();
         if (!routeEnd) closeHeightSet(w, wCol208);
     }
     void daenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol109, wCol110, "##0.0"); }
@@ -823,7 +847,9 @@ private:
         w[wCol208] = meanText(increment_, numFormat_);
         if (!noHeight) {
             w[wCol209] = correctionAmount("##0");
-            w[wCol210] = kind34() || missing(s補正結果) ? heightText() : vb::Variant(num(valueOf(f(s補正結果))));
+            w[wCol210] = kind34()                ? heightText()
+                         : missing(s補正結果) ? heightWithoutResult()
+                                              : vb::Variant(num(valueOf(f(s補正結果))));
         }
         sectionCells(w, false);
         temperatureAndCorrection(w, true);
@@ -841,9 +867,13 @@ bool seikahyouCorrectionSaved(dao::Database& db, const SeikahyouRequest& rq) {
                             " FROM " + std::string(KRow::table) + " K WHERE " + resultColumn(KRow::JobId) +
                             " = ? AND " + resultColumn(KRow::事業番号) + " = ?";
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, dao::Params{vb::Variant(rq.jobId), vb::Variant(project)});
+    // Refused only where a printed route could have the correction: a route of a data kind it
+    // is never computed for prints its own values.
     bool any = false;
-    for (; !rs.IsEOF() && !any; rs.MoveNext())
-        any = printed(textOf(rs.Fields(0).Value()), textOf(rs.Fields(1).Value()));
+    for (; !rs.IsEOF() && !any; rs.MoveNext()) {
+        const std::string dataKind = textOf(rs.Fields(0).Value());
+        any = seikahyouCorrectionComputed(rq.kind, dataKind) && printed(dataKind, textOf(rs.Fields(1).Value()));
+    }
     rs.Close();
     return !any;
 }

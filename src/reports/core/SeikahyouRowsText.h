@@ -24,12 +24,20 @@ inline bool temperatureNotGiven(const std::string& signedTemperature, std::strin
 const char* seikahyouCorrectionName(SeikahyouKind kind);
 
 // The refusal of a results table none of whose routes has the kind's correction saved: the
-// correction program has not computed and saved it, and every correction and corrected height
-// of the table would be blank. Names the project (and the route of a portrait sheet).
+// correction program has not saved it (loading the route there and saving it is enough), and
+// every correction and corrected height of the table would be blank. Names the project (and
+// the route of a portrait sheet).
 std::string seikahyouNoCorrectionMessage(const SeikahyouRequest& rq);
 
+// Whether the correction program computes the kind's correction for routes of a data kind
+// ("0" to "4"): the variation correction for data kind "0" only, the ellipse correction for
+// every kind but "1" and "4", the orthometric and single-route corrections for every kind.
+// A route of another data kind prints its own values, never blanks waiting for a correction.
+bool seikahyouCorrectionComputed(SeikahyouKind kind, const std::string& dataKind);
+
 // True when some route the request prints (the project's routes; a portrait sheet's route) has
-// the kind's correction saved.
+// the kind's correction saved, or when no route it prints is of a data kind the correction is
+// computed for (such routes print their own values).
 bool seikahyouCorrectionSaved(dao::Database& db, const SeikahyouRequest& rq);
 
 }  // namespace reports::core

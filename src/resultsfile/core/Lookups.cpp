@@ -126,11 +126,19 @@ std::vector<size_t> intervalRows(const Block& b) {
     return out;
 }
 
+bool observedInterval(const ResultRow& r) {
+    if (r.flag == "-1") return false;
+    return !r.date.empty() || !r.fwdHeight.empty() || !r.backHeight.empty();
+}
+
 double routeDistance(const Block& b, const Block* before, const Block* after) {
     std::vector<routewalk::Row> rows;
+    std::vector<const ResultRow*> source;  // the result row of each walk row
     rows.reserve(b.rows.size() + 4);
+    source.reserve(b.rows.size() + 4);
     auto add = [&](const Block& of, const ResultRow& r) {
         rows.push_back(routewalk::Row::stored(of.route, r.bm, r.date, r.mean, r.distance, r.height, r.flag));
+        source.push_back(&r);
     };
     // The last two rows of the route before and the first two of the route after, so that a
     // pair split between them is one pair.
@@ -141,8 +149,12 @@ double routeDistance(const Block& b, const Block* before, const Block* after) {
     if (after)
         for (size_t i = 0; i < after->rows.size() && i < 2; ++i) add(*after, after->rows[i]);
     const routewalk::Walk walk(rows, routewalk::Options{});
+    // Every observed interval's stored distance, as its P05 line prints it, also where its date
+    // is blank but its runs are stored; a pair's mean (a mean without runs, or a long pair's
+    // mean line) repeats its legs and counts nothing.
     std::vector<double> counted(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) counted[i] = walk[i].distance;
+    for (size_t i = 0; i < rows.size(); ++i)
+        counted[i] = (walk[i].observed || observedInterval(*source[i])) && !walk[i].meanLine ? rows[i].distance : 0;
     for (const size_t i : routewalk::pairFirstLegs(walk)) {
         counted[i] = routewalk::legsMean(rows[i].distance, rows[i + 2].distance);
         counted[i + 2] = 0;

@@ -121,8 +121,14 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
 // the end mark in mid-route starts an interval like any other.
 std::vector<size_t> intervalRows(const Block& b);
 
+// Whether a row holds an observed interval: not a route end ("-1"), and an observation date
+// or a run's height difference stored. A pair's mean stands on a row without runs; the
+// levelling save stores a distance on such rows too.
+bool observedInterval(const ResultRow& r);
+
 // The distance of a route in metres as every printed paper counts it, from the one walk of its
-// rows: every observed section once, a benchmark observed twice once by the mean of its two
+// rows: the stored distance of every observed interval (a blank date with runs stored
+// included), a pair's mean nothing, a benchmark observed twice once by the mean of its two
 // legs (a whole number of metres, half up). `before` and `after`, the routes around it: a pair
 // whose first leg ends one route and whose second leg opens the next counts once, in the
 // route its first leg ends.
