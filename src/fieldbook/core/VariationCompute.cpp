@@ -50,6 +50,34 @@ void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
     g.cell(i, vcVariation) = mm.millimetres(h - p - r);
 }
 
+// The point rows of benchmarks the previous survey did not have (data kinds that carry a
+// previous date): a benchmark inside a route, reached and left along observed intervals and
+// no leg of a pair, whose interval below has neither a previous date nor a previous mean,
+// while the previous survey reaches it: the interval before it (or before the new points
+// right before it) carries a previous mean. That mean is the previous survey's from the
+// benchmark before to the benchmark after. A benchmark whose own previous height ends a
+// broken chain (no previous mean before it) is no new point: its typed height stands.
+std::vector<char> newPoints(const VarGrid& g, const std::string& kind, const std::vector<int>& rows,
+                            const std::vector<routewalk::Row>& pts) {
+    std::vector<char> out(pts.size(), 0);
+    if (kind != "0" && kind != "3" && kind != "4") return out;
+    // The walk of the present survey tells the legs of pairs.
+    routewalk::Options shape;
+    const routewalk::Walk now(pts, shape);
+    for (std::size_t j = 1; j + 1 < pts.size(); ++j) {
+        const routewalk::Point& p = now[j];
+        if (p.routeStart || p.routeEnd || p.role != routewalk::Role::Plain || !p.observed) continue;
+        if (!pts[j - 1].dated || now[j - 1].meanLine || pts[j].bench == pts[j - 1].bench) continue;
+        if (pts[j + 1].route != pts[j].route) continue;
+        const int r = rows[j];
+        if (!var::blankCell(g.cell(r, vcPrevDate)) || pts[j].diff) continue;
+        // Reached by the previous survey: the interval before carries a previous mean, or the
+        // benchmark before is a new point itself.
+        if (pts[j - 1].diff || out[j - 1]) out[j] = 1;
+    }
+    return out;
+}
+
 bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
 bool intervalRow(const VarGrid& g, int row) { return row >= 2 && row < g.Rows() && row % 2 == 0; }
 
@@ -103,18 +131,36 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
             pts.push_back(std::move(p));
             rows.push_back(i);
         }
+        // Benchmarks the previous survey did not have: each is left out of the previous
+        // survey's walk, so that the previous mean of the interval before it reaches the
+        // benchmark after it, and has no previous height of its own.
+        const std::vector<char> absent = newPoints(g, ctx.kind, rows, pts);
+        std::vector<routewalk::Row> kept;
+        std::vector<std::size_t> keptAt;  // walk row of each kept row
+        keptAt.assign(pts.size(), 0);
+        kept.reserve(pts.size());
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            if (absent[j]) continue;
+            keptAt[j] = kept.size();
+            kept.push_back(pts[j]);
+        }
         routewalk::Options opt;
         opt.grade = ctx.tokyu;
         opt.carryAfterBreak = false;
-        const routewalk::Walk w(pts, opt);
+        const routewalk::Walk w(kept, opt);
         // Each point row gets its previous height and then its variation in one pass over the
         // grid (the rows are every point row in order; a group mean shown on an interval row
         // is read by no variation).
         const var::CellFormat height(ctx.formats.height);
         const var::CellFormat mm(ctx.formats.correction);
         for (std::size_t j = 0; j < pts.size(); ++j) {
-            const routewalk::Point& p = w[j];
             std::string& cell = g.cell(rows[j], vcPrevHeight);
+            if (absent[j]) {
+                cell.clear();
+                writeVariation(g, mm, rows[j]);
+                continue;
+            }
+            const routewalk::Point& p = w[keptAt[j]];
             if (p.shown) cell = height(*p.shown);
             else if (p.junction) cell.clear();  // the previous route ends blank
             if (var::meanShownBelow(p)) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));

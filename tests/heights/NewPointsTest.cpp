@@ -1,0 +1,184 @@
+// Benchmarks new since the previous survey. The office sets the previous survey's mean from
+// the benchmark before a new point to the benchmark after it on the interval before the new
+// point, and leaves the new point's previous date and mean blank: the previous survey's walk
+// goes from the benchmark before straight to the one after, and the new point has no previous
+// height and no variation. Read through the variation editor's save, RAVOTREND's variation
+// book and the variation correction's new points.
+//
+// Heights by hand (grade 1, every run mean exact, no rod correction), 1102 typed 26.0000 and
+// its previous height 26.0000:
+// - one new point: 1102 →(+0.0845) 1107 →(−0.0810) 1106: 1107 26.0845, 1106 26.0035. Previous
+//   1102→1106 0.0045: 1106 was 26.0045, variation −1.0 mm; 1107 blank. The variation
+//   correction's combined section 0.0845 − 0.0810 = 0.0035 against 0.0045: change −0.0010.
+// - two in a row: 1102 →(+0.0845) 1107 →(−0.0400) 1108 →(−0.0410) 1106: 1106 26.0035 again,
+//   1107 and 1108 blank; the combined section 0.0035, change −0.0010.
+// - next to a pair: 1102 → 1103F (+0.2045), 1102 → 1103B (+0.2049), 1103 the mean 26.2047;
+//   1103B →(+0.0500) 1107 →(−0.0300) 1106: 1107 26.2547, 1106 26.2247. Previous the same legs
+//   and 1103→1106 0.0210: 1103F 26.2045, 1103B 26.2049 (mean 26.2047), 1106 26.2257,
+//   variation −1.0; the combined section 0.0200 against 0.0210: change −0.0010.
+// - before a route end: 1102 →(+0.0035) 1106 →(+0.0810) 1107 →(−0.0300) 1108: 1106 26.0035,
+//   1107 26.0845, 1108 26.0545. Previous 1102→1106 0.0045 (1106 26.0045, −1.0 mm) and
+//   1106→1108 0.0480 (1108 26.0525, +2.0 mm); 1107 blank; combined 0.0510 against 0.0480:
+//   change +0.0030.
+
+#include "Pipeline.h"
+#include "ShmJob.h"
+
+#include "trend/core/Hksnb.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace heights {
+namespace {
+
+Leg both(const std::string& from, const std::string& to, Role role, Units run) {
+    Leg l;
+    l.from = from;
+    l.to = to;
+    l.role = role;
+    l.run1 = run;
+    l.run2 = -run;
+    l.dist1 = l.dist2 = 500;
+    return l;
+}
+
+const std::string R1 = "00000101";
+constexpr const char* kPrevDate = "2016/10/01";
+
+// The previous survey of one stored row (in SaveOrder order): its previous mean to the next
+// benchmark the previous survey had (blank: none, and no previous date either).
+struct PrevRow {
+    std::string bench, mean;
+};
+
+struct NewPointCase {
+    std::string name;
+    std::vector<Leg> legs;
+    std::vector<PrevRow> previous;  // one per stored row of the route
+    // What each benchmark row shows after the save: "bench=前回標高/変動量", in row order.
+    std::string saved;
+    // The variation correction: each new point's combined section "bench:new/old/change".
+    std::string combined;
+};
+void PrintTo(const NewPointCase& c, std::ostream* os) { *os << c.name; }
+
+class NewPoints : public ShmJobTest, public ::testing::WithParamInterface<NewPointCase> {};
+
+
+TEST_P(NewPoints, HaveNoPreviousHeightAndTheBenchmarkAfterKeepsItsOwn) {
+    const NewPointCase& c = GetParam();
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{R1, c.legs}};
+    L.typed = {{R1, "1102", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    ASSERT_EQ(g.levelled.size(), c.previous.size()) << dumpText(L, g);
+    {
+        // The previous survey as the office enters it: the first benchmark's previous height,
+        // each interval's previous date and mean; a new point's left blank.
+        dao::Database db = p.open();
+        for (std::size_t i = 0; i < g.levelled.size(); ++i) {
+            const StoredRow& s = g.levelled[i];
+            ASSERT_EQ(s.bench, c.previous[i].bench) << dumpText(L, g);
+            const bool has = !c.previous[i].mean.empty();
+            db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
+                       "SaveOrder = ?",
+                       dao::Params{i == 0 ? vb::Variant("26.0000") : vb::Variant::null(),
+                                   has ? vb::Variant(kPrevDate) : vb::Variant::null(),
+                                   has ? vb::Variant(c.previous[i].mean) : vb::Variant::null(), vb::Variant(s.route),
+                                   vb::Variant(static_cast<std::int32_t>(s.order))});
+        }
+        db.Close();
+    }
+
+    // The variation editor: loaded, computed and saved.
+    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
+    fieldbook::VarGrid grid;
+    Common::Messages m;
+    ASSERT_TRUE(ravo::test::took(fieldbook::openVariation(job, kProject, ctx, grid), m));
+    ASSERT_TRUE(ravo::test::took(fieldbook::Fnc_HendoSave(job, kProject, "0:", grid, ctx), m));
+    std::string saved;
+    for (const StoredRow& s : p.stored())
+        saved += (saved.empty() ? "" : " ") + s.bench + "=" + s.prevHeight + "/" + s.variation;
+    EXPECT_EQ(saved, c.saved) << "variation editor's save";
+
+    // RAVOTREND's variation book built from the stored results prints the same.
+    {
+        vb::TextGrid book = trend::HKsnbSetFcInitToGrid1();
+        trend::HksnbPeriods periods;
+        dao::Database db = p.open();
+        Common::Message bm;
+        ASSERT_TRUE(ravo::test::took(
+            trend::HKsnbGetDbGrid1FromKansokuData(db, job, {trend::routeItem(kProject, R1)}, book, periods), bm))
+            << bm.text;
+        db.Close();
+        std::string lines;
+        for (int r = 1; r < book.Rows(); r += 2) {
+            if (book.at(r, trend::kcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + book.at(r, trend::kcBench) + "=" + book.at(r, trend::kcOld) + "/" +
+                     book.at(r, trend::kcHendo);
+        }
+        EXPECT_EQ(lines, c.saved) << "variation book (RAVOTREND)";
+    }
+
+    // The variation correction: each new point's section combined with the one before it.
+    {
+        namespace h = corr::core::hend;
+        const h::HendFormats f(1);
+        vb::TextGrid hg;
+        h::initGrid(hg);
+        dao::Database db = p.open();
+        h::load(db, {"A", kProject, R1, "0"}, f, hg);
+        db.Close();
+        h::compute(hg, "2027/10/01", f);
+        const std::vector<char> marked = h::newPointRows(hg, f);
+        std::string combined;
+        for (int r = 3; r < hg.Rows(); r += 2) {
+            if (marked.empty() || !marked[static_cast<std::size_t>(r)] || hg.at(r, h::NEW_DIFF).empty()) continue;
+            combined += (combined.empty() ? "" : " ") + hg.at(r, h::BM) + ":" + hg.at(r, h::NEW_DIFF) + "/" +
+                        hg.at(r - 1, h::OLD_DIFF) + "/" + hg.at(r - 1, h::CHANGE);
+        }
+        EXPECT_EQ(combined, c.combined) << "variation correction's new points";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NewPoints,
+    ::testing::Values(
+        NewPointCase{"one_new_point",
+                     {both("1102", "1107", Role::Plain, 845), both("1107", "1106", Role::Plain, -810)},
+                     {{"1102", "0.0045"}, {"1107", ""}, {"1106", ""}},
+                     "1102=26.0000/0.0 1107=/ 1106=26.0045/-1.0",
+                     "1107:0.0035/0.0045/-0.0010"},
+        NewPointCase{"two_new_points_in_a_row",
+                     {both("1102", "1107", Role::Plain, 845), both("1107", "1108", Role::Plain, -400),
+                      both("1108", "1106", Role::Plain, -410)},
+                     {{"1102", "0.0045"}, {"1107", ""}, {"1108", ""}, {"1106", ""}},
+                     "1102=26.0000/0.0 1107=/ 1108=/ 1106=26.0045/-1.0",
+                     "1107:0.0035/0.0045/-0.0010"},
+        NewPointCase{"new_point_after_a_pair",
+                     {both("1102", "1103F", Role::ShortF, 2045), both("1102", "1103B", Role::ShortB, 2049),
+                      both("1103B", "1107", Role::Plain, 500), both("1107", "1106", Role::Plain, -300)},
+                     {{"1102", "0.2045"}, {"1103F", ""}, {"1102", "0.2049"}, {"1103B", "0.0210"}, {"1107", ""},
+                      {"1106", ""}},
+                     "1102=26.0000/0.0 1103F=26.2045/0.0 1102=26.0000/0.0 1103B=26.2049/0.0 1107=/ "
+                     "1106=26.2257/-1.0",
+                     "1107:0.0200/0.0210/-0.0010"},
+        NewPointCase{"new_point_before_a_route_end",
+                     {both("1102", "1106", Role::Plain, 35), both("1106", "1107", Role::Plain, 810),
+                      both("1107", "1108", Role::Plain, -300)},
+                     {{"1102", "0.0045"}, {"1106", "0.0480"}, {"1107", ""}, {"1108", ""}},
+                     "1102=26.0000/0.0 1106=26.0045/-1.0 1107=/ 1108=26.0525/2.0",
+                     "1107:0.0510/0.0480/0.0030"}),
+    [](const ::testing::TestParamInfo<NewPointCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights
