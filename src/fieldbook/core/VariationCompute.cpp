@@ -54,9 +54,9 @@ void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
 // previous date): a benchmark inside a route, reached and left along observed intervals and
 // no leg of a pair, whose interval below has neither a previous date nor a previous mean,
 // while the previous survey reaches it: the interval before it (or before the new points
-// right before it) carries a previous mean. That mean is the previous survey's from the
-// benchmark before to the benchmark after. A benchmark whose own previous height ends a
-// broken chain (no previous mean before it) is no new point: its typed height stands.
+// right before it) carries a previous date and mean. That mean is the previous survey's from
+// the benchmark before to the benchmark after. Previous means entered without dates tell no
+// new point: a benchmark after a blank mean there ends a broken chain, its typed height stands.
 std::vector<char> newPoints(const VarGrid& g, const std::string& kind, const std::vector<int>& rows,
                             const std::vector<routewalk::Row>& pts) {
     std::vector<char> out(pts.size(), 0);
@@ -71,9 +71,9 @@ std::vector<char> newPoints(const VarGrid& g, const std::string& kind, const std
         if (pts[j + 1].route != pts[j].route) continue;
         const int r = rows[j];
         if (!var::blankCell(g.cell(r, vcPrevDate)) || pts[j].diff) continue;
-        // Reached by the previous survey: the interval before carries a previous mean, or the
-        // benchmark before is a new point itself.
-        if (pts[j - 1].diff || out[j - 1]) out[j] = 1;
+        // Reached by the previous survey: the interval before carries a previous date and mean,
+        // or the benchmark before is a new point itself.
+        if ((pts[j - 1].diff && !var::blankCell(g.cell(rows[j - 1], vcPrevDate))) || out[j - 1]) out[j] = 1;
     }
     return out;
 }
