@@ -24,6 +24,7 @@
 #include "Pipeline.h"
 #include "ShmJob.h"
 
+#include "corr/core/Hksb.h"
 #include "trend/core/Hksnb.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,98 @@ INSTANTIATE_TEST_SUITE_P(
                      "1102=26.0000/0.0 1106=26.0045/-1.0 1107=/ 1108=26.0525/2.0",
                      "1107:0.0510/0.0480/0.0030"}),
     [](const ::testing::TestParamInfo<NewPointCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights
+
+namespace heights {
+namespace {
+
+// The variation calculation book from results over a three-route day, on both bases: route 1
+// 1101 (typed 26.0000) → 1102 (+0.1545) and the pair 1102 → 1103F (+0.8000), 1102 → 1103B
+// (+0.8004), ending on it; route 2 from the pair 1103B → 1104 (+0.2010); route 3 from route
+// 1's second benchmark 1102 → 1105 (+0.3010). By hand: 1102 26.1545, 1103F 26.9545, 1103B
+// 26.9549, 1103 their mean 26.9547, 1104 27.1557, 1105 26.4555. No correction is typed, so the
+// orthometric and the ellipse sets hold the same heights. The book passes over the closing
+// rows of routes 1 and 2 and ends on route 3's; each benchmark row shows the height the walk
+// gives it (route 1's 1102 again stands at 26.1545, route 2's 1103B at the mean) and the
+// result the saved set holds. A route whose set was saved without results shows no result.
+// (The levelling stores a section end on 1102 before the pair: 1102 shows on two rows there.)
+class BookFromResults : public ShmJobTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BookFromResults, ThreeRouteDayAtTheWalksHeights) {
+    const bool orthometric = GetParam();
+    const std::string R2 = "00000201", R3 = "00000301";
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{R1,
+                 {both("1101", "1102", Role::Plain, 1545), both("1102", "1103F", Role::ShortF, 8000),
+                  both("1102", "1103B", Role::ShortB, 8004)}},
+                {R2, {both("1103B", "1104", Role::Plain, 2010)}},
+                {R3, {both("1102", "1105", Role::Plain, 3010)}}};
+    L.typed = {{R1, "1101", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    p.corrections(L, modelOf(L), g);
+    namespace hk = corr::core::hksb;
+    const std::vector<std::string> items{hk::routeItem(kProject, R1), hk::routeItem(kProject, R2),
+                                         hk::routeItem(kProject, R3)};
+    auto book = [&] {
+        dao::Database db = p.open();
+        vb::TextGrid grid;
+        hk::initGrid(grid, orthometric);
+        hk::Period period;
+        hk::build(db, "A", orthometric, 1, items, grid, period);
+        db.Close();
+        std::string lines;
+        for (int r = 1; r < grid.Rows(); r += 2)
+            if (!grid.at(r, hk::BM).empty())
+                lines += (lines.empty() ? "" : " ") + grid.at(r, hk::BM) + "=" + grid.at(r, hk::HEIGHT) + "/" +
+                         grid.at(r, hk::RESULT);
+        return std::make_pair(lines, grid);
+    };
+    // The ellipse set is saved as loaded, its corrections never computed: no results there.
+    const std::string want =
+        orthometric ? "1101=26.0000/26.0000 1102=26.1545/26.1545 1102=26.1545/26.1545 1103F=26.9545/26.9545 "
+                      "1102=26.1545/26.1545 1103B=26.9547/26.9547 1102=26.1545/26.1545 1105=26.4555/26.4555"
+                    : "1101=26.0000/ 1102=26.1545/ 1102=26.1545/ 1103F=26.9545/ 1102=26.1545/ 1103B=26.9547/ "
+                      "1102=26.1545/ 1105=26.4555/";
+    auto [lines, grid] = book();
+    EXPECT_EQ(lines, want) << dumpText(L, g);
+
+    // Saved, the book's rows are what its print (row L) reads.
+    {
+        dao::Database db = p.open();
+        hk::save(db, "A", orthometric, "1", grid, hk::Period{"2026", "10", "2026", "10"});
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 水準点番号, 観測比高, 今回観測成果 FROM KansokuSeikaDataHKSNB WHERE 補正値フラグ = ? ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, dao::Params{vb::Variant(orthometric ? "0" : "1")});
+        std::string saved;
+        auto t = [&](int c) {
+            const vb::Variant v = rs.Fields(c).Value();
+            return v.isNull() ? std::string() : vb::Trim(vb::CStr(v));
+        };
+        for (; !rs.IsEOF(); rs.MoveNext()) saved += (saved.empty() ? "" : " ") + t(0) + "=" + t(1) + "/" + t(2);
+        rs.Close();
+        db.Close();
+        EXPECT_EQ(saved, want) << "the saved book";
+    }
+
+    if (orthometric) {
+        // Route 3's set saved without results: its rows show the walk's heights and no result.
+        dao::Database db = p.open();
+        db.Execute("UPDATE KansokuSeikaDataSeihyou SET 標高 = NULL WHERE 路線番号 = ?", dao::Params{vb::Variant(R3)});
+        db.Close();
+        EXPECT_EQ(book().first,
+                  "1101=26.0000/26.0000 1102=26.1545/26.1545 1102=26.1545/26.1545 1103F=26.9545/26.9545 "
+                  "1102=26.1545/26.1545 1103B=26.9547/26.9547 1102=26.1545/ 1105=26.4555/");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, BookFromResults, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "orthometric" : "ellipse"; });
 
 }  // namespace
 }  // namespace heights
