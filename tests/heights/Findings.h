@@ -285,7 +285,7 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
-            } else if (last && closesOnTheEnd(rd.reader)) {
+            } else if (last && (closesOnTheEnd(rd.reader) || (endsOnPairsMean(rd.reader) && secondLeg(*rm, l.bench)))) {
                 expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
             } else {
                 expected = lineHeight(*rm, l.bench, before);
@@ -555,6 +555,17 @@ private:
         return reader == "ellipse load" || reader == "single-route closure load" ||
                reader == "results table rows (ellipse)" || reader.rfind("orthometric ", 0) == 0 ||
                reader == "results file (RAVOFILE, orthometric)";
+    }
+
+    // Readers whose last line, where a pair's second leg ends the route, shows the pair's mean
+    // (the route's end); a route ending on a pair's first leg (its second opening the next
+    // route) shows that leg's estimate.
+    static bool endsOnPairsMean(const std::string& reader) { return reader.rfind("preliminary report", 0) == 0; }
+    static bool secondLeg(const RouteModel& rm, const std::string& bench) {
+        const auto at = rm.pairOf.find(bench);
+        if (at == rm.pairOf.end()) return false;
+        const Pair& p = rm.pairs[at->second];
+        return p.isLong ? bench == p.t : bench == p.b;
     }
 
     static bool firstOf(const std::vector<StoredRow>& rows, std::size_t i) {

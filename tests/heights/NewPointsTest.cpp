@@ -275,3 +275,124 @@ INSTANTIATE_TEST_SUITE_P(Bases, BookFromResults, ::testing::Bool(),
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// The preliminary report of a route ending on a pair (1101 typed 26.0000 → 1102 +0.1545, the
+// pair 1102 → 1103F +0.8000, 1102 → 1103B +0.8004; the next route goes on from 1103B): the
+// route ends at the pair's mean 26.9547 (1103F 26.9545, 1103B 26.9549 by their legs), where
+// the next route's report starts, whether the report starts at the route's first benchmark
+// or inside it; loaded, and saved and opened again.
+class PrelimPairEnd : public ShmJobTest {};
+
+TEST_F(PrelimPairEnd, ReportEndsAtThePairsMean) {
+    const std::string R2 = "00000201";
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{R1,
+                 {both("1101", "1102", Role::Plain, 1545), both("1102", "1103F", Role::ShortF, 8000),
+                  both("1102", "1103B", Role::ShortB, 8004)}},
+                {R2, {both("1103B", "1104", Role::Plain, 2010)}}};
+    L.typed = {{R1, "1101", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2)
+            if (!grid.cell(row, trend::pcBench).empty())
+                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        return lines;
+    };
+    const auto report = [&](const std::string& route, long from, long to, bool reopened) {
+        trend::PrSelection sel{"0:", kProject, route, from, to};
+        trend::PrState st;
+        st.tokyu = 1;
+        st.useTemperature = true;
+        trend::PrGrid grid;
+        Common::Message m;
+        if (!ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
+        if (!reopened) return linesOf(grid);
+        st.sokuhouNo = "1";
+        if (!ravo::test::took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
+        trend::PrState back;
+        back.tokyu = 1;
+        trend::PrGrid again;
+        if (!ravo::test::took(trend::reopenReport(db, job, {sel.kindCaption, kProject, route, "1"}, back, again), m))
+            return "not reopened: " + m.text;
+        return linesOf(again);
+    };
+    std::string rows;
+    for (const StoredRow& s : g.levelled) rows += " " + s.route + ":" + std::to_string(s.order) + ":" + s.bench + "=" + s.height;
+    SCOPED_TRACE(rows);
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "saved and reopened" : "loaded");
+        EXPECT_EQ(report(R1, 1, 6, reopened),
+                  "1101=26.0000 1102=26.1545 1102=26.1545 1103F=26.9545 1102=26.1545 1103B=26.9547");
+        EXPECT_EQ(report(R1, 3, 6, reopened), "1102=26.1545 1103F=26.9545 1102=26.1545 1103B=26.9547");
+        EXPECT_EQ(report(R1, 5, 6, reopened), "1102=26.1545 1103B=26.9547");
+        EXPECT_EQ(report(R2, 1, 2, reopened), "1103B=26.9547 1104=27.1557");
+    }
+    db.Close();
+}
+
+}  // namespace
+}  // namespace heights
+
+namespace heights {
+namespace {
+
+// A route ending on a pair, with a previous survey: the route's end has one previous height,
+// the previous survey's mean of the pair, as its present height is the present mean. The
+// previous survey here: 1101 25.9990, 1101→1102 0.1550, the legs 0.8000 and 0.8006 (1103F
+// 26.9540, 1103B 26.9546, mean 26.9543); the present: 1103F 26.9545, 1103B 26.9549, mean
+// 26.9547. The end row (1103B) stores 前回標高 26.9543 and 変動量 0.4 mm.
+TEST_F(PrelimPairEnd, VariationEditorStoresThePreviousMeanAtTheRouteEnd) {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{R1,
+                 {both("1101", "1102", Role::Plain, 1545), both("1102", "1103F", Role::ShortF, 8000),
+                  both("1102", "1103B", Role::ShortB, 8004)}}};
+    L.typed = {{R1, "1101", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    const std::vector<std::string> means{"0.1550", "", "0.8000", "", "0.8006", ""};
+    {
+        dao::Database db = p.open();
+        for (std::size_t i = 0; i < g.levelled.size(); ++i) {
+            const StoredRow& s = g.levelled[i];
+            const bool has = !means[i].empty();
+            db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
+                       "SaveOrder = ?",
+                       dao::Params{i == 0 ? vb::Variant("25.9990") : vb::Variant::null(),
+                                   has ? vb::Variant(kPrevDate) : vb::Variant::null(),
+                                   has ? vb::Variant(means[i]) : vb::Variant::null(), vb::Variant(s.route),
+                                   vb::Variant(static_cast<std::int32_t>(s.order))});
+        }
+        db.Close();
+    }
+    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
+    fieldbook::VarGrid grid;
+    Common::Messages m;
+    ASSERT_TRUE(ravo::test::took(fieldbook::openVariation(job, kProject, ctx, grid), m));
+    std::string shown;
+    for (int r = 1; r + 1 < grid.Rows(); r += 2)
+        shown += " " + grid.cell(r, fieldbook::vcBench) + "=" + grid.cell(r, fieldbook::vcHeight) + "|" +
+                 grid.cell(r + 1, fieldbook::vcHeight) + "/" + grid.cell(r, fieldbook::vcPrevHeight) + "|" +
+                 grid.cell(r + 1, fieldbook::vcPrevHeight);
+    SCOPED_TRACE(shown);
+    ASSERT_TRUE(ravo::test::took(fieldbook::Fnc_HendoSave(job, kProject, "0:", grid, ctx), m));
+    std::string saved;
+    for (const StoredRow& s : p.stored())
+        saved += (saved.empty() ? "" : " ") + s.bench + "=" + s.prevHeight + "/" + s.variation;
+    EXPECT_EQ(saved, "1101=25.9990/10.0 1102=26.1540/0.5 1102=26.1540/0.5 1103F=26.9540/0.5 1102=26.1540/0.5 "
+                     "1103B=26.9543/0.4");
+}
+
+}  // namespace
+}  // namespace heights
