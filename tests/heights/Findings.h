@@ -285,7 +285,7 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
-            } else if (last && (closesOnTheEnd(rd.reader) || (endsOnPairsMean(rd.reader) && secondLeg(*rm, l.bench)))) {
+            } else if (last && (closesOnTheEnd(rd.reader) || (endsOnPairsMean(rd) && secondLeg(*rm, l.bench)))) {
                 expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
             } else {
                 expected = lineHeight(*rm, l.bench, before);
@@ -334,7 +334,8 @@ public:
                     f_.add(L_, {reader, "変動量 with no previous survey", where, "blank", s.variation, detail});
                 continue;
             }
-            const Units prev = Pipeline::previousHeight(*rm, rows, i);
+            // A route ending on a pair's second leg: the pair's previous mean, as its height is the mean.
+            const Units prev = last && secondLeg(*rm, s.bench) ? rm->end : Pipeline::previousHeight(*rm, rows, i);
             if (blank(s.prevHeight) || unitsOf(s.prevHeight) != prev)
                 f_.add(L_, {reader, "前回標高 kept as entered", where, heightText(L_, prev), s.prevHeight, detail});
             if (blank(s.variation) || std::stod(s.variation) != 0)
@@ -560,7 +561,11 @@ private:
     // Readers whose last line, where a pair's second leg ends the route, shows the pair's mean
     // (the route's end); a route ending on a pair's first leg (its second opening the next
     // route) shows that leg's estimate.
-    static bool endsOnPairsMean(const std::string& reader) { return reader.rfind("preliminary report", 0) == 0; }
+    bool endsOnPairsMean(const Reading& rd) const {
+        // The variation book shows the closing line of its last route only.
+        return rd.reader.rfind("preliminary report", 0) == 0 || rd.reader == "variation editor" ||
+               (rd.reader == "variation book (RAVOTREND)" && !L_.routes.empty() && rd.route == L_.routes.back().route);
+    }
     static bool secondLeg(const RouteModel& rm, const std::string& bench) {
         const auto at = rm.pairOf.find(bench);
         if (at == rm.pairOf.end()) return false;

@@ -390,7 +390,7 @@ TEST_F(PrelimPairEnd, VariationEditorStoresThePreviousMeanAtTheRouteEnd) {
     std::string saved;
     for (const StoredRow& s : p.stored())
         saved += (saved.empty() ? "" : " ") + s.bench + "=" + s.prevHeight + "/" + s.variation;
-    EXPECT_EQ(saved, "1101=25.9990/10.0 1102=26.1540/0.5 1102=26.1540/0.5 1103F=26.9540/0.5 1102=26.1540/0.5 "
+    EXPECT_EQ(saved, "1101=25.9990/1.0 1102=26.1540/0.5 1102=26.1540/0.5 1103F=26.9540/0.5 1102=26.1540/0.5 "
                      "1103B=26.9543/0.4");
 }
 

@@ -161,7 +161,7 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
                 continue;
             }
             const routewalk::Point& p = w[keptAt[j]];
-            if (p.shown) cell = height(*p.shown);
+            if (p.shown) cell = height(*var::gridHeight(p));
             else if (p.junction) cell.clear();  // the previous route ends blank
             if (var::meanShownBelow(p)) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
             writeVariation(g, mm, rows[j]);
