@@ -335,6 +335,16 @@ public:
                 continue;
             }
             // A route ending on a pair's second leg: the pair's previous mean, as its height is the mean.
+            if (L_.newPoints.count(s.bench)) {
+                // New since the previous survey: no previous height, no variation.
+                if (!blank(s.prevHeight))
+                    f_.add(L_, {reader, "前回標高 of a benchmark new since the previous survey", where, "blank",
+                                s.prevHeight, detail});
+                if (!blank(s.variation))
+                    f_.add(L_, {reader, "変動量 of a benchmark new since the previous survey", where, "blank",
+                                s.variation, detail});
+                continue;
+            }
             const Units prev = last && secondLeg(*rm, s.bench) ? rm->end : Pipeline::previousHeight(*rm, rows, i);
             if (blank(s.prevHeight) || unitsOf(s.prevHeight) != prev)
                 f_.add(L_, {reader, "前回標高 kept as entered", where, heightText(L_, prev), s.prevHeight, detail});
@@ -532,6 +542,11 @@ public:
                 if (!blank(l.height)) f_.add(L_, {reader, "with no previous survey", where, "blank", l.height, detail});
                 continue;
             }
+            if (L_.newPoints.count(l.bench)) {
+                if (!blank(l.height))
+                    f_.add(L_, {reader, "of a benchmark new since the previous survey", where, "blank", l.height, detail});
+                continue;
+            }
             if (rm->pairOf.count(l.bench) && !rm->pairs[rm->pairOf.at(l.bench)].isLong) continue;
             if (blank(l.height) || std::stod(l.height) != 0)
                 f_.add(L_, {reader, "with the previous survey equal to this one", where, "0", l.height, detail});
@@ -564,7 +579,8 @@ private:
     bool endsOnPairsMean(const Reading& rd) const {
         // The variation book shows the closing line of its last route only.
         return rd.reader.rfind("preliminary report", 0) == 0 || rd.reader == "variation editor" ||
-               (rd.reader == "variation book (RAVOTREND)" && !L_.routes.empty() && rd.route == L_.routes.back().route);
+               ((rd.reader == "variation book (RAVOTREND)" || rd.reader.rfind("book from results", 0) == 0) &&
+                !L_.routes.empty() && rd.route == L_.routes.back().route);
     }
     static bool secondLeg(const RouteModel& rm, const std::string& bench) {
         const auto at = rm.pairOf.find(bench);
@@ -613,6 +629,7 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
         if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
         p.variationBook(L, g);
         p.corrections(L, M, g);
+        p.resultsBook(L, g);
         p.resultsFile(L, g);
         p.resultsTable(L, M, g);
         p.preliminary(L, g);
