@@ -321,7 +321,15 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
         opt.grade = tokyu;
         walk.emplace(walkRows, opt);
     }
-    auto walked = [&](std::size_t i) -> std::optional<double> { return walk ? walk->shown(i) : std::nullopt; };
+    // A pair leg's row shows its own estimate; a route ending on a pair's second leg ends at
+    // the pair's mean.
+    auto walked = [&](std::size_t i) -> std::optional<double> {
+        if (!walk) return std::nullopt;
+        const routewalk::Point& p = (*walk)[i];
+        const bool pairEnd = p.routeEnd && !p.meanLine && p.mean &&
+                             (p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2);
+        return pairEnd ? p.height : p.shown;
+    };
     Builder b(orthometric, tokyu, g);
     bool lastWasClosing = false;
     std::size_t closing = 0;
