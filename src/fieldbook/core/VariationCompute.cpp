@@ -57,10 +57,18 @@ void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
 // right before it) carries a previous date and mean. That mean is the previous survey's from
 // the benchmark before to the benchmark after. Previous means entered without dates tell no
 // new point: a benchmark after a blank mean there ends a broken chain, its typed height stands.
+// Empty when there is none.
 std::vector<char> newPoints(const VarGrid& g, const std::string& kind, const std::vector<int>& rows,
                             const std::vector<routewalk::Row>& pts) {
+    if (kind != "0" && kind != "3" && kind != "4") return {};
+    // A benchmark inside a route left along an observed interval without a previous date and
+    // mean, after a dated previous mean: without one, there is nothing to tell.
+    bool any = false;
+    for (std::size_t j = 1; j + 1 < pts.size() && !any; ++j)
+        any = pts[j].dated && !pts[j].diff && pts[j - 1].dated && pts[j - 1].diff &&
+              var::blankCell(g.cell(rows[j], vcPrevDate)) && !var::blankCell(g.cell(rows[j - 1], vcPrevDate));
+    if (!any) return {};
     std::vector<char> out(pts.size(), 0);
-    if (kind != "0" && kind != "3" && kind != "4") return out;
     // The walk of the present survey tells the legs of pairs.
     routewalk::Options shape;
     const routewalk::Walk now(pts, shape);
@@ -135,32 +143,35 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         // survey's walk, so that the previous mean of the interval before it reaches the
         // benchmark after it, and has no previous height of its own.
         const std::vector<char> absent = newPoints(g, ctx.kind, rows, pts);
-        std::vector<routewalk::Row> kept;
-        std::vector<std::size_t> keptAt;  // walk row of each kept row
-        keptAt.assign(pts.size(), 0);
-        kept.reserve(pts.size());
-        for (std::size_t j = 0; j < pts.size(); ++j) {
-            if (absent[j]) continue;
-            keptAt[j] = kept.size();
-            kept.push_back(pts[j]);
+        std::vector<std::size_t> keptAt;  // walk row of each kept row (none left out: the same)
+        if (!absent.empty()) {
+            keptAt.assign(pts.size(), 0);
+            std::size_t k = 0;
+            for (std::size_t j = 0; j < pts.size(); ++j) {
+                if (absent[j]) continue;
+                keptAt[j] = k;
+                if (k != j) pts[k] = std::move(pts[j]);
+                ++k;
+            }
+            pts.resize(k);
         }
         routewalk::Options opt;
         opt.grade = ctx.tokyu;
         opt.carryAfterBreak = false;
-        const routewalk::Walk w(kept, opt);
+        const routewalk::Walk w(pts, opt);
         // Each point row gets its previous height and then its variation in one pass over the
         // grid (the rows are every point row in order; a group mean shown on an interval row
         // is read by no variation).
         const var::CellFormat height(ctx.formats.height);
         const var::CellFormat mm(ctx.formats.correction);
-        for (std::size_t j = 0; j < pts.size(); ++j) {
+        for (std::size_t j = 0; j < rows.size(); ++j) {
             std::string& cell = g.cell(rows[j], vcPrevHeight);
-            if (absent[j]) {
+            if (!absent.empty() && absent[j]) {
                 cell.clear();
                 writeVariation(g, mm, rows[j]);
                 continue;
             }
-            const routewalk::Point& p = w[keptAt[j]];
+            const routewalk::Point& p = w[absent.empty() ? j : keptAt[j]];
             if (p.shown) cell = height(*var::gridHeight(p));
             else if (p.junction) cell.clear();  // the previous route ends blank
             if (var::meanShownBelow(p)) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
