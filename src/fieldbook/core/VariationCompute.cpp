@@ -5,6 +5,7 @@
 #include "fieldbook/core/Variation.h"
 #include "fieldbook/core/LevellingText.h"
 
+#include "shared/PreviousWalk.h"
 #include "shared/RouteWalk.h"
 
 #include "fieldbook/core/SectionEdit.h"
@@ -48,42 +49,6 @@ void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
     const double r = lead(g.cell(i, vcRelocation));
     // Through the 15-digit text, so that 0.0034999999999998 reads as 0.0035.
     g.cell(i, vcVariation) = mm.millimetres(h - p - r);
-}
-
-// The point rows of benchmarks the previous survey did not have (data kinds that carry a
-// previous date): a benchmark inside a route, reached and left along observed intervals and
-// no leg of a pair, whose interval below has neither a previous date nor a previous mean,
-// while the previous survey reaches it: the interval before it (or before the new points
-// right before it) carries a previous date and mean. That mean is the previous survey's from
-// the benchmark before to the benchmark after. Previous means entered without dates tell no
-// new point: a benchmark after a blank mean there ends a broken chain, its typed height stands.
-// Empty when there is none.
-std::vector<char> newPoints(const VarGrid& g, const std::string& kind, const std::vector<int>& rows,
-                            const std::vector<routewalk::Row>& pts) {
-    if (kind != "0" && kind != "3" && kind != "4") return {};
-    // A benchmark inside a route left along an observed interval without a previous date and
-    // mean, after a dated previous mean: without one, there is nothing to tell.
-    bool any = false;
-    for (std::size_t j = 1; j + 1 < pts.size() && !any; ++j)
-        any = pts[j].dated && !pts[j].diff && pts[j - 1].dated && pts[j - 1].diff &&
-              var::blankCell(g.cell(rows[j], vcPrevDate)) && !var::blankCell(g.cell(rows[j - 1], vcPrevDate));
-    if (!any) return {};
-    std::vector<char> out(pts.size(), 0);
-    // The walk of the present survey tells the legs of pairs.
-    routewalk::Options shape;
-    const routewalk::Walk now(pts, shape);
-    for (std::size_t j = 1; j + 1 < pts.size(); ++j) {
-        const routewalk::Point& p = now[j];
-        if (p.routeStart || p.routeEnd || p.role != routewalk::Role::Plain || !p.observed) continue;
-        if (!pts[j - 1].dated || now[j - 1].meanLine || pts[j].bench == pts[j - 1].bench) continue;
-        if (pts[j + 1].route != pts[j].route) continue;
-        const int r = rows[j];
-        if (!var::blankCell(g.cell(r, vcPrevDate)) || pts[j].diff) continue;
-        // Reached by the previous survey: the interval before carries a previous date and mean,
-        // or the benchmark before is a new point itself.
-        if ((pts[j - 1].diff && !var::blankCell(g.cell(rows[j - 1], vcPrevDate))) || out[j - 1]) out[j] = 1;
-    }
-    return out;
 }
 
 bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
@@ -139,26 +104,12 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
             pts.push_back(std::move(p));
             rows.push_back(i);
         }
-        // Benchmarks the previous survey did not have: each is left out of the previous
-        // survey's walk, so that the previous mean of the interval before it reaches the
-        // benchmark after it, and has no previous height of its own.
-        const std::vector<char> absent = newPoints(g, ctx.kind, rows, pts);
-        std::vector<std::size_t> keptAt;  // walk row of each kept row (none left out: the same)
-        if (!absent.empty()) {
-            keptAt.assign(pts.size(), 0);
-            std::size_t k = 0;
-            for (std::size_t j = 0; j < pts.size(); ++j) {
-                if (absent[j]) continue;
-                keptAt[j] = k;
-                if (k != j) pts[k] = std::move(pts[j]);
-                ++k;
-            }
-            pts.resize(k);
-        }
-        routewalk::Options opt;
-        opt.grade = ctx.tokyu;
-        opt.carryAfterBreak = false;
-        const routewalk::Walk w(pts, opt);
+        // The previous survey's walk, less the benchmarks it did not have: the previous mean of
+        // the interval before a new point reaches the benchmark after it, and the new point has
+        // no previous height.
+        std::vector<char> previousDated(rows.size(), 0);
+        for (std::size_t j = 0; j < rows.size(); ++j) previousDated[j] = !var::blankCell(g.cell(rows[j], vcPrevDate));
+        const routewalk::PreviousWalk w = routewalk::previousWalk(std::move(pts), previousDated, ctx.tokyu);
         // Each point row gets its previous height and then its variation in one pass over the
         // grid (the rows are every point row in order; a group mean shown on an interval row
         // is read by no variation).
@@ -166,13 +117,13 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         const var::CellFormat mm(ctx.formats.correction);
         for (std::size_t j = 0; j < rows.size(); ++j) {
             std::string& cell = g.cell(rows[j], vcPrevHeight);
-            if (!absent.empty() && absent[j]) {
+            if (!w.at[j]) {
                 cell.clear();
                 writeVariation(g, mm, rows[j]);
                 continue;
             }
-            const routewalk::Point& p = w[absent.empty() ? j : keptAt[j]];
-            if (p.shown) cell = height(*var::gridHeight(p));
+            const routewalk::Point& p = w.walk[*w.at[j]];
+            if (p.shown) cell = height(*w.shown(j));
             else if (p.junction) cell.clear();  // the previous route ends blank
             if (var::meanShownBelow(p)) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
             writeVariation(g, mm, rows[j]);
