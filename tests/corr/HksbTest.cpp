@@ -21,11 +21,11 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 // A results row of data kind "0": route, SaveOrder, benchmark, mean difference to the next
-// benchmark, mark, observation date, prefecture.
+// benchmark, mark, observation date, prefecture, the height the levelling stored.
 struct Res {
     std::string route;
     int order;
-    std::string bm, mean, mark = "  ", date, pref = "東京都";
+    std::string bm, mean, mark = "  ", date, pref = "東京都", height = "";
 };
 // A correction row: route, SaveOrder, benchmark, height, correction value, corrected value.
 struct Cor {
@@ -46,11 +46,13 @@ protected:
         for (const Res& r : rs)
             rows.push_back({"A", project, route8(r.route), r.order, "0", r.bm, r.pref, "郡", "町",
                             r.mean.empty() ? vb::Null : vb::Variant(r.mean), r.mark,
-                            r.date.empty() ? vb::Null : vb::Variant(r.date)});
+                            r.date.empty() ? vb::Null : vb::Variant(r.date),
+                            r.height.empty() ? vb::Null : vb::Variant(r.height)});
         db.Close();
         ravo::test::ProgramFolder::insertRows(path, "KansokuSeikaData",
                                               {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号",
-                                               "都道府県", "郡市", "町村", "中数", "RosenEndDataFlg", "観測年月日"},
+                                               "都道府県", "郡市", "町村", "中数", "RosenEndDataFlg", "観測年月日",
+                                               "標高"},
                                               rows);
         db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
     }
@@ -71,7 +73,7 @@ protected:
     // Two routes of one project on the orthometric basis, observed in two periods: A-1 in
     // October 2003 (dates "yyyymmdd"), A-2 in March 2004 (dates "yyyy/mm/dd").
     void twoPeriods() {
-        results({{"A-1", 1, "A", "1.0000", "  ", "20031015"},
+        results({{"A-1", 1, "A", "1.0000", "  ", "20031015", "東京都", "10.0000"},
                  {"A-1", 2, "B", "0.5000", "  ", "20031016"},
                  {"A-1", 3, "C", "", "-1", "20031231"},
                  {"A-2", 1, "C", "-0.2000", "  ", "2004/03/02", "埼玉県"},
@@ -111,8 +113,9 @@ TEST_F(Book, OrthometricBookRunsOnAcrossRoutesAndWidensThePeriodOverBothDateForm
     twoPeriods();
     k::Period period;
     const TextGrid g = buildBook(true, 1, both({"A-1", "A-2"}), period);
-    // Columns 0 to 8, 11 and 14. The closing row of A-1 is passed over: A-2 continues from B;
-    // the closing row of the last route ends the book with its second remark below it.
+    // Columns 0 to 8, 11 and 14. The closing row of A-1 is passed over: A-2 starts where A-1
+    // ends (C); the closing row of the last route ends the book with its second remark below
+    // it. Heights along the walk of the results, results as the saved set holds them.
     const Rows expected = {
         {"R1", "A-1     ", "東京都", "郡", "町", "A", "10.0000", "", "10.0000", "始点", ""},
         {"", "", "", "", "", "", "1.0000", "3", "1.0003", "", ""},
@@ -164,12 +167,12 @@ TEST(BookDates, YearMonthOfBothDateForms) {
 TEST_F(Book, PairMarksANewPointAndResultsNumberedApartFromTheirCorrections) {
     // Results numbered 3, 5, 9 …; the orthometric table numbers its rows 1, 2, 3 … The pair
     // of a forward and backward run carries "-2" on both records; N is a new point that has
-    // no correction row.
-    results({{"B-1", 3, "P", "0.1000"},
-             {"B-1", 5, "5F", "0.2000"},
-             {"B-1", 9, "X", "0.3000", "-2"},
-             {"B-1", 12, "5B", "0.4000", "-2"},
-             {"B-1", 15, "N", "0.5000"},
+    // no correction row. Only P's result was computed: the others print blank.
+    results({{"B-1", 3, "P", "0.1000", "  ", "20050601", "東京都", "5.000"},
+             {"B-1", 5, "5F", "0.2000", "  ", "20050601"},
+             {"B-1", 9, "X", "0.3000", "-2", "20050601"},
+             {"B-1", 12, "5B", "0.4000", "-2", "20050601"},
+             {"B-1", 15, "N", "0.5000", "  ", "20050601"},
              {"B-1", 20, "Q", "", "-1"}});
     corrections(true, {{"B-1", 1, "P", "5.000", "1", "0.101"},
                        {"B-1", 2, "5F", "", "2", "0.202"},
@@ -180,15 +183,14 @@ TEST_F(Book, PairMarksANewPointAndResultsNumberedApartFromTheirCorrections) {
     const TextGrid g = buildBook(true, 2, both({"B-1"}), period);
     const Rows expected = {
         {"P", "5.000", "", "5.000", ""},   {"", "0.1000", "1", "0.101", ""},
-        {"5F", "5.100", "", "5.101", ""},  {"", "0.2000", "2", "0.202", ""},
-        {"X", "5.300", "", "5.303", "-2"}, {"", "0.3000", "3", "0.303", ""},
-        {"5B", "5.600", "", "5.606", "-2"}, {"", "0.4000", "4", "0.404", ""},
-        {"N", "6.000", "", "6.010", ""},   {"", "0.5000", "", "", ""},
-        {"Q", "6.500", "", "6.010", "-1"}, {"", "", "", "", ""},
+        {"5F", "5.100", "", "", ""},       {"", "0.2000", "2", "0.202", ""},
+        {"X", "5.300", "", "", "-2"},      {"", "0.3000", "3", "0.303", ""},
+        {"5B", "5.600", "", "", "-2"},     {"", "0.4000", "4", "0.404", ""},
+        {"N", "6.000", "", "", ""},        {"", "0.5000", "", "", ""},
+        {"Q", "6.500", "", "", "-1"},      {"", "", "", "", ""},
     };
     EXPECT_EQ(cells(g, {5, 6, 7, 8, 14}), expected);
-    // No dates: the period stays open.
-    EXPECT_EQ(period, (k::Period{"9999", "99", "0000", "00"}));
+    EXPECT_EQ(period, (k::Period{"2005", "06", "2005", "06"}));
 }
 
 TEST_F(Book, EllipseBookShowsCorrectionsOnBenchmarkRowsByGrade) {

@@ -831,3 +831,37 @@ TEST(HeightDiffRules, RoundingHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A branch off the chain that the automatic sorting marked neither 往路 nor 復路: no record is
+// made of it, and the build says which sections it left out (the marked route builds as before,
+// and a route without such sections says nothing).
+TEST_F(HeightDiff, SectionsWithoutARunMarkAreNamedWhenLeftOut) {
+    addProject("P", "1級");
+    addSections("P", "R", "0",
+                {section(1, 1, "A", "B", "100", "2", "0.5000", "20", "I"), total(1, "I", "A", "B", "100", "2", "0.5000", "20", "2019/05/01"),
+                 section(2, 1, "B", "A", "100", "2", "-0.5002", "20", "II"),
+                 total(2, "II", "B", "A", "100", "2", "-0.5002", "20", "2019/05/01"),
+                 section(3, 1, "B", "X", "50", "1", "0.1000", "20"), total(3, "", "B", "X", "50", "1", "0.1000", "20", "2019/05/01"),
+                 section(4, 1, "X", "Y", "50", "1", "0.2000", "20"), total(4, "", "X", "Y", "50", "1", "0.2000", "20", "2019/05/01")});
+    addSections("P", "S", "0",
+                {section(1, 1, "C", "D", "100", "2", "0.5000", "20", "I"), total(1, "I", "C", "D", "100", "2", "0.5000", "20", "2019/05/01"),
+                 section(2, 1, "D", "C", "100", "2", "-0.5002", "20", "II"),
+                 total(2, "II", "D", "C", "100", "2", "-0.5002", "20", "2019/05/01")},
+                4);
+    TextGrid g;
+    const BuildResult r = buildTextGrid(job, g);
+    ASSERT_TRUE(r.outcome) << r.outcome.notice().text;
+    ASSERT_EQ(r.outcome.notices.size(), 1u);
+    EXPECT_EQ(r.outcome.notices[0].text,
+              "事業番号 P  路線番号 R  データ形式 0：往路・復路の区分がない区間は比高データに入れていません"
+              "（自動並替で鎖から外れた区間）。\nB→X、X→Y");
+    EXPECT_EQ(r.outcome.notices[0].icon, Icon::Exclamation);
+    std::vector<std::string> benches;
+    for (int row = 1; row < g.Rows(); ++row)
+        if (!g.cell(row, tcBench).empty()) benches.push_back(g.cell(row, tcRosen) + ":" + g.cell(row, tcBench));
+    EXPECT_EQ(benches, (std::vector<std::string>{"R:A", "R:B", "S:C", "S:D"}));
+}
+
+}  // namespace

@@ -174,6 +174,8 @@ Expected expected(Group g, const Layout& l, bool groupsWhole) {
         x[s + 4] = b;
         const Units m = halfUp(a, b);
         (heights ? e.groupMeanHeight : e.groupMeanPrev) = m;
+        // The group ending the route: the route ends at the mean, which its last row shows.
+        if (s + 4 + 1 == n) x[s + 4] = m;
         Units v = m;
         for (std::size_t i = s + 5; i < n; ++i) {
             v += meanOf(i - 1);

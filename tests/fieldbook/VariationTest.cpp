@@ -703,9 +703,10 @@ TEST_P(LongPairMean, ShownBelowTheSecondX) {
     Message m;
     ASSERT_TRUE(took(openVariation(job, "P8", ctx, g), m)) << m.text;
     ASSERT_EQ(g.cell(9, vcBench), "X");
-    EXPECT_EQ(g.cell(9, vcHeight), "51.3004");
+    // Ending the route, X stands at the mean: the route's end is the benchmark's one height.
+    EXPECT_EQ(g.cell(9, vcHeight), c.endsTheRoute ? "51.3002" : "51.3004");
     EXPECT_EQ(g.cell(10, vcHeight), "51.3002");
-    EXPECT_EQ(g.cell(9, vcPrevHeight), "51.3030");
+    EXPECT_EQ(g.cell(9, vcPrevHeight), c.endsTheRoute ? "51.3025" : "51.3030");
     EXPECT_EQ(g.cell(10, vcPrevHeight), "51.3025");
     if (!c.endsTheRoute) {
         EXPECT_EQ(g.intervalDifference(10, vcHeight), "0.1000");
@@ -765,9 +766,13 @@ TEST_F(VariationDb, MinusThreeGroupEndingTheGridIsRebuiltAsInsideIt) {
     EXPECT_EQ(inside.cell(10, vcHeight), "11.5003");
     EXPECT_EQ(inside.cell(10, vcPrevHeight), "11.5125");
     EXPECT_EQ(inside.cell(11, vcHeight), "11.9003");
+    // Ending the route, CB stands at C's mean, its previous height at the previous mean.
     for (int r = 1; r <= 10; ++r)
         for (int c : {vcHeight, vcPrevHeight, vcVariation})
-            EXPECT_EQ(ending.cell(r, c), inside.cell(r, c)) << "row " << r << " column " << c;
+            if (r != 9) EXPECT_EQ(ending.cell(r, c), inside.cell(r, c)) << "row " << r << " column " << c;
+    EXPECT_EQ(ending.cell(9, vcHeight), "11.5003");
+    EXPECT_EQ(ending.cell(9, vcPrevHeight), "11.5125");
+    EXPECT_EQ(ending.cell(9, vcVariation), "-12.2");
 }
 
 TEST_F(VariationDb, MinusThreeMarkOnTheFirstRowReadsNoRowOutsideTheGrid) {

@@ -285,7 +285,7 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
-            } else if (last && closesOnTheEnd(rd.reader)) {
+            } else if (last && (closesOnTheEnd(rd.reader) || (endsOnPairsMean(rd) && secondLeg(*rm, l.bench)))) {
                 expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
             } else {
                 expected = lineHeight(*rm, l.bench, before);
@@ -334,7 +334,18 @@ public:
                     f_.add(L_, {reader, "変動量 with no previous survey", where, "blank", s.variation, detail});
                 continue;
             }
-            const Units prev = Pipeline::previousHeight(*rm, rows, i);
+            // A route ending on a pair's second leg: the pair's previous mean, as its height is the mean.
+            if (L_.newPoints.count(s.bench)) {
+                // New since the previous survey: no previous height, no variation.
+                if (!blank(s.prevHeight))
+                    f_.add(L_, {reader, "前回標高 of a benchmark new since the previous survey", where, "blank",
+                                s.prevHeight, detail});
+                if (!blank(s.variation))
+                    f_.add(L_, {reader, "変動量 of a benchmark new since the previous survey", where, "blank",
+                                s.variation, detail});
+                continue;
+            }
+            const Units prev = last && secondLeg(*rm, s.bench) ? rm->end : Pipeline::previousHeight(*rm, rows, i);
             if (blank(s.prevHeight) || unitsOf(s.prevHeight) != prev)
                 f_.add(L_, {reader, "前回標高 kept as entered", where, heightText(L_, prev), s.prevHeight, detail});
             if (blank(s.variation) || std::stod(s.variation) != 0)
@@ -531,6 +542,11 @@ public:
                 if (!blank(l.height)) f_.add(L_, {reader, "with no previous survey", where, "blank", l.height, detail});
                 continue;
             }
+            if (L_.newPoints.count(l.bench)) {
+                if (!blank(l.height))
+                    f_.add(L_, {reader, "of a benchmark new since the previous survey", where, "blank", l.height, detail});
+                continue;
+            }
             if (rm->pairOf.count(l.bench) && !rm->pairs[rm->pairOf.at(l.bench)].isLong) continue;
             if (blank(l.height) || std::stod(l.height) != 0)
                 f_.add(L_, {reader, "with the previous survey equal to this one", where, "0", l.height, detail});
@@ -555,6 +571,22 @@ private:
         return reader == "ellipse load" || reader == "single-route closure load" ||
                reader == "results table rows (ellipse)" || reader.rfind("orthometric ", 0) == 0 ||
                reader == "results file (RAVOFILE, orthometric)";
+    }
+
+    // Readers whose last line, where a pair's second leg ends the route, shows the pair's mean
+    // (the route's end); a route ending on a pair's first leg (its second opening the next
+    // route) shows that leg's estimate.
+    bool endsOnPairsMean(const Reading& rd) const {
+        // The variation book shows the closing line of its last route only.
+        return rd.reader.rfind("preliminary report", 0) == 0 || rd.reader == "variation editor" ||
+               ((rd.reader == "variation book (RAVOTREND)" || rd.reader.rfind("book from results", 0) == 0) &&
+                !L_.routes.empty() && rd.route == L_.routes.back().route);
+    }
+    static bool secondLeg(const RouteModel& rm, const std::string& bench) {
+        const auto at = rm.pairOf.find(bench);
+        if (at == rm.pairOf.end()) return false;
+        const Pair& p = rm.pairs[at->second];
+        return p.isLong ? bench == p.t : bench == p.b;
     }
 
     static bool firstOf(const std::vector<StoredRow>& rows, std::size_t i) {
@@ -597,6 +629,7 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
         if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
         p.variationBook(L, g);
         p.corrections(L, M, g);
+        p.resultsBook(L, g);
         p.resultsFile(L, g);
         p.resultsTable(L, M, g);
         p.preliminary(L, g);

@@ -73,7 +73,11 @@ struct TypedHeight {
     Units height = 0;
 };
 
-enum class Previous { None, Equal };
+// The previous survey: none; equal to this one; or equal to this one without some of the
+// benchmarks (Layout::newPoints, new since): the office sets the previous mean from the
+// benchmark before a new point to the benchmark after it on the interval before the new
+// point and leaves the new point's previous date and mean blank.
+enum class Previous { None, Equal, NewPoints };
 
 struct Layout {
     std::uint64_t seed = 0;
@@ -85,6 +89,7 @@ struct Layout {
     std::vector<Route> routes;
     std::vector<TypedHeight> typed;
     Previous previous = Previous::None;
+    std::set<std::string> newPoints;  // benchmarks the previous survey did not have (Previous::NewPoints)
     std::set<std::string> shapes;  // what the layout holds, for naming its findings
 
     int legCount() const {
@@ -402,6 +407,7 @@ public:
         for (int ri = 0; ri < routes; ++ri) addRoute(L, ri, ri + 1 < routes);
         if (L.corrected()) avoidHalves(L);
         giveHeights(L);
+        chooseNewPoints(L);
         return L;
     }
 
@@ -559,6 +565,28 @@ private:
         }
     }
 
+    // Benchmarks new since the previous survey, where the data kind carries previous dates:
+    // each a benchmark reached and left by plain legs of its route, met nowhere else, with no
+    // height typed; some of them one after another.
+    void chooseNewPoints(Layout& L) {
+        if (L.previous != Previous::Equal || !(L.kind == "0" || L.kind == "3" || L.kind == "4")) return;
+        if (pick(1, 100) > 50) return;
+        std::map<std::string, int> met;
+        for (const Route& r : L.routes)
+            for (const Leg& l : r.legs) ++met[l.from], ++met[l.to];
+        for (const Route& r : L.routes)
+            for (std::size_t k = 0; k + 1 < r.legs.size(); ++k) {
+                const Leg &l = r.legs[k], &next = r.legs[k + 1];
+                if (l.role != Role::Plain || next.role != Role::Plain || next.from != l.to || met[l.to] != 2 ||
+                    typedAt(L, r.route, l.to) || pick(1, 3) != 1)
+                    continue;
+                L.newPoints.insert(l.to);
+            }
+        if (L.newPoints.empty()) return;
+        L.previous = Previous::NewPoints;
+        L.shapes.insert("benchmark new since the previous survey");
+    }
+
     // A correction exactly half a tenth of a millimetre is rounded by a rule the decimal
     // and the binary readings of the same text may not share: those rod constants are moved.
     void avoidHalves(Layout& L) {
@@ -584,7 +612,9 @@ private:
 inline std::string Layout::describe() const {
     std::string s = "seed " + std::to_string(seed) + ", kind " + kind + ", grade " + std::to_string(grade) +
                     (temperatures ? ", temperatures" : ", no temperatures") + ", rods " + std::to_string(coef) + "/" +
-                    std::to_string(constant) + (previous == Previous::None ? ", no previous survey" : ", previous = this") +
+                    std::to_string(constant) + (previous == Previous::None ? ", no previous survey"
+                     : previous == Previous::Equal ? ", previous = this"
+                                                   : ", previous = this without the new points") +
                     (orthometric ? ", orthometric " + std::to_string(orthometric) + " on the first interval" : "");
     for (const Route& r : routes) {
         s += "\n  route " + r.route + ":";
@@ -592,6 +622,7 @@ inline std::string Layout::describe() const {
             s += " " + l.from + "→" + l.to + "(" + fixed4(l.run1) + "/" + fixed4(l.run2) + ")";
     }
     for (const TypedHeight& t : typed) s += "\n  typed " + t.route + " " + t.bench + " " + fixed4(t.height);
+    for (const std::string& b : newPoints) s += "\n  new since the previous survey " + b;
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "support/Notices.h"
 
 #include "corr/core/Corr.h"
+#include "corr/core/Hksb.h"
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Levelling.h"
 #include "fieldbook/core/Variation.h"
@@ -275,19 +276,36 @@ public:
         }
         for (const std::string& r : order) out.readings.push_back(byRoute[r]);
 
-        if (L.previous == Previous::Equal) {
+        if (L.previous == Previous::Equal || L.previous == Previous::NewPoints) {
             // The previous survey equal to this one: each row's previous height is the height
             // the row shows by the model, its previous mean the interval's mean by the model.
+            // Without the new points: theirs blank, the mean before one reaching the benchmark
+            // after it (the means of the sections in between added).
             dao::Database db = open();
             const std::vector<StoredRow>& rows = out.levelled;
+            const auto isNew = [&](std::size_t i) { return L.newPoints.count(rows[i].bench) > 0; };
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const RouteModel* rm = routeOf(M, rows[i].route);
                 if (!rm) continue;
+                if (isNew(i)) {
+                    db.Execute("UPDATE KansokuSeikaData SET 前回標高 = NULL, 前回観測日 = NULL, 前回中数 = NULL WHERE "
+                               "路線番号 = ? AND SaveOrder = ?",
+                               dao::Params{vb::Variant(rows[i].route), vb::Variant(static_cast<std::int32_t>(rows[i].order))});
+                    continue;
+                }
                 const Units h = previousHeight(*rm, rows, i);
                 vb::Variant mean = vb::Variant::null();
-                if (!rows[i].date.empty() && i + 1 < rows.size() && rows[i + 1].route == rows[i].route)
-                    if (const int k = legIndex(L, rows[i].route, rows[i].bench, rows[i + 1].bench); k >= 0)
-                        mean = vb::Variant(heightText(L, rm->means[static_cast<std::size_t>(k)]));
+                if (!rows[i].date.empty() && i + 1 < rows.size() && rows[i + 1].route == rows[i].route) {
+                    Units sum = 0;
+                    bool all = true;
+                    for (std::size_t j = i; all && j + 1 < rows.size() && rows[j + 1].route == rows[i].route; ++j) {
+                        const int k = legIndex(L, rows[i].route, rows[j].bench, rows[j + 1].bench);
+                        if (k < 0) all = false;
+                        else sum += rm->means[static_cast<std::size_t>(k)];
+                        if (!isNew(j + 1)) break;
+                    }
+                    if (all) mean = vb::Variant(heightText(L, sum));
+                }
                 db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? "
                            "AND SaveOrder = ?",
                            dao::Params{vb::Variant(heightText(L, h)), vb::Variant("2016/10/01"), mean,
@@ -458,6 +476,56 @@ public:
             }
             rd->lines.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcNew), false});
             out.bookVariations.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcHendo), false});
+        }
+    }
+
+    // RAVOCORR's variation calculation book from results of all routes (data kind 0), after
+    // the correction sets were saved: on the orthometric basis each benchmark row's height
+    // (the observed walk) and result (the saved set's); on the ellipse basis its height (the
+    // saved ellipse set's).
+    void resultsBook(const Layout& L, Gathered& out) {
+        if (L.kind != "0") return;
+        namespace hk = corr::core::hksb;
+        std::vector<std::string> items;
+        for (const Route& r : L.routes) items.push_back(hk::routeItem(kProject, r.route));
+        for (const bool orthometric : {true, false}) {
+            vb::TextGrid g;
+            hk::initGrid(g, orthometric);
+            hk::Period period;
+            dao::Database db = open();
+            try {
+                hk::build(db, "A", orthometric, static_cast<std::int16_t>(L.grade), items, g, period);
+            } catch (const std::exception& e) {
+                db.Close();
+                fail(out, "variation calculation book from results", e.what());
+                return;
+            }
+            db.Close();
+            const std::string basis = orthometric ? "orthometric" : "ellipse";
+            std::vector<std::pair<int, Reading>> columns;
+            if (orthometric) {
+                columns.push_back({hk::HEIGHT, Reading{"book from results (" + basis + ", heights)", "", {}, {}}});
+                columns.push_back(
+                    {hk::RESULT, Reading{"book from results (" + basis + ", results)", "", {}, {}, true, true}});
+            } else {
+                columns.push_back({hk::HEIGHT, Reading{"book from results (" + basis + ", heights)", "", {}, {}, false, true}});
+            }
+            for (auto& [col, proto] : columns) {
+                Reading* rd = nullptr;
+                for (int i = 1; i < g.Rows(); i += 2) {
+                    if (g.at(i, hk::BM).empty()) continue;
+                    const std::string route = vb::Trim(g.at(i, hk::ROUTE));
+                    if (!route.empty() || !rd) {
+                        std::string model;
+                        for (const Route& r : L.routes)
+                            if (vb::Trim(r.route) == route) model = r.route;
+                        out.readings.push_back(proto);
+                        rd = &out.readings.back();
+                        rd->route = model;
+                    }
+                    rd->lines.push_back({rd->route, g.at(i, hk::BM), g.at(i, col), false});
+                }
+            }
         }
     }
 

@@ -277,10 +277,15 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             g.set(I, REF_DIFF, fmt(value(corr) + n, f.diff));
         } else if (!newPoints.empty() && newPoints[static_cast<std::size_t>(R)]) {
             // A new point: the previous survey ran from the benchmark before it straight to
-            // the one after it, so the two new sections are combined, dated at their mean.
+            // the one after it, so the new sections are combined, dated at their mean. New
+            // points in a row make one section from the benchmark before the first to the one
+            // after the last, shown on the first; the others show none of their own.
             const int P = R - 2;
+            if (newPoints[static_cast<std::size_t>(P)]) continue;
+            int last = R;
+            while (last + 2 < rows && newPoints[static_cast<std::size_t>(last + 2)]) last += 2;
             const std::string pDate = vb::Trim(g.at(P, NEW_DATE));
-            const std::string nDate = vb::Trim(newDate);
+            const std::string nDate = vb::Trim(g.at(last, NEW_DATE));
             std::string working;
             if (!pDate.empty() && !nDate.empty()) {
                 const std::optional<double> a = dateOf(pDate), b = dateOf(nDate);
@@ -291,7 +296,8 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
                     g.set(R - 1, NEW_DATE, working);
                 }
             }
-            const double s = value(g.at(R - 1, NEW_DIFF)) + value(g.at(R + 1, NEW_DIFF));
+            double s = value(g.at(R - 1, NEW_DIFF));
+            for (int k = R; k <= last; k += 2) s += value(g.at(k + 1, NEW_DIFF));
             g.set(R, NEW_DIFF, fmt(s, f.diff));
             const double o = value(g.at(R - 1, OLD_DIFF));
             const double delta = (s * 10000 - o * 10000) / 10000;

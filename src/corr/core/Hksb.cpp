@@ -5,6 +5,7 @@
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
+#include "shared/RouteWalk.h"
 #include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
@@ -13,6 +14,7 @@
 #include "vb/Strings.h"
 
 #include <cctype>
+#include <optional>
 #include <map>
 #include <utility>
 
@@ -141,6 +143,8 @@ namespace {
 struct BookRow {
     std::string bm, pref, gun, town, mean, flag, date;
     std::string height, corrValue, corrResult, remark1, remark2;
+    std::string observedHeight;  // the stored height of the results row (標高)
+    std::string project, route;
 };
 
 // The correction values of a route on the basis. The orthometric table numbers its rows
@@ -210,8 +214,13 @@ public:
     Builder(bool orthometric, std::int16_t tokyu, TextGrid& g)
         : orthometric_(orthometric), tokyu_(tokyu), f_(tokyu), g_(g) {}
 
-    // The benchmark row of a results row (steps 1 to 4 of a row).
-    void benchmarkRow(const BookRow& row, const std::string& project, const std::string& route, bool firstRowCase) {
+    // The benchmark row of a results row (steps 1 to 4 of a row). On the orthometric basis
+    // `walked` is the benchmark's observed height along the one walk of the routes (blank
+    // when the walk gives none): the book shows it beside the corrected height the saved
+    // orthometric set gives the benchmark, as every other reader of the set shows it; a set
+    // saved without results shows none.
+    void benchmarkRow(const BookRow& row, const std::string& project, const std::string& route,
+                      const std::optional<double>& walked) {
         g_.moveRow(++r_);
         bmRow_ = r_;
         g_.set(r_, MARK, row.flag);
@@ -229,11 +238,9 @@ public:
             if (!cv.empty() && tokyu_ == 1) cv = vb::numberToText(value(cv) * 10);
             g_.set(r_, CORR, cv);
             g_.set(r_, RESULT, row.corrResult);
-        } else if (firstRowCase && r_ == 1) {
-            g_.set(r_, RESULT, row.height);
         } else {
-            g_.set(r_, RESULT, detail::formatNumber(value(prev8_) + value(prevResult_), f_.height));
-            g_.set(r_, HEIGHT, detail::formatNumber(value(prev6_) + value(prevMean_), f_.height));
+            g_.set(r_, HEIGHT, walked ? detail::formatNumber(*walked, f_.height) : std::string());
+            g_.set(r_, RESULT, vb::Trim(row.height).empty() ? std::string() : detail::formatText(row.height, f_.height));
         }
         g_.set(r_, REMARK, row.remark1);
     }
@@ -246,14 +253,11 @@ public:
             g_.set(r_, RESULT, row.corrResult);
         }
         g_.set(r_, REMARK, row.remark2);
-        prev6_ = g_.at(bmRow_, HEIGHT);
-        prev8_ = g_.at(bmRow_, RESULT);
-        prevResult_ = row.corrResult;
-        prevMean_ = row.mean;
     }
 
-    void closingRow(const BookRow& row, const std::string& project, const std::string& route) {
-        benchmarkRow(row, project, route, false);
+    void closingRow(const BookRow& row, const std::string& project, const std::string& route,
+                    const std::optional<double>& walked) {
+        benchmarkRow(row, project, route, walked);
         g_.moveRow(++r_);
         g_.set(r_, REMARK, row.remark2);
     }
@@ -265,7 +269,6 @@ private:
     TextGrid& g_;
     int r_ = 0, bmRow_ = 0;
     std::string last_[5];
-    std::string prev6_, prev8_, prevResult_, prevMean_;
 };
 
 }  // namespace
@@ -274,21 +277,25 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
            const std::vector<std::string>& items, TextGrid& g, Period& period) {
     std::string start = period.yearFrom.empty() ? "999999" : yearMonth(period.yearFrom, period.monFrom);
     std::string end = period.yearTo.empty() ? "000000" : yearMonth(period.yearTo, period.monTo);
-    Builder b(orthometric, tokyu, g);
-    bool lastWasClosing = false;
-    BookRow closing;
-    std::string closingProject, closingRoute;
-    for (const std::string& item : items) {
+    // Every chosen route's rows first: the heights come from the one walk of the routes (each
+    // route a route of its own, in list order: a route starting where the one before ends
+    // goes on from its end, a route starting on an earlier route's benchmark from that
+    // route's height there, a benchmark observed twice at its mean).
+    std::vector<BookRow> rows;
+    std::vector<routewalk::Row> walkRows;
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        const std::string& item = items[n];
         const std::string project = vb::Trim(vb::Left(item, 9));
         const std::string route = route8(vb::Len(item) >= 11 ? vb::Mid(item, 11, 8) : std::string());
         Corrections corrections(db, job, project, route, orthometric);
         dao::Recordset rs = db.OpenRecordset(
             schema::Columns<KSD>{KSD::SaveOrder, KSD::標石番号, KSD::都道府県, KSD::郡市, KSD::町村, KSD::中数,
-                                 KSD::RosenEndDataFlg, KSD::観測年月日}
+                                 KSD::RosenEndDataFlg, KSD::観測年月日, KSD::標高}
                     .selectFrom() +
                 " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0'"
             " ORDER BY SaveOrder",
             dao::dbOpenSnapshot, {job, project, route});
+        const std::string walkKey = std::to_string(n);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             BookRow row;
             row.bm = trimOrEmpty(rs.Fields(1).Value());
@@ -298,27 +305,52 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
             row.mean = trimOrEmpty(rs.Fields(5).Value());
             row.flag = trimOrEmpty(rs.Fields(6).Value());
             row.date = trimOrEmpty(rs.Fields(7).Value());
+            row.observedHeight = trimOrEmpty(rs.Fields(8).Value());
+            row.project = project;
+            row.route = route;
             corrections.fill(trimOrEmpty(rs.Fields(0).Value()), row);
-            if (row.flag == "-1") {
-                // A route's closing row is shown only at the end of the book.
-                lastWasClosing = true;
-                closing = row;
-                closingProject = project;
-                closingRoute = route;
-                continue;
-            }
-            lastWasClosing = false;
-            b.benchmarkRow(row, project, route, true);
-            b.intervalRow(row);
-            const std::string ym = dateYearMonth(row.date);
-            if (!ym.empty()) {
-                if (ym < start) start = ym;
-                if (ym > end) end = ym;
-            }
+            walkRows.push_back(routewalk::Row::stored(walkKey, row.bm, row.flag == "-1" ? std::string() : row.date,
+                                                      row.mean, {}, row.observedHeight, row.flag));
+            rows.push_back(std::move(row));
         }
         rs.Close();
     }
-    if (lastWasClosing) b.closingRow(closing, closingProject, closingRoute);
+    std::optional<routewalk::Walk> walk;
+    if (orthometric) {
+        routewalk::Options opt;
+        opt.grade = tokyu;
+        walk.emplace(walkRows, opt);
+    }
+    // A pair leg's row shows its own estimate; a route ending on a pair's second leg ends at
+    // the pair's mean.
+    auto walked = [&](std::size_t i) -> std::optional<double> {
+        if (!walk) return std::nullopt;
+        const routewalk::Point& p = (*walk)[i];
+        const bool pairEnd = p.routeEnd && !p.meanLine && p.mean &&
+                             (p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2);
+        return pairEnd ? p.height : p.shown;
+    };
+    Builder b(orthometric, tokyu, g);
+    bool lastWasClosing = false;
+    std::size_t closing = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const BookRow& row = rows[i];
+        if (row.flag == "-1") {
+            // A route's closing row is shown only at the end of the book.
+            lastWasClosing = true;
+            closing = i;
+            continue;
+        }
+        lastWasClosing = false;
+        b.benchmarkRow(row, row.project, row.route, walked(i));
+        b.intervalRow(row);
+        const std::string ym = dateYearMonth(row.date);
+        if (!ym.empty()) {
+            if (ym < start) start = ym;
+            if (ym > end) end = ym;
+        }
+    }
+    if (lastWasClosing) b.closingRow(rows[closing], rows[closing].project, rows[closing].route, walked(closing));
     period.yearFrom = vb::Left(start, 4);
     period.monFrom = vb::Right(start, 2);
     period.yearTo = vb::Left(end, 4);

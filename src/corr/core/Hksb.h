@@ -68,8 +68,10 @@ std::string dateYearMonth(const std::string& date);
 
 // Appends the book rows of the routes (items as routeItem gives them, in book order) to the
 // grid, and widens the period to the year-months of the rows read. The closing benchmark of
-// the last route ends the book. On failure the error passes, the grid keeps the rows
-// written and the period is unchanged.
+// the last route ends the book. On the orthometric basis a benchmark row shows the height
+// the one walk of the routes gives it and the result the saved orthometric set holds for it
+// (blank where none was computed). All rows are read before any is written: on failure the
+// error passes, the grid keeps what it held and the period is unchanged.
 void build(dao::Database& db, const std::string& job, bool orthometric, std::int16_t tokyu,
            const std::vector<std::string>& routeItems, TextGrid& g, Period& period);
 

@@ -363,6 +363,9 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
     try {
         const bool mid = sixthIs4(jigyo);
         std::vector<RunTotal> run1, run2;
+        // Sections with neither run mark (a branch the automatic sorting left off the chain):
+        // no record is made of them, and the operator is told which.
+        std::string leftOut;
         {
             std::vector<StoredSection> own;
             std::string running;
@@ -377,6 +380,8 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
                         // The totals of one run are kept in a list of 1000 entries.
                         if (list.size() >= MaxTotals) vb::raise(9);
                         list.push_back({row.from, row.to, row.dist, row.height, row.mean, row.setups, running});
+                    } else {
+                        leftOut += (leftOut.empty() ? "" : "、") + row.from + "→" + row.to;
                     }
                     running.clear();
                 }
@@ -471,6 +476,12 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
         }
         if (!intervals.empty()) endRecord(intervals.back().to);
         count += written;
+        if (!leftOut.empty())
+            return Outcome::done(Message{"事業番号 " + jigyo + "  路線番号 " + rosen + "  データ形式 " + kubun +
+                                             "：往路・復路の区分がない区間は比高データに入れていません"
+                                             "（自動並替で鎖から外れた区間）。\n" +
+                                             leftOut,
+                                         "", Icon::Exclamation});
         return true;
     } catch (const std::exception& e) {
         return failed(e, "FcPrintDataNewOpen");
@@ -816,7 +827,9 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
         else
             continue;
         ++result.routes;
-        if (!built) {
+        if (built) {
+            result.outcome.add(built);  // what the route's records leave out
+        } else {
             result.failed.push_back({{r.jigyo, r.rosen, kubun}, startRow});
             Message m = built.notice();
             m.text += "\n事業番号 " + r.jigyo + "  路線番号 " + r.rosen + "  データ形式 " + kubun +

@@ -5,6 +5,7 @@
 #include "fieldbook/core/Variation.h"
 #include "fieldbook/core/LevellingText.h"
 
+#include "shared/PreviousWalk.h"
 #include "shared/RouteWalk.h"
 
 #include "fieldbook/core/SectionEdit.h"
@@ -103,19 +104,26 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
             pts.push_back(std::move(p));
             rows.push_back(i);
         }
-        routewalk::Options opt;
-        opt.grade = ctx.tokyu;
-        opt.carryAfterBreak = false;
-        const routewalk::Walk w(pts, opt);
+        // The previous survey's walk, less the benchmarks it did not have: the previous mean of
+        // the interval before a new point reaches the benchmark after it, and the new point has
+        // no previous height.
+        std::vector<char> previousDated(rows.size(), 0);
+        for (std::size_t j = 0; j < rows.size(); ++j) previousDated[j] = !var::blankCell(g.cell(rows[j], vcPrevDate));
+        const routewalk::PreviousWalk w = routewalk::previousWalk(std::move(pts), previousDated, ctx.tokyu);
         // Each point row gets its previous height and then its variation in one pass over the
         // grid (the rows are every point row in order; a group mean shown on an interval row
         // is read by no variation).
         const var::CellFormat height(ctx.formats.height);
         const var::CellFormat mm(ctx.formats.correction);
-        for (std::size_t j = 0; j < pts.size(); ++j) {
-            const routewalk::Point& p = w[j];
+        for (std::size_t j = 0; j < rows.size(); ++j) {
             std::string& cell = g.cell(rows[j], vcPrevHeight);
-            if (p.shown) cell = height(*p.shown);
+            if (!w.at[j]) {
+                cell.clear();
+                writeVariation(g, mm, rows[j]);
+                continue;
+            }
+            const routewalk::Point& p = w.walk[*w.at[j]];
+            if (p.shown) cell = height(*w.shown(j));
             else if (p.junction) cell.clear();  // the previous route ends blank
             if (var::meanShownBelow(p)) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
             writeVariation(g, mm, rows[j]);

@@ -257,7 +257,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             std::string& cell = grid.cell(r, vcHeight);
             if (!p.shown) cell.clear();
             else if (p.role == routewalk::Role::LongMean) cell = vb::numberToText(*p.shown);  // the mean line's X
-            else cell = height(*p.shown);
+            else cell = height(*var::gridHeight(p));
             if (p.role == routewalk::Role::LongF) ctx.pairBases.push_back(pts[j].bench.substr(0, pts[j].bench.size() - 1));
             if (var::meanShownBelow(p)) grid.showGroupMean(r + 1, vcHeight, height(*p.mean));
         }
@@ -330,7 +330,7 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
         const routewalk::Walk w(pts, opt);
         for (std::size_t j = 0; j < pts.size(); ++j) {
             if (!named[j]) continue;
-            const std::optional<double> h = w.shown(j);
+            const std::optional<double>& h = var::gridHeight(w[j]);
             grid.cell(named[j], vcHeight) = h ? lv::fmt(*h, ctx.formats.height) : std::string();
             if (var::meanShownBelow(w[j]))
                 grid.showGroupMean(named[j] + 1, vcHeight, lv::fmt(*w[j].mean, ctx.formats.height));

@@ -10,6 +10,7 @@
 #include "vb/FixedFormat.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,19 @@ namespace fieldbook::var {
 // the grid. A long pair's third X row shows the mean as its own height.
 inline bool meanShownBelow(const routewalk::Point& p) {
     return p.mean.has_value() && p.role != routewalk::Role::LongMean;
+}
+
+// Whether a walk row ends its route on a pair's second leg (a short pair's backward benchmark,
+// a long pair's X reached from its backward mark, no mean line after it): the route ends at
+// the pair's mean, the benchmark's one height, and the row shows it.
+inline bool endsRouteOnPairMean(const routewalk::Point& p) {
+    return p.routeEnd && !p.meanLine && p.mean.has_value() &&
+           (p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2);
+}
+// The height a walk row shows in the variation grid: a pair leg's own estimate, except at a
+// route's end on a pair, which shows the pair's mean.
+inline const std::optional<double>& gridHeight(const routewalk::Point& p) {
+    return endsRouteOnPairMean(p) ? p.height : p.shown;
 }
 
 // A display format ("###0.0000", "#0.0", "#0") with its decimals read once: the texts of

@@ -224,7 +224,11 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
                     endBench = t[3];
                     endPrev = previousOf(t);
                     endHendo = t[6];
-                    endHeight = shownText(walk.shown(i));
+                    // A route ending on a pair's second leg ends at the pair's mean.
+                    const routewalk::Point& end = walk[i];
+                    const bool pairEnd = end.routeEnd && !end.meanLine && end.mean &&
+                                         (end.role == routewalk::Role::ShortB || end.role == routewalk::Role::LongX2);
+                    endHeight = shownText(pairEnd ? end.height : end.shown);
                     continue;
                 }
                 grid.moveRow(r + 1);

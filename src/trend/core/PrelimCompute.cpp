@@ -81,10 +81,20 @@ GridWalk gridWalk(const PrGrid& g, const PrState& st, const std::vector<int>& at
 // was not observed the benchmark passed before, else its own known height `own[i]` (a height
 // typed after a break), starts the chain again. Each row shows the height the walk gives it;
 // the first row of a report started inside its route keeps its start height.
+// Whether grid row i (of the benchmark rows `at`) ends the route on a pair's second leg (a
+// short pair's backward benchmark, a long pair's X reached from its backward mark): the route
+// ends at the pair's mean, where the next route starts, and the report's last line shows it
+// (there is no line after it to show the mean on).
+bool endsOnPairMean(const PrGrid& g, const std::vector<int>& at, const GridWalk& walk, std::size_t i) {
+    const routewalk::Role role = walk[i].role;
+    return i + 1 == at.size() && (role == routewalk::Role::ShortB || role == routewalk::Role::LongX2) &&
+           walk[i].routeEnd && !walk[i].meanLine && trimBlanks(g.cell(at[i], pcDate)).empty();
+}
+
 GridWalk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
     GridWalk walk = gridWalk(g, st, at, own);
     for (std::size_t i = walk.off > 0 ? 1 : 0; i < at.size(); ++i) {
-        const std::optional<double> h = walk.shown(i);
+        const std::optional<double> h = endsOnPairMean(g, at, walk, i) ? walk[i].height : walk.shown(i);
         g.cell(at[i], pcChusu) = h ? fmt(*h, st.formats.hyoko) : std::string();
     }
     return walk;
@@ -142,7 +152,8 @@ void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, cons
                              role == Role::LongB || role == Role::LongMean || afterShortPair;
         if (!written || across[i]) continue;
         const std::optional<double> h = role == Role::LongMean ? previous[i].mean ? previous[i].mean : previous.shown(i)
-                                                               : previous.shown(i);
+                                        : endsOnPairMean(g, at, walk, i) ? previous[i].height
+                                                                         : previous.shown(i);
         if (h) g.cell(at[i], pcPrev) = fmt(*h, st.formats.hyoko);
     }
 }
