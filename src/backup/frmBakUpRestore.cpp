@@ -7,6 +7,7 @@
 #include "backup/core/Runs.h"
 
 #include "shared/Common.h"
+#include "shared/FirstStart.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
 #include "vb/FileSystem.h"
@@ -34,7 +35,7 @@ std::unique_ptr<win::SingleInstance> g_instance;
 struct StartSteps {
     std::string appDir;
     std::exception_ptr recoveryFailure;
-    std::vector<std::string> told;  // what the undo of a stopped restore or deleting backup means
+    std::vector<std::string> told;  // what the recovery of a stopped change finished or undid
     std::vector<std::string> letters;
     std::exception_ptr listFailure;
 };
@@ -43,8 +44,12 @@ std::optional<StartSteps> g_prepared;
 StartSteps runStartSteps(const std::string& appDir) {
     StartSteps steps;
     steps.appDir = appDir;
+    // The journalled changes that processes left part-way, in a start's order (a first start, a
+    // catalogue update, then this program's own run), as the main frame's start recovers them:
+    // each whose owner has gone is finished or undone and told; one another program is making
+    // now is left alone (a run refuses while it stands).
     try {
-        backup::recoverInterrupted(appDir, &steps.told);
+        Common::recoverInterruptedChanges(appDir, &steps.told);
     } catch (const std::exception&) {
         steps.recoveryFailure = std::current_exception();
         return steps;
@@ -164,8 +169,8 @@ void frmBakUpRestore::Form_Load() {
     };
     Common::DbPath = Common::GetCommandLine();
     Common::AppDir = Common::ProgramFolder() + "/";
-    // A restore or a deleting backup that a process left part-way is finished or undone
-    // before anything looks at the job: by the steps taken ahead of the window, or here.
+    // A change that a process left part-way (a restore, a deleting backup, a catalogue update,
+    // a first start) is finished or undone before anything looks at the job: by the steps taken ahead of the window, or here.
     std::optional<StartSteps> steps = std::exchange(g_prepared, std::nullopt);
     // The current job read ahead is taken once, and only with the steps it followed.
     const bool readAhead = Common::TakeCurrentJobReadAhead() && steps && steps->appDir == Common::AppDir;

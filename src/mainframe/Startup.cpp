@@ -71,7 +71,7 @@ std::string masterPath() { return Common::AppDir + "RAVOBASE.mdb"; }
 struct StartSteps {
     std::string appDir;
     bool recoveryFailed = false;
-    std::vector<std::string> told;  // what the undo of a stopped restore or deleting backup means
+    std::vector<std::string> told;  // what the recovery of a stopped change finished or undid
     bool changeRunning = false;     // another program is making a journalled change now
 };
 std::optional<StartSteps> g_startSteps;
@@ -79,8 +79,8 @@ std::optional<StartSteps> g_startSteps;
 StartSteps runStartSteps(const std::string& appDir) {
     StartSteps steps;
     steps.appDir = appDir;
-    // A first start or a catalogue update that a process left part-way is finished or
-    // undone before anything looks at the job list.
+    // A first start, a catalogue update or a backup program's run that a process left part-way
+    // is finished or undone, and told, before anything looks at the job list.
     try {
         Common::recoverInterruptedChanges(appDir, &steps.told);
         steps.changeRunning = Common::changeRunning(appDir);

@@ -46,6 +46,11 @@ std::string freeName(const std::string& base, const std::string& suffix) {
     }
 }
 
+// What the operator is told when a start undoes or finishes a first start that a process left
+// part-way (the split is then either not made, and made again by this start, or complete).
+constexpr const char* SplitUndoneText = "初回起動の処理は完了しませんでした。処理前のデータに戻しました。";
+constexpr const char* SplitFinishedText = "中断していた初回起動の処理を完了させました。";
+
 }  // namespace
 
 std::string numberedError(const std::exception& e) {
@@ -150,6 +155,8 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
 
     // Everything is built beside the live files first.
     Journal journal(appDir + FirstStartJournalFile);
+    journal.notice = SplitUndoneText;
+    journal.finishedNotice = SplitFinishedText;
     const std::string emptied = appDir + "RAVOBASE.mdb.split";
     const std::string templ = appDir + "RAVOBASE.mdb.template";
     const std::string cleared = appDir + "RAVOBASE.mdb.cleared";  // the master as it is left
@@ -252,6 +259,8 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
         RAVO_CRASH_POINT("emptied master made");
         journal.ops.push_back({JournalOp::ReplaceDatabase, master, cleared});
         journal.cleanup.push_back(templ);
+        // The backup copy's temporary that an older release wrote under a fixed name.
+        for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(bak + ".copying" + side);
         for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(cleared + side);
     } catch (...) {
         ws.Close();

@@ -46,8 +46,8 @@ void clearMaster(const std::string& masterPath);
 
 // Finishes or undoes a first start, a catalogue update, or a restore or backup of the
 // backup program, that a process left part-way; one that another live process is making is
-// left alone. What the undo of a restore or of a deleting backup means for the operator is
-// added to told. True when there was one. Errors are thrown.
+// left alone. What each change finished or undone means for the operator is added to told, in
+// that order. True when there was one. Errors are thrown.
 bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::string>* told = nullptr);
 
 // Whether another live process is making one of those changes now.

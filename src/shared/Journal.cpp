@@ -257,9 +257,9 @@ bool removeHeldDatabase(const std::string& path) {
 }
 
 void copyDatabaseAtomically(const std::string& from, const std::string& to) {
-    // Temporaries an older release left under this name go with their side files.
-    const std::string temp = to + ".copying";
-    for (const char* side : {"", "-wal", "-shm", "-journal"}) removeAll(temp + side);
+    // The copy is written under a temporary of this process's own (pid and count), which the
+    // start's sweep removes once this process has gone; nothing else beside `to` is touched, so
+    // that another process's copy to the same file keeps its temporary.
     dao::copyDatabaseFile(from, to);
 }
 

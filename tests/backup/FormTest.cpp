@@ -7,7 +7,9 @@
 #include "backup/frmBakUpRestore.h"
 #include "lha/Lha.h"
 #include "shared/Common.h"
+#include "shared/FirstStart.h"
 #include "shared/Journal.h"
+#include "support/ForkedProcess.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Sjis.h"
@@ -305,6 +307,36 @@ void leaveCommittedRestore(ravo::test::ProgramFolder& pf, const std::string& job
     j.save();
 }
 
+// Changes that killed processes left in the program folder: a first start stopped while it
+// prepared, a catalogue update stopped after its commit (it rewrites the job list), and a restore
+// stopped while it prepared, each with the words a recovery tells.
+void leaveEveryKindOfChange(ravo::test::ProgramFolder& pf) {
+    {
+        Common::Journal j(pf.path(Common::FirstStartJournalFile));
+        j.staged.push_back(pf.path("RAVOBASE.mdb.split"));
+        j.notice = "初回起動の処理は完了しませんでした。処理前のデータに戻しました。";
+        j.finishedNotice = "中断していた初回起動の処理を完了させました。";
+        j.save();
+    }
+    std::ofstream(pf.path("RAVOBASE.mdb.split"), std::ios::binary) << "staged";
+    {
+        Common::Journal j(pf.path(Common::CatalogJournalFile));
+        j.state = Common::Journal::State::Commit;
+        j.ops.push_back(Common::JournalOp::writeFile(
+            pf.path("JobData.txt"), vb::toSjis("A,AAA,AAA漢字,1\r\nD,DDD,DDD漢字,1\r\nC,CCC,CCC漢字,2\r\n")));
+        j.notice = "ジョブの変更は完了しませんでした。変更前のデータに戻しました。";
+        j.finishedNotice = "中断していたジョブの変更を完了させました。";
+        j.save();
+    }
+    {
+        Common::Journal j(pf.path(backup::RunJournalFile));
+        j.staged.push_back(pf.path("A.restoring"));
+        j.notice = "リストアは完了しませんでした。リストア前のデータに戻しました。";
+        j.finishedNotice = "中断していたリストアを完了させました。";
+        j.save();
+    }
+}
+
 LoadedWindow shownJob(const std::string& dir, std::vector<std::string> targets, const std::string& job = "A") {
     LoadedWindow w;
     w.path1 = w.path4 = dir + job;
@@ -372,6 +404,15 @@ INSTANTIATE_TEST_SUITE_P(
                           leaveCommittedRestore(pf, vb::toSjis("A,AAA,AAA漢字,1\r\nC,CCC,CCC漢字,2\r\n"), "C,2\r\n");
                       },
                       [](const std::string& dir) { return shownJob(dir, {"A"}, "C"); }, true},
+            StartCase{"EveryLeftChangeRecoveredInAStartsOrderAndTold", leaveEveryKindOfChange,
+                      [](const std::string& dir) {
+                          LoadedWindow w = shownJob(dir, {"D", "C"});
+                          w.messages = {"初回起動の処理は完了しませんでした。処理前のデータに戻しました。",
+                                        "中断していたジョブの変更を完了させました。",
+                                        "リストアは完了しませんでした。リストア前のデータに戻しました。"};
+                          return w;
+                      },
+                      true},
             StartCase{"CurrentJobWithoutGrade", [](ravo::test::ProgramFolder& pf) { pf.writeJobSel("A,x"); },
                       [](const std::string& dir) {
                           LoadedWindow w = systemError(dir + "RAVOBASE.mdb");
@@ -389,6 +430,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Ahead" : "AtLoad");
     });
+
+// A start leaves a change alone that another live program is making (a catalogue update of the
+// main frame): its journal and what it staged stay, and the window shows the job as it is.
+TEST_F(BackupWindow, StartLeavesAChangeAnotherProgramIsMakingAlone) {
+    const std::string journal = pf.path(Common::CatalogJournalFile), staged = pf.path("A_NEW");
+    fs::create_directories(staged);
+    testsupport::ForkedProcess owner([&](auto holdHere) {
+        Common::Journal j(journal);
+        j.staged.push_back(staged);
+        j.notice = "ジョブの変更は完了しませんでした。変更前のデータに戻しました。";
+        j.save();
+        holdHere();
+    });
+    ASSERT_TRUE(owner.started());
+    ASSERT_TRUE(ravosafe::Main());
+    EXPECT_TRUE(messageTexts().empty()) << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(forms::frmBakUpRestore->lblstrJobID.Caption(), "A");
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_TRUE(fs::exists(staged));
+    forms::frmBakUpRestore.reset();
+    owner.kill();
+    // Once that program has gone, the next start undoes what it left and says so.
+    ravosafe::resetForTests();
+    ASSERT_TRUE(ravosafe::Main());
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"ジョブの変更は完了しませんでした。変更前のデータに戻しました。"});
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(staged));
+}
 
 // The steps taken ahead serve the first load only: a window loaded again reads afresh.
 TEST_F(BackupWindow, StepsTakenAheadServeTheFirstLoadOnly) {

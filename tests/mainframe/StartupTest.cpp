@@ -5,6 +5,7 @@
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
 #include "shared/Journal.h"
+#include "vb/FileCalls.h"
 #include "vb/Sjis.h"
 #include "win/SingleInstance.h"
 #include "support/ForkedProcess.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -80,6 +82,72 @@ TEST_F(MainframeFirstStart, SplitsTheMasterIntoOneDatabasePerJob) {
     EXPECT_EQ(frmJobSelect->cmbDisp.ListCount(), 3);
     EXPECT_EQ(frmJobSelect->cmbDisp.List(2), "B ちくＢ 2");
     EXPECT_EQ(Common::DbPath, master());
+}
+
+// File calls under which a process stops for good as it begins the temporary of a file (the
+// name's write temporary): a first start killed there is one stopped at that step.
+class StopsAtTemporaryOf : public vb::FileCalls {
+public:
+    StopsAtTemporaryOf(std::string name, std::function<void()> hold) : prefix_("." + std::move(name) + "."), hold_(std::move(hold)) {}
+    int createNew(const std::filesystem::path& path) override {
+        if (path.filename().string().rfind(prefix_, 0) == 0) hold_();
+        return vb::FileCalls::createNew(path);
+    }
+
+private:
+    std::string prefix_;
+    std::function<void()> hold_;
+};
+
+// A first start killed part-way: the next start undoes it (stopped while it built the jobs'
+// databases beside the master) or finishes it (stopped while it wrote the job list), says which
+// in words, and goes on to the job selection with every job.
+TEST_F(MainframeFirstStart, AStartAfterAKilledFirstStartSaysWhatItDidWithIt) {
+    const struct {
+        const char* stopAt;
+        const char* told;
+    } cases[] = {
+        {"RAVOBASE.mdb.split", "初回起動の処理は完了しませんでした。処理前のデータに戻しました。"},
+        {"JobData.txt", "中断していた初回起動の処理を完了させました。"},
+    };
+    addJobs({{"A", "ちくＡ", "地区Ａ", 1, 0}, {"B", "ちくＢ", "地区Ｂ", 2, 0}});
+    addJobRows({"A", "B"});
+    const std::filesystem::path dir = std::filesystem::path(pf->dir()).parent_path(), golden = container + "/golden";
+    std::filesystem::remove_all(golden);
+    std::filesystem::copy(dir, golden, std::filesystem::copy_options::recursive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(golden, dir, std::filesystem::copy_options::recursive);
+        {
+            testsupport::ForkedProcess killed([&](auto holdHere) {
+                StopsAtTemporaryOf calls(c.stopAt, [&] { holdHere(); });
+                vb::UseFileCalls use(calls);
+                Common::runFirstStart(pf->dir());
+                std::_Exit(3);  // never reached: the first start stops on its way
+            });
+            ASSERT_TRUE(killed.started());
+            ASSERT_TRUE(exists(Common::FirstStartJournalFile));
+        }
+        prompter.clear();
+        ASSERT_TRUE(mainframe::Main());
+        ASSERT_FALSE(prompter.messages().empty());
+        EXPECT_EQ(prompter.messages()[0].text, c.told);
+        EXPECT_EQ(prompter.messages().size(), 1u) << prompter.lastMessage();
+        EXPECT_FALSE(exists(Common::FirstStartJournalFile));
+        EXPECT_EQ(text("JobData.txt"), "A,ちくＡ,地区Ａ,1\r\nB,ちくＢ,地区Ｂ,2\r\n");
+        for (const std::string job : {"A", "B"})
+            EXPECT_EQ(count(path(job + "/RAVOBASE.mdb"), "EditTextData", "JobId = '" + job + "'"), 1) << job;
+        EXPECT_EQ(count(master(), "EditTextData"), 0);
+        ASSERT_TRUE(frmJobSelect.exists());
+        EXPECT_EQ(frmJobSelect->cmbDisp.ListCount(), 3);
+        // The next case starts as a program of its own.
+        const std::string instance = mainframe::InstanceName;
+        mainframe::resetForTests();
+        mainframe::InstanceName = instance;
+        mainframe::setProgramEnd([this] { ++ends; });
+    }
+    std::filesystem::remove_all(golden);
 }
 
 TEST_F(MainframeFirstStart, AnEmptyJobListEmptiesTheMasterAndMakesNoFolder) {

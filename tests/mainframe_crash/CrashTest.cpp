@@ -598,11 +598,19 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
         const auto [stopped, _] = runSubject({"firststart", QString::fromStdString(root + "/prog/")}, n);
         ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
         const std::string prog = root + "/prog/";
-        ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog)) << "step " << n;
+        const bool journalLeft = fs::exists(P(prog + Common::FirstStartJournalFile));
+        std::vector<std::string> told;
+        ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog, &told)) << "step " << n;
         const std::string untouched = untouchedState(root);
         const std::string split = splitState(root);
         EXPECT_TRUE(untouched.empty() || split.empty())
             << "step " << n << "\n  untouched: " << untouched << "\n  split: " << split;
+        // The operator is told in words what the recovery did, and only where it did something.
+        std::vector<std::string> expected;
+        if (journalLeft)
+            expected.push_back(untouched.empty() ? "初回起動の処理は完了しませんでした。処理前のデータに戻しました。"
+                                                 : "中断していた初回起動の処理を完了させました。");
+        EXPECT_EQ(told, expected) << "step " << n;
         // The next start splits again when it finds no job list, and the backup copy keeps
         // every job.
         if (untouched.empty()) {
