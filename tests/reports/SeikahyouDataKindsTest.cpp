@@ -509,7 +509,7 @@ TEST_F(DataKinds, EveryLandscapePageCarriesItsHeadings) {
             shape += " " + s.kind + ":" + s.observers;
         }
         std::sort(printed.begin(), printed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (K kind : {K::Daen, K::Hend}) {
+        for (K kind : {K::Daen, K::Hend, K::Seihyou, K::Tanrosen}) {
             SCOPED_TRACE("job " + std::to_string(job) + " (data kind:observers" + shape + "), " +
                          rc::seikahyouCorrectionName(kind));
             const Pages pages = printPdf(request(kind), "headings" + std::to_string(job));
