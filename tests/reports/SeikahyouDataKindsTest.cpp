@@ -15,12 +15,15 @@
 #include "resultsfile/core/ResultsFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -436,54 +439,126 @@ TEST_F(DataKinds, ARefusalOnlyWhereACorrectionCouldBeSaved) {
 // ---- the page after a change of data kind ----
 
 // Generated projects of short and long routes of every data kind, observer groups changing
-// inside routes: every landscape page opens with its route line and its headings, and every
-// section's mean is on the paper.
+// inside routes, and two written out: a route whose last benchmark alone opens a page, and a
+// route below another of the same observer. Every landscape page opens with its route line and
+// its headings and every section's mean is on the paper; read back page by page, each 小計
+// is the sum of the section distances standing above it on its page (a page without a section
+// has none), each 累計 the route's distances of the pages before and each 合計 the route's
+// whole distance, and the observer of each route's first benchmark stands in the observer
+// column of the page its head is on.
 TEST_F(DataKinds, EveryLandscapePageCarriesItsHeadings) {
     if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    struct Shape {
+        std::string kind, observers;  // one observer ("1" or "2") per benchmark
+    };
+    std::vector<std::vector<Shape>> jobs = {
+        {{"0", "1112211111112"}, {"3", "111"}},  // the end benchmark needs a fourth block
+        {{"0", "11"}, {"1", "1111"}},              // the route below has the same observer
+    };
     unsigned state = 7;
     const auto next = [&state](unsigned n) {
         state = state * 1103515245u + 12345u;
         return (state >> 16) % n;
     };
     for (int job = 0; job < 8; ++job) {
+        std::vector<Shape> routes(2 + next(5));
+        for (Shape& r : routes) {
+            r.kind = std::to_string(next(5));
+            const unsigned n = 2 + next(21);
+            char observer = '1';
+            for (unsigned k = 0; k < n; ++k) {
+                if (next(3) == 0) observer = static_cast<char>('1' + next(2));
+                r.observers += observer;
+            }
+        }
+        jobs.push_back(routes);
+    }
+    const std::map<char, std::string> observerName = {{'1', "山田太郎"}, {'2', "佐藤"}};
+    const QRegularExpression section(QStringLiteral("05/01 (\\d+\\.\\d{3}) (\\d+)")),
+        summed(QStringLiteral("(小計|累計|合計) (\\d+\\.\\d{3})(?: (\\d+))?")), head(QStringLiteral("\\( \\S+ \\) 4151015")),
+        name(QStringLiteral("^(山田太郎|佐藤)"));
+    const auto metres = [](const QString& km) { return std::lround(km.toDouble() * 1000); };
+    for (size_t job = 0; job < jobs.size(); ++job) {
         db.Execute("DELETE FROM KansokuSeikaData");
         std::vector<std::string> means;
-        long meanNo = 1000 + job * 200;
-        const unsigned routes = 2 + next(5);
+        long meanNo = 1000 + static_cast<long>(job) * 200;
         std::string shape;
-        for (unsigned r = 0; r < routes; ++r) {
-            const std::string kind = std::to_string(next(5));
-            const unsigned n = 2 + next(21);
+        // The routes in the order they print (data kind, then route number): the kind and the
+        // first observer of each.
+        std::vector<std::pair<std::string, Shape>> printed;
+        for (size_t r = 0; r < jobs[job].size(); ++r) {
+            const Shape& s = jobs[job][r];
+            const size_t n = s.observers.size();
             std::vector<Row> rows;
-            std::string observer = "1";
-            for (unsigned k = 0; k < n; ++k) {
-                if (next(3) == 0) observer = std::to_string(1 + next(2));
+            for (size_t k = 0; k < n; ++k) {
+                // Each section's distance is its own: 1 km and the route and section numbers in metres.
                 Row row{{"標石番号", "G" + std::to_string(r) + "-" + std::to_string(k)}, {"標高", "10.0000"},
-                        {"距離", "1000"}, {"測点数", "1"}, {"観測年月日", "20230501"}};
+                        {"距離", std::to_string(1000 + 20 * r + k)}, {"測点数", "1"}, {"観測年月日", "20230501"}};
                 if (k + 1 < n) {
                     row["中数"] = fixed4(++meanNo);
                     means.push_back(fixed4(meanNo));
                 } else {
                     row["RosenEndDataFlg"] = "-1";
                 }
-                rows.push_back(crew(row, observer));
+                rows.push_back(crew(row, std::string(1, s.observers[k])));
             }
             char route[16];
-            std::snprintf(route, sizeof route, "0%u%02u%04u", r, r, r);
-            addRoute(kind, route, rows);
-            shape += " " + kind + ":" + std::to_string(n);
+            std::snprintf(route, sizeof route, "0%zu%02zu%04zu", r, r, r);
+            addRoute(s.kind, route, rows);
+            printed.push_back({s.kind + route, s});
+            shape += " " + s.kind + ":" + s.observers;
         }
-        for (K kind : {K::Daen, K::Hend}) {
-            SCOPED_TRACE("job " + std::to_string(job) + " (data kind:rows" + shape + "), " +
+        std::sort(printed.begin(), printed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (K kind : {K::Daen, K::Hend, K::Seihyou, K::Tanrosen}) {
+            SCOPED_TRACE("job " + std::to_string(job) + " (data kind:observers" + shape + "), " +
                          rc::seikahyouCorrectionName(kind));
             const Pages pages = printPdf(request(kind), "headings" + std::to_string(job));
             ASSERT_FALSE(pages.empty());
+            size_t route = 0;          // routes whose head was read
+            long sinceSum = 0, sections = 0, routeSum = 0, routeSections = 0;
             for (size_t p = 0; p < pages.size(); ++p) {
                 ASSERT_GT(pages[p].size(), 3u) << "page " << p + 1;
                 EXPECT_EQ(pages[p][1].rfind("自 ", 0), 0u) << "page " << p + 1 << ": " << pages[p][1];
                 EXPECT_NE(pages[p][1].find("観測路線番号"), std::string::npos) << "page " << p + 1;
                 EXPECT_EQ(pages[p][2], "所 在 観測比高 温度") << "page " << p + 1;
+                std::multiset<std::string> names, headed;
+                sinceSum = sections = 0;
+                for (const std::string& text : pages[p]) {
+                    const QString l = QString::fromStdString(text);
+                    if (const auto m = name.match(l); m.hasMatch()) names.insert(m.captured(1).toStdString());
+                    if (head.match(l).hasMatch()) {
+                        ASSERT_LT(route, printed.size()) << "page " << p + 1;
+                        headed.insert(observerName.at(printed[route++].second.observers.front()));
+                        sinceSum = sections = routeSum = routeSections = 0;
+                    }
+                    if (const auto m = summed.match(l); m.hasMatch()) {
+                        const QString what = m.captured(1);
+                        const long value = metres(m.captured(2)), setups = m.captured(3).toLong();
+                        if (what == QStringLiteral("小計")) {
+                            EXPECT_GT(sections, 0) << "page " << p + 1 << ": " << text;
+                            EXPECT_EQ(value, sinceSum) << "page " << p + 1 << ": " << text;
+                            EXPECT_EQ(setups, sections) << "page " << p + 1 << ": " << text;
+                            sinceSum = sections = 0;
+                        } else {
+                            // 累計 opens a page with what the route had before it; 合計 closes the route.
+                            EXPECT_EQ(value, what == QStringLiteral("累計") ? routeSum - sinceSum : routeSum)
+                                << "page " << p + 1 << ": " << text;
+                            EXPECT_EQ(setups, what == QStringLiteral("累計") ? routeSections - sections : routeSections)
+                                << "page " << p + 1 << ": " << text;
+                        }
+                    }
+                    if (const auto m = section.match(l); m.hasMatch()) {
+                        sinceSum += metres(m.captured(1));
+                        routeSum += metres(m.captured(1));
+                        ++sections;
+                        ++routeSections;
+                    }
+                }
+                // Each route headed on the page has its observer beside it.
+                for (const std::string& n : headed)
+                    EXPECT_GE(names.count(n), headed.count(n)) << "page " << p + 1 << ": observer " << n;
             }
+            EXPECT_EQ(route, printed.size());
             const std::map<std::string, int> words = wordsOf(pages);
             for (const std::string& m : means) EXPECT_TRUE(words.count(m)) << "mean " << m;
         }

@@ -308,4 +308,73 @@ INSTANTIATE_TEST_SUITE_P(Numbers, SokuhouDisplayNumbers,
                                            DisplayNumber{"full_width", reports_test::ofLength("交点第一二三四五六七八九十", 20)}),
                          testsupport::ByNameMember{});
 
+// ---- Every data kind ----------------------------------------------------------------------
+
+// Reports of routes of the five data kinds saved side by side in one job, each printed to PDF
+// and read back against its saved rows: every row of its own report in the saved order with
+// its height, previous height and distance, no row of another kind's report, and the subtotal
+// the sum of the report's distances.
+TEST_F(SokuhouJob, EachDataKindPrintsItsOwnReportRowByRow) {
+    struct Saved {
+        std::string kind, route;
+        int first, n;  // benchmarks BM<first> .. BM<first + n - 1>
+    };
+    std::vector<Saved> reports;
+    int order = 1;
+    for (int k = 0; k <= 4; ++k) {
+        const std::string d = std::to_string(k);
+        // Routes differing in characters 3 to 6, as a kind-1 report finds its route.
+        Saved r{d, "0" + d + "0" + d + "0" + d + "0" + d, 30 * k + 30, 3 + k};
+        std::vector<Row> rows = ordinaryRows(r.n, r.first);
+        for (int i = 0; i < r.n; ++i) rows[static_cast<std::size_t>(i)]["距離"] = std::to_string(100 + 10 * k + i);
+        rows.back()["速報EndDataFlg"] = "-1";
+        rows.back()["距離"] = vb::Null;
+        addHead(r.route, "1", "器械A", "2023");
+        addReport(rows, r.route, r.kind, true, order);
+        order += r.n;
+        reports.push_back(r);
+    }
+    for (const Saved& r : reports) {
+        SCOPED_TRACE("data kind " + r.kind);
+        const rc::SokuhouChain ch = chain(r.kind, r.route);
+        pdfAnswer = pf.path("kind" + r.kind + ".pdf");
+        ASSERT_TRUE(print(ch, rc::ModePdf).ok());
+        const QString text = reports_test::pdfText(*pdfAnswer);
+        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        // Its own rows in their order: number, date, height and previous height on the first
+        // line, the distance opening the second. Kinds "0" to "2": the last row shows the
+        // subtotal, the sum of the distances above it, in the date's place; kinds "3" and "4":
+        // every row its own date and its stored cumulative distance, no subtotal.
+        const bool subtotalled = r.kind <= "2";
+        qsizetype at = 0;
+        int sum = 0;
+        for (int i = 0; i < r.n; ++i) {
+            const int k = r.first + i;
+            const double height = 10 + k * 0.5 + 0.0001 * k;
+            const bool last = i + 1 == r.n;
+            const int distance = 100 + 10 * std::stoi(r.kind) + i;
+            const QString date = QStringLiteral("23/04/%1").arg(k % 28 + 1, 2, 10, QChar('0'));
+            const QString opening = !subtotalled ? date + QStringLiteral("\\s+%1").arg(1000 + 100 * k)
+                                    : last       ? QStringLiteral("\\[小計\\]\\s+%1").arg(sum)
+                                                 : date + QStringLiteral("(\\s+\\d+)?");
+            const QString line = QStringLiteral("No\\.%1\\s+%2\\s+%3\\s+%4\\s%5")
+                                     .arg(k)
+                                     .arg(opening)
+                                     .arg(QString::number(height, 'f', 4), QString::number(height - 0.0021, 'f', 4))
+                                     .arg(last ? QStringLiteral("[^\\n]*\\n\\s*(\\[累計\\]\\s+\\d+\\s+)?0\\.5123\\s")
+                                               : QStringLiteral("[^\\n]*\\n\\s*%1\\s+0\\.5123\\s").arg(distance));
+            const QRegularExpressionMatch m = QRegularExpression(line).match(text, at);
+            ASSERT_TRUE(m.hasMatch()) << "row " << i + 1 << ": " << line.toStdString() << "\n" << text.toStdString();
+            at = m.capturedEnd();
+            sum += distance;
+        }
+        EXPECT_EQ(text.contains(QStringLiteral("[小計]")), subtotalled);
+        for (const Saved& other : reports)
+            if (other.kind != r.kind)
+                for (int k = other.first; k < other.first + other.n; ++k)
+                    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("No\\.%1\\s").arg(k))))
+                        << "data kind " << other.kind << ", BM" << k;
+    }
+}
+
 }  // namespace sokuhou_test

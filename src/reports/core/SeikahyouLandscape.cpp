@@ -818,7 +818,9 @@ void LandscapeLayout::routeOnSamePage(const SeikahyouSheetRow& r, const Group& g
         observerRow_ = std::min(observerRow_, at_.pageHeadRow + (kLandscapeMaxBlocks - m) * kLandscapeBlockRows);
     }
     mapSheet(at_.upper, w, false);
-    routeHead(headRow, w, at_.pageFlag, true, true);
+    // A route's head always carries its observer block, also where the route above had the
+    // same observer: the block beside the route would be left empty otherwise.
+    routeHead(headRow, w, true, true, true);
     if (!k_.continuedForcesBlocks) at_.pageFlag = false;
     dataLine(at_.upper, at_.lower, r);
     at_.lineCount += at_.tall ? 1 : 4;

@@ -532,11 +532,16 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
         if (h.changed) rows.write(h.index, h.full);
         h.changed = false;
     };
+    // Whether the route's current page holds a section (a row with a distance, or a set's
+    // mean): a page that holds only the route's end benchmark has nothing to subtotal.
+    bool pageHasSection = false;
     auto finishRoute = [&](Held& last) {
         SeikahyouRow& l = change(last);
-        l[wCol201] = vb::Variant("小計");
-        l[wCol202] = vb::Variant(distanceText(sums.pageDistance));
-        l[wCol203] = vb::Variant(sums.pageSetups);
+        if (pageHasSection) {
+            l[wCol201] = vb::Variant("小計");
+            l[wCol202] = vb::Variant(distanceText(sums.pageDistance));
+            l[wCol203] = vb::Variant(sums.pageSetups);
+        }
         if (!pageBreak) return;
         SeikahyouRow t;
         t[wSaveOrder] = vb::Variant(vb::CLng(l[wSaveOrder]) + 1);
@@ -571,6 +576,7 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
             sums = SectionSums();
             counter = 1;
             blocks = 1;
+            pageHasSection = false;
         } else if (n > 0) {
             newGroup = prev->group.isNull() != w->group.isNull() || textOf(prev->group) != textOf(w->group);
             const bool full = counter > kLandscapeLines;
@@ -588,11 +594,13 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
                 counter = 1;
                 blocks = 1;
                 pageBreak = true;
+                pageHasSection = false;
             }
         }
         if (newGroup) ++blocks;
         sums.add(counted[n], w->col203);
         sums.restartAtSet(w->col201, w->col202, w->col203);
+        if (!vb::Trim(textOf(w->col202)).empty() || isText(w->col201, "FBSET")) pageHasSection = true;
         // The empty line after a set-closing row, unless the row took the page's last line.
         if (isText(w->col201, "FBSET") && counter < kLandscapeLines) ++counter;
         if (n > 0) putBack(*prev);
