@@ -7,6 +7,7 @@
 #include "shared/Journal.h"
 
 #include "dao/Dao.h"
+#include "support/CopyProcesses.h"
 #include "support/ForkedProcess.h"
 #include "vb/Conversion.h"
 #include "vb/FileCalls.h"
@@ -74,32 +75,8 @@ std::string contentOf(const std::string& bytes, const std::string& scratch) {
     }
 }
 
-// The names in folder that are not the files given.
-std::vector<std::string> othersIn(const std::string& folder, const std::vector<std::string>& files) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string n = e.path().filename().string();
-        if (std::find(files.begin(), files.end(), n) == files.end()) out.push_back(n);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// File calls under which a copy stops for good after its first write: the process is then a
-// copier still running, part-way through its copy.
-class StopsAfterFirstWrite : public vb::FileCalls {
-public:
-    explicit StopsAfterFirstWrite(std::function<void()> hold) : hold_(std::move(hold)) {}
-    long write(int fd, const char* data, std::size_t n) override {
-        const long w = vb::FileCalls::write(fd, data, n);
-        if (++writes_ == 1) hold_();
-        return w;
-    }
-
-private:
-    std::function<void()> hold_;
-    int writes_ = 0;
-};
+using testsupport::othersIn;
+using testsupport::StopsAfterFirstWrite;
 
 class DatabaseCopyProcesses : public ::testing::Test {
 protected:

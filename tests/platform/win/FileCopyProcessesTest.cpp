@@ -3,6 +3,7 @@
 // copy and neither copy fails; a copy killed part-way leaves its temporary, which the start's
 // sweep removes, while the temporary of a copy still running stays.
 
+#include "support/CopyProcesses.h"
 #include "support/ForkedProcess.h"
 #include "vb/FileCalls.h"
 #include "vb/TempSweep.h"
@@ -40,31 +41,8 @@ void writeAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The names in folder that are not the files given.
-std::vector<std::string> othersIn(const std::string& folder, const std::vector<std::string>& files) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string n = e.path().filename().string();
-        if (std::find(files.begin(), files.end(), n) == files.end()) out.push_back(n);
-    }
-    return out;
-}
-
-// File calls under which a copy stops for good after its first block is written: the process is
-// then a copier still running, part-way through its copy.
-class StopsAfterFirstBlock : public vb::FileCalls {
-public:
-    explicit StopsAfterFirstBlock(std::function<void()> hold) : hold_(std::move(hold)) {}
-    long write(int fd, const char* data, std::size_t n) override {
-        const long w = vb::FileCalls::write(fd, data, n);
-        if (++writes_ == 1) hold_();
-        return w;
-    }
-
-private:
-    std::function<void()> hold_;
-    int writes_ = 0;
-};
+using testsupport::othersIn;
+using testsupport::StopsAfterFirstWrite;
 
 TEST(FileCopyProcesses, TwoCopiesToOneTargetEachGiveAWholeTarget) {
     QTemporaryDir tmp;
@@ -128,7 +106,7 @@ TEST(FileCopyProcesses, TheSweepRemovesAKilledCopysTemporaryOnly) {
     writeAll(dir + "/map_data/地図 1.bmp", "old");
     const std::string target = dir + "/map_data/地図 1.bmp";
     const auto copier = [&](auto holdHere) {
-        StopsAfterFirstBlock calls([&] { holdHere(); });
+        StopsAfterFirstWrite calls([&] { holdHere(); });
         vb::UseFileCalls use(calls);
         win::FileSystemObject().CopyFile(dir + "/src/地図 1.bmp", target, true);
     };
