@@ -133,6 +133,24 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         return meanOf(*a, *b, opt.grade);
     };
 
+    // A height of 0 of its own stands for a blank (the levelling's loader writes it there).
+    auto givenAt = [&](std::size_t r) { return rows[r].own && *rows[r].own != 0; };
+    // The route ends at row `last`: a known height given for its last benchmark holds there
+    // (the benchmark's height, whatever the levelling reaches), and a route going on from it
+    // starts at it. A benchmark observed twice still shows its legs' estimates.
+    auto closeRoute = [&](std::size_t last) {
+        Route& route = routes_.back();
+        route.last = last;
+        Point& p = points_[last];
+        if (opt.givenEnds && givenAt(last) &&
+            (opt.givenPairEnds || p.role == Role::Plain || p.role == Role::LongMean)) {
+            p.height = rows[last].own;
+            if (p.role == Role::Plain) p.shown = p.height;
+        }
+        route.end = p.height;
+        p.routeEnd = true;
+    };
+
     // The rows marked "-2" of the route waiting for their mean (markedMeans).
     std::size_t marked[2] = {0, 0};
     int markedCount = 0;
@@ -144,12 +162,7 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         const bool afterFirstMarked = opt.markedMeans && opt.ownAfterMarked && !start && markedCount == 1 &&
                                       marked[0] == r - 1;
         if (start) {
-            if (!routes_.empty()) {
-                Route& prev = routes_.back();
-                prev.last = r - 1;
-                prev.end = points_[r - 1].height;
-                points_[r - 1].routeEnd = true;
-            }
+            if (!routes_.empty()) closeRoute(r - 1);
             Route route;
             route.first = route.last = r;
             route.key = row.route;
@@ -164,7 +177,7 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             } else {
                 // A height of 0 of its own stands for a blank (the levelling's loader writes it
                 // there): the height an earlier route gives the benchmark comes first.
-                const bool given = row.own && *row.own != 0;
+                const bool given = givenAt(r);
                 std::optional<std::size_t> from;
                 if (r > 0 && (!given || opt.earlierOverOwn)) {
                     from = earlierRow(r, row.bench);
@@ -270,17 +283,13 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 // The route before ends at the pair's mean; this one starts at its first row.
                 routes_.back().start = points_[first].height;
                 Route& prev = routes_[routes_.size() - 2];
-                prev.end = points_[prev.last].height;
+                prev.end = opt.givenEnds && opt.givenPairEnds && givenAt(prev.last) ? rows[prev.last].own
+                                                                                   : points_[prev.last].height;
             }
         }
         if (opt.markedMeans && row.flag == "-2") marked[markedCount++] = r;
     }
-    if (!routes_.empty()) {
-        Route& last = routes_.back();
-        last.last = n - 1;
-        last.end = points_[n - 1].height;
-        points_[n - 1].routeEnd = true;
-    }
+    if (!routes_.empty()) closeRoute(n - 1);
     for (Route& route : routes_) {
         double run = 0;
         for (std::size_t r = route.first; r <= route.last; ++r) {

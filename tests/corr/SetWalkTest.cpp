@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
+class JobDbRecompute : public corr_test::JobDb {};
+
 // A recompute with no correction typed walks the corrected differences as the load walked the
 // observed ones: every corrected height stays the load's.
 struct RecomputeCase {
@@ -131,5 +133,35 @@ INSTANTIATE_TEST_SUITE_P(
                        {"A-1", 3, "C", vb::Null, vb::Null, vb::Null}, {"A-1", 4, "B", "100", vb::Null, "0.5"},
                        {"A-1", 5, "D", vb::Null, vb::Null, vb::Null, "-1"}}}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+// A short pair whose forward leg ends route A-1 (5 at 10.0000, 8F at 10.4000) and whose backward
+// leg opens route A-2 (5 → 8B 0.4006): 8 stands at the mean 10.4003 (its line shows the leg's
+// own estimate 10.4006) and 9 at 10.5003, in the load and after a recompute of route A-2's set;
+// the same with a long pair (7F, 8 at 20.3000 | 7B, 8 at 20.3004: 8 at 20.3002, 9 at 20.4002).
+TEST_F(JobDbRecompute, APairSplitOverTwoRoutesIsAveragedAfterARecompute) {
+    addResults({{"A-1", 1, "5", "100", "10", "0.4"}, {"A-1", 2, "8F", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-2", 1, "5", "100", vb::Null, "0.4006"}, {"A-2", 2, "8B", "100", vb::Null, "0.1"},
+                {"A-2", 3, "9", vb::Null, vb::Null, vb::Null, "-1"},
+                {"B-1", 1, "7F", "100", "20", "0.3"}, {"B-1", 2, "8", vb::Null, vb::Null, vb::Null, "-1"},
+                {"B-2", 1, "7B", "100", vb::Null, "0.3004"}, {"B-2", 2, "8", "100", vb::Null, "0.1"},
+                {"B-2", 3, "9", vb::Null, vb::Null, vb::Null, "-1"}});
+    const auto results = [&](const std::string& route, bool recomputed) {
+        TextGrid g;
+        SetEdges edges;
+        ortho::initGrid(g);
+        ortho::load(db, SetKey{"A", "R1", route8(route), "0"}, "", Formats(1), g, &edges);
+        if (recomputed) ortho::recompute(g, 2, Formats(1), &edges);
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, ortho::BM).empty()) out.push_back(g.at(r, ortho::BM) + "=" + g.at(r, ortho::RESULT));
+        return out;
+    };
+    const std::vector<std::string> shortPair{"5=10.0000", "8B=10.4006", "9=10.5003"};
+    EXPECT_EQ(results("A-2", false), shortPair);
+    EXPECT_EQ(results("A-2", true), shortPair);
+    const std::vector<std::string> longPair{"7B=20.0000", "8=20.3004", "9=20.4002"};
+    EXPECT_EQ(results("B-2", false), longPair);
+    EXPECT_EQ(results("B-2", true), longPair);
+}
 
 }  // namespace set_walk_test

@@ -121,10 +121,22 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
     return at;
 }
 
+// The data kind as the known findings name it: "1 interleaved" for two round trips with a
+// group's route numbers apart in save order (another group between them).
+inline std::string pendingKind(const Layout& L) {
+    if (L.kind != "1") return L.kind;
+    for (std::size_t i = 0; i < L.routes.size(); ++i)
+        for (std::size_t j = i + 2; j < L.routes.size(); ++j)
+            if (groupOf(L, L.routes[i].route) == groupOf(L, L.routes[j].route) &&
+                groupOf(L, L.routes[j - 1].route) != groupOf(L, L.routes[i].route))
+                return "1 interleaved";
+    return L.kind;
+}
+
 class Findings {
 public:
     void add(const Layout& L, const Mismatch& m) {
-        const std::string pending = pendingFinding(L.kind, m.reader, m.check, m.where);
+        const std::string pending = pendingFinding(pendingKind(L), m.reader, m.check, m.where);
         if (!pending.empty()) {
             ++pending_[pending];
             return;
@@ -220,8 +232,9 @@ public:
                 f_.add(L_, {reader, "route", "", "a route of the layout", s.route, ""});
                 continue;
             }
-            const bool first = i == 0 || rows[i - 1].route != s.route;
-            const bool last = i + 1 == rows.size() || rows[i + 1].route != s.route;
+            // Two round trips: the route numbers of a group in a row are one route.
+            const bool first = i == 0 || groupOf(L_, rows[i - 1].route) != groupOf(L_, s.route);
+            const bool last = i + 1 == rows.size() || groupOf(L_, rows[i + 1].route) != groupOf(L_, s.route);
             const std::string where = whereIs(L_, *rm, s.bench, first, last);
             const std::string detail = s.route + " " + s.bench + " SaveOrder " + std::to_string(s.order);
             if (!blank(s.date) && !last) {
@@ -250,7 +263,7 @@ public:
                                 where + (endOff_ ? ", the route before already ended off" : ""),
                                 fixed4(rm->height.at(s.bench)), s.height, detail});
             } else if (const TypedHeight* t = typedAt(L_, s.route, s.bench);
-                       t && (first || firstOf(rows, i))) {
+                       t && (first || (s.bench == rm->last ? last : firstOf(rows, i)))) {
                 if (blank(s.height) || unitsOf(s.height) != t->height)
                     f_.add(L_, {reader, "typed 標高", where, fixed4(t->height), s.height, detail});
             }
@@ -285,7 +298,7 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
-            } else if (last && closesOnTheEnd(rd.reader)) {
+            } else if (last && l.bench == rm->last && closesOnTheEnd(rd.reader)) {
                 expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
             } else {
                 expected = lineHeight(*rm, l.bench, before);

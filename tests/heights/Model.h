@@ -8,7 +8,11 @@
 //   takes the mean of its two estimates, rounded at the grade's unit half up, and the route
 //   goes on from that mean wherever the pair stands;
 // - a junction takes the height the previous route ends with;
-// - the route end holds its last benchmark's height;
+// - the route end holds its last benchmark's height: a known height given for it where one is
+//   (a plain benchmark, a pair's backward benchmark, a long pair's benchmark reached twice),
+//   else the height the levelling reaches;
+// - a height typed for a route's first benchmark is the office's known height: the route
+//   starts from it even where an earlier route reaches the benchmark at another height;
 // - a distance counts every section once; a benchmark observed twice counts once, by the
 //   mean of its two legs in whole metres half up, as the preliminary report's cumulation
 //   takes a pair (the office day: 1101→1102, the pair 1102→1103F, 1102→1103B, then
@@ -211,6 +215,16 @@ inline const Units* earlierHeight(const Model& M, const std::string& bench) {
     return nullptr;
 }
 
+// Two round trips (data kind "1"): route numbers agreeing in their characters 3 to 6 are one
+// route where they follow each other, the later going on from the earlier's end (a junction).
+inline std::string groupOf(const Layout& L, const std::string& route) {
+    return L.kind == "1" && route.size() >= 6 ? route.substr(2, 4) : route;
+}
+
+// Each route number of such a group takes the group's benchmarks, pairs and end; its intervals
+// and distances (counted from its own first benchmark) stay its own.
+inline void mergeGroups(const Layout& L, struct Model& M);
+
 // The walk of each route by the rules above, from the legs alone. `firstCorrection` (units)
 // is added to the first interval of the first route: the orthometric correction typed
 // there, which every benchmark after it and every route joining on carries.
@@ -343,6 +357,13 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         if (!r.legs.empty()) {
             rm.last = r.legs.back().to;
             rm.end = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
+            // A known height given for the route's last benchmark holds: the route ends at it,
+            // and a route going on from the benchmark starts at it, as the carry before a save
+            // takes it (a pair's legs keep their estimates).
+            if (const TypedHeight* t = typedAt(L, r.route, rm.last); t && r.legs.back().from != rm.last) {
+                rm.end = t->height;
+                if (r.legs.back().role == Role::Plain) rm.height[rm.last] = t->height;
+            }
         }
         for (std::size_t i = 0; i < rm.pairs.size(); ++i) {
             const Pair& p = rm.pairs[i];
@@ -352,7 +373,41 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         }
         M.routes.push_back(std::move(rm));
     }
+    if (L.kind == "1") mergeGroups(L, M);
     return M;
+}
+
+inline void mergeGroups(const Layout& L, Model& M) {
+    for (std::size_t a = 0; a < M.routes.size();) {
+        std::size_t b = a + 1;
+        while (b < M.routes.size() && groupOf(L, M.routes[b].route) == groupOf(L, M.routes[a].route) &&
+               M.routes[b].junction)
+            ++b;
+        if (b - a > 1) {
+            RouteModel group = M.routes[a];
+            for (std::size_t k = a + 1; k < b; ++k) {
+                RouteModel& m = M.routes[k];
+                for (const auto& [bench, h] : m.height) group.height.emplace(bench, h);
+                for (const Pair& p : m.pairs) {
+                    group.pairs.push_back(p);
+                    for (const std::string& n : {p.f, p.b, p.t})
+                        if (!n.empty()) group.pairOf[n] = group.pairs.size() - 1;
+                }
+                group.last = m.last;
+                group.end = m.end;
+            }
+            for (std::size_t k = a; k < b; ++k) {
+                RouteModel& m = M.routes[k];
+                m.height = group.height;
+                m.pairs = group.pairs;
+                m.pairOf = group.pairOf;
+                m.last = group.last;
+                m.end = group.end;
+                m.junction = M.routes[a].junction;
+            }
+        }
+        a = b;
+    }
 }
 
 // The height a reader's benchmark line should show: `bench`, the line before it naming
@@ -437,8 +492,29 @@ private:
         Route r;
         char name[16];
         // Routes differ in their characters 3 to 6, which name a route of two round trips.
-        std::snprintf(name, sizeof name, "00%04d01", ri + 1);
+        std::snprintf(name, sizeof name, "00%04d01", ++group_);
         r.route = name;
+        // Two round trips: a route number of the group before, going on from its end (the next
+        // number), or, as the layout's last route, from the end of the group two routes back
+        // (a number sorting after every other, another group between them in save order).
+        bool groupJunction = false;
+        if (L.kind == "1" && ri > 0 && splitStem_.empty() && L.routes.back().legs.back().role == Role::Plain &&
+            pick(1, 100) <= 35) {
+            const std::string& before = L.routes.back().route;
+            std::snprintf(name, sizeof name, "%s%02d", before.substr(0, 6).c_str(), std::atoi(before.substr(6).c_str()) + 1);
+            r.route = name;
+            --group_;
+            groupJunction = true;
+            L.shapes.insert(std::string("two round trips over ") + (before[7] == '1' ? "two" : "three or more") +
+                            " route numbers");
+        } else if (L.kind == "1" && ri >= 2 && !another && splitStem_.empty() &&
+                   L.routes[static_cast<std::size_t>(ri - 2)].legs.back().role == Role::Plain &&
+                   L.routes[static_cast<std::size_t>(ri - 2)].route.substr(0, 2) == "00" && pick(1, 100) <= 40) {
+            const std::string& group = L.routes[static_cast<std::size_t>(ri - 2)].route;
+            r.route = "01" + group.substr(2, 4) + "01";
+            interleaved_ = L.routes[static_cast<std::size_t>(ri - 2)].legs.back().to;
+            L.shapes.insert("two round trips over route numbers with another group between them");
+        }
         const int target = pick(1, 100) <= 70 ? pick(1, 8) : pick(9, 30);
         std::string cur;
         bool junction = false;
@@ -448,7 +524,11 @@ private:
             cur = splitStem_ + "B";
             splitStem_.clear();
             L.shapes.insert("a pair's legs in two routes");
-        } else if ((junction = ri > 0 && pick(1, 100) <= 75)) {
+        } else if (!interleaved_.empty()) {
+            // It starts where its group ended (an earlier route's benchmark).
+            cur = interleaved_;
+            interleaved_.clear();
+        } else if ((junction = groupJunction || (ri > 0 && pick(1, 100) <= 75))) {
             cur = L.routes.back().legs.back().to;
             L.shapes.insert("junction");
         } else {
@@ -518,6 +598,8 @@ private:
         L.routes.push_back(r);
     }
     std::string splitRoot_, splitStem_;  // a pair whose backward leg opens the next route
+    int group_ = 0;                      // the last route group named
+    std::string interleaved_;            // the benchmark a route number of an earlier group starts on
 
     // The benchmarks of the routes made so far that a later route may start on: each reached
     // by a leg of no pair, the last route's end aside (a route starting there is a junction).
@@ -538,9 +620,29 @@ private:
             const Route& r = L.routes[ri];
             const RouteModel& rm = M.routes[ri];
             auto off = [&] { return static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit(); };
-            if (pick(1, 100) <= 15 && r.legs.back().role == Role::Plain && !typedAt(L, r.route, rm.last)) {
+            const Role lastRole = r.legs.back().role;
+            // (Not where the next route number of its group goes on: one route, no end there.)
+            const bool groupGoesOn = ri + 1 < L.routes.size() && groupOf(L, L.routes[ri + 1].route) == groupOf(L, r.route);
+            // (A pair's benchmark ending a route is given only without a previous survey: the
+            // previous survey's row there holds the leg's estimate.)
+            if (pick(1, 100) <= 15 &&
+                (lastRole == Role::Plain ||
+                 ((lastRole == Role::ShortB || lastRole == Role::LongB) && L.previous == Previous::None)) &&
+                !typedAt(L, r.route, rm.last) && !groupGoesOn) {
                 L.typed.push_back({r.route, rm.last, rm.end + off()});
-                L.shapes.insert("given height ending a route");
+                const bool goesOn = ri + 1 < L.routes.size() && L.routes[ri + 1].legs.front().from == rm.last;
+                L.shapes.insert(std::string(lastRole == Role::Plain    ? "given height ending a route"
+                                            : lastRole == Role::ShortB ? "given height on a pair's backward benchmark ending a route"
+                                                                       : "given height on a long pair's benchmark ending a route") +
+                                (goesOn ? ", a route going on from it" : ""));
+            }
+            // A height typed for a route starting on an earlier route's benchmark, a few units
+            // off where that route reaches it: the office's known height, which the route
+            // starts from.
+            if (ri > 0 && !rm.junction && !typedAt(L, r.route, r.legs.front().from) &&
+                r.legs.front().role == Role::Plain && earlierHeight(M, r.legs.front().from) && pick(1, 100) <= 35) {
+                L.typed.push_back({r.route, r.legs.front().from, rm.height.at(r.legs.front().from) + off()});
+                L.shapes.insert("typed start on an earlier route's benchmark");
             }
             if (pick(1, 100) <= 15) {
                 std::vector<std::string> inside;

@@ -67,11 +67,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
                              KSD::観測年月日}
                 .selectFrom() +
             cond +
-            " ORDER BY SaveOrder",
+            " ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, params);
     // The lines of the grid as the records give them; the heights then come from the one walk
     // of the set's routes.
-    SetRows rows;
+    SetRows rows(key.code);
     std::vector<int> benchLines;                   // each record's benchmark line
     std::vector<std::pair<int, std::size_t>> means;  // a pair's mean line and the record after it
     int r = 0, pairs = 0;

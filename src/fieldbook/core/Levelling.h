@@ -77,6 +77,11 @@ public:
 
     bool operator==(const LevelRow&) const = default;
 
+    // A point row whose 標高 the computation carried into it (the height a route starts from
+    // at a junction or on an earlier route's benchmark), not a height the office typed: the
+    // next computation carries it again rather than starting the route from it.
+    bool carried = false;
+
 private:
     static constexpr int Slots = 20;
     // The place of a column among the texts; -1 for 19 to 24, out_of_range beyond 25.
