@@ -298,7 +298,9 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
-            } else if (last && l.bench == rm->last && closesOnTheEnd(rd.reader)) {
+            } else if (last && l.bench == rm->last &&
+                       (closesOnTheEnd(rd.reader) || (first && typedAt(L_, rd.route, l.bench)))) {
+                // (A reading started at a route's end known by a given height stands at it.)
                 expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
             } else {
                 expected = lineHeight(*rm, l.bench, before);

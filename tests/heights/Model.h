@@ -216,7 +216,8 @@ inline const Units* earlierHeight(const Model& M, const std::string& bench) {
 }
 
 // Two round trips (data kind "1"): route numbers agreeing in their characters 3 to 6 are one
-// route where they follow each other, the later going on from the earlier's end (a junction).
+// route where they follow each other in save order (the later going on from the earlier's end,
+// or from a benchmark reached before in the group).
 inline std::string groupOf(const Layout& L, const std::string& route) {
     return L.kind == "1" && route.size() >= 6 ? route.substr(2, 4) : route;
 }
@@ -380,9 +381,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
 inline void mergeGroups(const Layout& L, Model& M) {
     for (std::size_t a = 0; a < M.routes.size();) {
         std::size_t b = a + 1;
-        while (b < M.routes.size() && groupOf(L, M.routes[b].route) == groupOf(L, M.routes[a].route) &&
-               M.routes[b].junction)
-            ++b;
+        while (b < M.routes.size() && groupOf(L, M.routes[b].route) == groupOf(L, M.routes[a].route)) ++b;
         if (b - a > 1) {
             RouteModel group = M.routes[a];
             for (std::size_t k = a + 1; k < b; ++k) {

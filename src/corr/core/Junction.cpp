@@ -106,12 +106,9 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     if (own.empty()) return w;
     // The set's first benchmark stands where the routes before it give it (a junction or an
     // earlier route's benchmark).
-    const std::string& firstKey = own.front().route;
-    const std::string& lastKey = own.back().route;
-    const std::string firstRoute = vb::Trim(firstKey.substr(0, firstKey.find('\x1f'))).empty()
-                                       ? std::string()
-                                       : firstKey.substr(0, firstKey.find('\x1f'));
-    const std::string lastRoute = lastKey.substr(0, lastKey.find('\x1f'));
+    // (The route numbers as stored: a set of data kind "1" keys its walk routes by group.)
+    const std::string firstRoute = vb::Trim(rows.firstRoute()).empty() ? std::string() : rows.firstRoute();
+    const std::string lastRoute = rows.lastRoute();
     // The routes before the set and the first two records of the route after it, read together.
     SetRows before(key.code), after(key.code);
     std::optional<std::string> lo, hi;
@@ -120,10 +117,20 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     if (lo || hi) readAround(db, key, lo, hi, before, after);
     // A height typed for it (one that is not where the route before or an earlier route stands)
     // is the office's known height and holds; a stored carried one is that route's height.
+    // A stored height is told from a carried one by the levelling's own walk (no restarts at
+    // given heights inside routes): the levelling saves a carried start where that walk stands.
     bool junction = false;
     if (const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction)) {
         const std::optional<double>& given = own.front().own;
-        if (!junction && given && !sameHeight(*given, *start)) w.typedStart = true;
+        bool typed = false;
+        if (!junction && given) {
+            routewalk::Options levelled = opt;
+            levelled.givenRestarts = false;
+            const std::optional<double> carried =
+                opt.givenRestarts ? startAfter(before, firstRoute, own.front().bench, levelled) : start;
+            typed = !carried || !sameHeight(*given, *carried);
+        }
+        if (typed) w.typedStart = true;
         else own.front().own = *start;
     }
     // The walk sees the routes before the set and the first two records of the route after it,

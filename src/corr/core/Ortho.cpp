@@ -160,7 +160,10 @@ std::vector<std::string> chainMarks(const SetWalk& walk, const std::vector<route
             out[i].assign(1, again ? 'A' : 'S');
         }
         const routewalk::Point& p = walk.walk[walk.offset + i];
-        if (p.role == routewalk::Role::LongX2 && !p.meanLine && rows[i].flag != "-2") out[i].assign(1, 'M');
+        // (A route end with a given height stands at it: a start of the heights.)
+        if (p.role == routewalk::Role::LongX2 && !p.meanLine && rows[i].flag != "-2" &&
+            !(restarts[i] && rows[i].flag == "-1"))
+            out[i].assign(1, 'M');
     }
     return out;
 }

@@ -51,6 +51,8 @@ public:
     // interval below it ends a section). Numbers are read as the screens read them.
     void add(std::string_view route, std::string_view bench, std::string_view date, std::string_view mean,
              std::string_view distance, std::string_view given, std::string_view flag) {
+        if (rows_.empty()) first_ = route;
+        last_ = route;
         const std::string_view group = kind1_ ? kind1Group(route) : route;
         if (group != route_ || key_.empty()) {
             route_ = group;
@@ -75,6 +77,9 @@ public:
     }
     std::vector<routewalk::Row>& rows() { return rows_; }
     const std::vector<routewalk::Row>& rows() const { return rows_; }
+    // The route numbers of the first and the last record added, as stored.
+    const std::string& firstRoute() const { return first_; }
+    const std::string& lastRoute() const { return last_; }
     void reserve(std::size_t n) { rows_.reserve(n); }
 
 private:
@@ -88,6 +93,7 @@ private:
     std::vector<routewalk::Row> rows_;
     std::string route_, key_;  // the route (group) of the last record and its key in the walk
     std::string group_;
+    std::string first_, last_;
     int ends_ = 0;
     bool kind1_ = false;
 };
