@@ -137,11 +137,13 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
     auto givenAt = [&](std::size_t r) { return rows[r].own && *rows[r].own != 0; };
     // The route ends at row `last`: a known height given for its last benchmark holds there
     // (the benchmark's height, whatever the levelling reaches), and a route going on from it
-    // starts at it. A benchmark observed twice still shows its legs' estimates.
+    // starts at it. A benchmark observed twice still shows its legs' estimates; where the
+    // levelling reached the end is kept for a closure on the known height.
     auto closeRoute = [&](std::size_t last) {
         Route& route = routes_.back();
         route.last = last;
         Point& p = points_[last];
+        p.reached = p.role == Role::Plain || p.role == Role::LongMean ? p.height : p.mean ? p.mean : p.height;
         if (opt.givenEnds && givenAt(last) &&
             (opt.givenPairEnds || p.role == Role::Plain || p.role == Role::LongMean)) {
             p.height = rows[last].own;
@@ -184,7 +186,8 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                     if (!from && endsWith(row.bench, 'B')) from = earlierRow(r, stem(row.bench) + "F");
                 }
                 if (from) {
-                    p.height = points_[*from].height;
+                    // (An earlier route's end: where that route ends, a given height included.)
+                    p.height = points_[*from].routeEnd ? routes_[points_[*from].route].end : points_[*from].height;
                     routes_.back().startFrom = from;
                 } else {
                     if (row.own) p.height = row.own;
@@ -283,6 +286,7 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 // The route before ends at the pair's mean; this one starts at its first row.
                 routes_.back().start = points_[first].height;
                 Route& prev = routes_[routes_.size() - 2];
+                points_[prev.last].reached = points_[prev.last].height;
                 prev.end = opt.givenEnds && opt.givenPairEnds && givenAt(prev.last) ? rows[prev.last].own
                                                                                    : points_[prev.last].height;
             }

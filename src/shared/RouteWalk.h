@@ -36,7 +36,8 @@
 //   or xF, X | xB, X) is the same pair: the earlier route ends at the mean.
 // - A known height given for a route's last benchmark (not 0) holds there: the route ends at
 //   it and a route going on from the benchmark starts at it, whatever the levelling reaches
-//   (a benchmark observed twice still shows its legs' estimates on their rows).
+//   (kept as the end's `reached`, where a closure on the known height reads its misclosure;
+//   a benchmark observed twice still shows its legs' estimates on their rows).
 // - The route end is its last benchmark's height; distances count every observed section
 //   once (a pair's mean line and unobserved rows count nothing); a blank stays blank.
 
@@ -109,6 +110,8 @@ struct Point {
     std::optional<double> height;    // the benchmark's height (a benchmark observed twice: the mean)
     std::optional<double> shown;     // the height this row shows (a pair leg's own estimate)
     std::optional<double> mean;      // the pair's mean, on the row where it shows
+    std::optional<double> reached;   // a route end: where the levelling reaches it (a pair: its mean),
+                                     // before a known height given for it holds
     Role role = Role::Plain;
     bool routeStart = false;
     bool routeEnd = false;

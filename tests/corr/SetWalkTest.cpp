@@ -164,4 +164,39 @@ TEST_F(JobDbRecompute, APairSplitOverTwoRoutesIsAveragedAfterARecompute) {
     EXPECT_EQ(results("B-2", true), longPair);
 }
 
+// Route A-1, K1 10.0000 → K2 → K3 (0.5 m each, 1000 m each), closed on K3 known at 11.0012: K2
+// takes 6 units (10.5006), K3 12. Saved, route A-2 from K3 (its start stored at the levelled
+// 11.0000) starts its closure from the corrected 11.0012 (K4 11.2512), and so does a reopen of
+// nothing; a start the office typed (route B-2 on K2, typed 20.0000) keeps its height.
+TEST_F(JobDbRecompute, AClosureStartsWhereAnEarlierRoutesSavedClosurePutsItsBenchmark) {
+    addResults({{"A-1", 1, "K1", "1000", "10", "0.5"}, {"A-1", 2, "K2", "1000", vb::Null, "0.5"},
+                {"A-1", 3, "K3", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-2", 1, "K3", "1000", "11", "0.25"}, {"A-2", 2, "K4", vb::Null, vb::Null, vb::Null, "-1"},
+                {"B-2", 1, "K2", "1000", "20", "0.25"}, {"B-2", 2, "K5", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Formats f(1);
+    {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, g, lists);
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.at(r, tanrosen::BM) == "K3") g.set(r, tanrosen::RESULT, "11.0012");
+        tanrosen::compute(g, "0", {"K1", "K3"}, f);
+        tanrosen::save(db, SetKey{"A", "R1", route8("A-1"), "0"}, g);
+    }
+    const auto lines = [&](const std::string& route) {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8(route), "0"}, f, g, lists);
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, tanrosen::BM).empty())
+                out.push_back(g.at(r, tanrosen::BM) + "=" + g.at(r, tanrosen::HEIGHT) + "/" + g.at(r, tanrosen::RESULT));
+        return out;
+    };
+    EXPECT_EQ(lines("A-2"), (std::vector<std::string>{"K3=11.0012/11.0012", "K4=11.2512/"}));
+    EXPECT_EQ(lines("B-2"), (std::vector<std::string>{"K2=20.0000/20", "K5=20.2500/"}));
+}
+
 }  // namespace set_walk_test

@@ -298,10 +298,13 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
+            } else if (last && l.bench == rm->last && rd.reader == "single-route closure load") {
+                expected = rm->endShown;  // where the levelling reaches the end (a pair: its mean)
             } else if (last && l.bench == rm->last &&
                        (closesOnTheEnd(rd.reader) || (first && typedAt(L_, rd.route, l.bench)))) {
-                // (A reading started at a route's end known by a given height stands at it.)
-                expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
+                // The route end: the benchmark's one height (a pair's mean, a given height); a
+                // reading started there stands at it.
+                expected = rm->end;
             } else {
                 expected = lineHeight(*rm, l.bench, before);
             }
@@ -421,7 +424,7 @@ public:
                             detail + ", " + std::to_string(it->second) + " m of " + std::to_string(D)});
                 return;
             }
-            const Units shown = last ? rm.end : lineHeight(rm, l.bench, before);
+            const Units shown = last ? rm.endShown : lineHeight(rm, l.bench, before);
             const Units want = shown + share * L_.unit();
             const std::string& got = c.results[i].height;
             if (blank(got) || unitsOf(got) != want) {
@@ -518,7 +521,10 @@ public:
         for (const Reading& rd : all) {
             if (rd.reader != reader || rd.lines.empty()) continue;
             const RouteModel* rm = Pipeline::routeOf(M_, rd.route);
-            if (before && rm && rm->junction && !before->lines.empty() &&
+            // (The closure's end line shows where the levelling reaches a given end.)
+            const bool givenEnd = before && reader == "single-route closure load" &&
+                                  typedAt(L_, before->route, before->lines.empty() ? "" : before->lines.back().bench);
+            if (before && rm && rm->junction && !before->lines.empty() && !givenEnd &&
                 before->lines.back().bench == rd.lines.front().bench &&
                 before->lines.back().height != rd.lines.front().height)
                 f_.add(L_, {reader, "a route's start where the route before it ends",

@@ -186,7 +186,9 @@ struct RouteModel {
     std::vector<long> cumulative;  // per leg, the distance along the route to its end (a pair
                                    // once, by the mean of its two legs)
     std::string last;              // the route's last benchmark
-    Units end = 0;                 // its height (a short pair's: the mean)
+    Units end = 0;                 // where the route ends (a short pair's: the mean; a known
+                                   // height given for it: that height)
+    Units endShown = 0;            // where the levelling reaches it (a closure's end line)
     bool junction = false;         // starts where the previous route ends
 };
 
@@ -211,7 +213,8 @@ inline bool splitPairs() {
 // route), none when no earlier route reaches it.
 inline const Units* earlierHeight(const Model& M, const std::string& bench) {
     for (auto it = M.routes.rbegin(); it != M.routes.rend(); ++it)
-        if (auto h = it->height.find(bench); h != it->height.end() && !it->pairOf.count(bench)) return &h->second;
+        if (auto h = it->height.find(bench); h != it->height.end() && !it->pairOf.count(bench))
+            return bench == it->last ? &it->end : &h->second;  // a route's end: where it ends
     return nullptr;
 }
 
@@ -318,7 +321,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 if (k == 0 && before && before->last == p.f) {
                     RouteModel& prev = M.routes.back();
                     prev.pairs.back() = p;
-                    prev.end = p.mean;
+                    prev.end = prev.endShown = p.mean;
                 }
                 break;
             }
@@ -357,10 +360,10 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         }
         if (!r.legs.empty()) {
             rm.last = r.legs.back().to;
-            rm.end = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
-            // A known height given for the route's last benchmark holds: the route ends at it,
-            // and a route going on from the benchmark starts at it, as the carry before a save
-            // takes it (a pair's legs keep their estimates).
+            rm.end = rm.endShown = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
+            // A known height given for the route's last benchmark is where the route ends: a
+            // route going on from the benchmark starts at it, as the carry before a save takes
+            // it; the end's line shows where the levelling reaches it (a closure's misclosure).
             if (const TypedHeight* t = typedAt(L, r.route, rm.last); t && r.legs.back().from != rm.last) {
                 rm.end = t->height;
                 if (r.legs.back().role == Role::Plain) rm.height[rm.last] = t->height;
@@ -394,6 +397,7 @@ inline void mergeGroups(const Layout& L, Model& M) {
                 }
                 group.last = m.last;
                 group.end = m.end;
+                group.endShown = m.endShown;
             }
             for (std::size_t k = a; k < b; ++k) {
                 RouteModel& m = M.routes[k];
@@ -402,6 +406,7 @@ inline void mergeGroups(const Layout& L, Model& M) {
                 m.pairOf = group.pairOf;
                 m.last = group.last;
                 m.end = group.end;
+                m.endShown = group.endShown;
                 m.junction = M.routes[a].junction;
             }
         }

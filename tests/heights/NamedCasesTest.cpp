@@ -173,8 +173,9 @@ std::vector<Named> cases() {
     }
     {
         // Route 1 ends on D, known at 11.5009, levelled at 11.5002 (10.0000 + 0.5000 + 0.7000 +
-        // 0.3002); route 2 goes on from D at its known height: E 11.9009, F 12.0009. Its
-        // closure with F known 1.2 mm above gives 12 units at F.
+        // 0.3002: its closure's end line, whose misclosure on the known height is 7 units); D
+        // stands at 11.5009 and route 2 goes on from it: E 11.9009, F 12.0009. Its closure with
+        // F known 1.2 mm above gives 12 units at F (from the levelled 11.5002 it would give 19).
         Layout L = base("0", 1, Previous::None);
         L.routes = {{R1,
                      {both("A", "B", Role::Plain, 5000), both("B", "C", Role::Plain, 7000),

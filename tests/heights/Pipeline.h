@@ -289,7 +289,7 @@ public:
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const RouteModel* rm = routeOf(M, rows[i].route);
                 if (!rm) continue;
-                const Units h = previousHeight(*rm, rows, i);
+                const Units h = enteredPrevious(*rm, rows, i);
                 vb::Variant mean = vb::Variant::null();
                 if (!rows[i].date.empty() && i + 1 < rows.size() && rows[i + 1].route == rows[i].route)
                     if (const int k = legIndex(L, rows[i].route, rows[i].bench, rows[i + 1].bench); k >= 0)
@@ -463,7 +463,7 @@ public:
             if (g.at(i, tr::BM) == rm->last && g.at(i, tr::FLAG) == "-1") endLine = i;
         c.endLine = endLine != 0;
         if (endLine != 0) {
-            c.known = heightText(L, rm->end + 12 * L.unit());
+            c.known = heightText(L, rm->endShown + 12 * L.unit());
             g.set(endLine, tr::RESULT, c.known);
             const std::vector<std::string> known{r.legs.front().from, rm->last};
             const std::string missing = tr::knownWithoutHeight(g, L.kind, known);
@@ -693,11 +693,16 @@ public:
     }
     // The height stored row i shows by the model (a pair's leg row: its own estimate): the
     // previous survey equal to this one gives each row this height.
-    static Units previousHeight(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
-        // A route's end row (not a pair's leg) at the route's end, a given height included.
+    // The previous height entered for stored row i: the height it shows, but on a route's end
+    // row (not a pair's leg) where the route ends, a known height given for it included (the
+    // previous survey's known height there, which a route going on from it starts at).
+    static Units enteredPrevious(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
         const bool endRow = (i + 1 == rows.size() || rows[i + 1].route != rows[i].route) && rows[i].bench == rm.last;
         if (endRow && !rm.pairOf.count(rm.last)) return rm.end;
         if (endRow && rm.pairs[rm.pairOf.at(rm.last)].isLong && i > 0 && rows[i - 1].bench == rm.last) return rm.end;
+        return previousHeight(rm, rows, i);
+    }
+    static Units previousHeight(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
         const std::string before = i > 0 && rows[i - 1].route == rows[i].route ? rows[i - 1].bench : std::string();
         return lineHeight(rm, rows[i].bench, before);
     }

@@ -230,7 +230,9 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     {
         const LevelHeights h = levelHeights(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, tokyu);
         heightAt.reserve(h.rows.size());
-        for (std::size_t j = 0; j < h.rows.size(); ++j) heightAt.emplace(h.rows[j], h.walk.height(j));
+        // (A route end: where the route ends, a known height given for it included.)
+        for (std::size_t j = 0; j < h.rows.size(); ++j)
+            heightAt.emplace(h.rows[j], h.walk[j].routeEnd ? h.walk.routeOf(j).end : h.walk.height(j));
     }
 
     for (int i = 1; i < R; i += 2) {
