@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -153,6 +154,21 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         p.routeEnd = true;
     };
 
+    // Whether an own start height `own` is where the walk without restarts at given heights
+    // puts the earlier row `at` (that walk made once, when first asked).
+    std::unique_ptr<Walk> levelled;
+    auto carriedThere = [&](std::size_t at, double own) {
+        if (!levelled) {
+            Options plain = opt;
+            plain.givenRestarts = false;
+            plain.carriedStarts = false;
+            levelled = std::make_unique<Walk>(rows, plain);
+        }
+        const Point& q = levelled->points_[at];
+        const std::optional<double> h = q.routeEnd ? levelled->routes_[q.route].end : q.height;
+        return h && units(*h) == units(own);
+    };
+
     // The rows marked "-2" of the route waiting for their mean (markedMeans).
     std::size_t marked[2] = {0, 0};
     int markedCount = 0;
@@ -181,10 +197,11 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 // there): the height an earlier route gives the benchmark comes first.
                 const bool given = givenAt(r);
                 std::optional<std::size_t> from;
-                if (r > 0 && (!given || opt.earlierOverOwn)) {
+                if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) {
                     from = earlierRow(r, row.bench);
                     if (!from && endsWith(row.bench, 'B')) from = earlierRow(r, stem(row.bench) + "F");
                 }
+                if (from && given && !opt.earlierOverOwn && !carriedThere(*from, *row.own)) from.reset();
                 if (from) {
                     // (An earlier route's end: where that route ends, a given height included.)
                     p.height = points_[*from].routeEnd ? routes_[points_[*from].route].end : points_[*from].height;

@@ -78,6 +78,10 @@ struct Options {
     bool givenPairEnds = true;     // also on a pair's leg row (off for walks whose every row carries
                                    // the height it shows, a leg its own estimate: a previous survey's;
                                    // a long pair's mean row still counts)
+    bool carriedStarts = false;    // a route start's own height on an earlier route's benchmark that
+                                   // is where the walk without restarts at given heights puts it was
+                                   // carried there (the levelling's carry): the start takes where this
+                                   // walk puts it; another own height is typed and holds
     bool earlierOverOwn = false;   // a route start on an earlier route's benchmark takes that
                                    // route's height over a height of its own (the levelling,
                                    // whose carried start heights stand in the grid as typed ones)

@@ -623,7 +623,7 @@ TEST_F(LevellingDb, RouteStartWithoutAnyHeightIsRefused) {
     ASSERT_TRUE(FcSeiSetHeight(g, 5, "20", 1, formatted));
     ASSERT_TRUE(save("P1", "0", g, ctx));
     EXPECT_EQ(stored("標石番号,標高,中数", "JobId = ? AND 路線番号 = ?", {"A", "2"}),
-              (std::vector<std::string>{"Z|20.0000|0.2500", "Y|<null>|20.25"}));
+              (std::vector<std::string>{"Z|20.0000|0.2500", "Y|<null>|20.2500"}));
 }
 
 TEST_F(LevellingDb, StoredColumnForms) {

@@ -87,6 +87,11 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
         std::string forwardMark;  // a long pair's nF
         for (const Leg& l : r.legs) {
             const long d = legDistance(L, l);
+            // (A long pair's backward leg opening the route: the route starts at the pair.)
+            if (l.role == Role::LongB && &l == &r.legs.front()) {
+                at[l.from] = at[l.to] = reached = 0;
+                continue;
+            }
             if (l.role == Role::LongB) at[l.from] = at.at(forwardMark);
             const long from = at.emplace(l.from, reached).first->second;
             switch (l.role) {
@@ -113,7 +118,16 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
                 at[l.to] = reached;
                 break;
             }
-            case Role::LongF: firstLeg = d; forwardMark = l.from; break;
+            case Role::LongF: {
+                firstLeg = d;
+                forwardMark = l.from;
+                // Its backward leg opens the next route: this one ends at the pair.
+                if (&l == &r.legs.back() && ri + 1 < L.routes.size() && !L.routes[ri + 1].legs.empty()) {
+                    const Leg& b = L.routes[ri + 1].legs.front();
+                    if (b.role == Role::LongB && b.to == l.to) at[l.to] = reached = from + (d + legDistance(L, b) + 1) / 2;
+                }
+                break;
+            }
             case Role::LongB: at[l.to] = reached = from + (firstLeg + d + 1) / 2; break;
             }
         }
@@ -254,6 +268,10 @@ public:
                     f_.add(L_, {reader, "route end 中数 (the last benchmark's height)", where, fixed4(rm->end), s.mean,
                                 detail});
                 endOff_ = off;
+                // Stored as the intervals are, in the heights format (two round trips: four decimals).
+                const std::string text = L_.kind == "1" ? fixed4(rm->end) : heightText(L_, rm->end);
+                if (!off && s.mean != text)
+                    f_.add(L_, {reader, "route end 中数 text (the heights format)", where, text, s.mean, detail});
             } else if (s.end == "-1") {
                 f_.add(L_, {reader, "route end mark on a row inside the route", where, "not -1", s.end, detail});
             }

@@ -262,6 +262,11 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 start = *earlier;  // a route starting on a benchmark of an earlier route
                 rm.height[l.from] = start;
             } else if (l.role == Role::LongB) {
+                if (rm.pairs.empty() && before && !before->pairs.empty()) {
+                    // Its forward leg ended the route before: one pair, both routes at its mean.
+                    rm.pairs.push_back(before->pairs.back());
+                    rm.height[rm.pairs.back().f] = before->height.at(rm.pairs.back().f);
+                }
                 start = rm.height.at(rm.pairs.back().f);  // the backward mark: where the forward one stands
                 rm.height[l.from] = start;
             } else {
@@ -275,13 +280,16 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             if (l.role == Role::ShortF || l.role == Role::LongF) {
                 firstLeg = dist;
                 const Route* next = ri + 1 < L.routes.size() ? &L.routes[ri + 1] : nullptr;
-                if (l.role == Role::ShortF && k + 1 == r.legs.size() && next && !next->legs.empty() &&
-                    next->legs.front().role == Role::ShortB && next->legs.front().from == l.from)
+                const bool splitShort = l.role == Role::ShortF && next && !next->legs.empty() &&
+                                        next->legs.front().role == Role::ShortB && next->legs.front().from == l.from;
+                const bool splitLong = l.role == Role::LongF && next && !next->legs.empty() &&
+                                       next->legs.front().role == Role::LongB && next->legs.front().to == l.to;
+                if (k + 1 == r.legs.size() && (splitShort || splitLong))
                     // Its backward leg opens the next route: the route ends here, at the pair.
                     rm.cumulative.push_back(along + (dist + legDistance(L, next->legs.front()) + 1) / 2);
                 else
                     rm.cumulative.push_back(along + dist);
-            } else if (l.role == Role::ShortB && k == 0) {
+            } else if ((l.role == Role::ShortB || l.role == Role::LongB) && k == 0) {
                 // The second leg of a pair whose first leg ended the route before: the pair counts
                 // once, in that route; here the route starts at the pair.
                 rm.cumulative.push_back(along);
@@ -345,6 +353,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 Pair& p = rm.pairs.back();
                 p.t = l.to;
                 p.first = reached;
+                // (Its backward leg opening the next route: the route ends here, for now at this
+                // estimate; the next route's first leg puts it at the mean.)
+                if (k + 1 == r.legs.size()) rm.height[l.to] = reached;
                 break;
             }
             case Role::LongB: {
@@ -354,6 +365,13 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 p.mean = meanOf(p.first, p.second, L.unit());
                 rm.height[l.to] = p.mean;
                 goOn[l.to] = p.mean;
+                if (k == 0 && before && before->last == p.t) {
+                    // Its forward leg ended the route before: that route ends at the mean.
+                    RouteModel& prev = M.routes.back();
+                    prev.pairs.back() = p;
+                    prev.height[p.t] = p.mean;
+                    prev.end = prev.endShown = p.mean;
+                }
                 break;
             }
             }
@@ -522,7 +540,14 @@ private:
         const int target = pick(1, 100) <= 70 ? pick(1, 8) : pick(9, 30);
         std::string cur;
         bool junction = false;
-        if (!splitStem_.empty()) {
+        if (!splitStem_.empty() && splitLong_) {
+            // The backward leg of a long pair whose forward leg ended the route before.
+            r.legs.push_back(leg(L, splitStem_ + "B", splitRoot_, Role::LongB));
+            cur = splitRoot_;
+            splitStem_.clear();
+            splitLong_ = false;
+            L.shapes.insert("a long pair's legs in two routes");
+        } else if (!splitStem_.empty()) {
             // The backward leg of a short pair whose forward leg ended the route before.
             r.legs.push_back(leg(L, splitRoot_, splitStem_ + "B", Role::ShortB));
             cur = splitStem_ + "B";
@@ -598,10 +623,20 @@ private:
             splitRoot_ = cur;
             splitStem_ = fresh();
             r.legs.push_back(leg(L, cur, splitStem_ + "F", Role::ShortF));
+        } else if (another && splitPairs() && lastRole == Role::Plain && pick(1, 100) <= 20) {
+            // A long pair whose forward leg ends this route (xF, X), its backward leg (xB, X)
+            // opening the next.
+            splitStem_ = fresh();
+            splitRoot_ = fresh();  // X
+            splitLong_ = true;
+            r.legs.push_back(leg(L, cur, splitStem_ + "F", Role::LongIn));
+            r.legs.push_back(leg(L, splitStem_ + "F", splitRoot_, Role::LongF));
         }
         L.routes.push_back(r);
     }
-    std::string splitRoot_, splitStem_;  // a pair whose backward leg opens the next route
+    std::string splitRoot_, splitStem_;  // a pair whose backward leg opens the next route (a
+                                         // long one's: its benchmark reached twice as the root)
+    bool splitLong_ = false;
     int group_ = 0;                      // the last route group named
     std::string interleaved_;            // the benchmark a route number of an earlier group starts on
 
@@ -627,11 +662,10 @@ private:
             const Role lastRole = r.legs.back().role;
             // (Not where the next route number of its group goes on: one route, no end there.)
             const bool groupGoesOn = ri + 1 < L.routes.size() && groupOf(L, L.routes[ri + 1].route) == groupOf(L, r.route);
-            // (A pair's benchmark ending a route is given only without a previous survey: the
-            // previous survey's row there holds the leg's estimate.)
-            if (pick(1, 100) <= 15 &&
-                (lastRole == Role::Plain ||
-                 ((lastRole == Role::ShortB || lastRole == Role::LongB) && L.previous == Previous::None)) &&
+            // (Given only without a previous survey: the previous survey's chain of heights goes
+            // on to a route's end from its previous means.)
+            if (pick(1, 100) <= 15 && L.previous == Previous::None &&
+                (lastRole == Role::Plain || lastRole == Role::ShortB || lastRole == Role::LongB) &&
                 !typedAt(L, r.route, rm.last) && !groupGoesOn) {
                 L.typed.push_back({r.route, rm.last, rm.end + off()});
                 const bool goesOn = ri + 1 < L.routes.size() && L.routes[ri + 1].legs.front().from == rm.last;
@@ -643,7 +677,9 @@ private:
             // A height typed for a route starting on an earlier route's benchmark, a few units
             // off where that route reaches it: the office's known height, which the route
             // starts from.
+            // (Not on a route number going on in its group: no route starts there.)
             if (ri > 0 && !rm.junction && !typedAt(L, r.route, r.legs.front().from) &&
+                groupOf(L, r.route) != groupOf(L, L.routes[ri - 1].route) &&
                 r.legs.front().role == Role::Plain && earlierHeight(M, r.legs.front().from) && pick(1, 100) <= 35) {
                 L.typed.push_back({r.route, r.legs.front().from, rm.height.at(r.legs.front().from) + off()});
                 L.shapes.insert("typed start on an earlier route's benchmark");

@@ -109,6 +109,7 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
     opt.zeroStart = true;
     opt.markedMeans = true;
     opt.givenRestarts = givenRestarts;
+    opt.carriedStarts = true;
     return opt;
 }
 

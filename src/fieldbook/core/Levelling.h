@@ -194,6 +194,10 @@ LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu
 std::optional<Message> unknownRouteStarts(const LevelGrid& grid, RouteCompare compare, int tokyu,
                                           const std::string& title);
 
+// After a height was typed into a computed grid (one whose start heights were carried): the
+// start heights carried again from where the routes before stand now.
+void carryStartsAgain(LevelGrid& grid, int tokyu);
+
 // Carries heights across junctions before a save (two round trips compare routes by their
 // route part). False (with the message) after an error; the save goes on all the same.
 Outcome Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx, RouteCompare compare = RouteCompare::Text);

@@ -81,19 +81,15 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
 // A route start whose benchmark is the previous route's last takes the height that
 // route ends with (a blank end leaves the cell as it is); a route start without a height
 // the office typed on a benchmark of an earlier route takes the height that route gives it.
-// Both are marked carried; a typed start keeps its height. The first route's start without
-// a typed height stands at 0, shown in the heights format. The walk it carried by is handed
+// Both are marked carried; a typed start keeps its height. The walk it carried by is handed
 // back (what it wrote changes no route's start).
 LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
     LevelHeights h = levelHeights(g, compare, ctx.tokyu);
-    for (std::size_t j = 0; j < h.rows.size(); ++j) {
+    for (std::size_t j = 1; j < h.rows.size(); ++j) {
         if (!h.walk[j].routeStart) continue;
         const routewalk::Route& route = h.walk.routes()[h.walk[j].route];
         LevelRow& row = g.rows[static_cast<std::size_t>(h.rows[j])];
-        if (!route.junction && !route.startFrom) {
-            if (route.start && *route.start == 0 && j == 0) row.set(lcHeight, fmt(0.0, ctx.formats.height));
-            continue;
-        }
+        if (!route.junction && !route.startFrom) continue;
         if (route.start) {
             row.set(lcHeight, fmt(*route.start, ctx.formats.height));
             row.carried = true;
@@ -320,6 +316,16 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
     } catch (const std::exception& e) {
         return fail(e, "FcCalculateDataKbn1");
     }
+}
+
+void carryStartsAgain(LevelGrid& g, int tokyu) {
+    bool computed = false;
+    for (const LevelRow& row : g.rows) computed = computed || row.carried;
+    if (!computed) return;
+    LevelContext ctx;
+    ctx.tokyu = tokyu;
+    ctx.formats = levelFormatsFor(tokyu);
+    carryJunctions(g, ctx, RouteCompare::Value);
 }
 
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {

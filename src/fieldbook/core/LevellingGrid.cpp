@@ -551,6 +551,9 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
             }
         }
     }
+    // The routes going on from it show their starts from the height typed, not from the one
+    // before, until the save carries them again.
+    carryStartsAgain(grid, tokyu);
     return true;
 }
 

@@ -106,7 +106,7 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         routewalk::Options opt;
         opt.grade = ctx.tokyu;
         opt.carryAfterBreak = false;
-        opt.givenPairEnds = false;  // a pair's row carries its leg's previous estimate
+        opt.givenEnds = false;  // the previous chain goes on to the route's end
         const routewalk::Walk w(pts, opt);
         // Each point row gets its previous height and then its variation in one pass over the
         // grid (the rows are every point row in order; a group mean shown on an interval row
