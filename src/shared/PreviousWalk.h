@@ -74,6 +74,7 @@ inline PreviousWalk previousWalk(std::vector<Row> rows, const std::vector<char>&
     Options opt;
     opt.grade = grade;
     opt.carryAfterBreak = false;
+    opt.givenEnds = false;  // the previous chain goes on to the route's end
     out.walk = Walk(rows, opt);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +134,41 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         return meanOf(*a, *b, opt.grade);
     };
 
+    // A height of 0 of its own stands for a blank (the levelling's loader writes it there).
+    auto givenAt = [&](std::size_t r) { return rows[r].own && *rows[r].own != 0; };
+    // The route ends at row `last`: a known height given for its last benchmark holds there
+    // (the benchmark's height, whatever the levelling reaches), and a route going on from it
+    // starts at it. A benchmark observed twice still shows its legs' estimates; where the
+    // levelling reached the end is kept for a closure on the known height.
+    auto closeRoute = [&](std::size_t last) {
+        Route& route = routes_.back();
+        route.last = last;
+        Point& p = points_[last];
+        p.reached = p.role == Role::Plain || p.role == Role::LongMean ? p.height : p.mean ? p.mean : p.height;
+        if (opt.givenEnds && givenAt(last) &&
+            (opt.givenPairEnds || p.role == Role::Plain || p.role == Role::LongMean)) {
+            p.height = rows[last].own;
+            if (p.role == Role::Plain) p.shown = p.height;
+        }
+        route.end = p.height;
+        p.routeEnd = true;
+    };
+
+    // Whether an own start height `own` is where the walk without restarts at given heights
+    // puts the earlier row `at` (that walk made once, when first asked).
+    std::unique_ptr<Walk> levelled;
+    auto carriedThere = [&](std::size_t at, double own) {
+        if (!levelled) {
+            Options plain = opt;
+            plain.givenRestarts = false;
+            plain.carriedStarts = false;
+            levelled = std::make_unique<Walk>(rows, plain);
+        }
+        const Point& q = levelled->points_[at];
+        const std::optional<double> h = q.routeEnd ? levelled->routes_[q.route].end : q.height;
+        return h && units(*h) == units(own);
+    };
+
     // The rows marked "-2" of the route waiting for their mean (markedMeans).
     std::size_t marked[2] = {0, 0};
     int markedCount = 0;
@@ -144,12 +180,7 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         const bool afterFirstMarked = opt.markedMeans && opt.ownAfterMarked && !start && markedCount == 1 &&
                                       marked[0] == r - 1;
         if (start) {
-            if (!routes_.empty()) {
-                Route& prev = routes_.back();
-                prev.last = r - 1;
-                prev.end = points_[r - 1].height;
-                points_[r - 1].routeEnd = true;
-            }
+            if (!routes_.empty()) closeRoute(r - 1);
             Route route;
             route.first = route.last = r;
             route.key = row.route;
@@ -164,14 +195,16 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             } else {
                 // A height of 0 of its own stands for a blank (the levelling's loader writes it
                 // there): the height an earlier route gives the benchmark comes first.
-                const bool given = row.own && *row.own != 0;
+                const bool given = givenAt(r);
                 std::optional<std::size_t> from;
-                if (r > 0 && (!given || opt.earlierOverOwn)) {
+                if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) {
                     from = earlierRow(r, row.bench);
                     if (!from && endsWith(row.bench, 'B')) from = earlierRow(r, stem(row.bench) + "F");
                 }
+                if (from && given && !opt.earlierOverOwn && !carriedThere(*from, *row.own)) from.reset();
                 if (from) {
-                    p.height = points_[*from].height;
+                    // (An earlier route's end: where that route ends, a given height included.)
+                    p.height = points_[*from].routeEnd ? routes_[points_[*from].route].end : points_[*from].height;
                     routes_.back().startFrom = from;
                 } else {
                     if (row.own) p.height = row.own;
@@ -270,17 +303,14 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 // The route before ends at the pair's mean; this one starts at its first row.
                 routes_.back().start = points_[first].height;
                 Route& prev = routes_[routes_.size() - 2];
-                prev.end = points_[prev.last].height;
+                points_[prev.last].reached = points_[prev.last].height;
+                prev.end = opt.givenEnds && opt.givenPairEnds && givenAt(prev.last) ? rows[prev.last].own
+                                                                                   : points_[prev.last].height;
             }
         }
         if (opt.markedMeans && row.flag == "-2") marked[markedCount++] = r;
     }
-    if (!routes_.empty()) {
-        Route& last = routes_.back();
-        last.last = n - 1;
-        last.end = points_[n - 1].height;
-        points_[n - 1].routeEnd = true;
-    }
+    if (!routes_.empty()) closeRoute(n - 1);
     for (Route& route : routes_) {
         double run = 0;
         for (std::size_t r = route.first; r <= route.last; ++r) {

@@ -34,6 +34,10 @@
 //       With a third X row the X row between the legs may be observed too.
 //   A pair whose first two rows end a route and whose last two start the next (P, xF | P, xB
 //   or xF, X | xB, X) is the same pair: the earlier route ends at the mean.
+// - A known height given for a route's last benchmark (not 0) holds there: the route ends at
+//   it and a route going on from the benchmark starts at it, whatever the levelling reaches
+//   (kept as the end's `reached`, where a closure on the known height reads its misclosure;
+//   a benchmark observed twice still shows its legs' estimates on their rows).
 // - The route end is its last benchmark's height; distances count every observed section
 //   once (a pair's mean line and unobserved rows count nothing); a blank stays blank.
 
@@ -70,6 +74,14 @@ struct Options {
     bool zeroStart = false;        // a route whose first height is blank starts from 0
     bool carryAfterBreak = true;   // after a section end a benchmark with no known height takes
                                    // the height carried on (else it stays blank)
+    bool givenEnds = true;         // a known height given for a route's last benchmark holds there
+    bool givenPairEnds = true;     // also on a pair's leg row (off for walks whose every row carries
+                                   // the height it shows, a leg its own estimate: a previous survey's;
+                                   // a long pair's mean row still counts)
+    bool carriedStarts = false;    // a route start's own height on an earlier route's benchmark that
+                                   // is where the walk without restarts at given heights puts it was
+                                   // carried there (the levelling's carry): the start takes where this
+                                   // walk puts it; another own height is typed and holds
     bool earlierOverOwn = false;   // a route start on an earlier route's benchmark takes that
                                    // route's height over a height of its own (the levelling,
                                    // whose carried start heights stand in the grid as typed ones)
@@ -102,6 +114,8 @@ struct Point {
     std::optional<double> height;    // the benchmark's height (a benchmark observed twice: the mean)
     std::optional<double> shown;     // the height this row shows (a pair leg's own estimate)
     std::optional<double> mean;      // the pair's mean, on the row where it shows
+    std::optional<double> reached;   // a route end: where the levelling reaches it (a pair: its mean),
+                                     // before a known height given for it holds
     Role role = Role::Plain;
     bool routeStart = false;
     bool routeEnd = false;

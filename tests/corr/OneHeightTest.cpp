@@ -688,13 +688,15 @@ TEST_F(Layout, ASplitPairCountsOnceInTheRouteItsFirstLegEndsInEveryComputation) 
         db.Execute("UPDATE KansokuSeikaData SET 距離 = ? WHERE 路線番号 = ? AND 標石番号 = ?",
                    dao::Params{vb::Variant(metres), vb::Variant(route), vb::Variant(bench)});
 
-    // Closure: each route's end known 1.2 mm above where the route ends.
+    // Closure: each route's end known 1.2 mm above where the route ends; route 2 starts from
+    // 6 where route 1's saved closure put it (51.0005, 5 units of 12 at 1000 of 2500 m), so it
+    // ends at 51.7010.
     struct ClosureCase {
         std::string route, first, last, known;
         std::vector<std::string> corrections;  // per benchmark line
     };
     for (const ClosureCase& c : std::vector<ClosureCase>{{"00010001", "5", "7F", "51.5017", {"0", "5", "12"}},
-                                                         {"00010002", "6", "8", "51.7017", {"0", "0", "12"}}}) {
+                                                         {"00010002", "6", "8", "51.7022", {"0", "0", "12"}}}) {
         vb::TextGrid t;
         cc::tanrosen::Lists lists;
         cc::tanrosen::initGrid(t);

@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
+class JobDbRecompute : public corr_test::JobDb {};
+
 // A recompute with no correction typed walks the corrected differences as the load walked the
 // observed ones: every corrected height stays the load's.
 struct RecomputeCase {
@@ -131,5 +133,70 @@ INSTANTIATE_TEST_SUITE_P(
                        {"A-1", 3, "C", vb::Null, vb::Null, vb::Null}, {"A-1", 4, "B", "100", vb::Null, "0.5"},
                        {"A-1", 5, "D", vb::Null, vb::Null, vb::Null, "-1"}}}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+// A short pair whose forward leg ends route A-1 (5 at 10.0000, 8F at 10.4000) and whose backward
+// leg opens route A-2 (5 → 8B 0.4006): 8 stands at the mean 10.4003 (its line shows the leg's
+// own estimate 10.4006) and 9 at 10.5003, in the load and after a recompute of route A-2's set;
+// the same with a long pair (7F, 8 at 20.3000 | 7B, 8 at 20.3004: 8 at 20.3002, 9 at 20.4002).
+TEST_F(JobDbRecompute, APairSplitOverTwoRoutesIsAveragedAfterARecompute) {
+    addResults({{"A-1", 1, "5", "100", "10", "0.4"}, {"A-1", 2, "8F", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-2", 1, "5", "100", vb::Null, "0.4006"}, {"A-2", 2, "8B", "100", vb::Null, "0.1"},
+                {"A-2", 3, "9", vb::Null, vb::Null, vb::Null, "-1"},
+                {"B-1", 1, "7F", "100", "20", "0.3"}, {"B-1", 2, "8", vb::Null, vb::Null, vb::Null, "-1"},
+                {"B-2", 1, "7B", "100", vb::Null, "0.3004"}, {"B-2", 2, "8", "100", vb::Null, "0.1"},
+                {"B-2", 3, "9", vb::Null, vb::Null, vb::Null, "-1"}});
+    const auto results = [&](const std::string& route, bool recomputed) {
+        TextGrid g;
+        SetEdges edges;
+        ortho::initGrid(g);
+        ortho::load(db, SetKey{"A", "R1", route8(route), "0"}, "", Formats(1), g, &edges);
+        if (recomputed) ortho::recompute(g, 2, Formats(1), &edges);
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, ortho::BM).empty()) out.push_back(g.at(r, ortho::BM) + "=" + g.at(r, ortho::RESULT));
+        return out;
+    };
+    const std::vector<std::string> shortPair{"5=10.0000", "8B=10.4006", "9=10.5003"};
+    EXPECT_EQ(results("A-2", false), shortPair);
+    EXPECT_EQ(results("A-2", true), shortPair);
+    const std::vector<std::string> longPair{"7B=20.0000", "8=20.3004", "9=20.4002"};
+    EXPECT_EQ(results("B-2", false), longPair);
+    EXPECT_EQ(results("B-2", true), longPair);
+}
+
+// Route A-1, K1 10.0000 → K2 → K3 (0.5 m each, 1000 m each), closed on K3 known at 11.0012: K2
+// takes 6 units (10.5006), K3 12. Saved, route A-2 from K3 (its start stored at the levelled
+// 11.0000) starts its closure from the corrected 11.0012 (K4 11.2512), and so does a reopen of
+// nothing; a start the office typed (route B-2 on K2, typed 20.0000) keeps its height.
+TEST_F(JobDbRecompute, AClosureStartsWhereAnEarlierRoutesSavedClosurePutsItsBenchmark) {
+    addResults({{"A-1", 1, "K1", "1000", "10", "0.5"}, {"A-1", 2, "K2", "1000", vb::Null, "0.5"},
+                {"A-1", 3, "K3", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-2", 1, "K3", "1000", "11", "0.25"}, {"A-2", 2, "K4", vb::Null, vb::Null, vb::Null, "-1"},
+                {"B-2", 1, "K2", "1000", "20", "0.25"}, {"B-2", 2, "K5", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Formats f(1);
+    {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, g, lists);
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.at(r, tanrosen::BM) == "K3") g.set(r, tanrosen::RESULT, "11.0012");
+        tanrosen::compute(g, "0", {"K1", "K3"}, f);
+        tanrosen::save(db, SetKey{"A", "R1", route8("A-1"), "0"}, g);
+    }
+    const auto lines = [&](const std::string& route) {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8(route), "0"}, f, g, lists);
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, tanrosen::BM).empty())
+                out.push_back(g.at(r, tanrosen::BM) + "=" + g.at(r, tanrosen::HEIGHT) + "/" + g.at(r, tanrosen::RESULT));
+        return out;
+    };
+    EXPECT_EQ(lines("A-2"), (std::vector<std::string>{"K3=11.0012/11.0012", "K4=11.2512/"}));
+    EXPECT_EQ(lines("B-2"), (std::vector<std::string>{"K2=20.0000/20", "K5=20.2500/"}));
+}
 
 }  // namespace set_walk_test

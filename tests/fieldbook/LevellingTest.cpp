@@ -585,8 +585,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {"1", "C", "", 0, 0, 0, " ", "0"},
                           {"2", "B", "2019/05/03", 80, 0.25, -0.25, "20", "8"},
                           {"2", "D", "", 0, 0, 0, " ", "0"}},
-                         {"1|1|A|10.0000|1.0000|  ", "1|2|B|<null>|0.5000|  ", "1|3|C|<null>|11.5|-1",
-                          "2|1|B|11.0000|0.2500|  ", "2|2|D|<null>|11.25|-1"}},
+                         {"1|1|A|10.0000|1.0000|  ", "1|2|B|<null>|0.5000|  ", "1|3|C|<null>|11.5000|-1",
+                          "2|1|B|11.0000|0.2500|  ", "2|2|D|<null>|11.2500|-1"}},
         EarlierStartCase{"short_pair_over_two_routes",
                          {{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"},
                           {"1", "P", "2019/05/02", 50, 0.4, -0.4, "20", "5"},
@@ -623,7 +623,7 @@ TEST_F(LevellingDb, RouteStartWithoutAnyHeightIsRefused) {
     ASSERT_TRUE(FcSeiSetHeight(g, 5, "20", 1, formatted));
     ASSERT_TRUE(save("P1", "0", g, ctx));
     EXPECT_EQ(stored("標石番号,標高,中数", "JobId = ? AND 路線番号 = ?", {"A", "2"}),
-              (std::vector<std::string>{"Z|20.0000|0.2500", "Y|<null>|20.25"}));
+              (std::vector<std::string>{"Z|20.0000|0.2500", "Y|<null>|20.2500"}));
 }
 
 TEST_F(LevellingDb, StoredColumnForms) {

@@ -87,6 +87,11 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
         std::string forwardMark;  // a long pair's nF
         for (const Leg& l : r.legs) {
             const long d = legDistance(L, l);
+            // (A long pair's backward leg opening the route: the route starts at the pair.)
+            if (l.role == Role::LongB && &l == &r.legs.front()) {
+                at[l.from] = at[l.to] = reached = 0;
+                continue;
+            }
             if (l.role == Role::LongB) at[l.from] = at.at(forwardMark);
             const long from = at.emplace(l.from, reached).first->second;
             switch (l.role) {
@@ -113,7 +118,16 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
                 at[l.to] = reached;
                 break;
             }
-            case Role::LongF: firstLeg = d; forwardMark = l.from; break;
+            case Role::LongF: {
+                firstLeg = d;
+                forwardMark = l.from;
+                // Its backward leg opens the next route: this one ends at the pair.
+                if (&l == &r.legs.back() && ri + 1 < L.routes.size() && !L.routes[ri + 1].legs.empty()) {
+                    const Leg& b = L.routes[ri + 1].legs.front();
+                    if (b.role == Role::LongB && b.to == l.to) at[l.to] = reached = from + (d + legDistance(L, b) + 1) / 2;
+                }
+                break;
+            }
             case Role::LongB: at[l.to] = reached = from + (firstLeg + d + 1) / 2; break;
             }
         }
@@ -121,10 +135,22 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
     return at;
 }
 
+// The data kind as the known findings name it: "1 interleaved" for two round trips with a
+// group's route numbers apart in save order (another group between them).
+inline std::string pendingKind(const Layout& L) {
+    if (L.kind != "1") return L.kind;
+    for (std::size_t i = 0; i < L.routes.size(); ++i)
+        for (std::size_t j = i + 2; j < L.routes.size(); ++j)
+            if (groupOf(L, L.routes[i].route) == groupOf(L, L.routes[j].route) &&
+                groupOf(L, L.routes[j - 1].route) != groupOf(L, L.routes[i].route))
+                return "1 interleaved";
+    return L.kind;
+}
+
 class Findings {
 public:
     void add(const Layout& L, const Mismatch& m) {
-        const std::string pending = pendingFinding(L.kind, m.reader, m.check, m.where);
+        const std::string pending = pendingFinding(pendingKind(L), m.reader, m.check, m.where);
         if (!pending.empty()) {
             ++pending_[pending];
             return;
@@ -220,8 +246,9 @@ public:
                 f_.add(L_, {reader, "route", "", "a route of the layout", s.route, ""});
                 continue;
             }
-            const bool first = i == 0 || rows[i - 1].route != s.route;
-            const bool last = i + 1 == rows.size() || rows[i + 1].route != s.route;
+            // Two round trips: the route numbers of a group in a row are one route.
+            const bool first = i == 0 || groupOf(L_, rows[i - 1].route) != groupOf(L_, s.route);
+            const bool last = i + 1 == rows.size() || groupOf(L_, rows[i + 1].route) != groupOf(L_, s.route);
             const std::string where = whereIs(L_, *rm, s.bench, first, last);
             const std::string detail = s.route + " " + s.bench + " SaveOrder " + std::to_string(s.order);
             if (!blank(s.date) && !last) {
@@ -241,6 +268,10 @@ public:
                     f_.add(L_, {reader, "route end 中数 (the last benchmark's height)", where, fixed4(rm->end), s.mean,
                                 detail});
                 endOff_ = off;
+                // Stored as the intervals are, in the heights format (two round trips: four decimals).
+                const std::string text = L_.kind == "1" ? fixed4(rm->end) : heightText(L_, rm->end);
+                if (!off && s.mean != text)
+                    f_.add(L_, {reader, "route end 中数 text (the heights format)", where, text, s.mean, detail});
             } else if (s.end == "-1") {
                 f_.add(L_, {reader, "route end mark on a row inside the route", where, "not -1", s.end, detail});
             }
@@ -250,7 +281,7 @@ public:
                                 where + (endOff_ ? ", the route before already ended off" : ""),
                                 fixed4(rm->height.at(s.bench)), s.height, detail});
             } else if (const TypedHeight* t = typedAt(L_, s.route, s.bench);
-                       t && (first || firstOf(rows, i))) {
+                       t && (first || (s.bench == rm->last ? last : firstOf(rows, i)))) {
                 if (blank(s.height) || unitsOf(s.height) != t->height)
                     f_.add(L_, {reader, "typed 標高", where, fixed4(t->height), s.height, detail});
             }
@@ -285,8 +316,14 @@ public:
                 f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
                 before = l.bench;
                 continue;
-            } else if (last && (closesOnTheEnd(rd.reader) || (endsOnPairsMean(rd) && secondLeg(*rm, l.bench)))) {
-                expected = rm->end;  // the route end: the benchmark's one height (a pair's mean)
+            } else if (last && l.bench == rm->last && rd.reader == "single-route closure load") {
+                expected = rm->endShown;  // where the levelling reaches the end (a pair: its mean)
+            } else if (last && ((l.bench == rm->last &&
+                                 (closesOnTheEnd(rd.reader) || (first && typedAt(L_, rd.route, l.bench)))) ||
+                                (endsOnPairsMean(rd) && secondLeg(*rm, l.bench)))) {
+                // The route end: the benchmark's one height (a pair's mean, a given height); a
+                // reading started there stands at it.
+                expected = rm->end;
             } else {
                 expected = lineHeight(*rm, l.bench, before);
             }
@@ -417,7 +454,7 @@ public:
                             detail + ", " + std::to_string(it->second) + " m of " + std::to_string(D)});
                 return;
             }
-            const Units shown = last ? rm.end : lineHeight(rm, l.bench, before);
+            const Units shown = last ? rm.endShown : lineHeight(rm, l.bench, before);
             const Units want = shown + share * L_.unit();
             const std::string& got = c.results[i].height;
             if (blank(got) || unitsOf(got) != want) {
@@ -514,7 +551,10 @@ public:
         for (const Reading& rd : all) {
             if (rd.reader != reader || rd.lines.empty()) continue;
             const RouteModel* rm = Pipeline::routeOf(M_, rd.route);
-            if (before && rm && rm->junction && !before->lines.empty() &&
+            // (The closure's end line shows where the levelling reaches a given end.)
+            const bool givenEnd = before && reader == "single-route closure load" &&
+                                  typedAt(L_, before->route, before->lines.empty() ? "" : before->lines.back().bench);
+            if (before && rm && rm->junction && !before->lines.empty() && !givenEnd &&
                 before->lines.back().bench == rd.lines.front().bench &&
                 before->lines.back().height != rd.lines.front().height)
                 f_.add(L_, {reader, "a route's start where the route before it ends",

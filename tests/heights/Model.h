@@ -8,7 +8,11 @@
 //   takes the mean of its two estimates, rounded at the grade's unit half up, and the route
 //   goes on from that mean wherever the pair stands;
 // - a junction takes the height the previous route ends with;
-// - the route end holds its last benchmark's height;
+// - the route end holds its last benchmark's height: a known height given for it where one is
+//   (a plain benchmark, a pair's backward benchmark, a long pair's benchmark reached twice),
+//   else the height the levelling reaches;
+// - a height typed for a route's first benchmark is the office's known height: the route
+//   starts from it even where an earlier route reaches the benchmark at another height;
 // - a distance counts every section once; a benchmark observed twice counts once, by the
 //   mean of its two legs in whole metres half up, as the preliminary report's cumulation
 //   takes a pair (the office day: 1101→1102, the pair 1102→1103F, 1102→1103B, then
@@ -187,7 +191,9 @@ struct RouteModel {
     std::vector<long> cumulative;  // per leg, the distance along the route to its end (a pair
                                    // once, by the mean of its two legs)
     std::string last;              // the route's last benchmark
-    Units end = 0;                 // its height (a short pair's: the mean)
+    Units end = 0;                 // where the route ends (a short pair's: the mean; a known
+                                   // height given for it: that height)
+    Units endShown = 0;            // where the levelling reaches it (a closure's end line)
     bool junction = false;         // starts where the previous route ends
 };
 
@@ -212,9 +218,21 @@ inline bool splitPairs() {
 // route), none when no earlier route reaches it.
 inline const Units* earlierHeight(const Model& M, const std::string& bench) {
     for (auto it = M.routes.rbegin(); it != M.routes.rend(); ++it)
-        if (auto h = it->height.find(bench); h != it->height.end() && !it->pairOf.count(bench)) return &h->second;
+        if (auto h = it->height.find(bench); h != it->height.end() && !it->pairOf.count(bench))
+            return bench == it->last ? &it->end : &h->second;  // a route's end: where it ends
     return nullptr;
 }
+
+// Two round trips (data kind "1"): route numbers agreeing in their characters 3 to 6 are one
+// route where they follow each other in save order (the later going on from the earlier's end,
+// or from a benchmark reached before in the group).
+inline std::string groupOf(const Layout& L, const std::string& route) {
+    return L.kind == "1" && route.size() >= 6 ? route.substr(2, 4) : route;
+}
+
+// Each route number of such a group takes the group's benchmarks, pairs and end; its intervals
+// and distances (counted from its own first benchmark) stay its own.
+inline void mergeGroups(const Layout& L, struct Model& M);
 
 // The walk of each route by the rules above, from the legs alone. `firstCorrection` (units)
 // is added to the first interval of the first route: the orthometric correction typed
@@ -249,6 +267,11 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 start = *earlier;  // a route starting on a benchmark of an earlier route
                 rm.height[l.from] = start;
             } else if (l.role == Role::LongB) {
+                if (rm.pairs.empty() && before && !before->pairs.empty()) {
+                    // Its forward leg ended the route before: one pair, both routes at its mean.
+                    rm.pairs.push_back(before->pairs.back());
+                    rm.height[rm.pairs.back().f] = before->height.at(rm.pairs.back().f);
+                }
                 start = rm.height.at(rm.pairs.back().f);  // the backward mark: where the forward one stands
                 rm.height[l.from] = start;
             } else {
@@ -262,13 +285,16 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             if (l.role == Role::ShortF || l.role == Role::LongF) {
                 firstLeg = dist;
                 const Route* next = ri + 1 < L.routes.size() ? &L.routes[ri + 1] : nullptr;
-                if (l.role == Role::ShortF && k + 1 == r.legs.size() && next && !next->legs.empty() &&
-                    next->legs.front().role == Role::ShortB && next->legs.front().from == l.from)
+                const bool splitShort = l.role == Role::ShortF && next && !next->legs.empty() &&
+                                        next->legs.front().role == Role::ShortB && next->legs.front().from == l.from;
+                const bool splitLong = l.role == Role::LongF && next && !next->legs.empty() &&
+                                       next->legs.front().role == Role::LongB && next->legs.front().to == l.to;
+                if (k + 1 == r.legs.size() && (splitShort || splitLong))
                     // Its backward leg opens the next route: the route ends here, at the pair.
                     rm.cumulative.push_back(along + (dist + legDistance(L, next->legs.front()) + 1) / 2);
                 else
                     rm.cumulative.push_back(along + dist);
-            } else if (l.role == Role::ShortB && k == 0) {
+            } else if ((l.role == Role::ShortB || l.role == Role::LongB) && k == 0) {
                 // The second leg of a pair whose first leg ended the route before: the pair counts
                 // once, in that route; here the route starts at the pair.
                 rm.cumulative.push_back(along);
@@ -308,7 +334,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 if (k == 0 && before && before->last == p.f) {
                     RouteModel& prev = M.routes.back();
                     prev.pairs.back() = p;
-                    prev.end = p.mean;
+                    prev.end = prev.endShown = p.mean;
                 }
                 break;
             }
@@ -332,6 +358,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 Pair& p = rm.pairs.back();
                 p.t = l.to;
                 p.first = reached;
+                // (Its backward leg opening the next route: the route ends here, for now at this
+                // estimate; the next route's first leg puts it at the mean.)
+                if (k + 1 == r.legs.size()) rm.height[l.to] = reached;
                 break;
             }
             case Role::LongB: {
@@ -341,13 +370,27 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 p.mean = meanOf(p.first, p.second, L.unit());
                 rm.height[l.to] = p.mean;
                 goOn[l.to] = p.mean;
+                if (k == 0 && before && before->last == p.t) {
+                    // Its forward leg ended the route before: that route ends at the mean.
+                    RouteModel& prev = M.routes.back();
+                    prev.pairs.back() = p;
+                    prev.height[p.t] = p.mean;
+                    prev.end = prev.endShown = p.mean;
+                }
                 break;
             }
             }
         }
         if (!r.legs.empty()) {
             rm.last = r.legs.back().to;
-            rm.end = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
+            rm.end = rm.endShown = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
+            // A known height given for the route's last benchmark is where the route ends: a
+            // route going on from the benchmark starts at it, as the carry before a save takes
+            // it; the end's line shows where the levelling reaches it (a closure's misclosure).
+            if (const TypedHeight* t = typedAt(L, r.route, rm.last); t && r.legs.back().from != rm.last) {
+                rm.end = t->height;
+                if (r.legs.back().role == Role::Plain) rm.height[rm.last] = t->height;
+            }
         }
         for (std::size_t i = 0; i < rm.pairs.size(); ++i) {
             const Pair& p = rm.pairs[i];
@@ -357,7 +400,41 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         }
         M.routes.push_back(std::move(rm));
     }
+    if (L.kind == "1") mergeGroups(L, M);
     return M;
+}
+
+inline void mergeGroups(const Layout& L, Model& M) {
+    for (std::size_t a = 0; a < M.routes.size();) {
+        std::size_t b = a + 1;
+        while (b < M.routes.size() && groupOf(L, M.routes[b].route) == groupOf(L, M.routes[a].route)) ++b;
+        if (b - a > 1) {
+            RouteModel group = M.routes[a];
+            for (std::size_t k = a + 1; k < b; ++k) {
+                RouteModel& m = M.routes[k];
+                for (const auto& [bench, h] : m.height) group.height.emplace(bench, h);
+                for (const Pair& p : m.pairs) {
+                    group.pairs.push_back(p);
+                    for (const std::string& n : {p.f, p.b, p.t})
+                        if (!n.empty()) group.pairOf[n] = group.pairs.size() - 1;
+                }
+                group.last = m.last;
+                group.end = m.end;
+                group.endShown = m.endShown;
+            }
+            for (std::size_t k = a; k < b; ++k) {
+                RouteModel& m = M.routes[k];
+                m.height = group.height;
+                m.pairs = group.pairs;
+                m.pairOf = group.pairOf;
+                m.last = group.last;
+                m.end = group.end;
+                m.endShown = group.endShown;
+                m.junction = M.routes[a].junction;
+            }
+        }
+        a = b;
+    }
 }
 
 // The height a reader's benchmark line should show: `bench`, the line before it naming
@@ -443,18 +520,50 @@ private:
         Route r;
         char name[16];
         // Routes differ in their characters 3 to 6, which name a route of two round trips.
-        std::snprintf(name, sizeof name, "00%04d01", ri + 1);
+        std::snprintf(name, sizeof name, "00%04d01", ++group_);
         r.route = name;
+        // Two round trips: a route number of the group before, going on from its end (the next
+        // number), or, as the layout's last route, from the end of the group two routes back
+        // (a number sorting after every other, another group between them in save order).
+        bool groupJunction = false;
+        if (L.kind == "1" && ri > 0 && splitStem_.empty() && L.routes.back().legs.back().role == Role::Plain &&
+            pick(1, 100) <= 35) {
+            const std::string& before = L.routes.back().route;
+            std::snprintf(name, sizeof name, "%s%02d", before.substr(0, 6).c_str(), std::atoi(before.substr(6).c_str()) + 1);
+            r.route = name;
+            --group_;
+            groupJunction = true;
+            L.shapes.insert(std::string("two round trips over ") + (before[7] == '1' ? "two" : "three or more") +
+                            " route numbers");
+        } else if (L.kind == "1" && ri >= 2 && !another && splitStem_.empty() &&
+                   L.routes[static_cast<std::size_t>(ri - 2)].legs.back().role == Role::Plain &&
+                   L.routes[static_cast<std::size_t>(ri - 2)].route.substr(0, 2) == "00" && pick(1, 100) <= 40) {
+            const std::string& group = L.routes[static_cast<std::size_t>(ri - 2)].route;
+            r.route = "01" + group.substr(2, 4) + "01";
+            interleaved_ = L.routes[static_cast<std::size_t>(ri - 2)].legs.back().to;
+            L.shapes.insert("two round trips over route numbers with another group between them");
+        }
         const int target = pick(1, 100) <= 70 ? pick(1, 8) : pick(9, 30);
         std::string cur;
         bool junction = false;
-        if (!splitStem_.empty()) {
+        if (!splitStem_.empty() && splitLong_) {
+            // The backward leg of a long pair whose forward leg ended the route before.
+            r.legs.push_back(leg(L, splitStem_ + "B", splitRoot_, Role::LongB));
+            cur = splitRoot_;
+            splitStem_.clear();
+            splitLong_ = false;
+            L.shapes.insert("a long pair's legs in two routes");
+        } else if (!splitStem_.empty()) {
             // The backward leg of a short pair whose forward leg ended the route before.
             r.legs.push_back(leg(L, splitRoot_, splitStem_ + "B", Role::ShortB));
             cur = splitStem_ + "B";
             splitStem_.clear();
             L.shapes.insert("a pair's legs in two routes");
-        } else if ((junction = ri > 0 && pick(1, 100) <= 75)) {
+        } else if (!interleaved_.empty()) {
+            // It starts where its group ended (an earlier route's benchmark).
+            cur = interleaved_;
+            interleaved_.clear();
+        } else if ((junction = groupJunction || (ri > 0 && pick(1, 100) <= 75))) {
             cur = L.routes.back().legs.back().to;
             L.shapes.insert("junction");
         } else {
@@ -520,10 +629,22 @@ private:
             splitRoot_ = cur;
             splitStem_ = fresh();
             r.legs.push_back(leg(L, cur, splitStem_ + "F", Role::ShortF));
+        } else if (another && splitPairs() && lastRole == Role::Plain && pick(1, 100) <= 20) {
+            // A long pair whose forward leg ends this route (xF, X), its backward leg (xB, X)
+            // opening the next.
+            splitStem_ = fresh();
+            splitRoot_ = fresh();  // X
+            splitLong_ = true;
+            r.legs.push_back(leg(L, cur, splitStem_ + "F", Role::LongIn));
+            r.legs.push_back(leg(L, splitStem_ + "F", splitRoot_, Role::LongF));
         }
         L.routes.push_back(r);
     }
-    std::string splitRoot_, splitStem_;  // a pair whose backward leg opens the next route
+    std::string splitRoot_, splitStem_;  // a pair whose backward leg opens the next route (a
+                                         // long one's: its benchmark reached twice as the root)
+    bool splitLong_ = false;
+    int group_ = 0;                      // the last route group named
+    std::string interleaved_;            // the benchmark a route number of an earlier group starts on
 
     // The benchmarks of the routes made so far that a later route may start on: each reached
     // by a leg of no pair, the last route's end aside (a route starting there is a junction).
@@ -544,9 +665,30 @@ private:
             const Route& r = L.routes[ri];
             const RouteModel& rm = M.routes[ri];
             auto off = [&] { return static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit(); };
-            if (pick(1, 100) <= 15 && r.legs.back().role == Role::Plain && !typedAt(L, r.route, rm.last)) {
+            const Role lastRole = r.legs.back().role;
+            // (Not where the next route number of its group goes on: one route, no end there.)
+            const bool groupGoesOn = ri + 1 < L.routes.size() && groupOf(L, L.routes[ri + 1].route) == groupOf(L, r.route);
+            // (Given only without a previous survey: the previous survey's chain of heights goes
+            // on to a route's end from its previous means.)
+            if (pick(1, 100) <= 15 && L.previous == Previous::None &&
+                (lastRole == Role::Plain || lastRole == Role::ShortB || lastRole == Role::LongB) &&
+                !typedAt(L, r.route, rm.last) && !groupGoesOn) {
                 L.typed.push_back({r.route, rm.last, rm.end + off()});
-                L.shapes.insert("given height ending a route");
+                const bool goesOn = ri + 1 < L.routes.size() && L.routes[ri + 1].legs.front().from == rm.last;
+                L.shapes.insert(std::string(lastRole == Role::Plain    ? "given height ending a route"
+                                            : lastRole == Role::ShortB ? "given height on a pair's backward benchmark ending a route"
+                                                                       : "given height on a long pair's benchmark ending a route") +
+                                (goesOn ? ", a route going on from it" : ""));
+            }
+            // A height typed for a route starting on an earlier route's benchmark, a few units
+            // off where that route reaches it: the office's known height, which the route
+            // starts from.
+            // (Not on a route number going on in its group: no route starts there.)
+            if (ri > 0 && !rm.junction && !typedAt(L, r.route, r.legs.front().from) &&
+                groupOf(L, r.route) != groupOf(L, L.routes[ri - 1].route) &&
+                r.legs.front().role == Role::Plain && earlierHeight(M, r.legs.front().from) && pick(1, 100) <= 35) {
+                L.typed.push_back({r.route, r.legs.front().from, rm.height.at(r.legs.front().from) + off()});
+                L.shapes.insert("typed start on an earlier route's benchmark");
             }
             if (pick(1, 100) <= 15) {
                 std::vector<std::string> inside;

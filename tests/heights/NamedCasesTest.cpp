@@ -171,6 +171,85 @@ std::vector<Named> cases() {
         L.typed = {{R1, "1", 100000}};
         out.push_back({"rod_correction", L, {{R1, {{"2", 110001}}}}, ""});
     }
+    {
+        // Route 1 ends on D, known at 11.5009, levelled at 11.5002 (10.0000 + 0.5000 + 0.7000 +
+        // 0.3002: its closure's end line, whose misclosure on the known height is 7 units); D
+        // stands at 11.5009 and route 2 goes on from it: E 11.9009, F 12.0009. Its closure with
+        // F known 1.2 mm above gives 12 units at F (from the levelled 11.5002 it would give 19).
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 5000), both("B", "C", Role::Plain, 7000),
+                      both("C", "D", Role::Plain, 3002)}},
+                    {R2, {both("D", "E", Role::Plain, 4000), both("E", "F", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "D", 115009}};
+        out.push_back({"given_height_ending_a_route_a_route_going_on", L,
+                       {{R1, {{"B", 105000}, {"C", 112000}, {"D", 115009}}},
+                        {R2, {{"D", 115009}, {"E", 119009}, {"F", 120009}}}},
+                       "route 2 goes on from the levelled 11.5002 in some programs, from 11.5009 in others"});
+    }
+    {
+        // Route 1 ends on a pair: CF 11.2000, CB 11.2006, mean 11.2003; CB is known at 11.2010,
+        // which holds: route 2 goes on from it, E 11.7010.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 10000), both("B", "CF", Role::ShortF, 2000),
+                      both("B", "CB", Role::ShortB, 2006)}},
+                    {R2, {both("CB", "E", Role::Plain, 5000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "CB", 112010}};
+        out.push_back({"given_height_on_a_pair_ending_a_route", L,
+                       {{R1, {{"B", 110000}, {"CF", 112000}, {"CB", 112003}}}, {R2, {{"CB", 112010}, {"E", 117010}}}},
+                       "the given height of a pair's backward benchmark ending a route is dropped"});
+    }
+    {
+        // Route 2 starts on B, which route 1 reaches at 11.0001; the office typed 11.0006 for
+        // it: route 2 starts there, E 11.3006, F 11.4006.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1, {both("A", "B", Role::Plain, 10001), both("B", "C", Role::Plain, 5000)}},
+                    {R2, {both("B", "E", Role::Plain, 3000), both("E", "F", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R2, "B", 110006}};
+        out.push_back({"typed_start_on_an_earlier_routes_benchmark", L,
+                       {{R1, {{"B", 110001}, {"C", 115001}}}, {R2, {{"B", 110006}, {"E", 113006}, {"F", 114006}}}},
+                       "the typed start 11.0006 is replaced by route 1's 11.0001 without a word"});
+    }
+    {
+        // A long pair ends route 1: 5→7F, 7F→8 (50.8000), 7B→8 (50.8004), mean 50.8002; 8 is
+        // known at 50.8010, and route 2 goes on from it: 9 50.9010.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("5", "7F", Role::LongIn, 5000), both("7F", "8", Role::LongF, 3000),
+                      both("7B", "8", Role::LongB, 3004)}},
+                    {R2, {both("8", "9", Role::Plain, 1000)}}};
+        L.typed = {{R1, "5", 500000}, {R1, "8", 508010}};
+        out.push_back({"given_height_on_a_long_pair_ending_a_route", L,
+                       {{R1, {{"7F", 505000}, {"8", 508002}}}, {R2, {{"8", 508010}, {"9", 509010}}}},
+                       "the given height of a long pair's benchmark ending a route is dropped"});
+    }
+    {
+        // Two round trips: route numbers 00000101 (A→B→C) and 00000102 (C→D→E) agree in their
+        // characters 3 to 6, one route: A 11.0000, B 11.1000, C 11.2000, D 11.3500, E 11.4200.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000102", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000101", "A", 110000}};
+        out.push_back({"two_round_trips_one_route_over_two_route_numbers", L,
+                       {{"00000101", {{"B", 111000}, {"C", 112000}}}, {"00000102", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
+                       "C stored with 標高 0; the correction loads print C 0.0000, D 0.1500, E 0.2200"});
+    }
+    {
+        // The same with another group between them in save order: 00000101 (A→B→C), 00000201
+        // (X→Y, X known 20.0000), 01000101 (C→D→E, the group of 00000101): C 11.2000,
+        // D 11.3500, E 11.4200; Y 20.3000.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+        out.push_back({"two_round_trips_one_route_interleaved_with_another", L,
+                       {{"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"00000201", {{"Y", 203000}}},
+                        {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
+                       "B and E print 0.0000 in the correction loads"});
+    }
     return out;
 }
 

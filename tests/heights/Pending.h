@@ -21,7 +21,11 @@ struct PendingFinding {
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const std::vector<PendingFinding> entries = {};
+    static const std::vector<PendingFinding> entries = {
+        {"preliminary report", "", "1 interleaved",
+         "the preliminary report of a route number of two round trips takes every record of its group within "
+         "its SaveOrder range, another route number's too, where the group's numbers are apart in save order"},
+    };
     return entries;
 }
 

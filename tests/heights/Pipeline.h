@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -206,7 +207,12 @@ public:
         }
         for (const TypedHeight& t : L.typed) {
             int row = 0;
-            for (int r = 1; r < grid.Rows() && row == 0; r += 2)
+            // The benchmark's first row in its route; its route's last benchmark: its last row
+            // (a long pair's benchmark reached twice ending the route: its route end row).
+            bool endsRoute = false;
+            for (const Route& r : L.routes)
+                if (r.route == t.route && !r.legs.empty()) endsRoute = r.legs.back().to == t.bench;
+            for (int r = 1; r < grid.Rows() && (row == 0 || endsRoute); r += 2)
                 if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
             if (row == 0) return fail(out, "typed height", "no row of " + t.route + " " + t.bench);
             std::string shown;
@@ -293,7 +299,7 @@ public:
                                dao::Params{vb::Variant(rows[i].route), vb::Variant(static_cast<std::int32_t>(rows[i].order))});
                     continue;
                 }
-                const Units h = previousHeight(*rm, rows, i);
+                const Units h = enteredPrevious(*rm, rows, i);
                 vb::Variant mean = vb::Variant::null();
                 if (!rows[i].date.empty() && i + 1 < rows.size() && rows[i + 1].route == rows[i].route) {
                     Units sum = 0;
@@ -335,15 +341,27 @@ public:
         const cc::Formats f(static_cast<std::int16_t>(tokyu(L)));
         std::string previous;
         dao::Database db = open();
+        std::set<std::string> loaded;  // the sets loaded (data kind "1": a group of route numbers)
         for (const Route& r : L.routes) {
             const cc::SetKey key{"A", kProject, r.route, L.kind};
+            // A set of data kind "1" holds every route number of its group: loaded once, its
+            // lines read by their route numbers.
+            const bool again = !loaded.insert(L.kind == "1" ? r.route.substr(2, 4) : r.route).second;
+            const bool oneRoute = groupSize(L, r.route) == 1;
+            if (again) {
+                storedSet(r, out, db);
+                continue;
+            }
             try {
                 vb::TextGrid g;
                 cc::SetEdges edges;  // as the screen keeps them
                 cc::ortho::initGrid(g);
                 cc::ortho::load(db, key, previous, f, g, &edges);
-                out.readings.push_back(linesOf("orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT));
-                out.readings.back().givenRestarts = true;
+                for (Reading& rd : linesByRoute(L, "orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT,
+                                                cc::ortho::ROUTE)) {
+                    rd.givenRestarts = true;
+                    out.readings.push_back(rd);
+                }
                 // Its height column is the observed stage; the corrected heights go to the
                 // result column, saved below and read back as the set stored.
                 if (&r == &L.routes.front() && L.typedOrthometric() != 0 && g.Rows() > 2) {
@@ -355,32 +373,20 @@ public:
             } catch (const std::exception& e) {
                 fail(out, "orthometric load of " + r.route, e.what());
             }
-            {
-                Reading rd{"orthometric set stored (KansokuSeikaDataSeihyou)", r.route, {}, {}, true, true};
-                dao::Recordset rs = db.OpenRecordset(
-                    "SELECT 水準点番号, 標高 FROM KansokuSeikaDataSeihyou WHERE 路線番号 = ? ORDER BY SaveOrder",
-                    dao::dbOpenSnapshot, dao::Params{vb::Variant(r.route)});
-                auto text = [&](int c) {
-                    const vb::Variant v = rs.Fields(c).Value();
-                    return v.isNull() ? std::string() : vb::CStr(v);
-                };
-                while (!rs.IsEOF()) {
-                    rd.lines.push_back({r.route, text(0), text(1), false});
-                    rs.MoveNext();
-                }
-                rs.Close();
-                out.readings.push_back(rd);
-            }
+            storedSet(r, out, db);
             try {
                 vb::TextGrid g1, g2;
                 cc::SetEdges edges;
                 cc::ellipse::initGrids(g1, g2);
                 cc::ellipse::load(db, key, f, g1, &edges);
-                out.readings.push_back(linesOf("ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT));
-                out.readings.back().givenRestarts = true;
+                for (Reading& rd : linesByRoute(L, "ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT,
+                                                cc::ellipse::ROUTE)) {
+                    rd.givenRestarts = true;
+                    out.readings.push_back(rd);
+                }
                 cc::ellipse::save(db, key, g1, g2);
                 // One section from the route's first benchmark to its last, on a copy.
-                if (const RouteModel* rm = routeOf(M, r.route); rm && !r.legs.empty()) {
+                if (const RouteModel* rm = routeOf(M, r.route); rm && !r.legs.empty() && oneRoute) {
                     vb::TextGrid s1 = g1, s2 = g2;
                     EllipseShares es;
                     es.route = r.route;
@@ -403,14 +409,63 @@ public:
                 cc::tanrosen::Lists lists;
                 cc::tanrosen::initGrid(g);
                 cc::tanrosen::load(db, key, f, g, lists);
-                out.readings.push_back(
-                    linesOf("single-route closure load", r.route, g, cc::tanrosen::BM, cc::tanrosen::HEIGHT));
-                closure(L, M, r, f, g, lists.edges, out);
+                for (Reading& rd : linesByRoute(L, "single-route closure load", r.route, g, cc::tanrosen::BM,
+                                                cc::tanrosen::HEIGHT, cc::tanrosen::ROUTE))
+                    out.readings.push_back(rd);
+                // The closure of a set of one route (a group of several route numbers closes
+                // over them all).
+                if (oneRoute) closure(L, M, r, f, g, lists.edges, out);
             } catch (const std::exception& e) {
                 fail(out, "single-route load of " + r.route, e.what());
             }
         }
         db.Close();
+    }
+
+    // The route numbers of the layout in the set of `route` (data kind "1": those agreeing in
+    // characters 3 to 6).
+    static int groupSize(const Layout& L, const std::string& route) {
+        int n = 0;
+        for (const Route& r : L.routes)
+            n += L.kind == "1" ? r.route.substr(2, 4) == route.substr(2, 4) : r.route == route;
+        return n;
+    }
+
+    // A set's grid read as each route number's lines (the grid's route column; a line without
+    // one belongs to the route before it).
+    static std::vector<Reading> linesByRoute(const Layout& L, const std::string& reader, const std::string& route,
+                                             const vb::TextGrid& g, int bm, int height, int routeCol) {
+        std::vector<Reading> out;
+        for (int r = 1; r < g.Rows(); ++r) {
+            if (g.at(r, bm).empty()) continue;
+            std::string name = vb::Trim(g.at(r, routeCol));
+            std::string model = out.empty() ? route : out.back().route;
+            for (const Route& lr : L.routes)
+                if (!name.empty() && vb::Trim(lr.route) == name) model = lr.route;
+            if (out.empty() || out.back().route != model) out.push_back(Reading{reader, model, {}, {}});
+            out.back().lines.push_back({model, g.at(r, bm), g.at(r, height), false});
+        }
+        return out;
+    }
+
+    // The orthometric set of route r as stored.
+    static void storedSet(const Route& r, Gathered& out, dao::Database& db) {
+            {
+                Reading rd{"orthometric set stored (KansokuSeikaDataSeihyou)", r.route, {}, {}, true, true};
+                dao::Recordset rs = db.OpenRecordset(
+                    "SELECT 水準点番号, 標高 FROM KansokuSeikaDataSeihyou WHERE 路線番号 = ? ORDER BY SaveOrder",
+                    dao::dbOpenSnapshot, dao::Params{vb::Variant(r.route)});
+                auto text = [&](int c) {
+                    const vb::Variant v = rs.Fields(c).Value();
+                    return v.isNull() ? std::string() : vb::CStr(v);
+                };
+                while (!rs.IsEOF()) {
+                    rd.lines.push_back({r.route, text(0), text(1), false});
+                    rs.MoveNext();
+                }
+                rs.Close();
+                out.readings.push_back(rd);
+            }
     }
 
     // The closure of route r: its last benchmark known 12 units of the grade above the model.
@@ -426,7 +481,7 @@ public:
             if (g.at(i, tr::BM) == rm->last && g.at(i, tr::FLAG) == "-1") endLine = i;
         c.endLine = endLine != 0;
         if (endLine != 0) {
-            c.known = heightText(L, rm->end + 12 * L.unit());
+            c.known = heightText(L, rm->endShown + 12 * L.unit());
             g.set(endLine, tr::RESULT, c.known);
             const std::vector<std::string> known{r.legs.front().from, rm->last};
             const std::string missing = tr::knownWithoutHeight(g, L.kind, known);
@@ -706,6 +761,15 @@ public:
     }
     // The height stored row i shows by the model (a pair's leg row: its own estimate): the
     // previous survey equal to this one gives each row this height.
+    // The previous height entered for stored row i: the height it shows, but on a route's end
+    // row (not a pair's leg) where the route ends, a known height given for it included (the
+    // previous survey's known height there, which a route going on from it starts at).
+    static Units enteredPrevious(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
+        const bool endRow = (i + 1 == rows.size() || rows[i + 1].route != rows[i].route) && rows[i].bench == rm.last;
+        if (endRow && !rm.pairOf.count(rm.last)) return rm.end;
+        if (endRow && rm.pairs[rm.pairOf.at(rm.last)].isLong && i > 0 && rows[i - 1].bench == rm.last) return rm.end;
+        return previousHeight(rm, rows, i);
+    }
     static Units previousHeight(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
         const std::string before = i > 0 && rows[i - 1].route == rows[i].route ? rows[i - 1].bench : std::string();
         return lineHeight(rm, rows[i].bench, before);

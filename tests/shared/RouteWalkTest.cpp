@@ -552,3 +552,45 @@ TEST(RouteWalkGenerated, HeightsRouteEndsAndDistancesAreTheModels) {
 }  // namespace generated
 
 }  // namespace
+
+namespace {
+
+// Route 1 A 10.0000 → B (+0.5) → D (+1.0002): D levelled 11.5002, known 11.5009. The given
+// height holds at D and route 2 goes on from it (E 11.9009); where the levelling reached D is
+// kept for a closure; a walk asked not to (a previous survey's chain) ends at 11.5002.
+TEST(RouteWalk, AGivenRouteEndHoldsAndTheRouteGoingOnStartsThere) {
+    const std::vector<Row> rows = {R("1", "A", true, "0.5", "", "10"), R("1", "B", true, "1.0002"),
+                                   R("1", "D", false, "", "", "11.5009"), R("2", "D", true, "0.4"), R("2", "E", false)};
+    const Walk w(rows, Options{});
+    EXPECT_EQ(u(w.height(2)), 115009);
+    EXPECT_EQ(u(w[2].reached), 115002);
+    EXPECT_EQ(u(w.routes()[0].end), 115009);
+    EXPECT_EQ(u(w.height(3)), 115009);
+    EXPECT_EQ(u(w.height(4)), 119009);
+    Options off;
+    off.givenEnds = false;
+    const Walk chain(rows, off);
+    EXPECT_EQ(u(chain.routes()[0].end), 115002);
+    EXPECT_EQ(u(chain.height(4)), 119002);
+}
+
+// Route 2 starts on B, which route 1 reaches at 10.5000 levelled and 10.5003 restarting at a
+// given height on A's next benchmark. Its stored start 10.5000 is the levelling's carried one:
+// a walk restarting at given heights starts it at 10.5003; a typed 10.5006 holds in both.
+TEST(RouteWalk, ACarriedStartFollowsTheWalkATypedOneHolds) {
+    const auto rows = [](const char* start) {
+        return std::vector<Row>{R("1", "A", true, "0.3", "", "10"), R("1", "M", true, "0.2", "", "10.3003"),
+                                R("1", "B", true, "0.1"), R("1", "C", false),
+                                R("2", "B", true, "0.25", "", start), R("2", "E", false)};
+    };
+    Options opt;
+    opt.givenRestarts = true;
+    opt.carriedStarts = true;
+    EXPECT_EQ(u(Walk(rows("10.5"), opt).height(4)), 105003);
+    EXPECT_EQ(u(Walk(rows("10.5006"), opt).height(4)), 105006);
+    opt.givenRestarts = false;
+    EXPECT_EQ(u(Walk(rows("10.5"), opt).height(4)), 105000);
+    EXPECT_EQ(u(Walk(rows("10.5006"), opt).height(4)), 105006);
+}
+
+}  // namespace

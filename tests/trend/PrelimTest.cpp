@@ -31,7 +31,7 @@ TEST_F(PrelimTest, PlainRouteCarriesHeightsAndDistances) {
     db.Execute("INSERT INTO ComShiyouHyoushakuMeiMst (JobId, 使用標尺名_分類番号, 膨張係数, 膨張定数) VALUES ('A', '2', '0.75', '12.5')");
     addRoute("0001", {{"A", "20260501", "100", "1.2345", "-1.2332", "10.0000", "0.1234"},
                       {"B", "20260502", "250", "-0.5004", "0.5000", "99", "-0.0234", "  ", "2"},
-                      {"C", "", "", "", "", "99", ""}});
+                      {"C", "", "", "", "", "", ""}});  // (a route end's stored height would hold)
     db.Execute("UPDATE KansokuSeikaData SET DataKubun = NULL WHERE 標石番号 = 'B'");
     db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', 'B', '交B')");
     db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', 'C', NULL)");
@@ -148,7 +148,7 @@ TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart)
                       {"T", "20260501", "41", "", "", "", "-0.3000"},
                       {"SB", "20260501", "200", "", "", "", "0.5000"},
                       {"C", "20260502", "300", "", "", "99", "0.2500"},
-                      {"D", "", "", "", "", "99", ""}});
+                      {"D", "", "", "", "", "", ""}});  // (a route end's stored height would hold)
     Message m;
     ASSERT_TRUE(took(load("0", 1, 6), m)) << m.text;
     EXPECT_EQ(c(9, pcChusu), "6.5000");

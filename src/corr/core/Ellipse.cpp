@@ -101,11 +101,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
                              KSD::路線番号, KSD::観測年月日}
                 .selectFrom() +
             cond +
-            " ORDER BY DataKubun, SaveOrder",
+            " ORDER BY DataKubun, 路線番号, SaveOrder",
         dao::dbOpenSnapshot, params);
     // The rows of the grid as the records give them; the benchmark rows' heights then come
     // from the one walk of the set's routes.
-    SetRows rows;
+    SetRows rows(key.code);
     std::vector<int> benchRows;  // each record's benchmark row (0: none)
     int r = 0;
     std::string firstRoute, firstBench;

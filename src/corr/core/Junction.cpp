@@ -95,7 +95,7 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
     // The routes before the set's first record's own route (a set of data kind "1" spans
     // several routes).
     if (firstBench.empty() || firstRoute.empty()) return std::nullopt;
-    SetRows rows;
+    SetRows rows(key.code);
     readBefore(db, key, firstRoute, rows);
     return startAfter(rows, firstRoute, firstBench, opt);
 }
@@ -106,20 +106,33 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     if (own.empty()) return w;
     // The set's first benchmark stands where the routes before it give it (a junction or an
     // earlier route's benchmark).
-    const std::string& firstKey = own.front().route;
-    const std::string& lastKey = own.back().route;
-    const std::string firstRoute = vb::Trim(firstKey.substr(0, firstKey.find('\x1f'))).empty()
-                                       ? std::string()
-                                       : firstKey.substr(0, firstKey.find('\x1f'));
-    const std::string lastRoute = lastKey.substr(0, lastKey.find('\x1f'));
+    // (The route numbers as stored: a set of data kind "1" keys its walk routes by group.)
+    const std::string firstRoute = vb::Trim(rows.firstRoute()).empty() ? std::string() : rows.firstRoute();
+    const std::string lastRoute = rows.lastRoute();
     // The routes before the set and the first two records of the route after it, read together.
-    SetRows before, after;
+    SetRows before(key.code), after(key.code);
     std::optional<std::string> lo, hi;
     if (!firstRoute.empty() && !own.front().bench.empty()) lo = firstRoute;
     if (!vb::Trim(lastRoute).empty()) hi = lastRoute;
     if (lo || hi) readAround(db, key, lo, hi, before, after);
-    if (const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt))
-        own.front().own = *start;
+    // A height typed for it (one that is not where the route before or an earlier route stands)
+    // is the office's known height and holds; a stored carried one is that route's height.
+    // A stored height is told from a carried one by the levelling's own walk (no restarts at
+    // given heights inside routes): the levelling saves a carried start where that walk stands.
+    bool junction = false;
+    if (const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction)) {
+        const std::optional<double>& given = own.front().own;
+        bool typed = false;
+        if (!junction && given) {
+            routewalk::Options levelled = opt;
+            levelled.givenRestarts = false;
+            const std::optional<double> carried =
+                opt.givenRestarts ? startAfter(before, firstRoute, own.front().bench, levelled) : start;
+            typed = !carried || !sameHeight(*given, *carried);
+        }
+        if (typed) w.typedStart = true;
+        else own.front().own = *start;
+    }
     // The walk sees the routes before the set and the first two records of the route after it,
     // so that a pair whose legs are in two routes is one pair on either side.
     w.edges = edgesOf(before, after);
@@ -141,7 +154,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
 
 SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                      const std::string& lastRoute) {
-    SetRows before, after;
+    SetRows before(key.code), after(key.code);
     std::optional<std::string> lo, hi;
     if (!vb::Trim(firstRoute).empty()) lo = firstRoute;
     if (!vb::Trim(lastRoute).empty()) hi = lastRoute;
@@ -185,6 +198,13 @@ std::vector<double> distancesWithEdges(std::vector<routewalk::Row> rows, const S
 
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
                                  const routewalk::Options& opt) {
+    bool junction = false;
+    return startAfter(earlier, firstRoute, firstBench, opt, junction);
+}
+
+std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
+                                 const routewalk::Options& opt, bool& junction) {
+    junction = false;
     if (earlier.rows().empty()) return std::nullopt;
     // The set's first benchmark as a route of its own after them: the walk starts it where the
     // route before ends (a junction) or where an earlier route stands at it.
@@ -193,6 +213,7 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
     earlier.rows().pop_back();
     const routewalk::Route& start = walk.routes().back();
     if (!start.junction && !start.startFrom) return std::nullopt;
+    junction = start.junction;
     return start.start;
 }
 

@@ -69,7 +69,7 @@ public:
     // The corrected height the set's first benchmark (of route firstRoute) starts from.
     std::optional<double> first(const std::string& firstRoute, const std::string& bm) {
         if (vb::Trim(previous_).empty() || firstRoute.empty()) return std::nullopt;
-        SetRows earlier;
+        SetRows earlier(key_.code);
         dao::Recordset rs = db_.OpenRecordset(
             "SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
             " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 < ? ORDER BY 路線番号, SaveOrder",
@@ -121,7 +121,7 @@ private:
     const std::string& previous_;
     const Formats& f_;
     bool read_ = false;
-    SetRows rows_;
+    SetRows rows_{key_.code};
     std::vector<std::size_t> ends_;  // the route ends of the saved set
     std::vector<bool> endHeights_;   // whether each has a saved height
     routewalk::Walk walk_;
@@ -160,7 +160,10 @@ std::vector<std::string> chainMarks(const SetWalk& walk, const std::vector<route
             out[i].assign(1, again ? 'A' : 'S');
         }
         const routewalk::Point& p = walk.walk[walk.offset + i];
-        if (p.role == routewalk::Role::LongX2 && !p.meanLine && rows[i].flag != "-2") out[i].assign(1, 'M');
+        // (A route end with a given height stands at it: a start of the heights.)
+        if (p.role == routewalk::Role::LongX2 && !p.meanLine && rows[i].flag != "-2" &&
+            !(restarts[i] && rows[i].flag == "-1"))
+            out[i].assign(1, 'M');
     }
     return out;
 }
@@ -174,12 +177,12 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     dao::Recordset rs = db.OpenRecordset(
         schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号, KSD::観測年月日}
                 .selectFrom() +
-            cond + " ORDER BY SaveOrder",
+            cond + " ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, params);
     // The rows of the grid as the records give them; the benchmark rows' heights then come
     // from the one walk of the set's routes (a route end at the benchmark's one height, the
     // mean of a pair ending the route, as the other correction sets show it).
-    SetRows rows;
+    SetRows rows(key.code);
     std::vector<int> benchRows;  // each record's benchmark row (0: none)
     std::vector<bool> restarts;  // a given height (not 0) that starts the running heights again
     int r = 0;
@@ -230,8 +233,10 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
+            // A start height the office typed holds.
             const std::optional<double> carried =
-                i == 0 ? carriedStarts.first(firstRoute, walkRows[i].bench) : carriedStarts.at(walkRows[i].bench);
+                i == 0 ? (walk.typedStart ? std::nullopt : carriedStarts.first(firstRoute, walkRows[i].bench))
+                       : carriedStarts.at(walkRows[i].bench);
             offset = carried ? *carried - walk.height(i).value_or(0) : 0;
         } else if (restarts[i]) {
             offset = 0;
@@ -398,6 +403,25 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     };
     std::vector<Line> lines;
     std::vector<routewalk::Row> rows;
+    // A pair whose first leg ends the route before the set and whose second leg opens it (P, xF
+    // | P, xB or xF, X | xB, X) is one pair: the walk takes in the route before's last two
+    // records, its first standing where the section starts (the pair's common start).
+    std::size_t before = 0;
+    const std::string firstBench(vb::trimmedView(g.at(s, BM)));
+    const auto opensPair = [&](const std::vector<routewalk::Row>& e) {
+        const std::string& b0 = e.front().bench;
+        return b0 == firstBench ||
+               (!firstBench.empty() && firstBench.back() == 'B' && b0 == firstBench.substr(0, firstBench.size() - 1) + "F");
+    };
+    if (s == 1 && edges && edges->before.size() == 2 && opensPair(edges->before)) {
+        for (const routewalk::Row& e : edges->before) {
+            rows.push_back(e);
+            rows.back().route = "\x1fbefore";
+            rows.back().own.reset();
+        }
+        rows.front().own = value(g.at(s, RESULT));
+        before = rows.size();
+    }
     for (int r = s; r <= last; r += 2) {
         if (g.at(r, BM).empty()) continue;
         const std::string& chain = g.at(r, CHAIN);
@@ -464,7 +488,7 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;
-        g.set(r, RESULT, f.fmtHeight(lineHeight(walk, i).value_or(0)));
+        g.set(r, RESULT, f.fmtHeight(lineHeight(walk, before + i).value_or(0)));
         g.set(r, WRITTEN, g.at(r, RESULT));
     }
 }

@@ -12,6 +12,7 @@
 #include "shared/RouteWalk.h"
 #include "vb/Blanks.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,15 +41,22 @@ private:
 // the benchmark the route ended with).
 class SetRows {
 public:
+    // kind: the data kind of the records ("1": two round trips, whose route numbers agreeing in
+    // characters 3 to 6 are one route: a set spans them, and so does its walk).
+    explicit SetRows(std::string_view kind = {}) : kind1_(kind == "1") {}
+
     // date, mean, distance, given: the record's trimmed texts; a given height of 0 is none.
     // An interval was observed when it has an observation date, or (records made without
     // dates) a mean that is not a pair's (a record marked "-3" carries its pair's mean, and the
     // interval below it ends a section). Numbers are read as the screens read them.
     void add(std::string_view route, std::string_view bench, std::string_view date, std::string_view mean,
              std::string_view distance, std::string_view given, std::string_view flag) {
-        if (route != route_ || key_.empty()) {
-            route_ = route;
-            key_.assign(route).append(1, '\x1f').append(std::to_string(ends_));
+        if (rows_.empty()) first_ = route;
+        last_ = route;
+        const std::string_view group = kind1_ ? kind1Group(route) : route;
+        if (group != route_ || key_.empty()) {
+            route_ = group;
+            key_.assign(group).append(1, '\x1f').append(std::to_string(ends_));
         }
         routewalk::Row& row = rows_.emplace_back();
         row.route = key_;
@@ -69,12 +77,25 @@ public:
     }
     std::vector<routewalk::Row>& rows() { return rows_; }
     const std::vector<routewalk::Row>& rows() const { return rows_; }
+    // The route numbers of the first and the last record added, as stored.
+    const std::string& firstRoute() const { return first_; }
+    const std::string& lastRoute() const { return last_; }
     void reserve(std::size_t n) { rows_.reserve(n); }
 
 private:
+    // Characters 3 to 6 of a route number, upper-cased (the set's condition compares them so).
+    std::string kind1Group(std::string_view route) {
+        group_.assign(route.size() > 2 ? route.substr(2, 4) : std::string_view());
+        for (char& c : group_)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return group_;
+    }
     std::vector<routewalk::Row> rows_;
-    std::string route_, key_;  // the route of the last record and its key in the walk
+    std::string route_, key_;  // the route (group) of the last record and its key in the walk
+    std::string group_;
+    std::string first_, last_;
     int ends_ = 0;
+    bool kind1_ = false;
 };
 
 // The walk's options for the correction screens of grade f (a route without a height of its
@@ -88,9 +109,12 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
     opt.zeroStart = true;
     opt.markedMeans = true;
     opt.givenRestarts = givenRestarts;
-    opt.earlierOverOwn = true;
+    opt.carriedStarts = true;
     return opt;
 }
+
+// Whether two heights are the same at 0.0001 m.
+inline bool sameHeight(double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); }
 
 // The height a route starts from on a benchmark of a route before it (see Corr.h), the routes
 // before it walked by the options of the screen that asks, as its own load walks its set.
@@ -106,6 +130,11 @@ struct SetWalk {
     routewalk::Walk walk;
     std::size_t offset = 0;
     SetEdges edges;  // the records around the set, for the screens' later walks of its grid
+    // The set's first benchmark starts from a height the office typed for it: a start on an
+    // earlier route's benchmark whose stored height is not where that route stands (the
+    // levelling saves a carried start at that height). A correction carried from the routes
+    // before does not replace it.
+    bool typedStart = false;
     std::optional<double> lineHeight(std::size_t i) const;
     std::optional<double> height(std::size_t i) const { return walk.height(offset + i); }
 };
@@ -117,6 +146,10 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
 // as they were.
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
                                  const routewalk::Options& opt);
+
+// The same, telling whether the start is a junction (the end of the route before).
+std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
+                                 const routewalk::Options& opt, bool& junction);
 
 // The records around a set whose first and last records are of routes firstRoute and
 // lastRoute (as stored), as walkSet gives them: for a reopened set, whose grid comes from a

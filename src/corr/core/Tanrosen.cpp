@@ -12,6 +12,8 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +59,34 @@ std::string unitsText(double v) { return std::to_string(static_cast<long long>(v
 // Half a unit away from zero, read through the 15-digit text so that noise loses no unit.
 double roundUnits(double v) { return v < 0 ? -floor15(-v + 0.5) : floor15(v + 0.5); }
 
+// The corrected height the saved closures of the routes before the set give its first
+// benchmark (bm, of route firstRoute): where their one walk, each benchmark at its saved
+// corrected height, stands at it (the end of the route before, or an earlier route's
+// benchmark); none when no saved closure reaches it.
+std::optional<double> closedStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                                  const std::string& bm, const Formats& f) {
+    if (vb::Trim(firstRoute).empty() || bm.empty()) return std::nullopt;
+    using T = schema::KansokuSeikaDataTanrosenRow;
+    static const schema::Columns<T> cols{T::路線番号, T::水準点番号, T::単路線補正結果, T::RosenEndDataFlg, T::中数};
+    SetRows earlier(key.code);
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() +
+                                             " WHERE JobId = ? AND 事業番号 = ? AND Datakubun = ? AND 路線番号 < ?"
+                                             " ORDER BY 路線番号, SaveOrder",
+                                         dao::dbOpenSnapshot, {key.job, key.project, key.code, firstRoute});
+    bool any = false;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string flag = trimOrEmpty(rs.Fields(3).Value());
+        const std::string mean = trimOrEmpty(rs.Fields(4).Value());
+        const std::string result = trimOrEmpty(rs.Fields(2).Value());
+        earlier.add(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()), {}, mean, {}, result, flag);
+        earlier.rows().back().dated = !mean.empty() && flag != "-2" && flag != "-1";
+        any = any || !result.empty();
+    }
+    rs.Close();
+    if (!any) return std::nullopt;
+    return startAfter(earlier, firstRoute, bm, setWalkOptions(f, true));
+}
+
 }  // namespace
 
 void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists) {
@@ -67,11 +97,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
                              KSD::観測年月日}
                 .selectFrom() +
             cond +
-            " ORDER BY SaveOrder",
+            " ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, params);
     // The lines of the grid as the records give them; the heights then come from the one walk
     // of the set's routes.
-    SetRows rows;
+    SetRows rows(key.code);
     std::vector<int> benchLines;                   // each record's benchmark line
     std::vector<std::pair<int, std::size_t>> means;  // a pair's mean line and the record after it
     int r = 0, pairs = 0;
@@ -128,9 +158,31 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     // are in this route and a neighbouring one is averaged.
     const SetWalk walk = walkSet(db, key, rows, opt);
     lists.edges = walk.edges;
-    for (std::size_t i = 0; i < benchLines.size(); ++i)
-        g.set(benchLines[i], HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
-    for (const auto& [line, i] : means) g.set(line, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
+    // A first route starting on a benchmark an earlier route's saved closure corrected starts
+    // from the corrected height (a height typed for its start holds), its known start.
+    double offset = 0;
+    std::size_t shifted = 0;  // the rows of the set's first route
+    const std::string& firstBench = rows.rows().front().bench;
+    if (const std::optional<double> closed =
+            walk.typedStart ? std::nullopt : closedStart(db, key, rows.firstRoute(), firstBench, f);
+        closed && walk.height(0)) {
+        offset = *closed - *walk.height(0);
+        while (shifted < benchLines.size() && (shifted == 0 || rows.rows()[shifted - 1].flag != "-1")) ++shifted;
+        g.set(benchLines[0], RESULT, f.fmtHeight(*closed));
+        if (std::find(lists.known.begin(), lists.known.end(), firstBench) == lists.known.end())
+            lists.known.push_back(firstBench);
+    }
+    for (std::size_t i = 0; i < benchLines.size(); ++i) {
+        // A route end known by a given height shows where the levelling reaches it: the
+        // closure reads its misclosure against the known height.
+        const routewalk::Point& p = walk.walk[walk.offset + i];
+        const double h = (p.routeEnd && p.reached ? p.reached : walk.lineHeight(i)).value_or(0);
+        g.set(benchLines[i], HEIGHT, f.fmtHeight(i < shifted ? routewalk::sum4(h, offset) : h));
+    }
+    for (const auto& [line, i] : means) {
+        const double h = walk.height(i).value_or(0);
+        g.set(line, HEIGHT, f.fmtHeight(i < shifted ? routewalk::sum4(h, offset) : h));
+    }
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists) {

@@ -77,6 +77,11 @@ public:
 
     bool operator==(const LevelRow&) const = default;
 
+    // A point row whose 標高 the computation carried into it (the height a route starts from
+    // at a junction or on an earlier route's benchmark), not a height the office typed: the
+    // next computation carries it again rather than starting the route from it.
+    bool carried = false;
+
 private:
     static constexpr int Slots = 20;
     // The place of a column among the texts; -1 for 19 to 24, out_of_range beyond 25.
@@ -188,6 +193,10 @@ LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu
 // number and benchmark in one notice; none when every such route has a start height.
 std::optional<Message> unknownRouteStarts(const LevelGrid& grid, RouteCompare compare, int tokyu,
                                           const std::string& title);
+
+// After a height was typed into a computed grid (one whose start heights were carried): the
+// start heights carried again from where the routes before stand now.
+void carryStartsAgain(LevelGrid& grid, int tokyu);
 
 // Carries heights across junctions before a save (two round trips compare routes by their
 // route part). False (with the message) after an error; the save goes on all the same.

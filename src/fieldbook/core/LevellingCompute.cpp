@@ -79,16 +79,21 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
 }
 
 // A route start whose benchmark is the previous route's last takes the height that
-// route ends with (a blank end leaves the cell as it is); a route start without a height of
-// its own on a benchmark of an earlier route takes the height that route gives it.
-// The walk it carried by is handed back (what it wrote changes no route's start).
+// route ends with (a blank end leaves the cell as it is); a route start without a height
+// the office typed on a benchmark of an earlier route takes the height that route gives it.
+// Both are marked carried; a typed start keeps its height. The walk it carried by is handed
+// back (what it wrote changes no route's start).
 LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
     LevelHeights h = levelHeights(g, compare, ctx.tokyu);
     for (std::size_t j = 1; j < h.rows.size(); ++j) {
         if (!h.walk[j].routeStart) continue;
         const routewalk::Route& route = h.walk.routes()[h.walk[j].route];
+        LevelRow& row = g.rows[static_cast<std::size_t>(h.rows[j])];
         if (!route.junction && !route.startFrom) continue;
-        if (route.start) g.set(h.rows[j], lcHeight, fmt(*route.start, ctx.formats.height));
+        if (route.start) {
+            row.set(lcHeight, fmt(*route.start, ctx.formats.height));
+            row.carried = true;
+        }
     }
     return h;
 }
@@ -140,17 +145,17 @@ LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
             if (p.dated && !blank(g.cell(i + 1, lcHeight))) p.diff = cellNumber(g.cell(i + 1, lcHeight));
             p.distance = cellNumber(g.cell(i + 1, lcDist));
         }
-        if (!blank(g.cell(i, lcHeight))) p.own = cellNumber(g.cell(i, lcHeight));
+        // A height the computation carried into a start cell is carried again, from where the
+        // routes before stand now; a typed one is the office's known height.
+        if (!blank(g.cell(i, lcHeight)) && !g.row(i).carried) p.own = cellNumber(g.cell(i, lcHeight));
         out.rows.push_back(i);
         rows.push_back(std::move(p));
     }
     routewalk::Options opt;
     opt.grade = tokyu;
     // The levelling starts a route without a known height from 0. A route starting on an
-    // earlier route's benchmark stands where that route puts it, whatever its start cell holds
-    // (the carry writes that height there, and a later change upstream must reach it).
+    // earlier route's benchmark without a typed height stands where that route puts it.
     opt.zeroStart = true;
-    opt.earlierOverOwn = true;
     out.walk = routewalk::Walk(rows, opt);
     return out;
 }
@@ -311,6 +316,16 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
     } catch (const std::exception& e) {
         return fail(e, "FcCalculateDataKbn1");
     }
+}
+
+void carryStartsAgain(LevelGrid& g, int tokyu) {
+    bool computed = false;
+    for (const LevelRow& row : g.rows) computed = computed || row.carried;
+    if (!computed) return;
+    LevelContext ctx;
+    ctx.tokyu = tokyu;
+    ctx.formats = levelFormatsFor(tokyu);
+    carryJunctions(g, ctx, RouteCompare::Value);
 }
 
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fieldbook {
 
@@ -229,6 +230,45 @@ struct StoredResults {
     }
 };
 
+// The routes whose saved start height is one the computation carried, not one the office
+// typed: a route starting on a benchmark of an earlier route whose start height is where the
+// saved walk of the routes before puts that benchmark (the carry saves that height; a typed
+// height that differs from it is the office's). Keys: the route as the save compares routes
+// (two round trips: characters 3 to 6), folded.
+std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job, const std::string& jigyo,
+                                              const std::string& kind) {
+    using K = schema::KansokuSeikaDataRow;
+    static const schema::Columns<K> cols{K::路線番号, K::標石番号, K::観測年月日, K::中数, K::距離, K::標高,
+                                         K::RosenEndDataFlg};
+    const bool kind1 = kind == "1";
+    std::vector<routewalk::Row> rows;
+    dao::Recordset rs = db.OpenRecordset(
+        cols.selectFrom() + " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY 路線番号, SaveOrder",
+        dao::dbOpenSnapshot, kind, jigyo, job.jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string route = asText(rs.Fields(0).Value());
+        const std::string flag = trimOrEmpty(rs.Fields(6).Value());
+        // A route end's interval leads into another route.
+        rows.push_back(routewalk::Row::stored(fold(kind1 ? vb::Mid(route, 3, 4) : route), trimOrEmpty(rs.Fields(1).Value()),
+                                              flag == "-1" ? std::string() : trimOrEmpty(rs.Fields(2).Value()),
+                                              trimOrEmpty(rs.Fields(3).Value()), trimOrEmpty(rs.Fields(4).Value()),
+                                              trimOrEmpty(rs.Fields(5).Value())));
+    }
+    rs.Close();
+    std::unordered_set<std::string> out;
+    if (rows.empty()) return out;
+    routewalk::Options opt;
+    opt.zeroStart = true;
+    opt.earlierOverOwn = true;
+    const routewalk::Walk walk(rows, opt);
+    for (const routewalk::Route& r : walk.routes()) {
+        const std::optional<double> own = rows[r.first].own;
+        if (r.startFrom && own && r.start && std::llround(*own * 10000) == std::llround(*r.start * 10000))
+            out.insert(r.key);
+    }
+    return out;
+}
+
 // The display numbers of HyousekiNo (first row of each number, of any job, numbers
 // compared without regard to case, as the single look-up reads them).
 struct ShownNumbers {
@@ -357,6 +397,8 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         }
         StoredResults stored;
         stored.read(db, job, project, ctx.kind);
+        const std::unordered_set<std::string> carried = carriedStarts(db, job, project, ctx.kind);
+        std::string prevKey;
         ShownNumbers numbers;
         numbers.read(db, out.notices);
 
@@ -398,6 +440,10 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             grid.set(n, lcFlag, flag);
             if (!kind1 && !flag.empty() && n > 1) grid.set(n - 2, lcFlag, flag);
             writePoint(grid, n, r, s, shown, flag);
+            // A saved start height the computation carried stays a carried one.
+            const std::string routeKey = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
+            if (routeKey != prevKey && carried.count(routeKey)) grid.rows[static_cast<std::size_t>(n)].carried = true;
+            prevKey = routeKey;
             if (kind1) {
                 grid.set(n, lcExpansion, r.coef);
                 n += 1;
@@ -492,6 +538,7 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
     formatted = textIn.empty() ? std::string() : vb::Format(vb::Variant(textIn), tokyu == 1 ? "#0.0000" : "#0.000");
     if (row < 1 || row >= grid.Rows()) return true;
     grid.set(row, lcHeight, formatted);
+    grid.rows[static_cast<std::size_t>(row)].carried = false;  // the office's own height from now on
     const std::string name(grid.cell(row, lcBench));
     if (!name.empty() && vb::Right(name, 1) == "F") {
         const std::string base = vb::Left(name, vb::Len(name) - 1);
@@ -499,10 +546,14 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
             const std::string_view other = grid.cell(r, lcBench);
             if (!other.empty() && vb::Right(other, 1) == "B" && vb::Left(other, vb::Len(other) - 1) == base) {
                 grid.set(r, lcHeight, formatted);
+                grid.rows[static_cast<std::size_t>(r)].carried = false;
                 break;
             }
         }
     }
+    // The routes going on from it show their starts from the height typed, not from the one
+    // before, until the save carries them again.
+    carryStartsAgain(grid, tokyu);
     return true;
 }
 

@@ -227,10 +227,13 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     // end (and, for two round trips, an unobserved interval's end) holds its benchmark's
     // height, blank when the walk has none.
     std::unordered_map<int, std::optional<double>> heightAt;
+    const std::string endFormat = kind1 ? std::string("###0.0000") : levelFormatsFor(tokyu).height;
     {
         const LevelHeights h = levelHeights(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, tokyu);
         heightAt.reserve(h.rows.size());
-        for (std::size_t j = 0; j < h.rows.size(); ++j) heightAt.emplace(h.rows[j], h.walk.height(j));
+        // (A route end: where the route ends, a known height given for it included.)
+        for (std::size_t j = 0; j < h.rows.size(); ++j)
+            heightAt.emplace(h.rows[j], h.walk[j].routeEnd ? h.walk.routeOf(j).end : h.walk.height(j));
     }
 
     for (int i = 1; i < R; i += 2) {
@@ -301,7 +304,8 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         if (routeEnd) {
             const auto at = heightAt.find(i);
             const std::optional<double> end = at == heightAt.end() ? std::nullopt : at->second;
-            values.emplace_back(KSD::中数, end ? vb::Variant(vb::numberToText(roundedFour(*end))) : vb::Variant::null());
+            // In the heights format the intervals are stored in (two round trips: four decimals).
+            values.emplace_back(KSD::中数, end ? vb::Variant(fmt(roundedFour(*end), endFormat)) : vb::Variant::null());
         } else {
             values.emplace_back(KSD::中数, emptyToNull(iv[lcHeight]));
         }

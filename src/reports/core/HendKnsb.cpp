@@ -178,6 +178,7 @@ BookWalks observedWalks(const std::vector<KnsbSourceRow>& rows, int grade) {
     }
     routewalk::Options opt;
     opt.grade = grade;
+    opt.givenPairEnds = false;  // a pair's row carries its leg's estimate
     routewalk::Options prevOpt = opt;
     prevOpt.carryAfterBreak = false;
     return {routewalk::Walk(now, opt), routewalk::Walk(prev, prevOpt)};

@@ -144,6 +144,7 @@ void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, cons
     routewalk::Options opt;
     opt.grade = st.tokyu;
     opt.carryAfterBreak = false;
+    opt.givenEnds = false;  // the previous chain goes on to the route's end
     const routewalk::Walk previous(rows, opt);
     for (std::size_t i = 0; i < at.size(); ++i) {
         const Role role = walk[i].role;
