@@ -256,7 +256,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             const routewalk::Point& p = w[j];
             std::string& cell = grid.cell(r, vcHeight);
             if (!p.shown) cell.clear();
-            else if (p.role == routewalk::Role::LongMean) cell = vb::numberToText(*p.shown);  // the mean line's X
+            else if (p.role == routewalk::Role::LongMean) cell = vb::numberToText(*var::gridHeight(p));  // the mean line's X
             else cell = height(*var::gridHeight(p));
             if (p.role == routewalk::Role::LongF) ctx.pairBases.push_back(pts[j].bench.substr(0, pts[j].bench.size() - 1));
             if (var::meanShownBelow(p)) grid.showGroupMean(r + 1, vcHeight, height(*p.mean));

@@ -24,10 +24,12 @@ inline bool meanShownBelow(const routewalk::Point& p) {
     return p.mean.has_value() && p.role != routewalk::Role::LongMean;
 }
 
-// Whether a walk row ends its route on a pair's second leg (a short pair's backward benchmark,
-// a long pair's X reached from its backward mark, no mean line after it): the route ends at
-// the pair's mean, the benchmark's one height, and the row shows it.
+// Whether a walk row ends its route on a pair (a short pair's backward benchmark, a long pair's
+// X reached from its backward mark with no mean line after it, or that mean line): the route
+// ends at the benchmark's one height (the pair's mean, or the height given for it), and the row
+// shows it.
 inline bool endsRouteOnPairMean(const routewalk::Point& p) {
+    if (p.routeEnd && p.role == routewalk::Role::LongMean) return true;  // a long pair's mean line
     return p.routeEnd && !p.meanLine && p.mean.has_value() &&
            (p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2);
 }

@@ -87,6 +87,7 @@ GridWalk gridWalk(const PrGrid& g, const PrState& st, const std::vector<int>& at
 // (there is no line after it to show the mean on).
 bool endsOnPairMean(const PrGrid& g, const std::vector<int>& at, const GridWalk& walk, std::size_t i) {
     const routewalk::Role role = walk[i].role;
+    if (i + 1 == at.size() && role == routewalk::Role::LongMean && walk[i].routeEnd) return true;  // its mean line
     return i + 1 == at.size() && (role == routewalk::Role::ShortB || role == routewalk::Role::LongX2) &&
            walk[i].routeEnd && !walk[i].meanLine && trimBlanks(g.cell(at[i], pcDate)).empty();
 }
