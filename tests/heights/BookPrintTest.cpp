@@ -6,6 +6,7 @@
 // 2's start, the mean) 26.9547, 1105 26.4555. (The closing rows of routes 1 and 2 are passed
 // over; 1102 shows on two rows before the pair, where the levelling ends a section.)
 
+#include "Legs.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
 
@@ -28,17 +29,6 @@ namespace heights {
 namespace {
 
 namespace rc = reports::core;
-
-Leg both(const std::string& from, const std::string& to, Role role, Units run) {
-    Leg l;
-    l.from = from;
-    l.to = to;
-    l.role = role;
-    l.run1 = run;
-    l.run2 = -run;
-    l.dist1 = l.dist2 = 500;
-    return l;
-}
 
 class BookPrint : public ShmJobTest {
 protected:

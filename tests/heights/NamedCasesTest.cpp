@@ -1,6 +1,7 @@
 // The shapes the generator draws, each as one named layout with its heights worked out by
 // hand: the model must give the hand's heights, and every reader the model's.
 
+#include "Legs.h"
 #include "Findings.h"
 #include "Pending.h"
 #include "ShmJob.h"
@@ -16,18 +17,6 @@ namespace heights {
 namespace {
 
 // A leg of a hand-made layout: runs in units, both runs 100 m, 20 degrees.
-Leg leg(const std::string& from, const std::string& to, Role role, Units run1, Units run2) {
-    Leg l;
-    l.from = from;
-    l.to = to;
-    l.role = role;
-    l.run1 = run1;
-    l.run2 = run2;
-    l.dist1 = l.dist2 = 500;
-    return l;
-}
-Leg oneWay(const std::string& from, const std::string& to, Role role, Units run) { return leg(from, to, role, run, 0); }
-Leg both(const std::string& from, const std::string& to, Role role, Units run) { return leg(from, to, role, run, -run); }
 
 struct Named {
     std::string name;

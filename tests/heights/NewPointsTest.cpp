@@ -25,6 +25,7 @@
 //   1106→1108 0.0480 (1108 26.0525, +2.0 mm); 1107 blank; combined 0.0510 against 0.0480:
 //   change +0.0030.
 
+#include "Legs.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
 
@@ -40,17 +41,6 @@
 
 namespace heights {
 namespace {
-
-Leg both(const std::string& from, const std::string& to, Role role, Units run) {
-    Leg l;
-    l.from = from;
-    l.to = to;
-    l.role = role;
-    l.run1 = run;
-    l.run2 = -run;
-    l.dist1 = l.dist2 = 500;
-    return l;
-}
 
 const std::string R1 = "00000101";
 constexpr const char* kPrevDate = "2016/10/01";

@@ -11,6 +11,7 @@
 // of the orthometric kind for the corrected stage. A pair's F and B lines may show their own
 // estimates; everywhere else 1103 is its mean.
 
+#include "Legs.h"
 #include "Findings.h"
 #include "Pending.h"
 #include "ShmJob.h"
@@ -40,17 +41,6 @@ namespace rc = reports::core;
 namespace cc = corr::core;
 
 const std::string R1 = "00000101", R2 = "00000201";
-
-Leg both(const std::string& from, const std::string& to, Role role, Units run) {
-    Leg l;
-    l.from = from;
-    l.to = to;
-    l.role = role;
-    l.run1 = run;
-    l.run2 = -run;
-    l.dist1 = l.dist2 = 500;
-    return l;
-}
 
 Layout officeDay() {
     Layout L;
