@@ -204,15 +204,7 @@ class BookFromResults : public ShmJobTest, public ::testing::WithParamInterface<
 TEST_P(BookFromResults, ThreeRouteDayAtTheWalksHeights) {
     const bool orthometric = GetParam();
     const std::string R2 = "00000201", R3 = "00000301";
-    Layout L;
-    L.kind = "0";
-    L.grade = 1;
-    L.routes = {{R1,
-                 {both("1101", "1102", Role::Plain, 1545), both("1102", "1103F", Role::ShortF, 8000),
-                  both("1102", "1103B", Role::ShortB, 8004)}},
-                {R2, {both("1103B", "1104", Role::Plain, 2010)}},
-                {R3, {both("1102", "1105", Role::Plain, 3010)}}};
-    L.typed = {{R1, "1101", 260000}};
+    const Layout L = threeRouteDay();
     Pipeline p(job, *pf);
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
