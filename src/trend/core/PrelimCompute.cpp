@@ -84,9 +84,12 @@ GridWalk gridWalk(const PrGrid& g, const PrState& st, const std::vector<int>& at
 // Whether grid row i (of the benchmark rows `at`) ends the route on a pair (a short pair's
 // backward benchmark, a long pair's X or its mean line; routewalk::endsOnPairsOneHeight): the
 // route ends at the benchmark's one height, where the next route starts, and the report's last
-// line shows it (there is no line after it to show the mean on).
+// line shows it (there is no line after it to show the mean on). A report's last row that is
+// not its route's end (no end mark "-1": a route number of two round trips whose group goes on,
+// a report stopping inside its route) is no route end: its legs show their estimates.
 bool endsOnPairMean(const PrGrid& g, const std::vector<int>& at, const GridWalk& walk, std::size_t i) {
     if (i + 1 != at.size() || !routewalk::endsOnPairsOneHeight(walk[i])) return false;
+    if (trimBlanks(g.cell(at[i], pcRouteEnd)) != "-1") return false;
     return walk[i].role == routewalk::Role::LongMean || trimBlanks(g.cell(at[i], pcDate)).empty();
 }
 
