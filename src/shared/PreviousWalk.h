@@ -50,12 +50,11 @@ struct PreviousWalk {
     Walk walk;
     std::vector<std::optional<std::size_t>> at;
     // The previous height row i shows: none for a new point; a pair leg's own estimate, except
-    // at a route's end on a pair's second leg, which shows the pair's previous mean.
+    // at a route's end on a pair, which shows the pair's previous mean.
     std::optional<double> shown(std::size_t i) const {
         if (!at[i]) return std::nullopt;
         const Point& p = walk[*at[i]];
-        const bool pairEnd = p.routeEnd && !p.meanLine && p.mean && (p.role == Role::ShortB || p.role == Role::LongX2);
-        return pairEnd ? p.height : p.shown;
+        return endsOnPairsOneHeight(p) ? p.height : p.shown;
     }
 };
 

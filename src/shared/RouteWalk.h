@@ -167,6 +167,23 @@ private:
     std::vector<std::string> benches_;
 };
 
+// Whether a row ends its route on a benchmark observed twice with no line after it in the route
+// to show the benchmark's one height: a short pair's backward benchmark or a long pair's X
+// reached from its backward mark (no mean line after it), a long pair's mean line, or a long
+// pair's X reached from its forward mark whose backward leg opens the next route. Such a row
+// shows the benchmark's one height (Point::height: the pair's mean, or the height given for it)
+// rather than the leg's estimate.
+inline bool endsOnPairsOneHeight(const Point& p) {
+    if (!p.routeEnd || p.meanLine) return false;
+    switch (p.role) {
+    case Role::LongMean:
+    case Role::LongX1: return p.height.has_value();
+    case Role::ShortB:
+    case Role::LongX2: return p.mean.has_value();
+    default: return false;
+    }
+}
+
 // The mean of two heights, half up at the grade's unit, on their decimal values.
 double meanOf(double a, double b, int grade);
 // a + b on their decimal values at 0.0001 m.

@@ -320,7 +320,7 @@ public:
                 expected = rm->endShown;  // where the levelling reaches the end (a pair: its mean)
             } else if (last && ((l.bench == rm->last &&
                                  (closesOnTheEnd(rd.reader) || (first && typedAt(L_, rd.route, l.bench)))) ||
-                                (endsOnPairsMean(rd) && secondLeg(*rm, l.bench)))) {
+                                (l.bench == rm->last && endsOnPairsMean(rd) && secondLeg(*rm, l.bench)))) {
                 // The route end: the benchmark's one height (a pair's mean, a given height); a
                 // reading started there stands at it.
                 expected = rm->end;
@@ -382,7 +382,10 @@ public:
                                 s.variation, detail});
                 continue;
             }
-            const Units prev = last && secondLeg(*rm, s.bench) ? rm->end : Pipeline::previousHeight(*rm, rows, i);
+            // (Two round trips: a route number whose group goes on does not end the route.)
+            const Units prev = last && s.bench == rm->last && secondLeg(*rm, s.bench)
+                                   ? rm->end
+                                   : Pipeline::previousHeight(*rm, rows, i);
             if (blank(s.prevHeight) || unitsOf(s.prevHeight) != prev)
                 f_.add(L_, {reader, "前回標高 kept as entered", where, heightText(L_, prev), s.prevHeight, detail});
             if (blank(s.variation) || std::stod(s.variation) != 0)
@@ -613,9 +616,11 @@ private:
                reader == "results file (RAVOFILE, orthometric)";
     }
 
-    // Readers whose last line, where a pair's second leg ends the route, shows the pair's mean
-    // (the route's end); a route ending on a pair's first leg (its second opening the next
-    // route) shows that leg's estimate.
+    // Readers whose last line, where a pair's benchmark ends the route, shows the benchmark's
+    // one height (the route's end): a short pair's backward benchmark, a long pair's X (reached
+    // from either mark: a long pair whose backward leg opens the next route ends the route
+    // before at its mean too); a route ending on a short pair's forward benchmark (its backward
+    // leg opening the next route) shows that leg's estimate, the forward benchmark's own.
     bool endsOnPairsMean(const Reading& rd) const {
         // The variation book shows the closing line of its last route only.
         return rd.reader.rfind("preliminary report", 0) == 0 || rd.reader == "variation editor" ||

@@ -333,6 +333,53 @@ TEST_F(PrelimPairEnd, ReportEndsAtThePairsMean) {
     db.Close();
 }
 
+// Two round trips: route numbers 00000101 and 00000102 are one route, the first ending on the
+// pair's backward benchmark and its leg on to 1104 (+0.2010), the second going on from 1104
+// (+0.1000 to 1105). The report of the first number ends on the pair's backward leg, which is
+// no route end: it shows the leg's estimate, 26.9549; the route goes on from the pair's mean.
+TEST_F(PrelimPairEnd, ARouteNumberOfTwoRoundTripsEndingOnAPairIsNoRouteEnd) {
+    const std::string R2 = "00000102";
+    Layout L;
+    L.kind = "1";
+    L.grade = 1;
+    L.routes = {{R1,
+                 {both("1101", "1102", Role::Plain, 1545), both("1102", "1103F", Role::ShortF, 8000),
+                  both("1102", "1103B", Role::ShortB, 8004), both("1103B", "1104", Role::Plain, 2010)}},
+                {R2, {both("1104", "1105", Role::Plain, 1000)}}};
+    L.typed = {{R1, "1101", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto report = [&](const std::string& route) {
+        long from = 0, to = 0;
+        for (const StoredRow& s : g.levelled)
+            if (s.route == route) {
+                if (from == 0) from = s.order;
+                to = s.order;
+            }
+        trend::PrSelection sel{"1:", kProject, route, from, to};
+        trend::PrState st;
+        st.tokyu = 1;
+        st.useTemperature = true;
+        trend::PrGrid grid;
+        Common::Message m;
+        if (!ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2)
+            if (!grid.cell(row, trend::pcBench).empty())
+                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        return lines;
+    };
+    std::string rows;
+    for (const StoredRow& s : g.levelled)
+        rows += " " + s.route + ":" + std::to_string(s.order) + ":" + s.bench + "=" + s.height + "/" + s.end;
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(report(R1), "1101=26.0000 1102=26.1545 1103F=26.9545 1102=26.1545 1103B=26.9549");
+    EXPECT_EQ(report(R2), "1104=27.1557 1105=27.2557");
+    db.Close();
+}
+
 }  // namespace
 }  // namespace heights
 

@@ -593,4 +593,55 @@ TEST(RouteWalk, ACarriedStartFollowsTheWalkATypedOneHolds) {
     EXPECT_EQ(u(Walk(rows("10.5006"), opt).height(4)), 105006);
 }
 
+// Route ends on a benchmark observed twice, with no line after them in their route to show
+// its one height: the row shows the benchmark's height (the pair's mean, or the height given
+// for it) where the walk says so, else its own estimate. A = 10.0000; legs +0.5 to xF, +0.3
+// xF→X and +0.1 xB→X (X 10.8000 and 10.6000, mean 10.7000), or +0.5 and +0.7 from A to a short
+// pair's 1F and 1B (mean 10.6000).
+TEST(RouteWalk, ARouteEndOnAPairShowsTheBenchmarksOneHeight) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::size_t end;       // the route end's row
+        bool oneHeight;        // it shows the benchmark's one height
+        long long shows;       // what it shows, 0.0001 m
+        long long routeEnd;    // the route's end
+    };
+    const std::vector<Case> cases = {
+        {"long pair, backward leg opening the next route",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", true, "0.3"), R("1", "X", false),
+          R("2", "1B", true, "0.1"), R("2", "X", true, "0.2"), R("2", "Y", false)},
+         2, true, 107000, 107000},
+        {"the same with a height given for X",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", true, "0.3"), R("1", "X", false, "", "", "10.75"),
+          R("2", "1B", true, "0.1"), R("2", "X", true, "0.2"), R("2", "Y", false)},
+         2, true, 107500, 107500},
+        {"long pair ending on its mean line, a height given there",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", true, "0.3"), R("1", "X", false),
+          R("1", "1B", true, "0.1"), R("1", "X", true, "-0.1"), R("1", "X", false, "", "", "10.75")},
+         5, true, 107500, 107500},
+        {"long pair ending on its second leg",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", true, "0.3"), R("1", "X", false),
+          R("1", "1B", true, "0.1"), R("1", "X", false)},
+         4, true, 107000, 107000},
+        {"short pair ending on its backward benchmark",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", false), R("1", "A", true, "0.7"), R("1", "1B", false)},
+         3, true, 106000, 106000},
+        {"short pair, backward leg opening the next route: the forward benchmark's own",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", false), R("2", "A", true, "0.7"), R("2", "1B", true, "0.1"),
+          R("2", "Y", false)},
+         1, false, 105000, 106000},
+        {"no pair", {R("1", "A", true, "0.5", "", "10"), R("1", "B", false)}, 1, false, 105000, 105000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Walk w(c.rows, routewalk::Options{});
+        const routewalk::Point& p = w[c.end];
+        ASSERT_TRUE(p.routeEnd);
+        EXPECT_EQ(routewalk::endsOnPairsOneHeight(p), c.oneHeight);
+        EXPECT_EQ(u(routewalk::endsOnPairsOneHeight(p) ? p.height : p.shown), c.shows);
+        EXPECT_EQ(u(w.routes()[0].end), c.routeEnd);
+    }
+}
+
 }  // namespace

@@ -321,14 +321,12 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
         opt.grade = tokyu;
         walk.emplace(walkRows, opt);
     }
-    // A pair leg's row shows its own estimate; a route ending on a pair's second leg ends at
-    // the pair's mean.
+    // A pair leg's row shows its own estimate; a route ending on a pair ends at the benchmark's
+    // one height (the pair's mean, or the height given for it).
     auto walked = [&](std::size_t i) -> std::optional<double> {
         if (!walk) return std::nullopt;
         const routewalk::Point& p = (*walk)[i];
-        const bool pairEnd = p.routeEnd && !p.meanLine && p.mean &&
-                             (p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2);
-        return pairEnd ? p.height : p.shown;
+        return routewalk::endsOnPairsOneHeight(p) ? p.height : p.shown;
     };
     Builder b(orthometric, tokyu, g);
     bool lastWasClosing = false;

@@ -24,15 +24,9 @@ inline bool meanShownBelow(const routewalk::Point& p) {
     return p.mean.has_value() && p.role != routewalk::Role::LongMean;
 }
 
-// Whether a walk row ends its route on a pair (a short pair's backward benchmark, a long pair's
-// X reached from its backward mark with no mean line after it, or that mean line): the route
-// ends at the benchmark's one height (the pair's mean, or the height given for it), and the row
-// shows it.
-inline bool endsRouteOnPairMean(const routewalk::Point& p) {
-    if (p.routeEnd && p.role == routewalk::Role::LongMean) return true;  // a long pair's mean line
-    return p.routeEnd && !p.meanLine && p.mean.has_value() &&
-           (p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2);
-}
+// Whether a walk row ends its route on a pair with no line after it to show the pair's mean:
+// the row shows the benchmark's one height (the pair's mean, or the height given for it).
+inline bool endsRouteOnPairMean(const routewalk::Point& p) { return routewalk::endsOnPairsOneHeight(p); }
 // The height a walk row shows in the variation grid: a pair leg's own estimate, except at a
 // route's end on a pair, which shows the pair's mean.
 inline const std::optional<double>& gridHeight(const routewalk::Point& p) {

@@ -224,11 +224,10 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
                     endBench = t[3];
                     endPrev = previousOf(t);
                     endHendo = t[6];
-                    // A route ending on a pair's second leg ends at the pair's mean.
+                    // A route ending on a pair ends at the benchmark's one height (the pair's
+                    // mean, or the height given for it).
                     const routewalk::Point& end = walk[i];
-                    const bool pairEnd = end.routeEnd && !end.meanLine && end.mean &&
-                                         (end.role == routewalk::Role::ShortB || end.role == routewalk::Role::LongX2);
-                    endHeight = shownText(pairEnd ? end.height : end.shown);
+                    endHeight = shownText(routewalk::endsOnPairsOneHeight(end) ? end.height : end.shown);
                     continue;
                 }
                 grid.moveRow(r + 1);

@@ -81,15 +81,16 @@ GridWalk gridWalk(const PrGrid& g, const PrState& st, const std::vector<int>& at
 // was not observed the benchmark passed before, else its own known height `own[i]` (a height
 // typed after a break), starts the chain again. Each row shows the height the walk gives it;
 // the first row of a report started inside its route keeps its start height.
-// Whether grid row i (of the benchmark rows `at`) ends the route on a pair's second leg (a
-// short pair's backward benchmark, a long pair's X reached from its backward mark): the route
-// ends at the pair's mean, where the next route starts, and the report's last line shows it
-// (there is no line after it to show the mean on).
+// Whether grid row i (of the benchmark rows `at`) ends the route on a pair (a short pair's
+// backward benchmark, a long pair's X or its mean line; routewalk::endsOnPairsOneHeight): the
+// route ends at the benchmark's one height, where the next route starts, and the report's last
+// line shows it (there is no line after it to show the mean on). A report's last row that is
+// not its route's end (no end mark "-1": a route number of two round trips whose group goes on,
+// a report stopping inside its route) is no route end: its legs show their estimates.
 bool endsOnPairMean(const PrGrid& g, const std::vector<int>& at, const GridWalk& walk, std::size_t i) {
-    const routewalk::Role role = walk[i].role;
-    if (i + 1 == at.size() && role == routewalk::Role::LongMean && walk[i].routeEnd) return true;  // its mean line
-    return i + 1 == at.size() && (role == routewalk::Role::ShortB || role == routewalk::Role::LongX2) &&
-           walk[i].routeEnd && !walk[i].meanLine && trimBlanks(g.cell(at[i], pcDate)).empty();
+    if (i + 1 != at.size() || !routewalk::endsOnPairsOneHeight(walk[i])) return false;
+    if (trimBlanks(g.cell(at[i], pcRouteEnd)) != "-1") return false;
+    return walk[i].role == routewalk::Role::LongMean || trimBlanks(g.cell(at[i], pcDate)).empty();
 }
 
 GridWalk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
