@@ -239,6 +239,42 @@ std::vector<Named> cases() {
                         {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
                        "B and E print 0.0000 in the correction loads"});
     }
+    {
+        // Two round trips interleaved with another group, an orthometric correction of -0.3 mm
+        // typed on the first interval A→B: 00000101 A→B→C, 00000201 C→Y, 01000101 (the group of
+        // 00000101) from C. Levelled: A 11.0000, B 11.1000, C 11.2000, Y 11.5000, D 11.3500,
+        // E 11.4200. Corrected: B 11.0997, C 11.1997, Y 11.4997; 01000101 goes on from the
+        // corrected C, D 11.3497, E 11.4197 (not from the levelled 11.2000: 11.3500, 11.4200).
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("C", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000101", "A", 110000}};
+        out.push_back({"two_round_trips_interleaved_after_an_orthometric_correction", L,
+                       {{"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"00000201", {{"Y", 115000}}},
+                        {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
+                       "the stored orthometric set goes on from the uncorrected end of 00000101"});
+    }
+    {
+        // The same group loaded after a corrected route: 00000201 P→A (P 10.0000, -0.3 mm typed
+        // on it: A 10.9997), 00000101 A→B→C (A known at its levelled 11.0000, a junction: B
+        // 11.0997, C 11.1997), 00000301 C→Y (Y 11.4997),
+        // 01000101 C→D→E (D 11.3497, E 11.4197, not 11.3500 and 11.4200 from C's levelled height).
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "A", Role::Plain, 10000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000301", {both("C", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000201", "P", 100000}, {"00000101", "A", 110000}};
+        out.push_back({"two_round_trips_interleaved_loaded_after_a_corrected_route", L,
+                       {{"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"00000301", {{"Y", 115000}}},
+                        {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
+                       "the stored orthometric set goes on from the uncorrected end of 00000101"});
+    }
     return out;
 }
 

@@ -185,6 +185,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     SetRows rows(key.code);
     std::vector<int> benchRows;  // each record's benchmark row (0: none)
     std::vector<bool> restarts;  // a given height (not 0) that starts the running heights again
+    std::vector<std::string> routeNumbers;  // each record's route number as stored
     int r = 0;
     std::string firstRoute;
     RecordTexts t(rs);
@@ -200,6 +201,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         std::string route(t.raw(4));
         rows.add(route, bm, t.text(5), mean, {}, t.text(1), flag);
         restarts.push_back(restartsAt(rows.rows().back()));
+        routeNumbers.push_back(route);
         if (benchRows.empty()) firstRoute = route;
         const bool routeEnd = flag == "-1";
         if (!noBench) {
@@ -229,6 +231,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // CarriedStarts), when there is one: the corrected heights run that far from the observed
     // ones until a given height starts them again.
     double offset = 0;
+    std::vector<double> offsets(benchRows.size(), 0.0);  // each record's, for the routes going on from it
     CarriedStarts carriedStarts(db, key, previousRoute, f);
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
@@ -238,9 +241,18 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 i == 0 ? (walk.typedStart ? std::nullopt : carriedStarts.first(firstRoute, walkRows[i].bench))
                        : carriedStarts.at(walkRows[i].bench);
             offset = carried ? *carried - walk.height(i).value_or(0) : 0;
+            // The next route number of a set of data kind "1" going on from the route before it
+            // in the set (its end, or a benchmark it passed) goes on from the corrected height.
+            if (!carried && i > 0 && routeNumbers[i] != routeNumbers[i - 1]) {
+                const routewalk::Route& route = walk.walk.routeOf(walk.offset + i);
+                if (route.junction) offset = offsets[i - 1];
+                else if (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i)
+                    offset = offsets[*route.startFrom - walk.offset];
+            }
         } else if (restarts[i]) {
             offset = 0;
         }
+        offsets[i] = offset;
         const int b = benchRows[i];
         if (b == 0) continue;
         const double obs = walk.lineHeight(i).value_or(0);
@@ -416,12 +428,32 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     if (s == 1 && edges && edges->before.size() == 2 && opensPair(edges->before)) {
         for (const routewalk::Row& e : edges->before) {
             rows.push_back(e);
-            rows.back().route = "\x1fbefore";
+            rows.back().route = "\x1f" "before";
             rows.back().own.reset();
         }
         rows.front().own = value(g.at(s, RESULT));
         before = rows.size();
     }
+    // The next route number of a set of data kind "1" whose first benchmark the section's route
+    // ends on, or one it passed, at the height the load carried there (not one typed for it):
+    // its heights go on from the corrected ones, as they do where the route numbers follow each
+    // other with no route end between them. Returns the row it starts on, or -1.
+    const auto carriedSection = [&](int end) {
+        int start = -1;
+        for (int r = end + 1; r <= last && start < 0; ++r)
+            if (!g.at(r, BM).empty()) start = r;
+        if (start < 0 || g.at(start, ROUTE) == g.at(end, ROUTE)) return -1;
+        if (g.at(start, WRITTEN).empty() || g.at(start, RESULT) != g.at(start, WRITTEN)) return -1;
+        const std::string bm(vb::trimmedView(g.at(start, BM)));
+        const std::string twin =
+            !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();
+        for (const Line& l : lines) {
+            const std::string_view b = vb::trimmedView(g.at(l.r, BM));
+            if ((b == bm || (!twin.empty() && b == twin)) && g.at(l.r, RESULT) == g.at(start, RESULT)) return start;
+        }
+        return -1;
+    };
+    std::string routeKey;  // the first section keeps the empty route key; a carried one its own
     for (int r = s; r <= last; r += 2) {
         if (g.at(r, BM).empty()) continue;
         const std::string& chain = g.at(r, CHAIN);
@@ -430,8 +462,10 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         // pair of "-2" records, the one a height is typed over.
         const bool typedOver = g.at(r, WRITTEN).empty() ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
                                                         : g.at(r, RESULT) != g.at(r, WRITTEN);
-        const bool keeps = r == s || chain == "S" || typedOver;
-        routewalk::Row row;  // one route: every row keeps the empty route key
+        const bool carriedStart = !routeKey.empty() && !rows.empty() && rows.back().flag == "-1";
+        const bool keeps = r == s || (chain == "S" && !carriedStart) || typedOver;
+        routewalk::Row row;
+        row.route = routeKey;
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));
         row.flag = std::string(vb::trimmedView(flag));
         if (keeps) row.own = value(g.at(r, RESULT));
@@ -454,7 +488,12 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         }
         lines.push_back({r, keeps});
         rows.push_back(std::move(row));
-        if (flag == "-1") break;
+        if (flag == "-1") {
+            const int following = carriedSection(r);
+            if (following < 0) break;
+            routeKey = "\x1f" "carried" + std::to_string(following);
+            r = following - 2;
+        }
     }
     // A pair whose first leg ends the section's route and whose second leg opens the next route
     // is one pair: the walk takes in the next route's first two records, from the grid (their
