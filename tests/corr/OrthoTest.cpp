@@ -211,6 +211,37 @@ TEST_F(Ortho, SaveAndReopenGiveBackTheGridForKindsZeroAndOne) {
               (Rows{{"01A-1   ", "1", "K1"}, {"01A-1   ", "2", "K2"}, {"02A-1   ", "3", "K2"}, {"02A-1   ", "4", "K3"}}));
 }
 
+// Data kind "1": 02A-1 goes on from K2, a benchmark of 01A-1 (its group) passed before
+// 01A-1's route end. A correction typed on 01A-1 reaches 02A-1 too (K2 5.5003, K4 6.5003), as
+// it does where no route end stands between them; a start height typed over is kept, and its
+// route number left as it was. Reopened, the same.
+TEST_F(Ortho, CorrectionReachesTheNextRouteNumberOfTheGroup) {
+    addResults({{"01A-1", 1, "K1", "1", "5", "0.5", "  ", "1"}, {"01A-1", 2, "K2", "1", vb::Null, "0.25", "  ", "1"},
+                {"01A-1", 3, "K3", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"01B-1", 4, "Z1", "1", "7", "1", "  ", "1"},  // another group between them
+                {"02A-1", 5, "K2", "1", vb::Null, "1", "  ", "1"},
+                {"02A-1", 6, "K4", vb::Null, vb::Null, vb::Null, "-1", "1"}});
+    // Rows: 1 K1, 3 K2, 5 K3 (route end), 6 K2, 8 K4 (route end).
+    const auto heights = [](const TextGrid& g) {
+        return std::vector<std::string>{g.at(3, o::RESULT), g.at(5, o::RESULT), g.at(6, o::RESULT), g.at(8, o::RESULT)};
+    };
+    TextGrid g = loaded("01A-1", "1", 1);
+    ASSERT_EQ(g.at(6, o::BM), "K2");
+    typeCorrection(g, 2, "3", 1);
+    EXPECT_EQ(heights(g), (std::vector<std::string>{"5.5003", "5.7503", "5.5003", "6.5003"}));
+
+    const SetKey key{"A", "R1", route8("01A-1"), "1"};
+    o::save(db, key, g);
+    TextGrid back = reopened("01A-1", "1", 1);
+    typeCorrection(back, 2, "5", 1);
+    EXPECT_EQ(heights(back), (std::vector<std::string>{"5.5005", "5.7505", "5.5005", "6.5005"}));
+
+    TextGrid typed = loaded("01A-1", "1", 1);
+    typed.set(6, o::RESULT, "6.0000");
+    typeCorrection(typed, 2, "3", 1);
+    EXPECT_EQ(heights(typed), (std::vector<std::string>{"5.5003", "5.7503", "6.0000", "6.5000"}));
+}
+
 TEST_F(Ortho, ReopenFindsObservedHeightsWhateverTheResultsSaveOrder) {
     // Result records numbered 101, 105, … rather than 1 … n.
     addResults({{"A-1", 101, "BM1", "1", "10", "1.5"}, {"A-1", 105, "BM2", "1", "12", "2"},
