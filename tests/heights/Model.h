@@ -400,6 +400,11 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         if (!r.legs.empty()) {
             rm.last = r.legs.back().to;
             rm.end = rm.endShown = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
+            // (A pair's second leg ending the route: the levelling reaches the pair's mean, where
+            // a height given for the benchmark in the route before may stand.)
+            const Role lastRole = r.legs.back().role;
+            if ((lastRole == Role::ShortB || lastRole == Role::LongB) && !rm.pairs.empty())
+                rm.endShown = rm.pairs.back().mean;
             // A known height given for the route's last benchmark is where the route ends: a
             // route going on from the benchmark starts at it, as the carry before a save takes
             // it; the end's line shows where the levelling reaches it (a closure's misclosure).
