@@ -306,8 +306,10 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 points_[prev.last].reached = points_[prev.last].height;
                 prev.end = opt.givenEnds && opt.givenPairEnds && givenAt(prev.last) ? rows[prev.last].own
                                                                                    : points_[prev.last].height;
-                // A height given for it holds there, as at any route end.
+                // A height given for it holds there, as at any route end, and this route goes on
+                // from the benchmark's one height (its leg's row still shows its own estimate).
                 points_[prev.last].height = prev.end;
+                p.height = prev.end;
             }
         }
         if (opt.markedMeans && row.flag == "-2") marked[markedCount++] = r;

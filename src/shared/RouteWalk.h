@@ -33,7 +33,8 @@
 //       mean (Point::mean) beside its own estimate.
 //       With a third X row the X row between the legs may be observed too.
 //   A pair whose first two rows end a route and whose last two start the next (P, xF | P, xB
-//   or xF, X | xB, X) is the same pair: the earlier route ends at the mean.
+//   or xF, X | xB, X) is the same pair: the earlier route ends at the mean (or at a height
+//   given for its last row, below), and the next route goes on from the same height.
 // - A known height given for a route's last benchmark (not 0) holds there: the route ends at
 //   it and a route going on from the benchmark starts at it, whatever the levelling reaches
 //   (kept as the end's `reached`, where a closure on the known height reads its misclosure;

@@ -137,7 +137,14 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
 
 // The data kind as the known findings name it: "1 interleaved" for two round trips with a
 // group's route numbers apart in save order (another group between them).
+// "split given, orthometric typed": a height given where a route ends on a pair's first leg
+// (its second leg opening the next route) in a layout whose orthometric correction is typed.
 inline std::string pendingKind(const Layout& L) {
+    if (L.typedOrthometric() != 0)
+        for (const Route& r : L.routes)
+            if (!r.legs.empty() && (r.legs.back().role == Role::ShortF || r.legs.back().role == Role::LongF) &&
+                typedAt(L, r.route, r.legs.back().to))
+                return "split given, orthometric typed";
     if (L.kind != "1") return L.kind;
     for (std::size_t i = 0; i < L.routes.size(); ++i)
         for (std::size_t j = i + 2; j < L.routes.size(); ++j)

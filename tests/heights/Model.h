@@ -9,8 +9,9 @@
 //   goes on from that mean wherever the pair stands;
 // - a junction takes the height the previous route ends with;
 // - the route end holds its last benchmark's height: a known height given for it where one is
-//   (a plain benchmark, a pair's backward benchmark, a long pair's benchmark reached twice),
-//   else the height the levelling reaches;
+//   (a plain benchmark, a pair's backward benchmark, a long pair's benchmark reached twice,
+//   a pair's benchmark whose second leg opens the next route), else the height the levelling
+//   reaches; a route going on from the benchmark goes on from that height;
 // - a height typed for a route's first benchmark is the office's known height: the route
 //   starts from it even where an earlier route reaches the benchmark at another height;
 // - a distance counts every section once; a benchmark observed twice counts once, by the
@@ -178,6 +179,9 @@ struct Pair {
     std::string t;     // long pair: the benchmark reached twice
     std::string root;  // short pair: the benchmark both legs start from
     Units first = 0, second = 0, mean = 0;
+    // The benchmark's one height, where the route goes on from it: the mean, or a height given
+    // for it where a route ends on the pair's first leg and its second leg opens the next.
+    Units one = 0;
 };
 
 struct RouteModel {
@@ -328,13 +332,20 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 Pair& p = rm.pairs.back();
                 p.b = l.to;
                 p.second = reached;
-                p.mean = meanOf(p.first, p.second, L.unit());
+                p.mean = p.one = meanOf(p.first, p.second, L.unit());
                 rm.height[l.to] = reached;
                 goOn[l.to] = p.mean;
                 if (k == 0 && before && before->last == p.f) {
+                    // Its forward leg ended the route before: that route ends at the pair, at a
+                    // height given for the forward benchmark there where one is (the benchmark's
+                    // known height), else at the mean; this route goes on from the same height.
                     RouteModel& prev = M.routes.back();
+                    const TypedHeight* given = typedAt(L, prev.route, p.f);
+                    p.one = given ? given->height : p.mean;
                     prev.pairs.back() = p;
-                    prev.end = prev.endShown = p.mean;
+                    prev.endShown = p.mean;
+                    prev.end = p.one;
+                    goOn[l.to] = p.one;
                 }
                 break;
             }
@@ -367,15 +378,20 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 Pair& p = rm.pairs.back();
                 p.b = l.from;
                 p.second = reached;
-                p.mean = meanOf(p.first, p.second, L.unit());
+                p.mean = p.one = meanOf(p.first, p.second, L.unit());
                 rm.height[l.to] = p.mean;
                 goOn[l.to] = p.mean;
                 if (k == 0 && before && before->last == p.t) {
-                    // Its forward leg ended the route before: that route ends at the mean.
+                    // Its forward leg ended the route before: that route ends at the mean, or at
+                    // a height given for the benchmark there; this route goes on from the same.
                     RouteModel& prev = M.routes.back();
+                    const TypedHeight* given = typedAt(L, prev.route, p.t);
+                    p.one = given ? given->height : p.mean;
                     prev.pairs.back() = p;
                     prev.height[p.t] = p.mean;
-                    prev.end = prev.endShown = p.mean;
+                    prev.endShown = p.mean;
+                    prev.end = p.one;
+                    goOn[l.to] = p.one;
                 }
                 break;
             }
@@ -384,6 +400,11 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         if (!r.legs.empty()) {
             rm.last = r.legs.back().to;
             rm.end = rm.endShown = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
+            // (A pair's second leg ending the route: the levelling reaches the pair's mean, where
+            // a height given for the benchmark in the route before may stand.)
+            const Role lastRole = r.legs.back().role;
+            if ((lastRole == Role::ShortB || lastRole == Role::LongB) && !rm.pairs.empty())
+                rm.endShown = rm.pairs.back().mean;
             // A known height given for the route's last benchmark is where the route ends: a
             // route going on from the benchmark starts at it, as the carry before a save takes
             // it; the end's line shows where the levelling reaches it (a closure's misclosure).
@@ -451,11 +472,12 @@ inline Units lineHeight(const RouteModel& rm, const std::string& bench, const st
         if (p.isLong && bench == p.t) {
             if (before == p.f) return p.first;
             if (before == p.b) return p.second;
-            return p.mean;
+            return p.one;
         }
         // A short pair's backward benchmark: its own estimate on the line that ends its leg
-        // (right after the pair's root), the mean wherever the route goes on from it.
-        if (!p.isLong && bench == p.b) return before == p.root ? p.second : p.mean;
+        // (right after the pair's root), the benchmark's one height wherever the route goes on
+        // from it.
+        if (!p.isLong && bench == p.b) return before == p.root ? p.second : p.one;
     }
     return rm.height.at(bench);
 }
@@ -670,15 +692,20 @@ private:
             const bool groupGoesOn = ri + 1 < L.routes.size() && groupOf(L, L.routes[ri + 1].route) == groupOf(L, r.route);
             // (Given only without a previous survey: the previous survey's chain of heights goes
             // on to a route's end from its previous means.)
+            // (A route ending on a pair's first leg: its second leg opens the next route.)
+            const bool split = lastRole == Role::ShortF || lastRole == Role::LongF;
             if (pick(1, 100) <= 15 && L.previous == Previous::None &&
-                (lastRole == Role::Plain || lastRole == Role::ShortB || lastRole == Role::LongB) &&
+                (lastRole == Role::Plain || lastRole == Role::ShortB || lastRole == Role::LongB || split) &&
                 !typedAt(L, r.route, rm.last) && !groupGoesOn) {
                 L.typed.push_back({r.route, rm.last, rm.end + off()});
                 const bool goesOn = ri + 1 < L.routes.size() && L.routes[ri + 1].legs.front().from == rm.last;
-                L.shapes.insert(std::string(lastRole == Role::Plain    ? "given height ending a route"
-                                            : lastRole == Role::ShortB ? "given height on a pair's backward benchmark ending a route"
-                                                                       : "given height on a long pair's benchmark ending a route") +
-                                (goesOn ? ", a route going on from it" : ""));
+                L.shapes.insert(lastRole == Role::ShortF ? "given height on a pair's forward benchmark ending a route, its backward leg opening the next"
+                                : lastRole == Role::LongF
+                                    ? "given height on a long pair's benchmark ending a route, its backward leg opening the next"
+                                    : std::string(lastRole == Role::Plain    ? "given height ending a route"
+                                                  : lastRole == Role::ShortB ? "given height on a pair's backward benchmark ending a route"
+                                                                             : "given height on a long pair's benchmark ending a route") +
+                                          (goesOn ? ", a route going on from it" : ""));
             }
             // A height typed for a route starting on an earlier route's benchmark, a few units
             // off where that route reaches it: the office's known height, which the route

@@ -21,11 +21,23 @@ struct PendingFinding {
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const std::vector<PendingFinding> entries = {
+    static const std::vector<PendingFinding> base = {
         {"preliminary report", "", "1 interleaved",
          "the preliminary report of a route number of two round trips takes every record of its group within "
          "its SaveOrder range, another route number's too, where the group's numbers are apart in save order"},
     };
+    static const char* const fromTheOrthometricSet[] = {"orthometric set stored", "results file (RAVOFILE, orthometric)",
+                                                        "book from results (orthometric, results)",
+                                                        "results table rows (orthometric"};
+    static const std::vector<PendingFinding> entries = [&] {
+        std::vector<PendingFinding> all = base;
+        for (const char* reader : fromTheOrthometricSet)
+            all.push_back({reader, "", "split given, orthometric typed",
+                           "the orthometric recompute of a route opening with a pair's second leg drops the height "
+                           "given where the route before ends on the pair's first leg (the edge rows lose their own "
+                           "heights), so the route goes on from the pair's mean plus the correction carried"});
+        return all;
+    }();
     return entries;
 }
 

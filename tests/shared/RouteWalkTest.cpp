@@ -645,3 +645,63 @@ TEST(RouteWalk, ARouteEndOnAPairShowsTheBenchmarksOneHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// A height given for a pair's benchmark that ends a route, the pair's second leg opening the
+// next route: the benchmark stands at the given height in both routes, and the next route
+// goes on from it (the second leg's row still shows its own estimate). A = 10.0000.
+//   long: +0.5 to 1F, +0.3 1F→X (10.8000) | 1B (10.5000) +0.1 to X (10.6000), mean 10.7000;
+//         X given 10.7500, +0.2 to Y: 10.9500 (10.9000 from the mean);
+//   short: +0.5 A→1F (10.5000) | A +0.7 to 1B (10.7000), mean 10.6000; 1F given 10.6500,
+//         +0.1 to Y: 10.7500 (10.7000 from the mean).
+// A walk that leaves given heights on a pair's legs alone (a previous survey's) goes on from
+// the mean.
+TEST(RouteWalk, AHeightGivenWhereASplitPairEndsARouteIsTheNextRoutesToo) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::size_t leg;        // the second leg's row in the next route
+        long long legShows;     // its own estimate
+        bool pairEnds;          // Options::givenPairEnds
+        long long routeEnd;     // the first route's end
+        long long y;            // Y, the next route's last benchmark
+    };
+    const std::vector<Case> cases = {
+        {"long pair",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", true, "0.3"), R("1", "X", false, "", "", "10.75"),
+          R("2", "1B", true, "0.1"), R("2", "X", true, "0.2"), R("2", "Y", false)},
+         4, 106000, true, 107500, 109500},
+        {"long pair, a mean line after the second leg",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", true, "0.3"), R("1", "X", false, "", "", "10.75"),
+          R("2", "1B", true, "0.1"), R("2", "X", true, "0.1"), R("2", "X", true, "0.2"), R("2", "Y", false)},
+         4, 106000, true, 107500, 109500},
+        {"short pair",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", false, "", "", "10.65"), R("2", "A", true, "0.7"),
+          R("2", "1B", true, "0.1"), R("2", "Y", false)},
+         3, 107000, true, 106500, 107500},
+        {"long pair, given heights on legs left alone",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", true, "0.3"), R("1", "X", false, "", "", "10.75"),
+          R("2", "1B", true, "0.1"), R("2", "X", true, "0.2"), R("2", "Y", false)},
+         4, 106000, false, 107000, 109000},
+        {"short pair, given heights on legs left alone",
+         {R("1", "A", true, "0.5", "", "10"), R("1", "1F", false, "", "", "10.65"), R("2", "A", true, "0.7"),
+          R("2", "1B", true, "0.1"), R("2", "Y", false)},
+         3, 107000, false, 106000, 107000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options opt;
+        opt.givenPairEnds = c.pairEnds;
+        const Walk w(c.rows, opt);
+        ASSERT_EQ(w.routes().size(), 2u);
+        EXPECT_EQ(u(w.routes()[0].end), c.routeEnd);
+        EXPECT_EQ(u(w[w.routes()[0].last].height), c.routeEnd);
+        EXPECT_EQ(u(w.shown(c.leg)), c.legShows);
+        EXPECT_EQ(u(w.height(c.leg)), c.routeEnd);
+        EXPECT_EQ(u(w.height(w.size() - 1)), c.y);
+        EXPECT_EQ(u(w.routes()[1].end), c.y);
+    }
+}
+
+}  // namespace
