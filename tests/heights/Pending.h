@@ -33,9 +33,9 @@ inline const std::vector<PendingFinding>& pendingFindings() {
         std::vector<PendingFinding> all = base;
         for (const char* reader : fromTheOrthometricSet)
             all.push_back({reader, "", "split given, orthometric typed",
-                           "the orthometric recompute of a route opening with a pair's second leg drops the height "
-                           "given where the route before ends on the pair's first leg (the edge rows lose their own "
-                           "heights), so the route goes on from the pair's mean plus the correction carried"});
+                           "where the route before ends on a short pair's forward leg with a height given for it, the "
+                           "backward leg opening the route shows its estimate one unit of the last decimal off the "
+                           "corrected one in the stored orthometric set"});
         return all;
     }();
     return entries;

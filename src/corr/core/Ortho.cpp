@@ -233,6 +233,16 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     double offset = 0;
     std::vector<double> offsets(benchRows.size(), 0.0);  // each record's, for the routes going on from it
     CarriedStarts carriedStarts(db, key, previousRoute, f);
+    // The row of a pair's second leg where the route before ends on a height given for the
+    // pair's benchmark (a pair split over the two routes): the route goes on from the given
+    // height, which no correction changes.
+    const auto fromGivenEnd = [&](std::size_t i) {
+        const std::size_t at = walk.offset + i;
+        const routewalk::Point& p = walk.walk[at];
+        if (p.route == 0 || p.routeStart || at != walk.walk.routes()[p.route].first + 1) return false;
+        const routewalk::Point& end = walk.walk[walk.walk.routes()[p.route - 1].last];
+        return end.reached && end.height && *end.reached != *end.height && p.height == end.height;
+    };
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
@@ -252,11 +262,15 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         } else if (restarts[i]) {
             offset = 0;
         }
+        // The leg's own estimate is corrected as the route's rows are; the rows after it go on
+        // from the given height.
+        const double rowOffset = offset;
+        if (fromGivenEnd(i)) offset = 0;
         offsets[i] = offset;
         const int b = benchRows[i];
         if (b == 0) continue;
         const double obs = walk.lineHeight(i).value_or(0);
-        const double result = obs + offset;
+        const double result = obs + rowOffset;
         std::string obsText = f.fmtHeight(obs);
         // The same number is the same text: written once.
         g.set(b, RESULT, std::bit_cast<std::uint64_t>(result) == std::bit_cast<std::uint64_t>(obs) ? obsText
