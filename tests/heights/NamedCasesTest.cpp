@@ -390,22 +390,7 @@ TEST_P(SplitPair, PreliminaryReportAveragesItInBothRoutes) {
     };
     // The report loaded, and (`reopened`) saved and opened again.
     const auto report = [&](const std::string& route, long from, long to, bool reopened = false) {
-        trend::PrSelection sel{L.kind + ":", kProject, route, from, to};
-        trend::PrState st;
-        st.tokyu = 1;
-        st.useTemperature = L.temperatures;
-        trend::PrGrid grid;
-        Common::Message m;
-        if (!ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
-        if (!reopened) return linesOf(grid);
-        st.sokuhouNo = "1";
-        if (!ravo::test::took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
-        trend::PrState back;
-        back.tokyu = 1;
-        trend::PrGrid again;
-        if (!ravo::test::took(trend::reopenReport(db, job, {sel.kindCaption, kProject, route, "1"}, back, again), m))
-            return "not reopened: " + m.text;
-        return linesOf(again);
+        return preliminaryReport(db, job, L.kind, L.temperatures, route, from, to, reopened, linesOf);
     };
     EXPECT_EQ(report(R1, 1, 3), c.route1);
     EXPECT_EQ(report(R1, 3, 3), c.route1FromEnd);

@@ -302,22 +302,7 @@ TEST_F(PrelimPairEnd, ReportEndsAtThePairsMean) {
         return lines;
     };
     const auto report = [&](const std::string& route, long from, long to, bool reopened) {
-        trend::PrSelection sel{"0:", kProject, route, from, to};
-        trend::PrState st;
-        st.tokyu = 1;
-        st.useTemperature = true;
-        trend::PrGrid grid;
-        Common::Message m;
-        if (!ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
-        if (!reopened) return linesOf(grid);
-        st.sokuhouNo = "1";
-        if (!ravo::test::took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
-        trend::PrState back;
-        back.tokyu = 1;
-        trend::PrGrid again;
-        if (!ravo::test::took(trend::reopenReport(db, job, {sel.kindCaption, kProject, route, "1"}, back, again), m))
-            return "not reopened: " + m.text;
-        return linesOf(again);
+        return preliminaryReport(db, job, "0", true, route, from, to, reopened, linesOf);
     };
     std::string rows;
     for (const StoredRow& s : g.levelled) rows += " " + s.route + ":" + std::to_string(s.order) + ":" + s.bench + "=" + s.height;

@@ -811,4 +811,30 @@ inline std::string dumpText(const Layout& L, const Gathered& g) {
     return s;
 }
 
+// The preliminary report of a route from its `from`-th to its `to`-th benchmark, loaded and
+// (`reopened`) saved under number 1 and opened again, as `linesOf` reads its grid; else why it
+// was refused.
+template <class LinesOf>
+std::string preliminaryReport(dao::Database& db, const fieldbook::Job& job, const std::string& kind,
+                              bool temperatures, const std::string& route, long from, long to, bool reopened,
+                              LinesOf linesOf) {
+    using ravo::test::took;
+    trend::PrSelection sel{kind + ":", kProject, route, from, to};
+    trend::PrState st;
+    st.tokyu = 1;
+    st.useTemperature = temperatures;
+    trend::PrGrid grid;
+    Common::Message m;
+    if (!took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
+    if (!reopened) return linesOf(grid);
+    st.sokuhouNo = "1";
+    if (!took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
+    trend::PrState back;
+    back.tokyu = 1;
+    trend::PrGrid again;
+    if (!took(trend::reopenReport(db, job, {sel.kindCaption, kProject, route, "1"}, back, again), m))
+        return "not reopened: " + m.text;
+    return linesOf(again);
+}
+
 }  // namespace heights

@@ -30,17 +30,8 @@ namespace database_copy_processes {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::readAll;
+using testsupport::writeAll;
 
 // A database whose table M holds `rows` rows with the text `mark`.
 void makeDatabase(const std::string& path, const std::string& mark, int rows) {

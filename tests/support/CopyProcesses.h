@@ -1,5 +1,6 @@
-// What the tests of copies made by processes of their own share: the names a copy left beside
-// its files, and file calls that stop a copier for good after its first write.
+// What the tests of copies made by processes of their own share: whole-file reads and writes,
+// the names a copy left beside its files, and file calls that stop a copier for good after its
+// first write.
 #pragma once
 
 #include "vb/FileCalls.h"
@@ -7,12 +8,28 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace testsupport {
+
+// A file's whole bytes; empty when it cannot be read.
+inline std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Writes bytes as the whole file, making its folder first.
+inline void writeAll(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 // The names in folder that are not the files given, sorted.
 inline std::vector<std::string> othersIn(const std::string& folder, const std::vector<std::string>& files) {
