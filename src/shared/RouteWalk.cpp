@@ -92,8 +92,55 @@ Row Row::stored(std::string route, std::string_view bench, std::string_view date
 }
 
 Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
+    std::vector<LaterStart> later;
+    build(rows, opt, later);
+    if (!opt.laterStarts) return;
+    // Each pass gives the starts nothing before gave the height a later route gives their
+    // benchmark, where that route stands on a known height; a start so given may ground the
+    // routes going on from it, so passes go on until none is added (at most one per route).
+    for (std::size_t pass = 0; pass < routes_.size(); ++pass) {
+        const std::vector<bool> known = grounded(later);
+        const std::size_t before = later.size();
+        for (std::size_t k = 0; k < routes_.size(); ++k) {
+            const Route& route = routes_[k];
+            if (!route.startUnknown) continue;
+            const std::string& bench = rows[route.first].bench;
+            const std::string twin = endsWith(bench, 'B') ? stem(bench) + "F" : std::string();
+            for (std::size_t r = route.last + 1; r < rows.size(); ++r) {
+                if (!known[points_[r].route] || !(rows[r].bench == bench || (!twin.empty() && rows[r].bench == twin)))
+                    continue;
+                const Point& q = points_[r];
+                const std::optional<double> h = q.routeEnd ? routes_[q.route].end : q.height;
+                if (!h) continue;
+                later.push_back({route.first, r, h});
+                break;
+            }
+        }
+        if (later.size() == before) break;
+        build(rows, opt, later);
+    }
+}
+
+std::vector<bool> Walk::grounded(const std::vector<LaterStart>& later) const {
+    std::vector<bool> known(routes_.size(), false);
+    for (std::size_t k = 0; k < routes_.size(); ++k) {
+        const Route& route = routes_[k];
+        bool given = false;
+        for (const LaterStart& s : later) given = given || s.row == route.first;
+        if (given) known[k] = true;
+        else if (route.startUnknown) known[k] = false;
+        else if (route.junction) known[k] = k > 0 && known[k - 1];
+        else if (route.startFrom) known[k] = *route.startFrom < route.first && known[points_[*route.startFrom].route];
+        else known[k] = true;  // a known height of its own
+    }
+    return known;
+}
+
+void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::vector<LaterStart>& later) {
     const std::size_t n = rows.size();
     points_.assign(n, Point{});
+    routes_.clear();
+    benches_.clear();
     // The benchmarks seen before in the current route: the last row of each, indexed only when
     // a section end asks for one (a route without one never builds it).
     std::unordered_map<std::string_view, std::size_t> seen;
@@ -124,6 +171,17 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         const std::size_t at = slotOf(name);
         if (at == 0 || !points_[at - 1].height) return std::nullopt;
         return at - 1;
+    };
+    // The row of an earlier route that gives a benchmark a height (a backward benchmark "xB": its
+    // forward twin "xF"), and the height it gives it (an earlier route's end: where that route
+    // ends, a given height included).
+    auto earlierAt = [&](std::size_t r, const std::string& name) {
+        std::optional<std::size_t> from = earlierRow(r, name);
+        if (!from && endsWith(name, 'B')) from = earlierRow(r, stem(name) + "F");
+        return from;
+    };
+    auto heightAt = [&](std::size_t at) {
+        return points_[at].routeEnd ? routes_[points_[at].route].end : points_[at].height;
     };
     auto plus = [](const std::optional<double>& h, const std::optional<double>& d) -> std::optional<double> {
         if (!h || !d) return std::nullopt;
@@ -197,15 +255,17 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 // there): the height an earlier route gives the benchmark comes first.
                 const bool given = givenAt(r);
                 std::optional<std::size_t> from;
-                if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) {
-                    from = earlierRow(r, row.bench);
-                    if (!from && endsWith(row.bench, 'B')) from = earlierRow(r, stem(row.bench) + "F");
-                }
+                if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) from = earlierAt(r, row.bench);
                 if (from && given && !opt.earlierOverOwn && !carriedThere(*from, *row.own)) from.reset();
+                const LaterStart* fromLater = nullptr;
+                for (const LaterStart& s : later)
+                    if (s.row == r && !from) fromLater = &s;
                 if (from) {
-                    // (An earlier route's end: where that route ends, a given height included.)
-                    p.height = points_[*from].routeEnd ? routes_[points_[*from].route].end : points_[*from].height;
+                    p.height = heightAt(*from);
                     routes_.back().startFrom = from;
+                } else if (fromLater) {
+                    p.height = fromLater->height;
+                    routes_.back().startFrom = fromLater->from;
                 } else {
                     if (row.own) p.height = row.own;
                     else if (opt.zeroStart) p.height = 0.0;
@@ -229,6 +289,12 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 p.height = same->height;
             } else if (const Point* twin = endsWith(row.bench, 'B') ? seenBefore(r, stem(row.bench) + "F") : nullptr) {
                 p.height = twin->height;
+            } else if (givenAt(r)) {
+                p.height = row.own;
+            } else if (const std::optional<std::size_t> from = earlierAt(r, row.bench)) {
+                // A benchmark an earlier route gives (a route of two round trips whose next number
+                // goes on from a benchmark of another of its numbers): where that route puts it.
+                p.height = heightAt(*from);
             } else if (row.own) {
                 p.height = row.own;
             } else if (opt.carryAfterBreak) {

@@ -83,6 +83,11 @@ struct Options {
                                    // is where the walk without restarts at given heights puts it was
                                    // carried there (the levelling's carry): the start takes where this
                                    // walk puts it; another own height is typed and holds
+    bool laterStarts = false;      // a route start that nothing before gives a height (no junction, no
+                                   // known height of its own, no earlier route with its benchmark)
+                                   // takes the height a later route gives its benchmark, where that
+                                   // route's heights come from a known height (the levelling lists
+                                   // routes by number, not in the order the office levelled them)
     bool earlierOverOwn = false;   // a route start on an earlier route's benchmark takes that
                                    // route's height over a height of its own (the levelling,
                                    // whose carried start heights stand in the grid as typed ones)
@@ -136,7 +141,8 @@ struct Route {
     std::optional<double> start;      // its first benchmark's height
     std::optional<double> end;        // its last benchmark's height (the route end)
     double distance = 0;              // every observed section once
-    // A start that is no junction: the row of an earlier route whose height it starts from, if any.
+    // A start that is no junction: the row of an earlier route whose height it starts from, if any
+    // (laterStarts: of a later route).
     std::optional<std::size_t> startFrom;
     // Nothing gave the start a height: no junction, no known height of its own (blank or 0)
     // and no earlier route with its first benchmark.
@@ -163,6 +169,15 @@ public:
     std::optional<double> heightOf(std::string_view routeKey, std::string_view bench) const;
 
 private:
+    // Route starts given from later rows: the start's row, the later row and its height.
+    struct LaterStart {
+        std::size_t row = 0, from = 0;
+        std::optional<double> height;
+    };
+    void build(const std::vector<Row>& rows, const Options& options, const std::vector<LaterStart>& later);
+    // Whether each route's heights come from a known height (not from a start nothing gave).
+    std::vector<bool> grounded(const std::vector<LaterStart>& later) const;
+
     std::vector<Point> points_;
     std::vector<Route> routes_;
     std::vector<std::string> benches_;

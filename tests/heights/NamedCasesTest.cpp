@@ -275,6 +275,86 @@ std::vector<Named> cases() {
                         {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
                        "the stored orthometric set goes on from the uncorrected end of 00000101"});
     }
+    {
+        // Two round trips, a third route number of a group going on from an earlier benchmark of
+        // the group: 00000101 A→B→C, 00000201 X→Y (X known 20.0000), 01000101 C→D→E (the group of
+        // 00000101), then 01000102 B→F→G, saved right after it. B stands where 00000101 puts it,
+        // 11.1000 (not at the group's running end E 11.4200): F 11.1500, G 11.1700.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}},
+                    {"01000102", {both("B", "F", Role::Plain, 500), both("F", "G", Role::Plain, 200)}}};
+        L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+        out.push_back({"two_round_trips_third_route_number_from_an_earlier_benchmark_of_its_group", L,
+                       {{"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"00000201", {{"Y", 203000}}},
+                        {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}},
+                        {"01000102", {{"B", 111000}, {"F", 111500}, {"G", 111700}}}},
+                       "01000102's B read at the group's running end 11.4200 for 11.1000"});
+    }
+    {
+        // The same with the group's numbers in a row: 00000101 A→B→C, 00000102 C→D→E, 00000103
+        // B→F: B 11.1000, F 11.1500.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000102", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}},
+                    {"00000103", {both("B", "F", Role::Plain, 500)}}};
+        L.typed = {{"00000101", "A", 110000}};
+        out.push_back({"two_round_trips_third_route_number_in_a_row_from_an_earlier_benchmark", L,
+                       {{"00000102", {{"C", 112000}, {"D", 113500}, {"E", 114200}}},
+                        {"00000103", {{"B", 111000}, {"F", 111500}}}},
+                       "00000103's B read at the group's running end"});
+    }
+    {
+        // Two round trips, a group whose first route number starts on a benchmark of another
+        // group saved before it, where that group's two numbers join: 00000101 A→B→C, 00000102
+        // C→D→E, 00000201 C→Y. 00000201 starts at C 11.2000 (not 0): Y 11.5000.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000102", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}},
+                    {"00000201", {both("C", "Y", Role::Plain, 3000)}}};
+        L.typed = {{"00000101", "A", 110000}};
+        out.push_back({"two_round_trips_group_starting_where_another_groups_numbers_join", L,
+                       {{"00000102", {{"C", 112000}, {"E", 114200}}}, {"00000201", {{"C", 112000}, {"Y", 115000}}}},
+                       "00000201 started from 0"});
+    }
+    {
+        // A group of one route number sorting after the other group's: 00000101 A→B→C, 01000201
+        // B→Y: 01000201 starts at B 11.1000, Y 11.4000.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"01000201", {both("B", "Y", Role::Plain, 3000)}}};
+        L.typed = {{"00000101", "A", 110000}};
+        out.push_back({"two_round_trips_group_starting_on_another_groups_benchmark", L,
+                       {{"01000201", {{"B", 111000}, {"Y", 114000}}}},
+                       "01000201 started from 0"});
+    }
+    {
+        // Two round trips, a group whose first route number starts where another group saved
+        // before it ends: 00000201 P→A (P known 10.0000), then 00000101 A→B→C, A typed nowhere.
+        // The levelling lists 00000101 first (by route number), yet A stands where 00000201
+        // puts it, 11.0000 (not 0): B 11.1000, C 11.2000.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000201", {both("P", "A", Role::Plain, 10000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}}};
+        L.typed = {{"00000201", "P", 100000}};
+        out.push_back({"two_round_trips_group_starting_where_another_group_saved_before_it_ends", L,
+                       {{"00000201", {{"A", 110000}}}, {"00000101", {{"A", 110000}, {"B", 111000}, {"C", 112000}}}},
+                       "00000101 started from 0: A 0.0000, B 0.1000, C 0.2000"});
+    }
+    {
+        // The same with an orthometric correction of -0.3 mm typed on P→A: A corrected 10.9997,
+        // and 00000101 goes on from it: B 11.0997, C 11.1997 (levelled 11.0000, 11.1000, 11.2000).
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "A", Role::Plain, 10000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}}};
+        L.typed = {{"00000201", "P", 100000}};
+        out.push_back({"two_round_trips_group_starting_where_a_corrected_group_saved_before_it_ends", L,
+                       {{"00000201", {{"A", 110000}}}, {"00000101", {{"A", 110000}, {"B", 111000}, {"C", 112000}}}},
+                       "00000101 started from 0"});
+    }
     return out;
 }
 

@@ -80,12 +80,12 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
 
 // A route start whose benchmark is the previous route's last takes the height that
 // route ends with (a blank end leaves the cell as it is); a route start without a height
-// the office typed on a benchmark of an earlier route takes the height that route gives it.
-// Both are marked carried; a typed start keeps its height. The walk it carried by is handed
+// the office typed on a benchmark of an earlier route takes the height that route gives it (or,
+// where no earlier route has it, a later route standing on a known height). Both are marked carried; a typed start keeps its height. The walk it carried by is handed
 // back (what it wrote changes no route's start).
 LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
     LevelHeights h = levelHeights(g, compare, ctx.tokyu);
-    for (std::size_t j = 1; j < h.rows.size(); ++j) {
+    for (std::size_t j = 0; j < h.rows.size(); ++j) {
         if (!h.walk[j].routeStart) continue;
         const routewalk::Route& route = h.walk.routes()[h.walk[j].route];
         LevelRow& row = g.rows[static_cast<std::size_t>(h.rows[j])];
@@ -156,6 +156,9 @@ LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
     // The levelling starts a route without a known height from 0. A route starting on an
     // earlier route's benchmark without a typed height stands where that route puts it.
     opt.zeroStart = true;
+    // Routes are listed by number: a route starting on a benchmark only a later route reaches
+    // stands where that route puts it.
+    opt.laterStarts = true;
     out.walk = routewalk::Walk(rows, opt);
     return out;
 }

@@ -261,10 +261,19 @@ std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job,
     opt.zeroStart = true;
     opt.earlierOverOwn = true;
     const routewalk::Walk walk(rows, opt);
+    const auto same = [](double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); };
     for (const routewalk::Route& r : walk.routes()) {
         const std::optional<double> own = rows[r.first].own;
-        if (r.startFrom && own && r.start && std::llround(*own * 10000) == std::llround(*r.start * 10000))
-            out.insert(r.key);
+        if (r.startFrom && own && r.start && same(*own, *r.start)) out.insert(r.key);
+        if (r.startFrom || r.junction || !own || *own == 0) continue;
+        // A start nothing before gives, carried from where a later route puts its benchmark.
+        for (std::size_t k = r.last + 1; k < rows.size(); ++k) {
+            const routewalk::Point& q = walk[k];
+            if (rows[k].bench != rows[r.first].bench || walk.routes()[q.route].startUnknown) continue;
+            const std::optional<double> h = q.routeEnd ? walk.routes()[q.route].end : q.height;
+            if (h && same(*own, *h)) out.insert(r.key);
+            break;
+        }
     }
     return out;
 }
