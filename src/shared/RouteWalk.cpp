@@ -106,9 +106,14 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             if (!route.startUnknown) continue;
             const std::string& bench = rows[route.first].bench;
             const std::string twin = endsWith(bench, 'B') ? stem(bench) + "F" : std::string();
+            const auto named = [&](std::size_t r) {
+                return rows[r].bench == bench || (!twin.empty() && rows[r].bench == twin);
+            };
             for (std::size_t r = route.last + 1; r < rows.size(); ++r) {
-                if (!known[points_[r].route] || !(rows[r].bench == bench || (!twin.empty() && rows[r].bench == twin)))
-                    continue;
+                if (!known[points_[r].route] || !named(r)) continue;
+                // (The benchmark's last row in that route, as from an earlier route.)
+                for (std::size_t k = r + 1; k <= routes_[points_[r].route].last; ++k)
+                    if (named(k)) r = k;
                 const Point& q = points_[r];
                 const std::optional<double> h = q.routeEnd ? routes_[q.route].end : q.height;
                 if (!h) continue;

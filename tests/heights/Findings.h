@@ -137,6 +137,8 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
 
 // The data kind as the known findings name it: "1 interleaved" for two round trips with a
 // group's route numbers apart in save order (another group between them).
+// "1 sorting before the group saved before it": two round trips with a group whose route
+// number sorts before that of the group saved before it, from whose end it starts.
 // "split given, orthometric typed": a height given where a route ends on a pair's first leg
 // (its second leg opening the next route) in a layout whose orthometric correction is typed.
 inline std::string pendingKind(const Layout& L) {
@@ -151,6 +153,8 @@ inline std::string pendingKind(const Layout& L) {
             if (groupOf(L, L.routes[i].route) == groupOf(L, L.routes[j].route) &&
                 groupOf(L, L.routes[j - 1].route) != groupOf(L, L.routes[i].route))
                 return "1 interleaved";
+    for (std::size_t i = 0; i + 1 < L.routes.size(); ++i)
+        if (L.routes[i + 1].route < L.routes[i].route) return "1 sorting before the group saved before it";
     return L.kind;
 }
 

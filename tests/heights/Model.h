@@ -502,8 +502,13 @@ public:
         }
         L.previous = pick(0, 1) == 1 ? Previous::Equal : Previous::None;
         if (pick(0, 1) == 1) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
-        const int routes = pick(1, 100) <= 60 ? 1 : pick(2, 3);
+        int routes = pick(1, 100) <= 60 ? 1 : pick(2, 3);
+        // (Two round trips: more routes, for groups over several route numbers, and room for a
+        // group's third route number after another group's.)
+        if (L.kind == "1" && routes == 1 && pick(1, 100) <= 50) routes = pick(2, 3);
+        if (L.kind == "1" && routes == 3 && pick(1, 100) <= 50) routes = 4;
         for (int ri = 0; ri < routes; ++ri) addRoute(L, ri, ri + 1 < routes);
+        if (L.kind == "1") groupSavedBefore(L);
         if (L.corrected()) avoidHalves(L);
         giveHeights(L);
         chooseNewPoints(L);
@@ -545,21 +550,33 @@ private:
         std::snprintf(name, sizeof name, "00%04d01", ++group_);
         r.route = name;
         // Two round trips: a route number of the group before, going on from its end (the next
-        // number), or, as the layout's last route, from the end of the group two routes back
-        // (a number sorting after every other, another group between them in save order).
+        // number) or from a benchmark another of its numbers reached, or from the end of the
+        // group two routes back (a number sorting after every other, another group between them
+        // in save order; only the group's next numbers follow it).
         bool groupJunction = false;
-        if (L.kind == "1" && ri > 0 && splitStem_.empty() && L.routes.back().legs.back().role == Role::Plain &&
-            pick(1, 100) <= 35) {
+        // (A route number sorting after every other is followed only by the next number of its group.)
+        const bool after01 = L.kind == "1" && ri > 0 && L.routes.back().route.substr(0, 2) == "01";
+        const std::vector<std::string> inGroup = L.kind == "1" && ri > 0 ? groupBenchmarks(L) : std::vector<std::string>();
+        const bool endPlain = ri > 0 && L.routes.back().legs.back().role == Role::Plain;
+        if (L.kind == "1" && ri > 0 && splitStem_.empty() && (endPlain || (after01 && !inGroup.empty())) &&
+            (after01 || pick(1, 100) <= 35)) {
             const std::string& before = L.routes.back().route;
             std::snprintf(name, sizeof name, "%s%02d", before.substr(0, 6).c_str(), std::atoi(before.substr(6).c_str()) + 1);
             r.route = name;
             --group_;
-            groupJunction = true;
+            // From the group's end, or from a benchmark another of its numbers reached before it.
+            if (!inGroup.empty() && (!endPlain || pick(1, 100) <= (after01 ? 70 : 50))) {
+                groupEarlier_ = inGroup[static_cast<std::size_t>(pick(0, static_cast<int>(inGroup.size()) - 1))];
+                L.shapes.insert(std::string("two round trips: a route number going on from an earlier benchmark of its group") +
+                                (after01 ? ", another group between them" : ""));
+            } else {
+                groupJunction = true;
+            }
             L.shapes.insert(std::string("two round trips over ") + (before[7] == '1' ? "two" : "three or more") +
                             " route numbers");
-        } else if (L.kind == "1" && ri >= 2 && !another && splitStem_.empty() &&
+        } else if (L.kind == "1" && ri >= 2 && splitStem_.empty() &&
                    L.routes[static_cast<std::size_t>(ri - 2)].legs.back().role == Role::Plain &&
-                   L.routes[static_cast<std::size_t>(ri - 2)].route.substr(0, 2) == "00" && pick(1, 100) <= 40) {
+                   L.routes[static_cast<std::size_t>(ri - 2)].route.substr(0, 2) == "00" && pick(1, 100) <= (another ? 70 : 40)) {
             const std::string& group = L.routes[static_cast<std::size_t>(ri - 2)].route;
             r.route = "01" + group.substr(2, 4) + "01";
             interleaved_ = L.routes[static_cast<std::size_t>(ri - 2)].legs.back().to;
@@ -585,6 +602,10 @@ private:
             // It starts where its group ended (an earlier route's benchmark).
             cur = interleaved_;
             interleaved_.clear();
+        } else if (!groupEarlier_.empty()) {
+            // It goes on from a benchmark of its group reached before (not the group's end).
+            cur = groupEarlier_;
+            groupEarlier_.clear();
         } else if ((junction = groupJunction || (ri > 0 && pick(1, 100) <= 75))) {
             cur = L.routes.back().legs.back().to;
             L.shapes.insert("junction");
@@ -646,7 +667,9 @@ private:
         const Role lastRole = r.legs.back().role;
         if (lastRole == Role::ShortB) L.shapes.insert("short pair ending a route");
         if (lastRole == Role::LongB) L.shapes.insert("long pair ending a route");
-        if (another && splitPairs() && lastRole == Role::Plain && pick(1, 100) <= 30) {
+        // (Not after a number sorting after every other: the next number of its group follows.)
+        if (another && r.route.substr(0, 2) == "01") {
+        } else if (another && splitPairs() && lastRole == Role::Plain && pick(1, 100) <= 30) {
             // A short pair whose forward leg ends this route, its backward leg opening the next.
             splitRoot_ = cur;
             splitStem_ = fresh();
@@ -667,6 +690,44 @@ private:
     bool splitLong_ = false;
     int group_ = 0;                      // the last route group named
     std::string interleaved_;            // the benchmark a route number of an earlier group starts on
+    std::string groupEarlier_;           // the benchmark of its group the next route number goes on from
+
+    // Two round trips: the benchmarks of the last route's group that the group's next number may
+    // go on from: each reached by a leg of no pair, the group's end aside (that is a junction).
+    static std::vector<std::string> groupBenchmarks(const Layout& L) {
+        std::vector<std::string> out;
+        const std::string group = groupOf(L, L.routes.back().route);
+        for (const Route& r : L.routes)
+            if (groupOf(L, r.route) == group)
+                for (const Leg& l : r.legs)
+                    if (l.role == Role::Plain && l.to != L.routes.back().legs.back().to) out.push_back(l.to);
+        return out;
+    }
+
+    // Two round trips: a group whose first route number starts where the group saved before it
+    // ends, while its number sorts before that group's (the levelling lists it first): the first
+    // two routes' groups swap their numbers, where the second starts at the first's end and no
+    // other route is of either group.
+    void groupSavedBefore(Layout& L) {
+        if (L.routes.size() < 2) return;
+        const Route &a = L.routes[0], &b = L.routes[1];
+        const std::string ga = groupOf(L, a.route), gb = groupOf(L, b.route);
+        if (ga == gb || b.legs.front().role != Role::Plain || b.legs.front().from != a.legs.back().to) return;
+        // (Not where a pair's legs are in the second route and the one after it: they stay apart.)
+        if (b.legs.back().role == Role::ShortF || b.legs.back().role == Role::LongF) return;
+        for (std::size_t k = 2; k < L.routes.size(); ++k) {
+            const std::string g = groupOf(L, L.routes[k].route);
+            if (g == ga || g == gb || L.routes[k].legs.front().from == b.legs.back().to) return;
+        }
+        if (pick(1, 100) > 40) return;
+        const auto swapped = [&](const std::string& route) {
+            const std::string g = groupOf(L, route);
+            return g == ga ? route.substr(0, 2) + gb + route.substr(6) : g == gb ? route.substr(0, 2) + ga + route.substr(6) : route;
+        };
+        for (Route& r : L.routes) r.route = swapped(r.route);
+        for (TypedHeight& t : L.typed) t.route = swapped(t.route);
+        L.shapes.insert("two round trips: a group starting where a group saved before it ends, its number sorting first");
+    }
 
     // The benchmarks of the routes made so far that a later route may start on: each reached
     // by a leg of no pair, the last route's end aside (a route starting there is a junction).
@@ -710,9 +771,11 @@ private:
             // A height typed for a route starting on an earlier route's benchmark, a few units
             // off where that route reaches it: the office's known height, which the route
             // starts from.
-            // (Not on a route number going on in its group: no route starts there.)
-            if (ri > 0 && !rm.junction && !typedAt(L, r.route, r.legs.front().from) &&
-                groupOf(L, r.route) != groupOf(L, L.routes[ri - 1].route) &&
+            // (Not on a route number going on in its group, right after another of its numbers or
+            // with another group between them: no route starts there.)
+            bool groupGoesOnHere = false;
+            for (std::size_t k = 0; k < ri; ++k) groupGoesOnHere = groupGoesOnHere || groupOf(L, L.routes[k].route) == groupOf(L, r.route);
+            if (ri > 0 && !rm.junction && !typedAt(L, r.route, r.legs.front().from) && !groupGoesOnHere &&
                 r.legs.front().role == Role::Plain && earlierHeight(M, r.legs.front().from) && pick(1, 100) <= 35) {
                 L.typed.push_back({r.route, r.legs.front().from, rm.height.at(r.legs.front().from) + off()});
                 L.shapes.insert("typed start on an earlier route's benchmark");

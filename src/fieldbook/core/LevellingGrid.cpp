@@ -270,7 +270,11 @@ std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job,
         for (std::size_t k = r.last + 1; k < rows.size(); ++k) {
             const routewalk::Point& q = walk[k];
             if (rows[k].bench != rows[r.first].bench || walk.routes()[q.route].startUnknown) continue;
-            const std::optional<double> h = q.routeEnd ? walk.routes()[q.route].end : q.height;
+            // (The benchmark's last row in that route.)
+            for (std::size_t j = k + 1; j <= walk.routes()[q.route].last; ++j)
+                if (rows[j].bench == rows[r.first].bench) k = j;
+            const routewalk::Point& at = walk[k];
+            const std::optional<double> h = at.routeEnd ? walk.routes()[at.route].end : at.height;
             if (h && same(*own, *h)) out.insert(r.key);
             break;
         }
