@@ -492,6 +492,88 @@ INSTANTIATE_TEST_SUITE_P(
                                     "2=51.0000[ 0] 3B=51.2010[] 4=51.3005[1000]", "3B=51.2005[ 0] 4=51.3005[1000]"}),
     [](const ::testing::TestParamInfo<SplitPairCase>& i) { return "kind_" + i.param.kind; });
 
+// Heights the levelling carried (a route number going on in its group from a benchmark another
+// of its numbers reached; a group starting where a group saved before it ends) are told from
+// typed ones when the levelling is opened again: a start typed anew moves every one of them,
+// and the save stores where they now stand.
+struct ReopenedCase {
+    std::string name;
+    Layout layout;
+    std::string route, bench;  // the start typed anew
+    Units typed = 0;
+    // "route bench=標高" of each group's first row, "route bench:中数" of route ends.
+    std::vector<std::string> stored;
+};
+void PrintTo(const ReopenedCase& c, std::ostream* os) { *os << c.name; }
+
+class ReopenedLevelling : public ShmJobTest, public ::testing::WithParamInterface<ReopenedCase> {};
+
+TEST_P(ReopenedLevelling, CarriedHeightsFollowAStartTypedAnew) {
+    using namespace fieldbook;
+    using ravo::test::took;
+    const ReopenedCase& c = GetParam();
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(c.layout, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    LevelContext lc;
+    lc.kind = c.layout.kind;
+    lc.tokyu = 1;
+    lc.formats = levelFormatsFor(1);
+    LevelGrid grid;
+    Messages m;
+    {
+        dao::Database db = p.open();
+        ASSERT_TRUE(took(FcSuijyun4AvrgFix(db, job, kProject, lc, grid), m));
+        db.Close();
+    }
+    int row = 0;
+    for (int r = 1; r < grid.Rows() && row == 0; r += 2)
+        if (grid.cell(r, lcRosen) == c.route && grid.cell(r, lcBench) == c.bench) row = r;
+    ASSERT_NE(row, 0);
+    std::string shown;
+    ASSERT_TRUE(took(FcSeiSetHeight(grid, row, fixed4(c.typed), 1, shown), m));
+    ASSERT_TRUE(took(FcCalculateDataKbn1(grid, lc), m));
+    ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, c.layout.kind + ":", grid, lc), m));
+    std::vector<std::string> got;
+    const std::vector<StoredRow> rows = p.stored();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const StoredRow& s = rows[i];
+        if (i == 0 || groupOf(c.layout, rows[i - 1].route) != groupOf(c.layout, s.route))
+            got.push_back(s.route + " " + s.bench + "=" + s.height);
+        if (s.end == "-1") got.push_back(s.route + " " + s.bench + ":" + s.mean);
+    }
+    EXPECT_EQ(got, c.stored);
+}
+
+std::vector<ReopenedCase> reopenedCases() {
+    std::vector<ReopenedCase> out;
+    {
+        // The third route number from B, A typed 12.0000 for 11.0000: B 12.1000, G 12.1700.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}},
+                    {"01000102", {both("B", "F", Role::Plain, 500), both("F", "G", Role::Plain, 200)}}};
+        L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+        out.push_back({"third_route_number_from_an_earlier_benchmark", L, "00000101", "A", 120000,
+                       {"00000101 A=12.0000", "00000101 C:12.2000", "00000201 X=20.0000", "00000201 Y:20.3000",
+                        "01000101 C=12.2000", "01000102 G:12.1700"}});
+    }
+    {
+        // 00000201 P→A saved before 00000101 A→B→C; P typed 10.5000 for 10.0000: A 11.5000, C 11.7000.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000201", {both("P", "A", Role::Plain, 10000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}}};
+        L.typed = {{"00000201", "P", 100000}};
+        out.push_back({"group_starting_where_a_group_saved_before_it_ends", L, "00000201", "P", 105000,
+                       {"00000101 A=11.5000", "00000101 C:11.7000", "00000201 P=10.5000", "00000201 A:11.5000"}});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoRoundTrips, ReopenedLevelling, ::testing::ValuesIn(reopenedCases()),
+                         [](const ::testing::TestParamInfo<ReopenedCase>& i) { return i.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
 

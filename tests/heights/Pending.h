@@ -42,6 +42,12 @@ inline const std::vector<PendingFinding>& pendingFindings() {
                            "no later route, so a given height or a correction inside that group does not reach it",
                            "junction"});
         for (const char* reader : fromTheOrthometricSet)
+            all.push_back({reader, "", "1 interleaved",
+                           "a route number of two round trips going on from an earlier benchmark of its group (not "
+                           "the group's end) after another group starts, in the stored orthometric set, from that "
+                           "benchmark's uncorrected height: the correction typed before it does not reach it",
+                           "route start on an earlier route's benchmark"});
+        for (const char* reader : fromTheOrthometricSet)
             all.push_back({reader, "", "split given, orthometric typed",
                            "where the route before ends on a short pair's forward leg with a height given for it, the "
                            "backward leg opening the route shows its estimate one unit of the last decimal off the "
