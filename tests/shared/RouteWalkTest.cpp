@@ -705,3 +705,75 @@ TEST(RouteWalk, AHeightGivenWhereASplitPairEndsARouteIsTheNextRoutesToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a section end, a benchmark the route has not met takes the height an earlier route gives
+// it (two round trips: a group's route numbers apart, the later going on from a benchmark the
+// earlier reached): group "0001" A 11.0000 → B (+0.1) → C (+0.1); "0002" X 20.0000 → Y; "0001"
+// again C → D (+0.15) → E, then from B (+0.05) → F. B stands at 11.1000 (not E's 11.2500 carried
+// on, nor the loader's stand-in 0); a height of its own other than 0 holds (11.1006).
+TEST(RouteWalk, ABenchmarkAfterASectionEndTakesAnEarlierRoutesHeight) {
+    const auto rows = [](const char* ownB) {
+        return std::vector<Row>{R("0001", "A", true, "0.1", "", "11"), R("0001", "B", true, "0.1"),
+                                R("0001", "C", false),
+                                R("0002", "X", true, "0.3", "", "20"), R("0002", "Y", false),
+                                R("0001", "C", true, "0.15"), R("0001", "E", false),
+                                R("0001", "B", true, "0.05", "", ownB), R("0001", "F", false)};
+    };
+    Options opt;
+    opt.zeroStart = true;
+    for (const char* own : {"", "0"}) {
+        SCOPED_TRACE(std::string("own ") + own);
+        const Walk w(rows(own), opt);
+        EXPECT_EQ(u(w.height(5)), 112000);
+        EXPECT_EQ(u(w.height(6)), 113500);
+        EXPECT_EQ(u(w.height(7)), 111000);
+        EXPECT_EQ(u(w.height(8)), 111500);
+    }
+    const Walk typed(rows("11.1006"), opt);
+    EXPECT_EQ(u(typed.height(7)), 111006);
+    EXPECT_EQ(u(typed.height(8)), 111506);
+    // A benchmark no route has met goes on from the height carried on, as before.
+    std::vector<Row> unmet = rows("");
+    unmet[7] = R("0001", "Q", true, "0.05");
+    EXPECT_EQ(u(Walk(unmet, opt).height(7)), 113500);
+}
+
+// Routes listed by number, not in the order they were levelled: route "1" starts on A, which
+// only route "2" (from P 10.0000, +1.0) reaches. Asked (laterStarts), route 1 starts where route
+// 2 puts A, 11.0000, and tells it; a route starting on a benchmark that only a route starting
+// from nothing reaches, or that no route reaches, still has no start; a later route's benchmark
+// ending it at a given height starts route 1 there. Unasked, route 1 starts from 0.
+TEST(RouteWalk, AStartNothingBeforeGivesTakesWhereALaterRoutePutsItsBenchmark) {
+    const std::vector<Row> rows = {R("1", "A", true, "0.1"), R("1", "B", false), R("2", "P", true, "1", "", "10"),
+                                   R("2", "A", false)};
+    Options opt;
+    opt.zeroStart = true;
+    EXPECT_EQ(u(Walk(rows, opt).height(1)), 1000);
+    EXPECT_TRUE(Walk(rows, opt).routes()[0].startUnknown);
+    opt.laterStarts = true;
+    const Walk w(rows, opt);
+    EXPECT_EQ(u(w.height(0)), 110000);
+    EXPECT_EQ(u(w.height(1)), 111000);
+    EXPECT_FALSE(w.routes()[0].startUnknown);
+    ASSERT_TRUE(w.routes()[0].startFrom);
+    EXPECT_EQ(*w.routes()[0].startFrom, 3u);
+    // Route 2 from nothing: nothing grounds route 1 either.
+    std::vector<Row> ungrounded = rows;
+    ungrounded[2] = R("2", "P", true, "1");
+    EXPECT_TRUE(Walk(ungrounded, opt).routes()[0].startUnknown);
+    // A given at route 2's end holds there and route 1 starts from it.
+    std::vector<Row> given = rows;
+    given[3] = R("2", "A", false, "", "", "11.0007");
+    EXPECT_EQ(u(Walk(given, opt).height(1)), 111007);
+    // A chain: route 1 starts on B of route 2, which starts on A of route 3 (from 10.0000).
+    const std::vector<Row> chain = {R("1", "B", true, "0.1"), R("1", "C", false), R("2", "A", true, "0.5"),
+                                    R("2", "B", false), R("3", "P", true, "1", "", "10"), R("3", "A", false)};
+    const Walk c(chain, opt);
+    EXPECT_EQ(u(c.height(2)), 110000);
+    EXPECT_EQ(u(c.height(0)), 115000);
+    EXPECT_EQ(u(c.height(1)), 116000);
+}
+
+}  // namespace
