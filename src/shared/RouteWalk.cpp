@@ -95,31 +95,40 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
     std::vector<LaterStart> later;
     build(rows, opt, later);
     if (!opt.laterStarts) return;
+    bool unknown = false;
+    for (const Route& route : routes_) unknown = unknown || route.startUnknown;
+    if (!unknown) return;
+    // The rows of each benchmark, made once.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> rowsOf;
+    for (std::size_t r = 0; r < rows.size(); ++r) rowsOf[rows[r].bench].push_back(r);
     // Each pass gives the starts nothing before gave the height a later route gives their
     // benchmark, where that route stands on a known height; a start so given may ground the
     // routes going on from it, so passes go on until none is added (at most one per route).
     for (std::size_t pass = 0; pass < routes_.size(); ++pass) {
         const std::vector<bool> known = grounded(later);
         const std::size_t before = later.size();
-        for (std::size_t k = 0; k < routes_.size(); ++k) {
-            const Route& route = routes_[k];
+        for (const Route& route : routes_) {
             if (!route.startUnknown) continue;
             const std::string& bench = rows[route.first].bench;
-            const std::string twin = endsWith(bench, 'B') ? stem(bench) + "F" : std::string();
-            const auto named = [&](std::size_t r) {
-                return rows[r].bench == bench || (!twin.empty() && rows[r].bench == twin);
-            };
-            for (std::size_t r = route.last + 1; r < rows.size(); ++r) {
-                if (!known[points_[r].route] || !named(r)) continue;
-                // (The benchmark's last row in that route, as from an earlier route.)
-                for (std::size_t k = r + 1; k <= routes_[points_[r].route].last; ++k)
-                    if (named(k)) r = k;
-                const Point& q = points_[r];
-                const std::optional<double> h = q.routeEnd ? routes_[q.route].end : q.height;
-                if (!h) continue;
-                later.push_back({route.first, r, h});
-                break;
+            std::optional<std::size_t> at;  // the first later row of a known route with the benchmark
+            for (const std::string& name : {bench, endsWith(bench, 'B') ? stem(bench) + "F" : std::string()}) {
+                const auto it = name.empty() ? rowsOf.end() : rowsOf.find(name);
+                if (it == rowsOf.end()) continue;
+                for (const std::size_t r : it->second)
+                    if (r > route.last && known[points_[r].route] && (!at || r < *at)) {
+                        at = r;
+                        break;
+                    }
             }
+            if (!at) continue;
+            // (The benchmark's last row in that route, as from an earlier route.)
+            const std::size_t in = points_[*at].route;
+            const std::string& name = rows[*at].bench;
+            for (const std::size_t r : rowsOf[name])
+                if (r > *at && r <= routes_[in].last) at = r;
+            const Point& q = points_[*at];
+            const std::optional<double> h = q.routeEnd ? routes_[q.route].end : q.height;
+            if (h) later.push_back({route.first, *at, h});
         }
         if (later.size() == before) break;
         build(rows, opt, later);
@@ -127,12 +136,12 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
 }
 
 std::vector<bool> Walk::grounded(const std::vector<LaterStart>& later) const {
+    std::vector<bool> given(points_.size(), false);
+    for (const LaterStart& s : later) given[s.row] = true;
     std::vector<bool> known(routes_.size(), false);
     for (std::size_t k = 0; k < routes_.size(); ++k) {
         const Route& route = routes_[k];
-        bool given = false;
-        for (const LaterStart& s : later) given = given || s.row == route.first;
-        if (given) known[k] = true;
+        if (given[route.first]) known[k] = true;
         else if (route.startUnknown) known[k] = false;
         else if (route.junction) known[k] = k > 0 && known[k - 1];
         else if (route.startFrom) known[k] = *route.startFrom < route.first && known[points_[*route.startFrom].route];
@@ -146,6 +155,9 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
     points_.assign(n, Point{});
     routes_.clear();
     benches_.clear();
+    // The starts given from later rows, by their row.
+    std::unordered_map<std::size_t, const LaterStart*> laterAt;
+    for (const LaterStart& s : later) laterAt.emplace(s.row, &s);
     // The benchmarks seen before in the current route: the last row of each, indexed only when
     // a section end asks for one (a route without one never builds it).
     std::unordered_map<std::string_view, std::size_t> seen;
@@ -263,8 +275,10 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) from = earlierAt(r, row.bench);
                 if (from && given && !opt.earlierOverOwn && !carriedThere(*from, *row.own)) from.reset();
                 const LaterStart* fromLater = nullptr;
-                for (const LaterStart& s : later)
-                    if (s.row == r && !from) fromLater = &s;
+                if (!from && !later.empty()) {
+                    const auto it = laterAt.find(r);
+                    if (it != laterAt.end()) fromLater = it->second;
+                }
                 if (from) {
                     p.height = heightAt(*from);
                     routes_.back().startFrom = from;

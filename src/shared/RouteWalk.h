@@ -18,8 +18,12 @@
 //   height before it, leaves the benchmark at its own known height, else blank.
 // - After an unobserved interval (a section end) a benchmark takes the height of the same
 //   benchmark on the row before, or of the benchmark seen before in the route (a backward
-//   benchmark "xB": its forward twin "xF"), or its own known height, else (when asked) the
-//   height carried on, else blank.
+//   benchmark "xB": its forward twin "xF"), or its own known height (not 0), or the height an
+//   earlier route gives it (as a route start does), or its own 0, else (when asked) the height
+//   carried on, else blank.
+// - (laterStarts) A route start that nothing before gives a height takes the height a later
+//   route gives its benchmark (its last row in that route), where that route stands on a known
+//   height, not on a start nothing gave.
 // - A benchmark observed twice takes the mean of its two estimates, half up at the grade's
 //   unit (0.0001 m for grade 1, 0.001 m otherwise) on decimal values, and the route goes on
 //   from that mean wherever the pair stands:
