@@ -5,7 +5,6 @@
 #include "corr/core/Corr.h"
 #include "corr/core/SetWalk.h"
 
-#include "schema/Rows.h"
 #include "shared/RouteEdges.h"
 #include "vb/Blanks.h"
 #include "vb/Strings.h"
@@ -16,8 +15,6 @@
 namespace corr::core {
 
 namespace {
-
-using KSD = schema::KansokuSeikaDataRow;
 
 // In one read of the set's records (shared with every reader of the rows around a route):
 // those of the routes before firstRoute (all, when firstRoute is given) into `before`, and the
