@@ -461,5 +461,38 @@ TEST_F(InterleavedGroup, PreliminaryReportTakesItsOwnRunOnly) {
     db.Close();
 }
 
+// A short pair whose first leg ends 00000201 (X typed 20.0000, +0.1000 to BM2, +0.2000 to 3F:
+// 20.3000) and whose second leg opens 01000101 (BM2 +0.2010 to 3B: 20.3010, mean 20.3005, then
+// +0.1000 to BM4: 20.4005), the route before it in route order, though the group 0001 of
+// 01000101 opened with 00000101 (A 11.0000, B 11.1000) before 00000201: one pair in both
+// reports, and a report from 3B starts at the mean.
+TEST_F(InterleavedGroup, PairSplitWithTheRouteBeforeInRouteOrderIsOnePair) {
+    Layout L = base("1", 1, Previous::None);
+    L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000)}},
+                {"00000201", {both("X", "BM2", Role::Plain, 1000), both("BM2", "3F", Role::ShortF, 2000)}},
+                {"01000101", {both("BM2", "3B", Role::ShortB, 2010), both("3B", "BM4", Role::Plain, 1000)}}};
+    L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2) {
+            if (grid.cell(row, trend::pcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        }
+        return lines;
+    };
+    const auto report = [&](const std::string& route, long from, long to) {
+        return preliminaryReport(db, job, L.kind, L.temperatures, route, from, to, false, linesOf);
+    };
+    EXPECT_EQ(report("00000101", 1, 2), "A=11.0000 B=11.1000");
+    EXPECT_EQ(report("00000201", 1, 3), "X=20.0000 BM2=20.1000 3F=20.3000");
+    EXPECT_EQ(report("01000101", 1, 3), "BM2=20.1000 3B=20.3010 BM4=20.4005");
+    EXPECT_EQ(report("01000101", 2, 3), "3B=20.3005 BM4=20.4005");
+    db.Close();
+}
+
 }  // namespace
 }  // namespace heights
