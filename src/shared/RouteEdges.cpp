@@ -6,6 +6,7 @@
 #include "vb/Conversion.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace routeedges {
 
@@ -23,9 +24,17 @@ std::string whereScope(const Scope& scope, dao::Params& params) {
            (orNull ? "(DataKubun = ? OR DataKubun IS NULL)" : "DataKubun = ?");
 }
 
+// A stored SaveOrder (a whole number as the engine writes it; Null: 0).
 long orderOf(std::string_view text) {
-    if (text.empty()) return 0;
-    return static_cast<long>(vb::CDbl(vb::Variant(std::string(text))));
+    long v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    while (b != e && *b == ' ') ++b;
+    if (b != e && *b == '+') ++b;
+    const auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc()) return 0;
+    if (r.ptr != e && *r.ptr == '.') return static_cast<long>(vb::CDbl(vb::Variant(std::string(text))));
+    return v;
 }
 
 // The texts of the current record (kColumns first).
