@@ -458,6 +458,14 @@ TEST_F(InterleavedGroup, PreliminaryReportTakesItsOwnRunOnly) {
             EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, r.route, r.from, r.to, reopened, linesOf),
                       r.lines)
                 << r.route << " from " << r.from << (reopened ? ", saved and opened again" : "");
+    // The positions the report form offers for each route number: its own run's.
+    for (const auto& [route, orders] : std::vector<std::pair<std::string, std::vector<long>>>{
+             {"00000101", {1, 2, 3}}, {"01000101", {1, 2, 3}}}) {
+        trend::PrBenchList list;
+        Common::Message m;
+        ASSERT_TRUE(ravo::test::took(trend::FcPrAccSetCmbHyousekiNo(db, job, L.kind, kProject, route, list), m)) << m.text;
+        EXPECT_EQ(list.orders, orders) << route;
+    }
     db.Close();
 }
 
