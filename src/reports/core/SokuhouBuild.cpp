@@ -97,8 +97,9 @@ double number(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::numberValue(
 
 // The levelled results' rows around a report's route: the route's first and last SaveOrder,
 // the last two rows of the route before it and the first two of the route after it (data kind
-// "1": a route is a run of numbers agreeing in characters 3 to 6, see routeedges), so that a pair whose first leg ends one
-// route and whose second leg opens the next is one pair in a subtotal.
+// "1": a route is a run of numbers agreeing in characters 3 to 6, see routeedges), so that a
+// pair whose first leg ends one route and whose second leg opens the next is one pair in a
+// subtotal.
 struct RouteEdges {
     double firstOrder = -1, lastOrder = -1;
     std::vector<routewalk::Row> before, after;
