@@ -415,5 +415,92 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
 
+// Two round trips whose group 0001 is saved in two runs apart, another group between them:
+// 00000101 A→B→C (A typed 11.0000, +0.1000 each: B 11.1000, C 11.2000), 00000201 X→Y (X typed
+// 20.0000, +0.3000: Y 20.3000), 01000101 C→D→E (+0.1500, +0.0700: D 11.3500, E 11.4200). Each
+// run numbers its records from SaveOrder 1: the preliminary report of one route number shows
+// its own run's benchmarks only, from its first benchmark and from one inside it, loaded and
+// saved and opened again.
+class InterleavedGroup : public ShmJobTest {};
+
+TEST_F(InterleavedGroup, PreliminaryReportTakesItsOwnRunOnly) {
+    Layout L = base("1", 1, Previous::None);
+    L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+    L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2) {
+            if (grid.cell(row, trend::pcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        }
+        return lines;
+    };
+    struct Report {
+        std::string route;
+        long from, to;
+        std::string lines;
+    };
+    const Report reports[] = {
+        {"00000101", 1, 3, "A=11.0000 B=11.1000 C=11.2000"},
+        {"00000101", 2, 3, "B=11.1000 C=11.2000"},
+        {"00000201", 1, 2, "X=20.0000 Y=20.3000"},
+        {"01000101", 1, 3, "C=11.2000 D=11.3500 E=11.4200"},
+        {"01000101", 2, 3, "D=11.3500 E=11.4200"},
+    };
+    for (const bool reopened : {false, true})
+        for (const Report& r : reports)
+            EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, r.route, r.from, r.to, reopened, linesOf),
+                      r.lines)
+                << r.route << " from " << r.from << (reopened ? ", saved and opened again" : "");
+    // The positions the report form offers for each route number: its own run's.
+    for (const auto& [route, orders] : std::vector<std::pair<std::string, std::vector<long>>>{
+             {"00000101", {1, 2, 3}}, {"01000101", {1, 2, 3}}}) {
+        trend::PrBenchList list;
+        Common::Message m;
+        ASSERT_TRUE(ravo::test::took(trend::FcPrAccSetCmbHyousekiNo(db, job, L.kind, kProject, route, list), m)) << m.text;
+        EXPECT_EQ(list.orders, orders) << route;
+    }
+    db.Close();
+}
+
+// A short pair whose first leg ends 00000201 (X typed 20.0000, +0.1000 to BM2, +0.2000 to 3F:
+// 20.3000) and whose second leg opens 01000101 (BM2 +0.2010 to 3B: 20.3010, mean 20.3005, then
+// +0.1000 to BM4: 20.4005), the route before it in route order, though the group 0001 of
+// 01000101 opened with 00000101 (A 11.0000, B 11.1000) before 00000201: one pair in both
+// reports, and a report from 3B starts at the mean.
+TEST_F(InterleavedGroup, PairSplitWithTheRouteBeforeInRouteOrderIsOnePair) {
+    Layout L = base("1", 1, Previous::None);
+    L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000)}},
+                {"00000201", {both("X", "BM2", Role::Plain, 1000), both("BM2", "3F", Role::ShortF, 2000)}},
+                {"01000101", {both("BM2", "3B", Role::ShortB, 2010), both("3B", "BM4", Role::Plain, 1000)}}};
+    L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2) {
+            if (grid.cell(row, trend::pcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        }
+        return lines;
+    };
+    const auto report = [&](const std::string& route, long from, long to) {
+        return preliminaryReport(db, job, L.kind, L.temperatures, route, from, to, false, linesOf);
+    };
+    EXPECT_EQ(report("00000101", 1, 2), "A=11.0000 B=11.1000");
+    EXPECT_EQ(report("00000201", 1, 3), "X=20.0000 BM2=20.1000 3F=20.3000");
+    EXPECT_EQ(report("01000101", 1, 3), "BM2=20.1000 3B=20.3010 BM4=20.4005");
+    EXPECT_EQ(report("01000101", 2, 3), "3B=20.3005 BM4=20.4005");
+    db.Close();
+}
+
 }  // namespace
 }  // namespace heights

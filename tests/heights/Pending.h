@@ -21,11 +21,7 @@ struct PendingFinding {
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const std::vector<PendingFinding> base = {
-        {"preliminary report", "", "1 interleaved",
-         "the preliminary report of a route number of two round trips takes every record of its group within "
-         "its SaveOrder range, another route number's too, where the group's numbers are apart in save order"},
-    };
+    static const std::vector<PendingFinding> base = {};
     static const char* const fromTheOrthometricSet[] = {"orthometric set stored", "results file (RAVOFILE, orthometric)",
                                                         "book from results (orthometric, results)",
                                                         "results table rows (orthometric"};
