@@ -275,6 +275,60 @@ std::vector<Named> cases() {
                         {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
                        "the stored orthometric set goes on from the uncorrected end of 00000101"});
     }
+    {
+        // A short pair split over two routes, its forward benchmark known, +0.3 mm typed on the
+        // first interval A→B: route 1 A→B (10.1000), B→C (10.1500), C→DF (10.3000), DF known at
+        // 10.3009; route 2 C→DB (10.3010), DB→E. Levelled, the pair's mean is 10.3005 and route 2
+        // goes on from the known 10.3009: E 10.4009. Corrected, C stands at 10.1503 and DB's
+        // estimate at 10.3013 (its leg from the corrected C); route 2 still goes on from the known
+        // 10.3009, E 10.4009 (SplitPairGivenAtItsForwardLeg below holds the stored set to these).
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = 3;
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 500),
+                      both("C", "DF", Role::ShortF, 1500)}},
+                    {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "DF", 103009}};
+        L.seed = 1;  // the preliminary report started inside route 1 starts at C
+        out.push_back({"split_pair_given_at_its_forward_leg_orthometric_typed", L,
+                       {{R1, {{"B", 101000}, {"C", 101500}, {"DF", 103000}}},
+                        {R2, {{"C", 101500}, {"DB", 103005}, {"E", 104009}}}},
+                       "the stored orthometric set shows DB's estimate without the correction before it"});
+    }
+    {
+        // The same with DF known at 10.3005, the levelled mean itself: corrected, DB's estimate
+        // 10.3013 still, route 2 goes on from the known 10.3005, E 10.4005.
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = 3;
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 500),
+                      both("C", "DF", Role::ShortF, 1500)}},
+                    {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "DF", 103005}};
+        L.seed = 1;
+        out.push_back({"split_pair_given_its_mean_at_its_forward_leg_orthometric_typed", L,
+                       {{R1, {{"B", 101000}, {"C", 101500}, {"DF", 103000}}},
+                        {R2, {{"C", 101500}, {"DB", 103005}, {"E", 104005}}}},
+                       "the stored orthometric set shows DB's estimate without the correction before it"});
+    }
+    {
+        // A long pair split over two routes, X known, -0.2 mm typed on the first interval:
+        // route 1 A→B (10.1000), B→DF (10.2500), DF→X (10.3000), X known at 10.3009; route 2
+        // DB→X (10.3010 from DB at DF's height), X→E. Levelled, X's mean is 10.3005 and route 2
+        // goes on from the known 10.3009: E 10.4009. Corrected, DF stands at 10.2498 and route 2's
+        // X line at 10.3008; E still 10.4009.
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = -2;
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "DF", Role::LongIn, 1500),
+                      both("DF", "X", Role::LongF, 500)}},
+                    {R2, {both("DB", "X", Role::LongB, 510), both("X", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "X", 103009}};
+        L.seed = 1;
+        out.push_back({"long_split_pair_given_orthometric_typed", L,
+                       {{R1, {{"B", 101000}, {"DF", 102500}}}, {R2, {{"X", 103005}, {"E", 104009}}}},
+                       "the stored orthometric set shows X's estimate without the correction before it"});
+    }
     return out;
 }
 
@@ -414,6 +468,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
+
+// The named layout of that name.
+Layout namedLayout(const std::string& name) {
+    for (const Named& n : cases())
+        if (n.name == name) return n.layout;
+    ADD_FAILURE() << "no named layout " << name;
+    return {};
+}
+
+// Each route's benchmark lines of a reader as "bench=height" texts, in order.
+std::map<std::string, std::string> linesOf(const Gathered& g, const std::string& reader) {
+    std::map<std::string, std::string> out;
+    for (const Reading& rd : g.readings) {
+        if (rd.reader != reader) continue;
+        std::string& text = out[rd.route];
+        for (const Line& l : rd.lines) {
+            if (vb::Trim(l.bench).empty()) continue;
+            const std::string h = vb::Trim(l.height);
+            text += (text.empty() ? "" : " ") + vb::Trim(l.bench) + "=" + (h.empty() ? h : fixed4(std::llround(std::stod(h) * 10000)));
+        }
+    }
+    return out;
+}
+
+// The split pair with its forward benchmark known and +0.3 mm typed on the first interval, by
+// hand: route 1's set A 10.0000, B 10.1003, C 10.1503 (the correction carried), DF at its known
+// 10.3009 (a route end stands at it); route 2's set starts at the corrected C 10.1503, shows DB's
+// own estimate from it, 10.1503 + 0.1510 = 10.3013, and goes on from the known 10.3009 (no
+// correction changes it): E 10.4009. The results file writes the same heights.
+class SplitPairGivenAtItsForwardLeg : public ShmJobTest {};
+
+TEST_F(SplitPairGivenAtItsForwardLeg, OrthometricSetCorrectsTheBackwardEstimateAndGoesOnFromTheKnownHeight) {
+    const Layout L = namedLayout("split_pair_given_at_its_forward_leg_orthometric_typed");
+    Pipeline p(job, *pf);
+    Findings findings;
+    const Gathered g = carryAndCompare(p, L, modelOf(L), findings);
+    ASSERT_TRUE(g.problems.empty()) << g.problems.front();
+    const std::map<std::string, std::string> want = {{"00000101", "A=10.0000 B=10.1003 C=10.1503 DF=10.3009"},
+                                                     {"00000201", "C=10.1503 DB=10.3013 E=10.4009"}};
+    EXPECT_EQ(linesOf(g, "orthometric set stored (KansokuSeikaDataSeihyou)"), want);
+    EXPECT_EQ(linesOf(g, "results file (RAVOFILE, orthometric)"), want);
+}
 
 }  // namespace
 }  // namespace heights

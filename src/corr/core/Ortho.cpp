@@ -233,9 +233,19 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     double offset = 0;
     std::vector<double> offsets(benchRows.size(), 0.0);  // each record's, for the routes going on from it
     CarriedStarts carriedStarts(db, key, previousRoute, f);
-    // The row of a pair's second leg where the route before ends on a height given for the
-    // pair's benchmark (a pair split over the two routes): the route goes on from the given
-    // height, which no correction changes.
+    // The row of a pair's second leg whose first leg ends the route before (a pair split over
+    // the two routes: P, xF | P, xB or xF, X | xB, X), the route going on after it. Its line
+    // shows the leg's own estimate, reached from the pair's start and corrected as that start
+    // is, whatever height the record carries for the pair. (Ending the route, it shows the
+    // pair's one height instead.)
+    const auto splitSecondLeg = [&](std::size_t i) {
+        const std::size_t at = walk.offset + i;
+        const routewalk::Point& p = walk.walk[at];
+        if (p.route == 0 || p.routeStart || p.routeEnd || at != walk.walk.routes()[p.route].first + 1) return false;
+        return p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2;
+    };
+    // The same where the route before ends on a height given for the pair's benchmark: the
+    // route goes on from the given height, which no correction changes.
     const auto fromGivenEnd = [&](std::size_t i) {
         const std::size_t at = walk.offset + i;
         const routewalk::Point& p = walk.walk[at];
@@ -259,13 +269,14 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 else if (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i)
                     offset = offsets[*route.startFrom - walk.offset];
             }
-        } else if (restarts[i]) {
-            offset = 0;
         }
-        // The leg's own estimate is corrected as the route's rows are; the rows after it go on
-        // from the given height.
+        // A split pair's second leg carries the pair's height from the route before (a given
+        // one, or the levelled mean) on its record: its own estimate is still corrected as the
+        // route's rows are, and the rows after it go on from that height.
+        const bool splitLeg = splitSecondLeg(i);
+        if (!sectionStart && restarts[i] && !splitLeg) offset = 0;
         const double rowOffset = offset;
-        if (fromGivenEnd(i)) offset = 0;
+        if ((splitLeg && restarts[i]) || fromGivenEnd(i)) offset = 0;
         offsets[i] = offset;
         const int b = benchRows[i];
         if (b == 0) continue;
