@@ -329,6 +329,48 @@ std::vector<Named> cases() {
                        {{R1, {{"B", 101000}, {"DF", 102500}}}, {R2, {{"X", 103005}, {"E", 104009}}}},
                        "the stored orthometric set shows X's estimate without the correction before it"});
     }
+    {
+        // A group of two route numbers loaded after a route that ends on the benchmark where
+        // the group's second route number starts: 00000201 P→C (P 10.0000, C 11.2000; -0.3 mm
+        // typed on it: C 11.1997 in its saved set), the group's 00000101 A→B→C (A known at
+        // 11.0000: B 11.1000, C 11.2000), 00000301 X→Y (X known at 20.0000), and the group's
+        // 01000101 C→D→E. The group's second route number goes on from C where its first one
+        // ends, 11.2000: D 11.3500, E 11.4200 (not from 00000201's corrected 11.1997).
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "C", Role::Plain, 12000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000301", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000201", "P", 100000}, {"00000101", "A", 110000}, {"00000301", "X", 200000}};
+        out.push_back({"two_round_trips_after_a_route_ending_where_their_second_number_starts", L,
+                       {{"00000201", {{"C", 112000}}},
+                        {"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"00000301", {{"Y", 203000}}},
+                        {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
+                       "the group's second route number starts from the previous route's corrected C"});
+    }
+    for (const bool typed : {false, true}) {
+        // The same with the group's first route number passing C (A→C→B): its second route
+        // number starts on C where the first one passed it, 11.2000 (D 11.3500, E 11.4200); or,
+        // with 11.2006 typed for C there, from the typed height (D 11.3506, E 11.4206).
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "C", Role::Plain, 12000)}},
+                    {"00000101", {both("A", "C", Role::Plain, 2000), both("C", "B", Role::Plain, -1000)}},
+                    {"00000301", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000201", "P", 100000}, {"00000101", "A", 110000}, {"00000301", "X", 200000}};
+        if (typed) L.typed.push_back({"01000101", "C", 112006});
+        const Units c = typed ? 112006 : 112000;
+        out.push_back({typed ? "two_round_trips_typed_start_where_their_first_number_passed"
+                             : "two_round_trips_starting_where_their_first_number_passed",
+                       L,
+                       {{"00000201", {{"C", 112000}}},
+                        {"00000101", {{"C", 112000}, {"B", 111000}}},
+                        {"01000101", {{"C", c}, {"D", c + 1500}, {"E", c + 2200}}}},
+                       "the group's second route number starts from the previous route's corrected C"});
+    }
     return out;
 }
 
@@ -492,24 +534,57 @@ std::map<std::string, std::string> linesOf(const Gathered& g, const std::string&
     return out;
 }
 
-// The split pair with its forward benchmark known and +0.3 mm typed on the first interval, by
-// hand: route 1's set A 10.0000, B 10.1003, C 10.1503 (the correction carried), DF at its known
-// 10.3009 (a route end stands at it); route 2's set starts at the corrected C 10.1503, shows DB's
-// own estimate from it, 10.1503 + 0.1510 = 10.3013, and goes on from the known 10.3009 (no
-// correction changes it): E 10.4009. The results file writes the same heights.
-class SplitPairGivenAtItsForwardLeg : public ShmJobTest {};
+// The stored orthometric sets of named layouts, worked by hand, as the set and the results
+// file give them back:
+// - the split pair with its forward benchmark known and +0.3 mm typed: route 1's set A 10.0000,
+//   B 10.1003, C 10.1503 (the correction carried), DF at its known 10.3009 (a route end stands at
+//   it); route 2's set starts at the corrected C 10.1503, shows DB's own estimate from it,
+//   10.1503 + 0.1510 = 10.3013, and goes on from the known 10.3009 (no correction changes it):
+//   E 10.4009;
+// - the group loaded after a route ending where its second route number starts: 00000201 P
+//   10.0000, C 11.2000 - 0.0003 = 11.1997; the group's set A 11.0000, B 11.1000, C 11.2000, and
+//   from C again (its own first route number's end, not 00000201's 11.1997): D 11.3500, E 11.4200;
+//   the same where the first route number passes C (A→C→B), and with 11.2006 typed for C at the
+//   second route number's start, from the typed height: D 11.3506, E 11.4206.
+struct StoredSetCase {
+    std::string layout;
+    std::map<std::string, std::string> lines;  // per route number, "bench=height" in save order
+};
+void PrintTo(const StoredSetCase& c, std::ostream* os) { *os << c.layout; }
 
-TEST_F(SplitPairGivenAtItsForwardLeg, OrthometricSetCorrectsTheBackwardEstimateAndGoesOnFromTheKnownHeight) {
-    const Layout L = namedLayout("split_pair_given_at_its_forward_leg_orthometric_typed");
+class StoredOrthometricSet : public ShmJobTest, public ::testing::WithParamInterface<StoredSetCase> {};
+
+TEST_P(StoredOrthometricSet, HoldsTheHandWorkedHeights) {
+    const Layout L = namedLayout(GetParam().layout);
     Pipeline p(job, *pf);
     Findings findings;
+    // (Every reader is held to the model by the named layouts' own test; here the sets alone.)
     const Gathered g = carryAndCompare(p, L, modelOf(L), findings);
-    ASSERT_TRUE(g.problems.empty()) << g.problems.front();
-    const std::map<std::string, std::string> want = {{"00000101", "A=10.0000 B=10.1003 C=10.1503 DF=10.3009"},
-                                                     {"00000201", "C=10.1503 DB=10.3013 E=10.4009"}};
-    EXPECT_EQ(linesOf(g, "orthometric set stored (KansokuSeikaDataSeihyou)"), want);
-    EXPECT_EQ(linesOf(g, "results file (RAVOFILE, orthometric)"), want);
+    EXPECT_EQ(linesOf(g, "orthometric set stored (KansokuSeikaDataSeihyou)"), GetParam().lines);
+    EXPECT_EQ(linesOf(g, "results file (RAVOFILE, orthometric)"), GetParam().lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, StoredOrthometricSet,
+    ::testing::Values(StoredSetCase{"split_pair_given_at_its_forward_leg_orthometric_typed",
+                                    {{"00000101", "A=10.0000 B=10.1003 C=10.1503 DF=10.3009"},
+                                     {"00000201", "C=10.1503 DB=10.3013 E=10.4009"}}},
+                      StoredSetCase{"two_round_trips_after_a_route_ending_where_their_second_number_starts",
+                                    {{"00000201", "P=10.0000 C=11.1997"},
+                                     {"00000101", "A=11.0000 B=11.1000 C=11.2000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "C=11.2000 D=11.3500 E=11.4200"}}},
+                      StoredSetCase{"two_round_trips_starting_where_their_first_number_passed",
+                                    {{"00000201", "P=10.0000 C=11.1997"},
+                                     {"00000101", "A=11.0000 C=11.2000 B=11.1000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "C=11.2000 D=11.3500 E=11.4200"}}},
+                      StoredSetCase{"two_round_trips_typed_start_where_their_first_number_passed",
+                                    {{"00000201", "P=10.0000 C=11.1997"},
+                                     {"00000101", "A=11.0000 C=11.2000 B=11.1000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "C=11.2006 D=11.3506 E=11.4206"}}}),
+    [](const ::testing::TestParamInfo<StoredSetCase>& i) { return std::to_string(i.index); });
 
 }  // namespace
 }  // namespace heights

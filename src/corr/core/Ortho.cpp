@@ -256,18 +256,24 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
-            // A start height the office typed holds.
-            const std::optional<double> carried =
-                i == 0 ? (walk.typedStart ? std::nullopt : carriedStarts.first(firstRoute, walkRows[i].bench))
-                       : carriedStarts.at(walkRows[i].bench);
-            offset = carried ? *carried - walk.height(i).value_or(0) : 0;
+            const routewalk::Route& route = walk.walk.routeOf(walk.offset + i);
             // The next route number of a set of data kind "1" going on from the route before it
-            // in the set (its end, or a benchmark it passed) goes on from the corrected height.
-            if (!carried && i > 0 && routeNumbers[i] != routeNumbers[i - 1]) {
-                const routewalk::Route& route = walk.walk.routeOf(walk.offset + i);
-                if (route.junction) offset = offsets[i - 1];
-                else if (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i)
-                    offset = offsets[*route.startFrom - walk.offset];
+            // in the set (its end, or a benchmark it passed) goes on from the corrected height
+            // the set gives it there: the walk's, whatever another route's saved set ends on at
+            // the same benchmark.
+            const bool fromTheSet =
+                i > 0 && routeNumbers[i] != routeNumbers[i - 1] &&
+                (route.junction ||
+                 (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i));
+            // A start height the office typed holds: the walk starts there, from no other route.
+            const bool typed = i == 0 ? walk.typedStart : restarts[i] && !route.junction && !route.startFrom;
+            if (fromTheSet) {
+                offset = route.junction ? offsets[i - 1] : offsets[*route.startFrom - walk.offset];
+            } else {
+                const std::optional<double> carried =
+                    typed ? std::nullopt
+                          : i == 0 ? carriedStarts.first(firstRoute, walkRows[i].bench) : carriedStarts.at(walkRows[i].bench);
+                offset = carried ? *carried - walk.height(i).value_or(0) : 0;
             }
         }
         // A split pair's second leg carries the pair's height from the route before (a given
