@@ -586,5 +586,65 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"01000101", "C=11.2006 D=11.3506 E=11.4206"}}}),
     [](const ::testing::TestParamInfo<StoredSetCase>& i) { return std::to_string(i.index); });
 
+// A correction typed in the route that opens with a split pair's second leg, recomputed there:
+// the leg's estimate takes its corrected leg, and the route goes on from the height given where
+// the route before ends on the pair (else from the pair's corrected mean). By hand, the short
+// pair (C 10.1503 after route 1's +0.3 mm; DF 10.3003 corrected, known 10.3009; DB's leg 0.1510,
+// DB→E 0.1000):
+// - +0.6 mm on C→DB: DB 10.1503 + 0.1516 = 10.3019, E 10.3009 + 0.1000 = 10.4009;
+// - +0.6 mm on DB→E: DB 10.3013, E 10.3009 + 0.1006 = 10.4015;
+// - DF not known, +0.6 mm on C→DB: DB 10.3019, the mean of 10.3003 and 10.3019 10.3011, E 10.4011;
+// - DF not known, +0.6 mm on DB→E: the mean 10.3008, E 10.4014.
+// The long pair (-0.2 mm on route 1: DF 10.2498, X 10.2998 from it, X known 10.3009; DB at DF's
+// height, its leg to X 0.0510, X→E 0.1000):
+// - +0.6 mm on DB→X: X 10.2498 + 0.0516 = 10.3014, E 10.4009; +0.6 mm on X→E: E 10.4015.
+struct SplitRecomputeCase {
+    std::string layout;
+    bool known;  // the height given where route 1 ends stays
+    int row;     // the interval row of route 2's grid the correction is typed on
+    std::string want;
+};
+void PrintTo(const SplitRecomputeCase& c, std::ostream* os) { *os << c.layout << " row " << c.row; }
+
+class SplitPairRecompute : public ShmJobTest, public ::testing::WithParamInterface<SplitRecomputeCase> {};
+
+TEST_P(SplitPairRecompute, SecondLegTakesItsCorrectedLegAndTheRouteGoesOnFromThePairsHeight) {
+    const SplitRecomputeCase& c = GetParam();
+    Layout L = namedLayout(c.layout);
+    if (!c.known) L.typed.pop_back();  // the height given where route 1 ends
+    Pipeline p(job, *pf);
+    Findings findings;
+    carryAndCompare(p, L, modelOf(L), findings);
+    namespace cc = corr::core;
+    const cc::Formats f(1);
+    dao::Database db = p.open();
+    vb::TextGrid g;
+    cc::SetEdges edges;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, {"A", kProject, "00000201", "0"}, "00000101", f, g, &edges);
+    db.Close();
+    g.set(c.row, cc::ortho::CORR, "6");
+    cc::ortho::recompute(g, c.row, f, &edges);
+    std::string shown;
+    for (int r = 1; r < g.Rows(); r += 2)
+        shown += (shown.empty() ? "" : " ") + g.at(r, cc::ortho::BM) + "=" + g.at(r, cc::ortho::RESULT);
+    EXPECT_EQ(shown, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, SplitPairRecompute,
+    ::testing::Values(
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", true, 2,
+                           "C=10.1503 DB=10.3019 E=10.4009"},
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", true, 4,
+                           "C=10.1503 DB=10.3013 E=10.4015"},
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", false, 2,
+                           "C=10.1503 DB=10.3019 E=10.4011"},
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", false, 4,
+                           "C=10.1503 DB=10.3013 E=10.4014"},
+        SplitRecomputeCase{"long_split_pair_given_orthometric_typed", true, 2, "DB=10.2498 X=10.3014 E=10.4009"},
+        SplitRecomputeCase{"long_split_pair_given_orthometric_typed", true, 4, "DB=10.2498 X=10.3008 E=10.4015"}),
+    [](const ::testing::TestParamInfo<SplitRecomputeCase>& i) { return std::to_string(i.index); });
+
 }  // namespace
 }  // namespace heights

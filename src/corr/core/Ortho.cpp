@@ -463,6 +463,10 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             rows.back().own.reset();
         }
         rows.front().own = value(g.at(s, RESULT));
+        // A height given for the pair's benchmark where the route before ends on it holds there,
+        // as the load took it: the route goes on from it.
+        if (const std::optional<double>& given = edges->before.back().own; given && *given != 0)
+            rows.back().own = given;
         before = rows.size();
     }
     // The next route number of a set of data kind "1" whose first benchmark the section's route
@@ -494,7 +498,10 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         const bool typedOver = g.at(r, WRITTEN).empty() ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
                                                         : g.at(r, RESULT) != g.at(r, WRITTEN);
         const bool carriedStart = !routeKey.empty() && !rows.empty() && rows.back().flag == "-1";
-        const bool keeps = r == s || (chain == "S" && !carriedStart) || typedOver;
+        // The pair's second leg after the first leg in the route before shows its own estimate
+        // along its corrected leg, whatever height its record carries for the pair.
+        const bool splitSecondLeg = before > 0 && lines.size() == 1;
+        const bool keeps = r == s || (chain == "S" && !carriedStart && !splitSecondLeg) || typedOver;
         routewalk::Row row;
         row.route = routeKey;
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));
