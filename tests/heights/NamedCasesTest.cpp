@@ -371,6 +371,23 @@ std::vector<Named> cases() {
                         {"01000101", {{"C", c}, {"D", c + 1500}, {"E", c + 2200}}}},
                        "the group's second route number starts from the previous route's corrected C"});
     }
+    {
+        // A group whose second route number starts where the route loaded before it ends, a route
+        // the group's walk does not reach: 00000201 P→Q (P 10.0000, Q 11.2000; -0.3 mm typed on
+        // it: Q 11.1997), the group's 00000101 A→B, 00000301 X→Y, the group's 01000101 Q→D. The
+        // levelling carries Q's 11.2000 into 01000101's start; corrected, it starts at 00000201's
+        // corrected 11.1997: D 11.3497.
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "Q", Role::Plain, 12000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000)}},
+                    {"00000301", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("Q", "D", Role::Plain, 1500)}}};
+        L.typed = {{"00000201", "P", 100000}, {"00000101", "A", 110000}, {"00000301", "X", 200000}};
+        out.push_back({"two_round_trips_second_number_from_the_route_loaded_before", L,
+                       {{"00000201", {{"Q", 112000}}}, {"01000101", {{"Q", 112000}, {"D", 113500}}}},
+                       "the group's second route number keeps the levelled start the levelling carried"});
+    }
     return out;
 }
 
@@ -545,7 +562,9 @@ std::map<std::string, std::string> linesOf(const Gathered& g, const std::string&
 //   10.0000, C 11.2000 - 0.0003 = 11.1997; the group's set A 11.0000, B 11.1000, C 11.2000, and
 //   from C again (its own first route number's end, not 00000201's 11.1997): D 11.3500, E 11.4200;
 //   the same where the first route number passes C (A→C→B), and with 11.2006 typed for C at the
-//   second route number's start, from the typed height: D 11.3506, E 11.4206.
+//   second route number's start, from the typed height: D 11.3506, E 11.4206;
+// - a group's second route number starting on Q, where the route loaded before it ends (P 10.0000,
+//   Q 11.2000 - 0.0003), with the levelled 11.2000 carried into its start: Q 11.1997, D 11.3497.
 struct StoredSetCase {
     std::string layout;
     std::map<std::string, std::string> lines;  // per route number, "bench=height" in save order
@@ -583,7 +602,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     {{"00000201", "P=10.0000 C=11.1997"},
                                      {"00000101", "A=11.0000 C=11.2000 B=11.1000"},
                                      {"00000301", "X=20.0000 Y=20.3000"},
-                                     {"01000101", "C=11.2006 D=11.3506 E=11.4206"}}}),
+                                     {"01000101", "C=11.2006 D=11.3506 E=11.4206"}}},
+                      StoredSetCase{"two_round_trips_second_number_from_the_route_loaded_before",
+                                    {{"00000201", "P=10.0000 Q=11.1997"},
+                                     {"00000101", "A=11.0000 B=11.1000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "Q=11.1997 D=11.3497"}}}),
     [](const ::testing::TestParamInfo<StoredSetCase>& i) { return std::to_string(i.index); });
 
 // A correction typed in the route that opens with a split pair's second leg, recomputed there:

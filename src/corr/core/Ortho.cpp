@@ -94,6 +94,28 @@ public:
         return std::nullopt;
     }
 
+    // Whether a start height `own` stored on a section's first record at bm is where the
+    // previous route's observed results end at bm (the levelling carries that height into the
+    // start): a carried start, not one the office typed.
+    bool carriedFromPrevious(const std::string& bm, double own) {
+        if (vb::Trim(previous_).empty()) return false;
+        SetRows results(key_.code);
+        dao::Recordset rs = db_.OpenRecordset(
+            schema::Columns<KSD>{KSD::標石番号, KSD::観測年月日, KSD::中数, KSD::標高, KSD::RosenEndDataFlg}.selectFrom() +
+                " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, {key_.job, key_.project, route8(previous_), key_.code});
+        for (; !rs.IsEOF(); rs.MoveNext())
+            results.add("p", trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                        trimOrEmpty(rs.Fields(2).Value()), {}, trimOrEmpty(rs.Fields(3).Value()),
+                        trimOrEmpty(rs.Fields(4).Value()));
+        rs.Close();
+        const routewalk::Walk walk(results.rows(), setWalkOptions(f_));
+        for (const routewalk::Route& route : walk.routes())
+            if (results.rows()[route.last].bench == bm)
+                return route.end && sameHeight(*route.end, own);
+        return false;
+    }
+
 private:
     void read() {
         read_ = true;
@@ -265,14 +287,19 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 i > 0 && routeNumbers[i] != routeNumbers[i - 1] &&
                 (route.junction ||
                  (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i));
-            // A start height the office typed holds: the walk starts there, from no other route.
-            const bool typed = i == 0 ? walk.typedStart : restarts[i] && !route.junction && !route.startFrom;
             if (fromTheSet) {
                 offset = route.junction ? offsets[i - 1] : offsets[*route.startFrom - walk.offset];
             } else {
-                const std::optional<double> carried =
-                    typed ? std::nullopt
-                          : i == 0 ? carriedStarts.first(firstRoute, walkRows[i].bench) : carriedStarts.at(walkRows[i].bench);
+                // A start height the office typed holds: the walk starts there, from no other
+                // route, and it is not where the previous route's results end (the height the
+                // levelling carries into such a start).
+                std::optional<double> carried;
+                if (i == 0) {
+                    if (!walk.typedStart) carried = carriedStarts.first(firstRoute, walkRows[i].bench);
+                } else if ((carried = carriedStarts.at(walkRows[i].bench)) && restarts[i] && !route.junction &&
+                           !route.startFrom && !carriedStarts.carriedFromPrevious(walkRows[i].bench, *walkRows[i].own)) {
+                    carried.reset();
+                }
                 offset = carried ? *carried - walk.height(i).value_or(0) : 0;
             }
         }
