@@ -608,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"00000101", "A=11.0000 B=11.1000"},
                                      {"00000301", "X=20.0000 Y=20.3000"},
                                      {"01000101", "Q=11.1997 D=11.3497"}}}),
-    [](const ::testing::TestParamInfo<StoredSetCase>& i) { return std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<StoredSetCase>& i) { return i.param.layout; });
 
 // A correction typed in the route that opens with a split pair's second leg, recomputed there:
 // the leg's estimate takes its corrected leg, and the route goes on from the height given where
@@ -668,7 +668,10 @@ INSTANTIATE_TEST_SUITE_P(
                            "C=10.1503 DB=10.3013 E=10.4014"},
         SplitRecomputeCase{"long_split_pair_given_orthometric_typed", true, 2, "DB=10.2498 X=10.3014 E=10.4009"},
         SplitRecomputeCase{"long_split_pair_given_orthometric_typed", true, 4, "DB=10.2498 X=10.3008 E=10.4015"}),
-    [](const ::testing::TestParamInfo<SplitRecomputeCase>& i) { return std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<SplitRecomputeCase>& i) {
+        return std::string(i.param.layout.rfind("long", 0) == 0 ? "long" : "short") +
+               (i.param.known ? "_known" : "_not_known") + (i.param.row == 2 ? "_on_its_leg" : "_after_it");
+    });
 
 }  // namespace
 }  // namespace heights
