@@ -22,19 +22,7 @@ struct PendingFinding {
 
 inline const std::vector<PendingFinding>& pendingFindings() {
     static const std::vector<PendingFinding> base = {};
-    static const char* const fromTheOrthometricSet[] = {"orthometric set stored", "results file (RAVOFILE, orthometric)",
-                                                        "book from results (orthometric, results)",
-                                                        "results table rows (orthometric"};
-    static const std::vector<PendingFinding> entries = [&] {
-        std::vector<PendingFinding> all = base;
-        for (const char* reader : fromTheOrthometricSet)
-            all.push_back({reader, "", "split given, orthometric typed",
-                           "where the route before ends on a short pair's forward leg with a height given for it, the "
-                           "backward leg opening the route shows its estimate one unit of the last decimal off the "
-                           "corrected one in the stored orthometric set"});
-        return all;
-    }();
-    return entries;
+    return base;
 }
 
 // Named cases known to fail still, with their finding.
