@@ -139,6 +139,8 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
 // group's route numbers apart in save order (another group between them).
 // "1 sorting before the group saved before it": two round trips with a group whose route
 // number sorts before that of the group saved before it, from whose end it starts.
+// "1 interleaved, going on from an earlier benchmark": such a layout where a later route number
+// of the group goes on from a benchmark of the group that is not where its number before ended.
 // "split given, orthometric typed": a height given where a route ends on a pair's first leg
 // (its second leg opening the next route) in a layout whose orthometric correction is typed.
 inline std::string pendingKind(const Layout& L) {
@@ -148,6 +150,20 @@ inline std::string pendingKind(const Layout& L) {
                 typedAt(L, r.route, r.legs.back().to))
                 return "split given, orthometric typed";
     if (L.kind != "1") return L.kind;
+    // A route number going on in its group, after another group, from a benchmark that is not
+    // where the number before it in the group ended.
+    for (std::size_t j = 1; j < L.routes.size(); ++j)
+        for (std::size_t i = j; i-- > 0;)
+            if (groupOf(L, L.routes[i].route) == groupOf(L, L.routes[j].route)) {
+                if (!L.routes[j].legs.empty() && L.routes[j].legs.front().from != L.routes[i].legs.back().to) {
+                    bool apart = false;
+                    for (std::size_t k = 0; k < i; ++k)
+                        apart = apart || (groupOf(L, L.routes[k].route) == groupOf(L, L.routes[j].route) &&
+                                          groupOf(L, L.routes[k + 1].route) != groupOf(L, L.routes[j].route));
+                    if (apart) return "1 interleaved, going on from an earlier benchmark";
+                }
+                break;
+            }
     for (std::size_t i = 0; i < L.routes.size(); ++i)
         for (std::size_t j = i + 2; j < L.routes.size(); ++j)
             if (groupOf(L, L.routes[i].route) == groupOf(L, L.routes[j].route) &&

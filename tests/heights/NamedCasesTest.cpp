@@ -355,6 +355,119 @@ std::vector<Named> cases() {
                        {{"00000201", {{"A", 110000}}}, {"00000101", {{"A", 110000}, {"B", 111000}, {"C", 112000}}}},
                        "00000101 started from 0"});
     }
+    {
+        // A short pair split over two routes, its forward benchmark known, +0.3 mm typed on the
+        // first interval A→B: route 1 A→B (10.1000), B→C (10.1500), C→DF (10.3000), DF known at
+        // 10.3009; route 2 C→DB (10.3010), DB→E. Levelled, the pair's mean is 10.3005 and route 2
+        // goes on from the known 10.3009: E 10.4009. Corrected, C stands at 10.1503 and DB's
+        // estimate at 10.3013 (its leg from the corrected C); route 2 still goes on from the known
+        // 10.3009, E 10.4009 (SplitPairGivenAtItsForwardLeg below holds the stored set to these).
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = 3;
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 500),
+                      both("C", "DF", Role::ShortF, 1500)}},
+                    {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "DF", 103009}};
+        L.seed = 1;  // the preliminary report started inside route 1 starts at C
+        out.push_back({"split_pair_given_at_its_forward_leg_orthometric_typed", L,
+                       {{R1, {{"B", 101000}, {"C", 101500}, {"DF", 103000}}},
+                        {R2, {{"C", 101500}, {"DB", 103005}, {"E", 104009}}}},
+                       "the stored orthometric set shows DB's estimate without the correction before it"});
+    }
+    {
+        // The same with DF known at 10.3005, the levelled mean itself: corrected, DB's estimate
+        // 10.3013 still, route 2 goes on from the known 10.3005, E 10.4005.
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = 3;
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 500),
+                      both("C", "DF", Role::ShortF, 1500)}},
+                    {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "DF", 103005}};
+        L.seed = 1;
+        out.push_back({"split_pair_given_its_mean_at_its_forward_leg_orthometric_typed", L,
+                       {{R1, {{"B", 101000}, {"C", 101500}, {"DF", 103000}}},
+                        {R2, {{"C", 101500}, {"DB", 103005}, {"E", 104005}}}},
+                       "the stored orthometric set shows DB's estimate without the correction before it"});
+    }
+    {
+        // A long pair split over two routes, X known, -0.2 mm typed on the first interval:
+        // route 1 A→B (10.1000), B→DF (10.2500), DF→X (10.3000), X known at 10.3009; route 2
+        // DB→X (10.3010 from DB at DF's height), X→E. Levelled, X's mean is 10.3005 and route 2
+        // goes on from the known 10.3009: E 10.4009. Corrected, DF stands at 10.2498 and route 2's
+        // X line at 10.3008; E still 10.4009.
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = -2;
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "DF", Role::LongIn, 1500),
+                      both("DF", "X", Role::LongF, 500)}},
+                    {R2, {both("DB", "X", Role::LongB, 510), both("X", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "X", 103009}};
+        L.seed = 1;
+        out.push_back({"long_split_pair_given_orthometric_typed", L,
+                       {{R1, {{"B", 101000}, {"DF", 102500}}}, {R2, {{"X", 103005}, {"E", 104009}}}},
+                       "the stored orthometric set shows X's estimate without the correction before it"});
+    }
+    {
+        // A group of two route numbers loaded after a route that ends on the benchmark where
+        // the group's second route number starts: 00000201 P→C (P 10.0000, C 11.2000; -0.3 mm
+        // typed on it: C 11.1997 in its saved set), the group's 00000101 A→B→C (A known at
+        // 11.0000: B 11.1000, C 11.2000), 00000301 X→Y (X known at 20.0000), and the group's
+        // 01000101 C→D→E. The group's second route number goes on from C where its first one
+        // ends, 11.2000: D 11.3500, E 11.4200 (not from 00000201's corrected 11.1997).
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "C", Role::Plain, 12000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000301", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000201", "P", 100000}, {"00000101", "A", 110000}, {"00000301", "X", 200000}};
+        out.push_back({"two_round_trips_after_a_route_ending_where_their_second_number_starts", L,
+                       {{"00000201", {{"C", 112000}}},
+                        {"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"00000301", {{"Y", 203000}}},
+                        {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}}},
+                       "the group's second route number starts from the previous route's corrected C"});
+    }
+    for (const bool typed : {false, true}) {
+        // The same with the group's first route number passing C (A→C→B): its second route
+        // number starts on C where the first one passed it, 11.2000 (D 11.3500, E 11.4200); or,
+        // with 11.2006 typed for C there, from the typed height (D 11.3506, E 11.4206).
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "C", Role::Plain, 12000)}},
+                    {"00000101", {both("A", "C", Role::Plain, 2000), both("C", "B", Role::Plain, -1000)}},
+                    {"00000301", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000201", "P", 100000}, {"00000101", "A", 110000}, {"00000301", "X", 200000}};
+        if (typed) L.typed.push_back({"01000101", "C", 112006});
+        const Units c = typed ? 112006 : 112000;
+        out.push_back({typed ? "two_round_trips_typed_start_where_their_first_number_passed"
+                             : "two_round_trips_starting_where_their_first_number_passed",
+                       L,
+                       {{"00000201", {{"C", 112000}}},
+                        {"00000101", {{"C", 112000}, {"B", 111000}}},
+                        {"01000101", {{"C", c}, {"D", c + 1500}, {"E", c + 2200}}}},
+                       "the group's second route number starts from the previous route's corrected C"});
+    }
+    {
+        // A group whose second route number starts where the route loaded before it ends, a route
+        // the group's walk does not reach: 00000201 P→Q (P 10.0000, Q 11.2000; -0.3 mm typed on
+        // it: Q 11.1997), the group's 00000101 A→B, 00000301 X→Y, the group's 01000101 Q→D. The
+        // levelling carries Q's 11.2000 into 01000101's start; corrected, it starts at 00000201's
+        // corrected 11.1997: D 11.3497.
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000201", {both("P", "Q", Role::Plain, 12000)}},
+                    {"00000101", {both("A", "B", Role::Plain, 1000)}},
+                    {"00000301", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("Q", "D", Role::Plain, 1500)}}};
+        L.typed = {{"00000201", "P", 100000}, {"00000101", "A", 110000}, {"00000301", "X", 200000}};
+        out.push_back({"two_round_trips_second_number_from_the_route_loaded_before", L,
+                       {{"00000201", {{"Q", 112000}}}, {"01000101", {{"Q", 112000}, {"D", 113500}}}},
+                       "the group's second route number keeps the levelled start the levelling carried"});
+    }
     return out;
 }
 
@@ -576,6 +689,239 @@ INSTANTIATE_TEST_SUITE_P(TwoRoundTrips, ReopenedLevelling, ::testing::ValuesIn(r
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
+
+// Two round trips whose group 0001 is saved in two runs apart, another group between them:
+// 00000101 A→B→C (A typed 11.0000, +0.1000 each: B 11.1000, C 11.2000), 00000201 X→Y (X typed
+// 20.0000, +0.3000: Y 20.3000), 01000101 C→D→E (+0.1500, +0.0700: D 11.3500, E 11.4200). Each
+// run numbers its records from SaveOrder 1: the preliminary report of one route number shows
+// its own run's benchmarks only, from its first benchmark and from one inside it, loaded and
+// saved and opened again.
+class InterleavedGroup : public ShmJobTest {};
+
+TEST_F(InterleavedGroup, PreliminaryReportTakesItsOwnRunOnly) {
+    Layout L = base("1", 1, Previous::None);
+    L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+    L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2) {
+            if (grid.cell(row, trend::pcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        }
+        return lines;
+    };
+    struct Report {
+        std::string route;
+        long from, to;
+        std::string lines;
+    };
+    const Report reports[] = {
+        {"00000101", 1, 3, "A=11.0000 B=11.1000 C=11.2000"},
+        {"00000101", 2, 3, "B=11.1000 C=11.2000"},
+        {"00000201", 1, 2, "X=20.0000 Y=20.3000"},
+        {"01000101", 1, 3, "C=11.2000 D=11.3500 E=11.4200"},
+        {"01000101", 2, 3, "D=11.3500 E=11.4200"},
+    };
+    for (const bool reopened : {false, true})
+        for (const Report& r : reports)
+            EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, r.route, r.from, r.to, reopened, linesOf),
+                      r.lines)
+                << r.route << " from " << r.from << (reopened ? ", saved and opened again" : "");
+    // The positions the report form offers for each route number: its own run's.
+    for (const auto& [route, orders] : std::vector<std::pair<std::string, std::vector<long>>>{
+             {"00000101", {1, 2, 3}}, {"01000101", {1, 2, 3}}}) {
+        trend::PrBenchList list;
+        Common::Message m;
+        ASSERT_TRUE(ravo::test::took(trend::FcPrAccSetCmbHyousekiNo(db, job, L.kind, kProject, route, list), m)) << m.text;
+        EXPECT_EQ(list.orders, orders) << route;
+    }
+    db.Close();
+}
+
+// A short pair whose first leg ends 00000201 (X typed 20.0000, +0.1000 to BM2, +0.2000 to 3F:
+// 20.3000) and whose second leg opens 01000101 (BM2 +0.2010 to 3B: 20.3010, mean 20.3005, then
+// +0.1000 to BM4: 20.4005), the route before it in route order, though the group 0001 of
+// 01000101 opened with 00000101 (A 11.0000, B 11.1000) before 00000201: one pair in both
+// reports, and a report from 3B starts at the mean.
+TEST_F(InterleavedGroup, PairSplitWithTheRouteBeforeInRouteOrderIsOnePair) {
+    Layout L = base("1", 1, Previous::None);
+    L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000)}},
+                {"00000201", {both("X", "BM2", Role::Plain, 1000), both("BM2", "3F", Role::ShortF, 2000)}},
+                {"01000101", {both("BM2", "3B", Role::ShortB, 2010), both("3B", "BM4", Role::Plain, 1000)}}};
+    L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2) {
+            if (grid.cell(row, trend::pcBench).empty()) continue;
+            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        }
+        return lines;
+    };
+    const auto report = [&](const std::string& route, long from, long to) {
+        return preliminaryReport(db, job, L.kind, L.temperatures, route, from, to, false, linesOf);
+    };
+    EXPECT_EQ(report("00000101", 1, 2), "A=11.0000 B=11.1000");
+    EXPECT_EQ(report("00000201", 1, 3), "X=20.0000 BM2=20.1000 3F=20.3000");
+    EXPECT_EQ(report("01000101", 1, 3), "BM2=20.1000 3B=20.3010 BM4=20.4005");
+    EXPECT_EQ(report("01000101", 2, 3), "3B=20.3005 BM4=20.4005");
+    db.Close();
+}
+
+
+// The named layout of that name.
+Layout namedLayout(const std::string& name) {
+    for (const Named& n : cases())
+        if (n.name == name) return n.layout;
+    ADD_FAILURE() << "no named layout " << name;
+    return {};
+}
+
+// Each route's benchmark lines of a reader as "bench=height" texts, in order.
+std::map<std::string, std::string> linesOf(const Gathered& g, const std::string& reader) {
+    std::map<std::string, std::string> out;
+    for (const Reading& rd : g.readings) {
+        if (rd.reader != reader) continue;
+        std::string& text = out[rd.route];
+        for (const Line& l : rd.lines) {
+            if (vb::Trim(l.bench).empty()) continue;
+            const std::string h = vb::Trim(l.height);
+            text += (text.empty() ? "" : " ") + vb::Trim(l.bench) + "=" + (h.empty() ? h : fixed4(std::llround(std::stod(h) * 10000)));
+        }
+    }
+    return out;
+}
+
+// The stored orthometric sets of named layouts, worked by hand, as the set and the results
+// file give them back:
+// - the split pair with its forward benchmark known and +0.3 mm typed: route 1's set A 10.0000,
+//   B 10.1003, C 10.1503 (the correction carried), DF at its known 10.3009 (a route end stands at
+//   it); route 2's set starts at the corrected C 10.1503, shows DB's own estimate from it,
+//   10.1503 + 0.1510 = 10.3013, and goes on from the known 10.3009 (no correction changes it):
+//   E 10.4009;
+// - the group loaded after a route ending where its second route number starts: 00000201 P
+//   10.0000, C 11.2000 - 0.0003 = 11.1997; the group's set A 11.0000, B 11.1000, C 11.2000, and
+//   from C again (its own first route number's end, not 00000201's 11.1997): D 11.3500, E 11.4200;
+//   the same where the first route number passes C (A→C→B), and with 11.2006 typed for C at the
+//   second route number's start, from the typed height: D 11.3506, E 11.4206;
+// - a group's second route number starting on Q, where the route loaded before it ends (P 10.0000,
+//   Q 11.2000 - 0.0003), with the levelled 11.2000 carried into its start: Q 11.1997, D 11.3497.
+struct StoredSetCase {
+    std::string layout;
+    std::map<std::string, std::string> lines;  // per route number, "bench=height" in save order
+};
+void PrintTo(const StoredSetCase& c, std::ostream* os) { *os << c.layout; }
+
+class StoredOrthometricSet : public ShmJobTest, public ::testing::WithParamInterface<StoredSetCase> {};
+
+TEST_P(StoredOrthometricSet, HoldsTheHandWorkedHeights) {
+    const Layout L = namedLayout(GetParam().layout);
+    Pipeline p(job, *pf);
+    Findings findings;
+    // (Every reader is held to the model by the named layouts' own test; here the sets alone.)
+    const Gathered g = carryAndCompare(p, L, modelOf(L), findings);
+    EXPECT_EQ(linesOf(g, "orthometric set stored (KansokuSeikaDataSeihyou)"), GetParam().lines);
+    EXPECT_EQ(linesOf(g, "results file (RAVOFILE, orthometric)"), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, StoredOrthometricSet,
+    ::testing::Values(StoredSetCase{"split_pair_given_at_its_forward_leg_orthometric_typed",
+                                    {{"00000101", "A=10.0000 B=10.1003 C=10.1503 DF=10.3009"},
+                                     {"00000201", "C=10.1503 DB=10.3013 E=10.4009"}}},
+                      StoredSetCase{"two_round_trips_after_a_route_ending_where_their_second_number_starts",
+                                    {{"00000201", "P=10.0000 C=11.1997"},
+                                     {"00000101", "A=11.0000 B=11.1000 C=11.2000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "C=11.2000 D=11.3500 E=11.4200"}}},
+                      StoredSetCase{"two_round_trips_starting_where_their_first_number_passed",
+                                    {{"00000201", "P=10.0000 C=11.1997"},
+                                     {"00000101", "A=11.0000 C=11.2000 B=11.1000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "C=11.2000 D=11.3500 E=11.4200"}}},
+                      StoredSetCase{"two_round_trips_typed_start_where_their_first_number_passed",
+                                    {{"00000201", "P=10.0000 C=11.1997"},
+                                     {"00000101", "A=11.0000 C=11.2000 B=11.1000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "C=11.2006 D=11.3506 E=11.4206"}}},
+                      StoredSetCase{"two_round_trips_second_number_from_the_route_loaded_before",
+                                    {{"00000201", "P=10.0000 Q=11.1997"},
+                                     {"00000101", "A=11.0000 B=11.1000"},
+                                     {"00000301", "X=20.0000 Y=20.3000"},
+                                     {"01000101", "Q=11.1997 D=11.3497"}}}),
+    [](const ::testing::TestParamInfo<StoredSetCase>& i) { return i.param.layout; });
+
+// A correction typed in the route that opens with a split pair's second leg, recomputed there:
+// the leg's estimate takes its corrected leg, and the route goes on from the height given where
+// the route before ends on the pair (else from the pair's corrected mean). By hand, the short
+// pair (C 10.1503 after route 1's +0.3 mm; DF 10.3003 corrected, known 10.3009; DB's leg 0.1510,
+// DB→E 0.1000):
+// - +0.6 mm on C→DB: DB 10.1503 + 0.1516 = 10.3019, E 10.3009 + 0.1000 = 10.4009;
+// - +0.6 mm on DB→E: DB 10.3013, E 10.3009 + 0.1006 = 10.4015;
+// - DF not known, +0.6 mm on C→DB: DB 10.3019, the mean of 10.3003 and 10.3019 10.3011, E 10.4011;
+// - DF not known, +0.6 mm on DB→E: the mean 10.3008, E 10.4014.
+// The long pair (-0.2 mm on route 1: DF 10.2498, X 10.2998 from it, X known 10.3009; DB at DF's
+// height, its leg to X 0.0510, X→E 0.1000):
+// - +0.6 mm on DB→X: X 10.2498 + 0.0516 = 10.3014, E 10.4009; +0.6 mm on X→E: E 10.4015.
+struct SplitRecomputeCase {
+    std::string layout;
+    bool known;  // the height given where route 1 ends stays
+    int row;     // the interval row of route 2's grid the correction is typed on
+    std::string want;
+};
+void PrintTo(const SplitRecomputeCase& c, std::ostream* os) { *os << c.layout << " row " << c.row; }
+
+class SplitPairRecompute : public ShmJobTest, public ::testing::WithParamInterface<SplitRecomputeCase> {};
+
+TEST_P(SplitPairRecompute, SecondLegTakesItsCorrectedLegAndTheRouteGoesOnFromThePairsHeight) {
+    const SplitRecomputeCase& c = GetParam();
+    Layout L = namedLayout(c.layout);
+    if (!c.known) L.typed.pop_back();  // the height given where route 1 ends
+    Pipeline p(job, *pf);
+    Findings findings;
+    carryAndCompare(p, L, modelOf(L), findings);
+    namespace cc = corr::core;
+    const cc::Formats f(1);
+    dao::Database db = p.open();
+    vb::TextGrid g;
+    cc::SetEdges edges;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, {"A", kProject, "00000201", "0"}, "00000101", f, g, &edges);
+    db.Close();
+    g.set(c.row, cc::ortho::CORR, "6");
+    cc::ortho::recompute(g, c.row, f, &edges);
+    std::string shown;
+    for (int r = 1; r < g.Rows(); r += 2)
+        shown += (shown.empty() ? "" : " ") + g.at(r, cc::ortho::BM) + "=" + g.at(r, cc::ortho::RESULT);
+    EXPECT_EQ(shown, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, SplitPairRecompute,
+    ::testing::Values(
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", true, 2,
+                           "C=10.1503 DB=10.3019 E=10.4009"},
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", true, 4,
+                           "C=10.1503 DB=10.3013 E=10.4015"},
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", false, 2,
+                           "C=10.1503 DB=10.3019 E=10.4011"},
+        SplitRecomputeCase{"split_pair_given_at_its_forward_leg_orthometric_typed", false, 4,
+                           "C=10.1503 DB=10.3013 E=10.4014"},
+        SplitRecomputeCase{"long_split_pair_given_orthometric_typed", true, 2, "DB=10.2498 X=10.3014 E=10.4009"},
+        SplitRecomputeCase{"long_split_pair_given_orthometric_typed", true, 4, "DB=10.2498 X=10.3008 E=10.4015"}),
+    [](const ::testing::TestParamInfo<SplitRecomputeCase>& i) {
+        return std::string(i.param.layout.rfind("long", 0) == 0 ? "long" : "short") +
+               (i.param.known ? "_known" : "_not_known") + (i.param.row == 2 ? "_on_its_leg" : "_after_it");
+    });
 
 }  // namespace
 }  // namespace heights

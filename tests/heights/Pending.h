@@ -21,11 +21,6 @@ struct PendingFinding {
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const std::vector<PendingFinding> base = {
-        {"preliminary report", "", "1 interleaved",
-         "the preliminary report of a route number of two round trips takes every record of its group within "
-         "its SaveOrder range, another route number's too, where the group's numbers are apart in save order"},
-    };
     static const char* const fromTheOrthometricSet[] = {"orthometric set stored", "results file (RAVOFILE, orthometric)",
                                                         "book from results (orthometric, results)",
                                                         "results table rows (orthometric"};
@@ -33,7 +28,7 @@ inline const std::vector<PendingFinding>& pendingFindings() {
         "orthometric load", "ellipse load", "orthometric set stored", "results file (RAVOFILE, orthometric)",
         "book from results (orthometric", "results table rows"};
     static const std::vector<PendingFinding> entries = [&] {
-        std::vector<PendingFinding> all = base;
+        std::vector<PendingFinding> all;
         for (const char* reader : restartingAtGivenHeights)
             all.push_back({reader, "", "1 sorting before the group saved before it",
                            "a route number of two round trips sorting before the group saved before it and starting "
@@ -42,16 +37,15 @@ inline const std::vector<PendingFinding>& pendingFindings() {
                            "no later route, so a given height or a correction inside that group does not reach it",
                            "junction"});
         for (const char* reader : fromTheOrthometricSet)
-            all.push_back({reader, "", "1 interleaved",
+            all.push_back({reader, "", "1 interleaved, going on from an earlier benchmark",
                            "a route number of two round trips going on from an earlier benchmark of its group (not "
                            "the group's end) after another group starts, in the stored orthometric set, from that "
                            "benchmark's uncorrected height: the correction typed before it does not reach it",
                            "route start on an earlier route's benchmark"});
-        for (const char* reader : fromTheOrthometricSet)
-            all.push_back({reader, "", "split given, orthometric typed",
-                           "where the route before ends on a short pair's forward leg with a height given for it, the "
-                           "backward leg opening the route shows its estimate one unit of the last decimal off the "
-                           "corrected one in the stored orthometric set"});
+        all.push_back({"preliminary report", "", "1 interleaved, going on from an earlier benchmark",
+                       "the preliminary report of a route number of two round trips going on from an earlier "
+                       "benchmark of its group (not the group's end) after another group starts it at the group's "
+                       "running end (01000102's B 11.4200 for 11.1000)"});
         return all;
     }();
     return entries;

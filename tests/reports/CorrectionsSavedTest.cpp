@@ -794,3 +794,87 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RealSaves, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "long_pair" : "short_pair"; });
 
 }  // namespace corrections_saved_test
+
+namespace corrections_saved_test {
+
+// ---- single-route closures saved route by route ----
+
+// The single-route closure of route 1 (5 typed 50.0000 → 6 51.0000 → the short pair 7F 51.5000 /
+// 7B 51.5004 → 8 51.7002) closed on 8 known 1.3 mm above it, 51.7015, saved; then route 2 (8 →
+// 9 → 10, 0.3000 and −0.1500) loaded as the correction program loads it: it starts from 8's
+// corrected 51.7015, not the levelled 51.7002, so 9 is 52.0015 and 10 51.8515; closed on 10
+// known 1.2 mm above that (51.8527) and saved, 9 takes its share by distance (400 of 520 m:
+// 0.9 mm, 52.0024). Route 1's end line shows 8 levelled and corrected (51.7002, 13, 51.7015);
+// from route 2's head on, the printed table and the results file know 8 at 51.7015 alone.
+TEST_F(CorrectionsSaved, ASingleRouteClosureStartsWhereTheRouteBeforesSavedClosureLeftItsStart) {
+    levelled(fblayouts::pairThenJunction(), true);
+    if (HasFatalFailure()) return;
+    namespace cc = corr::core;
+    namespace tr = cc::tanrosen;
+    const cc::Formats f(static_cast<std::int16_t>(tokyu()));
+    // Loads a route's closure, types `known` on its end line, computes, saves; returns each
+    // benchmark line as loaded, "bench=height".
+    const auto close = [&](const std::string& route, const std::string& first, const std::string& last,
+                           const std::string& known) {
+        dao::Database db = open();
+        const cc::SetKey key{"A", kProject, route, "0"};
+        vb::TextGrid g;
+        tr::Lists lists;
+        tr::initGrid(g);
+        tr::load(db, key, f, g, lists);
+        std::vector<std::string> loaded;
+        for (int r = 1; r < g.Rows(); ++r) {
+            if (g.at(r, tr::BM).empty()) continue;
+            loaded.push_back(g.at(r, tr::BM) + "=" + g.at(r, tr::HEIGHT));
+            if (g.at(r, tr::BM) == last && g.at(r, tr::FLAG) == "-1") g.set(r, tr::RESULT, known);
+        }
+        EXPECT_EQ(tr::knownWithoutHeight(g, "0", {first, last}), "");
+        tr::compute(g, "0", {first, last}, f);
+        tr::save(db, key, g);
+        db.Close();
+        return loaded;
+    };
+    EXPECT_EQ(close(kRoutes[0], "5", "8", "51.7015"),
+              (std::vector<std::string>{"5=50.0000", "6=51.0000", "6=51.0000", "7F=51.5000", "6=51.0000",
+                                        "7B=51.5004", "8=51.7002"}));
+    EXPECT_EQ(close(kRoutes[1], "8", "10", "51.8527"),
+              (std::vector<std::string>{"8=51.7015", "9=52.0015", "10=51.8515"}));
+    {
+        dao::Database db = open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 水準点番号, 標高, 単路線補正結果 FROM KansokuSeikaDataTanrosen WHERE 水準点番号 IN ('8', '9', '10') "
+            "ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot);
+        std::vector<std::string> saved;
+        const auto text = [&](int i) {
+            const vb::Variant v = rs.Fields(i).Value();
+            return v.isNull() ? std::string() : vb::CStr(v);
+        };
+        for (; !rs.IsEOF(); rs.MoveNext()) saved.push_back(text(0) + "=" + text(1) + "/" + text(2));
+        rs.Close();
+        db.Close();
+        EXPECT_EQ(saved, (std::vector<std::string>{"8=51.7002/51.7015", "8=51.7015/51.7015", "9=52.0015/52.0024",
+                                                   "10=51.8515/51.8527"}));
+    }
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    std::string page;
+    for (const std::string& l : allLines(printed(rc::SeikahyouKind::Tanrosen, "tanrosen"))) page += l + "\n";
+    const std::size_t route2 = page.find("\n( 010002 )\n");  // the route head, not the page head
+    ASSERT_NE(route2, std::string::npos) << page;
+    EXPECT_NE(page.substr(0, route2).find("\n8 51.7002 13 51.7015\n"), std::string::npos) << page;
+    EXPECT_EQ(page.substr(route2).find("51.7002"), std::string::npos) << page;
+    EXPECT_NE(page.substr(route2).find("\n8 20℃ 51.7015 0 51.7015\n"), std::string::npos) << page;
+    EXPECT_NE(page.substr(route2).find("\n9 20℃ 52.0015 9 52.0024\n"), std::string::npos) << page;
+    std::vector<std::string> fileLines;
+    ASSERT_EQ(file(rc::SeikahyouKind::Tanrosen, fileLines).status, rf::Status::Written);
+    std::string all;
+    for (const std::string& l : fileLines) all += l + "\n";
+    const std::size_t fileRoute2 = all.find("P01,00010002,");
+    ASSERT_NE(fileRoute2, std::string::npos) << all;
+    EXPECT_NE(all.substr(0, fileRoute2).find("\nP06,8,51.7002,,1.3,51.7015,"), std::string::npos) << all;
+    EXPECT_EQ(all.substr(fileRoute2).find("51.7002"), std::string::npos) << all;
+    EXPECT_NE(all.substr(fileRoute2).find("\nP06,8,51.7015,,0.0,51.7015,"), std::string::npos) << all;
+    EXPECT_NE(all.substr(fileRoute2).find("\nP06,9,52.0015,,0.9,52.0024,"), std::string::npos) << all;
+}
+
+}  // namespace corrections_saved_test

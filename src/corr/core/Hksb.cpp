@@ -2,6 +2,7 @@
 
 #include "corr/core/Hksb.h"
 #include "corr/core/Numbers.h"
+#include "corr/core/SetWalk.h"
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
@@ -320,6 +321,21 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
         routewalk::Options opt;
         opt.grade = tokyu;
         walk.emplace(walkRows, opt);
+        // A route whose first results row was saved without a height, and that no route of the
+        // book starts, stands where the walk of the project's routes before it puts its first
+        // benchmark (a junction, or an earlier route's benchmark), the routes the book leaves
+        // out included; with none it stays blank.
+        bool started = false;
+        for (const routewalk::Route& route : walk->routes()) {
+            if (route.start || walkRows[route.first].own) continue;
+            const BookRow& first = rows[route.first];
+            const SetKey key{job, first.project, first.route, "0"};
+            if (const std::optional<double> h = junctionStart(db, key, first.route, first.bm, opt)) {
+                walkRows[route.first].own = *h;
+                started = true;
+            }
+        }
+        if (started) walk.emplace(walkRows, opt);
     }
     // A pair leg's row shows its own estimate; a route ending on a pair ends at the benchmark's
     // one height (the pair's mean, or the height given for it).

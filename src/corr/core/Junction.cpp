@@ -5,7 +5,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/SetWalk.h"
 
-#include "schema/Rows.h"
+#include "shared/RouteEdges.h"
 #include "vb/Blanks.h"
 #include "vb/Strings.h"
 
@@ -16,66 +16,35 @@ namespace corr::core {
 
 namespace {
 
-using KSD = schema::KansokuSeikaDataRow;
-
-// The columns the walk reads of a record, in SetRows::add's order.
-const schema::Columns<KSD>& walkColumns() {
-    static const schema::Columns<KSD> cols{KSD::路線番号, KSD::標石番号, KSD::観測年月日, KSD::中数,
-                                           KSD::距離,     KSD::標高,     KSD::RosenEndDataFlg};
-    return cols;
-}
-
-// The current record of rs (walkColumns first) added to rows, each text trimmed.
-void addRecord(RecordTexts& t, SetRows& rows) {
-    rows.add(t.text(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+// In one read of the set's records (shared with every reader of the rows around a route):
+// those of the routes before firstRoute (all, when firstRoute is given) into `before`, and the
+// first two of the route after lastRoute (when given) into `after`, each in route and SaveOrder
+// order. A record may be on both sides (a set of data kind "1" whose first route is after its
+// last). The walk needs every route before, not only the nearest one's last records: a route
+// may start on any earlier route's benchmark.
+void readAround(dao::Database& db, const SetKey& key, const std::optional<std::string>& firstRoute,
+                const std::optional<std::string>& lastRoute, SetRows& before, SetRows& after) {
+    std::vector<routeedges::Record> next;
+    routeedges::readAround(
+        db, routeedges::Scope{key.job, key.project, key.code}, firstRoute, lastRoute,
+        [&](const routeedges::RecordView& r) {
+            before.add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date),
+                       vb::trimmedView(r.chusu), vb::trimmedView(r.distance), vb::trimmedView(r.height),
+                       vb::trimmedView(r.flag));
+        },
+        next);
+    for (const routeedges::Record& r : next)
+        after.add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date), vb::trimmedView(r.chusu),
+                  vb::trimmedView(r.distance), vb::trimmedView(r.height), vb::trimmedView(r.flag));
+    // Of the route after: its first record alone when that route holds one (a route end).
+    if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
 }
 
 // The set's records of the routes before firstRoute, in route and SaveOrder order, as the
 // screens' own loads give them to the walk.
 void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRoute, SetRows& rows) {
-    dao::Recordset rs = db.OpenRecordset(walkColumns().selectFrom() +
-                                             " WHERE 路線番号 < ? AND JobId = ? AND 事業番号 = ? AND DataKubun = ?"
-                                             " ORDER BY 路線番号, SaveOrder",
-                                         dao::dbOpenSnapshot, {firstRoute, key.job, key.project, key.code});
-    RecordTexts t(rs);
-    for (; !rs.IsEOF(); rs.MoveNext()) addRecord(t, rows);
-    rs.Close();
-}
-
-// In one read of the set's records (no index holds the route: every read goes over each
-// record of the table): those of the routes before firstRoute (all, when firstRoute is given)
-// into `before`, and the first two of the route after lastRoute (when given) into `after`,
-// each in route and SaveOrder order. A record may be on both sides (a set of data kind "1"
-// whose first route is after its last).
-void readAround(dao::Database& db, const SetKey& key, const std::optional<std::string>& firstRoute,
-                const std::optional<std::string>& lastRoute, SetRows& before, SetRows& after) {
-    // A side not asked for compares with Null: never true.
-    const vb::Variant lo = firstRoute ? vb::Variant(*firstRoute) : vb::Variant(vb::Null);
-    const vb::Variant hi = lastRoute ? vb::Variant(*lastRoute) : vb::Variant(vb::Null);
-    // The route is tested first: most records of the job are of the set itself. Around one
-    // route, "not the route" is the same test made once.
-    const bool oneRoute = firstRoute && lastRoute && *firstRoute == *lastRoute;
-    dao::Params params{lo, hi};
-    if (oneRoute) params.push_back(lo);
-    else params.insert(params.end(), {lo, hi});
-    params.insert(params.end(), {key.job, key.project, key.code});
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT " + walkColumns().list() + ", 路線番号 < ? AS Before, 路線番号 > ? AS After FROM KansokuSeikaData WHERE " +
-            (oneRoute ? "路線番号 <> ?" : "(路線番号 < ? OR 路線番号 > ?)") +
-            " AND JobId = ? AND 事業番号 = ? AND DataKubun = ? ORDER BY 路線番号, SaveOrder",
-        dao::dbOpenSnapshot, params);
-    int afterCount = 0;
-    RecordTexts t(rs);
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        if (t.raw(7) == "1") addRecord(t, before);
-        if (afterCount < 2 && t.raw(8) == "1") {
-            addRecord(t, after);
-            ++afterCount;
-        }
-    }
-    rs.Close();
-    // Of the route after: its first record alone when that route holds one.
-    if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
+    SetRows none(key.code);
+    readAround(db, key, firstRoute, std::nullopt, rows, none);
 }
 
 // The records around a set from those read before and after it: the last two of the route

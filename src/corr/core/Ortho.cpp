@@ -94,6 +94,28 @@ public:
         return std::nullopt;
     }
 
+    // Whether a start height `own` stored on a section's first record at bm is where the
+    // previous route's observed results end at bm (the levelling carries that height into the
+    // start): a carried start, not one the office typed.
+    bool carriedFromPrevious(const std::string& bm, double own) {
+        if (vb::Trim(previous_).empty()) return false;
+        SetRows results(key_.code);
+        dao::Recordset rs = db_.OpenRecordset(
+            schema::Columns<KSD>{KSD::標石番号, KSD::観測年月日, KSD::中数, KSD::標高, KSD::RosenEndDataFlg}.selectFrom() +
+                " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, {key_.job, key_.project, route8(previous_), key_.code});
+        for (; !rs.IsEOF(); rs.MoveNext())
+            results.add("p", trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                        trimOrEmpty(rs.Fields(2).Value()), {}, trimOrEmpty(rs.Fields(3).Value()),
+                        trimOrEmpty(rs.Fields(4).Value()));
+        rs.Close();
+        const routewalk::Walk walk(results.rows(), setWalkOptions(f_));
+        for (const routewalk::Route& route : walk.routes())
+            if (results.rows()[route.last].bench == bm)
+                return route.end && sameHeight(*route.end, own);
+        return false;
+    }
+
 private:
     void read() {
         read_ = true;
@@ -233,9 +255,19 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     double offset = 0;
     std::vector<double> offsets(benchRows.size(), 0.0);  // each record's, for the routes going on from it
     CarriedStarts carriedStarts(db, key, previousRoute, f);
-    // The row of a pair's second leg where the route before ends on a height given for the
-    // pair's benchmark (a pair split over the two routes): the route goes on from the given
-    // height, which no correction changes.
+    // The row of a pair's second leg whose first leg ends the route before (a pair split over
+    // the two routes: P, xF | P, xB or xF, X | xB, X), the route going on after it. Its line
+    // shows the leg's own estimate, reached from the pair's start and corrected as that start
+    // is, whatever height the record carries for the pair. (Ending the route, it shows the
+    // pair's one height instead.)
+    const auto splitSecondLeg = [&](std::size_t i) {
+        const std::size_t at = walk.offset + i;
+        const routewalk::Point& p = walk.walk[at];
+        if (p.route == 0 || p.routeStart || p.routeEnd || at != walk.walk.routes()[p.route].first + 1) return false;
+        return p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2;
+    };
+    // The same where the route before ends on a height given for the pair's benchmark: the
+    // route goes on from the given height, which no correction changes.
     const auto fromGivenEnd = [&](std::size_t i) {
         const std::size_t at = walk.offset + i;
         const routewalk::Point& p = walk.walk[at];
@@ -246,26 +278,38 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
-            // A start height the office typed holds.
-            const std::optional<double> carried =
-                i == 0 ? (walk.typedStart ? std::nullopt : carriedStarts.first(firstRoute, walkRows[i].bench))
-                       : carriedStarts.at(walkRows[i].bench);
-            offset = carried ? *carried - walk.height(i).value_or(0) : 0;
+            const routewalk::Route& route = walk.walk.routeOf(walk.offset + i);
             // The next route number of a set of data kind "1" going on from the route before it
-            // in the set (its end, or a benchmark it passed) goes on from the corrected height.
-            if (!carried && i > 0 && routeNumbers[i] != routeNumbers[i - 1]) {
-                const routewalk::Route& route = walk.walk.routeOf(walk.offset + i);
-                if (route.junction) offset = offsets[i - 1];
-                else if (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i)
-                    offset = offsets[*route.startFrom - walk.offset];
+            // in the set (its end, or a benchmark it passed) goes on from the corrected height
+            // the set gives it there: the walk's, whatever another route's saved set ends on at
+            // the same benchmark.
+            const bool fromTheSet =
+                i > 0 && routeNumbers[i] != routeNumbers[i - 1] &&
+                (route.junction ||
+                 (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i));
+            if (fromTheSet) {
+                offset = route.junction ? offsets[i - 1] : offsets[*route.startFrom - walk.offset];
+            } else {
+                // A start height the office typed holds: the walk starts there, from no other
+                // route, and it is not where the previous route's results end (the height the
+                // levelling carries into such a start).
+                std::optional<double> carried;
+                if (i == 0) {
+                    if (!walk.typedStart) carried = carriedStarts.first(firstRoute, walkRows[i].bench);
+                } else if ((carried = carriedStarts.at(walkRows[i].bench)) && restarts[i] && !route.junction &&
+                           !route.startFrom && !carriedStarts.carriedFromPrevious(walkRows[i].bench, *walkRows[i].own)) {
+                    carried.reset();
+                }
+                offset = carried ? *carried - walk.height(i).value_or(0) : 0;
             }
-        } else if (restarts[i]) {
-            offset = 0;
         }
-        // The leg's own estimate is corrected as the route's rows are; the rows after it go on
-        // from the given height.
+        // A split pair's second leg carries the pair's height from the route before (a given
+        // one, or the levelled mean) on its record: its own estimate is still corrected as the
+        // route's rows are, and the rows after it go on from that height.
+        const bool splitLeg = splitSecondLeg(i);
+        if (!sectionStart && restarts[i] && !splitLeg) offset = 0;
         const double rowOffset = offset;
-        if (fromGivenEnd(i)) offset = 0;
+        if ((splitLeg && restarts[i]) || fromGivenEnd(i)) offset = 0;
         offsets[i] = offset;
         const int b = benchRows[i];
         if (b == 0) continue;
@@ -446,6 +490,10 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             rows.back().own.reset();
         }
         rows.front().own = value(g.at(s, RESULT));
+        // A height given for the pair's benchmark where the route before ends on it holds there,
+        // as the load took it: the route goes on from it.
+        if (const std::optional<double>& given = edges->before.back().own; given && *given != 0)
+            rows.back().own = given;
         before = rows.size();
     }
     // The next route number of a set of data kind "1" whose first benchmark the section's route
@@ -477,7 +525,10 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         const bool typedOver = g.at(r, WRITTEN).empty() ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
                                                         : g.at(r, RESULT) != g.at(r, WRITTEN);
         const bool carriedStart = !routeKey.empty() && !rows.empty() && rows.back().flag == "-1";
-        const bool keeps = r == s || (chain == "S" && !carriedStart) || typedOver;
+        // The pair's second leg after the first leg in the route before shows its own estimate
+        // along its corrected leg, whatever height its record carries for the pair.
+        const bool splitSecondLeg = before > 0 && lines.size() == 1;
+        const bool keeps = r == s || (chain == "S" && !carriedStart && !splitSecondLeg) || typedOver;
         routewalk::Row row;
         row.route = routeKey;
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));

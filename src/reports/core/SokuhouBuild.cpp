@@ -4,6 +4,7 @@
 #include "reports/core/SeikahyouRowsText.h"
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
+#include "shared/RouteEdges.h"
 #include "shared/RouteWalk.h"
 
 #include "vb/NumberText.h"
@@ -96,8 +97,9 @@ double number(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::numberValue(
 
 // The levelled results' rows around a report's route: the route's first and last SaveOrder,
 // the last two rows of the route before it and the first two of the route after it (data kind
-// "1": routes by characters 3 to 6 of their numbers), so that a pair whose first leg ends one
-// route and whose second leg opens the next is one pair in a subtotal.
+// "1": a route is a run of numbers agreeing in characters 3 to 6, see routeedges), so that a
+// pair whose first leg ends one route and whose second leg opens the next is one pair in a
+// subtotal.
 struct RouteEdges {
     double firstOrder = -1, lastOrder = -1;
     std::vector<routewalk::Row> before, after;
@@ -105,51 +107,18 @@ struct RouteEdges {
 
 // `before`, `after`: which side is read (the other stays empty).
 RouteEdges routeEdges(dao::Database& db, const std::string& jobId, const SokuhouRun& run, bool before, bool after) {
-    using KS = schema::KansokuSeikaDataRow;
-    const bool core = run.kind == "1";
-    const std::string route = nameOf<KS>(KS::路線番号);
-    const std::string group = core ? "substr(" + route + ", 3, 4)" : route;
-    const std::string key = core ? run.route.substr(std::min<std::size_t>(2, run.route.size()), 4) : run.route;
-    const std::string where = " WHERE " + nameOf<KS>(KS::JobId) + " = ? AND " + nameOf<KS>(KS::事業番号) +
-                              " = ? AND " + nameOf<KS>(KS::DataKubun) + " = ? AND " + group + " ";
-    const std::string order = nameOf<KS>(KS::SaveOrder);
+    const routeedges::Scope scope{jobId, run.project, run.kind};
+    const routeedges::Span span = routeedges::spanOf(db, scope, run.route);
+    routeedges::Ask ask;
+    ask.orders = true;
+    ask.before = before;
+    ask.after = after;
+    const routeedges::Edges read = routeedges::read(db, scope, span, ask);
     RouteEdges e;
-    auto params = [&] {
-        return dao::Params{vb::Variant(jobId), vb::Variant(run.project), vb::Variant(run.kind), vb::Variant(key)};
-    };
-    {
-        dao::Recordset rs = db.OpenRecordset("SELECT MIN(" + order + "), MAX(" + order + ") FROM " +
-                                                 std::string(KS::table) + where + "= ?",
-                                             dao::dbOpenSnapshot, params());
-        if (!rs.IsEOF() && !rs.Fields(0).Value().isNull()) {
-            e.firstOrder = number(rs.Fields(0).Value());
-            e.lastOrder = number(rs.Fields(1).Value());
-        }
-        rs.Close();
-    }
-    static const schema::Columns<KS> cols{KS::路線番号, KS::標石番号, KS::観測年月日, KS::中数,
-                                          KS::距離,     KS::標高,     KS::RosenEndDataFlg};
-    auto read = [&](const std::string& side, bool last, const char* tag) {
-        const std::string dir = last ? " DESC" : "";
-        dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + where + side + " ? ORDER BY " + group + dir + ", " +
-                                                 order + dir + " LIMIT 2",
-                                             dao::dbOpenSnapshot, params());
-        std::vector<routewalk::Row> out;
-        std::string firstRoute;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const std::string r = text(rs.Fields(0).Value());
-            if (out.empty()) firstRoute = r;
-            else if (r != firstRoute) break;  // the nearest route holds one row only
-            out.push_back(routewalk::Row::stored(tag, text(rs.Fields(1).Value()), text(rs.Fields(2).Value()),
-                                                 text(rs.Fields(3).Value()), text(rs.Fields(4).Value()),
-                                                 text(rs.Fields(5).Value()), text(rs.Fields(6).Value())));
-        }
-        rs.Close();
-        if (last) std::reverse(out.begin(), out.end());
-        return out;
-    };
-    if (before) e.before = read("<", true, "\x1f" "before");
-    if (after) e.after = read(">", false, "\x1f" "after");
+    e.firstOrder = static_cast<double>(read.firstOrder);
+    e.lastOrder = static_cast<double>(read.lastOrder);
+    for (const routeedges::Record& r : read.before) e.before.push_back(r.row("\x1f" "before"));
+    for (const routeedges::Record& r : read.after) e.after.push_back(r.row("\x1f" "after"));
     return e;
 }
 

@@ -9,6 +9,7 @@
 // notice to show and leaves what it already wrote in the grid.
 
 #include "shared/CoreTypes.h"
+#include "shared/RouteEdges.h"
 #include "shared/RouteWalk.h"
 
 #include "dao/Dao.h"
@@ -145,6 +146,7 @@ struct PrRouteEdges {
     std::vector<routewalk::Row> before, after;
     long lastOrder = 0;
     std::vector<std::string> firstBenches, lastBenches;
+    routeedges::Span span;  // the route numbers of the report's route (data kind "1": its run)
 };
 // `firstTwo`, `lastTwo` (when given): the route's first and last two benchmarks as the caller
 // read them; the route's ends are read again only where they carry a pair's mark.

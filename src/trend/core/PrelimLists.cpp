@@ -68,8 +68,12 @@ Outcome benchList(dao::Database& db, const Job& job, const std::string& kind, co
         const std::string route = schema::nameOf<K>(K::路線番号);
         std::string sql = cols.selectDistinctFrom() + schema::whereEq<K>({K::JobId, K::事業番号});
         if (byCore) {
-            sql += " AND substr(" + route + ",3,4) = ?";
-            params.emplace_back(padded.substr(2, 4));
+            // The route numbers of the route (data kind "1": its run of numbers agreeing in
+            // characters 3 to 6; another run of the same characters repeats its SaveOrders).
+            const routeedges::Span span = routeedges::spanOf(db, routeedges::Scope{job.jobId, jigyo, kind, true}, padded);
+            sql += " AND " + route + " BETWEEN ? AND ?";
+            params.emplace_back(span.first);
+            params.emplace_back(span.last);
         } else {
             sql += " AND " + route + " = ?";
             params.emplace_back(padded);

@@ -20,10 +20,11 @@ using namespace text;
 
 namespace {
 
-std::string readAs0(const vb::Variant& v) {
-    std::string t = trimmed(v);
+std::string readAs0(const std::string& text) {
+    std::string t = trimmed(text);
     return t.empty() ? "0" : t;
 }
+std::string readAs0(const vb::Variant& v) { return readAs0(trimmed(v)); }
 double number(const std::string& text) { return cdbl(text); }
 double asNumber(const vb::Variant& v) { return number(readAs0(v)); }
 // A text through a format: empty stays empty, otherwise the number it holds.
@@ -35,14 +36,25 @@ std::string fmtText(const std::string& text, const std::string& pattern) {
 using K = schema::KansokuSeikaDataRow;
 using rowsql::field;
 
-std::string resultCondition(const std::string& kind, dao::Params& params, const std::string& padded) {
+// The records of the data kind and of the route's span (kind "1": the route numbers of its
+// route, see routeedges::spanOf).
+std::string resultCondition(const std::string& kind, dao::Params& params, const routeedges::Span& span) {
     std::string sql = " " + rowsql::kindIs<K>(kind);
     params.emplace_back(kind);
-    const bool core = kind == "1";
     const std::string route = schema::nameOf<K>(K::路線番号);
-    sql += core ? " AND substr(" + route + ",3,4) = ?" : " AND " + route + " = ?";
-    params.emplace_back(core ? padded.substr(2, 4) : padded);
+    if (span.first == span.last) {
+        sql += " AND " + route + " = ?";
+        params.emplace_back(span.first);
+    } else {
+        sql += " AND " + route + " BETWEEN ? AND ?";
+        params.emplace_back(span.first);
+        params.emplace_back(span.last);
+    }
     return sql;
+}
+
+routeedges::Scope scopeOf(const Job& job, const std::string& kind, const std::string& jigyo) {
+    return routeedges::Scope{job.jobId, jigyo, kind, true};
 }
 
 // Expansion coefficient and constant texts by rod (the first master row of each rod).
@@ -106,49 +118,28 @@ const schema::Columns<K>& walkColumns() {
 // A stored row as the report's grid holds it (its computation walks those): the interval's
 // 中数 and the heights through the report's formats, a stored height of 0 counting as unknown
 // except on the route's first row. A route's last row has no interval below it.
+routewalk::Row walkRow(const std::string& benchText, const std::string& dateText, const std::string& chusu,
+                       const std::string& distance, const std::string& height, const std::string& flag,
+                       const std::string& key, bool routeFirst, bool routeLast, const PrFormats& f) {
+    const std::string date = routeLast ? std::string() : trimmed(dateText);
+    const double own = number(readAs0(height));
+    return routewalk::Row::stored(key, benchText, date, date.empty() ? std::string() : fmt(number(readAs0(chusu)), f.chusu),
+                                  date.empty() ? std::string() : readAs0(distance),
+                                  routeFirst || own != 0 ? fmt(own, f.hyoko) : std::string(), trimmed(flag));
+}
 routewalk::Row walkRow(const K& row, const std::string& key, bool routeFirst, bool routeLast, const PrFormats& f) {
-    const std::string date = routeLast ? std::string() : trimmed(row[K::観測年月日]);
-    const double own = asNumber(row[K::標高]);
-    return routewalk::Row::stored(key, asText(row[K::標石番号]), date,
-                                  date.empty() ? std::string() : fmt(asNumber(row[K::中数]), f.chusu),
-                                  date.empty() ? std::string() : readAs0(row[K::距離]),
-                                  routeFirst || own != 0 ? fmt(own, f.hyoko) : std::string(),
-                                  trimmed(row[K::RosenEndDataFlg]));
+    return walkRow(asText(row[K::標石番号]), trimmed(row[K::観測年月日]), trimmed(row[K::中数]), trimmed(row[K::距離]),
+                   trimmed(row[K::標高]), trimmed(row[K::RosenEndDataFlg]), key, routeFirst, routeLast, f);
+}
+routewalk::Row walkRow(const routeedges::Record& r, const std::string& key, bool routeFirst, bool routeLast,
+                       const PrFormats& f) {
+    return walkRow(r.bench, r.date, trimmed(r.chusu), trimmed(r.distance), trimmed(r.height), r.flag, key, routeFirst,
+                   routeLast, f);
 }
 
 // The rows of a pair whose legs lie in the report's route and a route next to it (the route
-// before or after in route order; kind "1": by characters 3 to 6 of the route number).
+// before or after in route order, see routeedges).
 using PairAcross = PrRouteEdges;
-
-// Up to two rows at one end of a route, in SaveOrder order: `side` "=" the report's route,
-// "<" the nearest route before it, ">" the nearest after it; `last` its last rows, else its first.
-std::vector<K> edgeRows(dao::Database& db, const Job& job, const std::string& kind, const std::string& padded,
-                        const std::string& jigyo, const std::string& side, bool last, long* lastOrder = nullptr) {
-    const bool core = kind == "1";
-    const std::string route = schema::nameOf<K>(K::路線番号);
-    const std::string group = core ? "substr(" + route + ",3,4)" : route;
-    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(kind),
-                       vb::Variant(core ? padded.substr(2, 4) : padded)};
-    const std::string order = last ? " DESC" : "";
-    const std::string sql = walkColumns().selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND " +
-                            rowsql::kindIs<K>(kind) + " AND " + group + " " + side + " ? ORDER BY " + group + order +
-                            ", " + schema::nameOf<K>(K::SaveOrder) + order + " LIMIT 2";
-    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
-    std::vector<K> out;
-    std::string firstGroup;
-    K row;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        walkColumns().read(rs, row);
-        const std::string r = asText(row[K::路線番号]);
-        const std::string g = core ? r.substr(std::min<std::size_t>(2, r.size()), 4) : r;
-        if (out.empty()) firstGroup = g;
-        else if (g != firstGroup) break;  // the nearest route holds one row only
-        if (out.empty() && lastOrder) *lastOrder = vb::CLng(row[K::SaveOrder]);
-        out.push_back(row);
-    }
-    if (last) std::reverse(out.begin(), out.end());
-    return out;
-}
 
 // Whether the two rows ending one route and the two opening the next make one pair.
 bool onePair(const std::vector<routewalk::Row>& ending, const std::vector<routewalk::Row>& opening, int grade) {
@@ -163,12 +154,15 @@ bool onePair(const std::vector<routewalk::Row>& ending, const std::vector<routew
 
 // `firstTwo`, `lastTwo` (when given): the route's first two benchmarks and the last two a
 // report reads, as the caller read them already. Where they carry no pair's mark, the route's
-// own end rows and the route around are not read again.
+// own end rows and the route around are not read again. `span`: the route's numbers, when the
+// caller knows them.
 PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind, const std::string& padded,
                       const std::string& jigyo, int tokyu, const std::vector<std::string>* firstTwo = nullptr,
-                      const std::vector<std::string>* lastTwo = nullptr) {
+                      const std::vector<std::string>* lastTwo = nullptr, const routeedges::Span* span = nullptr) {
     const PrFormats f = prFormatsFor(tokyu);
+    const routeedges::Scope scope = scopeOf(job, kind, jigyo);
     PairAcross out;
+    out.span = span ? *span : routeedges::spanOf(db, scope, padded);
     auto marked = [](const std::vector<std::string>& benches, char end) {
         for (const std::string& b : benches)
             if (!b.empty() && b.back() == end) return true;
@@ -178,18 +172,20 @@ PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind
     const bool lastKnown = lastTwo && lastTwo->size() == 2 && !marked(*lastTwo, 'F');
     if (firstKnown) out.firstBenches = *firstTwo;
     if (lastKnown) out.lastBenches = *lastTwo;  // no row after is taken: lastOrder stays unused
-    auto rowsOf = [&](const std::vector<K>& stored, const std::string& key, bool opening) {
+    auto rowsOf = [&](const std::vector<routeedges::Record>& stored, const std::string& key, bool opening) {
         std::vector<routewalk::Row> rows;
         for (std::size_t i = 0; i < stored.size(); ++i)
             rows.push_back(walkRow(stored[i], key, opening && i == 0, !opening && i + 1 == stored.size(), f));
         return rows;
     };
-    const std::vector<routewalk::Row> first =
-        firstKnown ? std::vector<routewalk::Row>()
-                   : rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", false), kPrOwnRoute, true);
-    const std::vector<routewalk::Row> last =
-        lastKnown ? std::vector<routewalk::Row>()
-                  : rowsOf(edgeRows(db, job, kind, padded, jigyo, "=", true, &out.lastOrder), kPrOwnRoute, false);
+    routeedges::Ask ends;
+    ends.first = !firstKnown;
+    ends.last = !lastKnown;
+    const routeedges::Edges own = ends.first || ends.last ? routeedges::read(db, scope, out.span, ends)
+                                                          : routeedges::Edges{};
+    if (ends.last) out.lastOrder = own.lastOrder < 0 ? 0 : own.lastOrder;
+    const std::vector<routewalk::Row> first = rowsOf(own.first, kPrOwnRoute, true);
+    const std::vector<routewalk::Row> last = rowsOf(own.last, kPrOwnRoute, false);
     for (const routewalk::Row& r : first) out.firstBenches.push_back(r.bench);
     for (const routewalk::Row& r : last) out.lastBenches.push_back(r.bench);
     // A pair across two routes is told by its marks' names: the route opens on its backward
@@ -200,9 +196,13 @@ PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind
             if (!r.bench.empty() && r.bench.back() == end) return true;
         return false;
     };
-    if (named(first, 'B')) {
-        std::vector<routewalk::Row> before =
-            rowsOf(edgeRows(db, job, kind, padded, jigyo, "<", true), kPrRouteBefore, false);
+    routeedges::Ask around;
+    around.before = named(first, 'B');
+    around.after = named(last, 'F');
+    if (!around.before && !around.after) return out;
+    const routeedges::Edges next = routeedges::read(db, scope, out.span, around);
+    if (around.before) {
+        std::vector<routewalk::Row> before = rowsOf(next.before, kPrRouteBefore, false);
         if (onePair(before, first, tokyu)) {
             // Both legs start where the route starts (a long pair: its backward mark stands where
             // its forward mark does): the route before's row there stands at the route's start.
@@ -210,9 +210,8 @@ PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind
             out.before = std::move(before);
         }
     }
-    if (named(last, 'F')) {
-        std::vector<routewalk::Row> after =
-            rowsOf(edgeRows(db, job, kind, padded, jigyo, ">", false), kPrRouteAfter, true);
+    if (around.after) {
+        std::vector<routewalk::Row> after = rowsOf(next.after, kPrRouteAfter, true);
         if (onePair(last, after, tokyu)) out.after = std::move(after);
     }
     return out;
@@ -233,7 +232,7 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
     const std::string order = schema::nameOf<K>(K::SaveOrder);
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
     std::string sql = walkColumns().selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
-    sql += resultCondition(kind, params, paddedRoute);
+    sql += resultCondition(kind, params, across.span);
     sql += " AND " + order + " BETWEEN 1 AND ? ORDER BY " + order;
     params.push_back(vb::Variant(position + beyond));
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
@@ -333,6 +332,9 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         const std::string kind = prKindOf(sel.kindCaption);
         const PrFormats& f = st.formats;
 
+        // The route numbers of the route (data kind "1": its run of numbers agreeing in
+        // characters 3 to 6, whose SaveOrder another run of the same characters repeats).
+        const routeedges::Span span = routeedges::spanOf(db, scopeOf(job, kind, jigyo), padded);
         dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
         static const schema::Columns<K> cols{
             K::標石番号, K::使用標尺名_分類番号, K::SaveOrder, K::観測年月日, K::温度符号, K::温度, K::標高,
@@ -341,7 +343,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
             K::補正値, K::中数, K::前回中数};
         const std::string order = schema::nameOf<K>(K::SaveOrder);
         std::string sql = cols.selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
-        sql += resultCondition(kind, params, padded);
+        sql += resultCondition(kind, params, span);
         sql += " AND " + order + " BETWEEN ? AND ? ORDER BY " + order;
         params.push_back(vb::Variant(s));
         params.push_back(vb::Variant(e));
@@ -370,7 +372,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
             rs.MoveFirst();
         }
         const PairAcross across =
-            pairAcross(db, job, kind, padded, jigyo, st.tokyu, s == 1 ? &firstTwo : nullptr, &lastTwo);
+            pairAcross(db, job, kind, padded, jigyo, st.tokyu, s == 1 ? &firstTwo : nullptr, &lastTwo, &span);
         std::vector<routewalk::Row> routeBefore;
         routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, across,
                      &routeBefore);
