@@ -839,10 +839,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two round trips whose group 0001 is observed in two runs apart (00000101 A→B→C, then
 // 00000201 X→Y of group 0002, then 01000101 C→D→E), beside group 0003 observed in one run of
-// two route numbers (00000301 P→Q, 00000302 Q→R). Report 1 of each run is saved, then each is
-// opened again and printed: each run keeps its own report (the save of one run's report 1 does
-// not replace the other's), and the one-run group keeps its report under the group, found from
-// either of its route numbers.
+// two route numbers (00000301 P→Q, 00000302 Q→R). Report 1 of each run is saved (each with its
+// own observation year in its head), then each is opened again and printed: each run keeps its
+// own report and head (the save of one run's report 1 does not replace the other's), and the
+// one-run group keeps its report under the group, found from either of its route numbers.
 TEST_F(InterleavedGroup, EachRunKeepsItsOwnSavedReports) {
     Layout L = base("1", 1, Previous::None);
     L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
@@ -864,11 +864,11 @@ TEST_F(InterleavedGroup, EachRunKeepsItsOwnSavedReports) {
     struct Run {
         std::string route;
         long last;
-        std::string lines;
+        std::string lines, year;  // the observation year typed in the report's head
     };
-    const Run runs[] = {{"00000101", 3, "A=11.0000 B=11.1000 C=11.2000"},
-                        {"01000101", 3, "C=11.2000 D=11.3500 E=11.4200"},
-                        {"00000301", 3, "P=30.0000 Q=30.1000 R=30.3000"}};
+    const Run runs[] = {{"00000101", 3, "A=11.0000 B=11.1000 C=11.2000", "2024"},
+                        {"01000101", 3, "C=11.2000 D=11.3500 E=11.4200", "2025"},
+                        {"00000301", 3, "P=30.0000 Q=30.1000 R=30.3000", "2026"}};
     dao::Database db = p.open();
     Common::Message m;
     for (const Run& r : runs) {
@@ -880,20 +880,19 @@ TEST_F(InterleavedGroup, EachRunKeepsItsOwnSavedReports) {
         ASSERT_TRUE(ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) << r.route << ": " << m.text;
         ASSERT_EQ(linesOf(grid), r.lines) << r.route;
         st.sokuhouNo = "1";
-        st.kansokuNen = "2026";
+        st.kansokuNen = r.year;
         ASSERT_TRUE(ravo::test::took(trend::saveReport(db, job, grid, st), m)) << r.route << ": " << m.text;
     }
     // Opened again, from each route number of the run.
-    for (const auto& [route, lines] : std::vector<std::pair<std::string, std::string>>{
-             {"00000101", runs[0].lines}, {"01000101", runs[1].lines}, {"00000301", runs[2].lines},
-             {"00000302", runs[2].lines}}) {
+    for (const auto& [route, r] : std::vector<std::pair<std::string, const Run&>>{
+             {"00000101", runs[0]}, {"01000101", runs[1]}, {"00000301", runs[2]}, {"00000302", runs[2]}}) {
         trend::PrState back;
         back.tokyu = 1;
         trend::PrGrid again;
         ASSERT_TRUE(ravo::test::took(trend::reopenReport(db, job, {"1:", kProject, route, "1"}, back, again), m))
             << route << ": " << m.text;
-        EXPECT_EQ(linesOf(again), lines) << route << " opened again";
-        EXPECT_EQ(back.kansokuNen, "2026") << route << ": the report's head";
+        EXPECT_EQ(linesOf(again), r.lines) << route << " opened again";
+        EXPECT_EQ(back.kansokuNen, r.year) << route << ": the report's head";
     }
     db.Close();
     // Printed: the report lines the print draws, read from another connection.
@@ -912,8 +911,12 @@ TEST_F(InterleavedGroup, EachRunKeepsItsOwnSavedReports) {
             printed += (printed.empty() ? "" : " ") + vb::Trim(vb::CStr(rs.Fields(0).Value())) + "=" +
                        vb::Trim(vb::CStr(rs.Fields(1).Value()));
         rs.Close();
+        dao::Recordset head = rdb.OpenRecordset("SELECT 観測年 FROM SokuhoHead", dao::dbOpenSnapshot);
+        const std::string year = head.IsEOF() ? std::string() : vb::Trim(vb::CStr(head.Fields(0).Value()));
+        head.Close();
         rdb.Close();
         EXPECT_EQ(printed, r.lines) << r.route << " printed";
+        EXPECT_EQ(year, r.year) << r.route << " printed head";
     }
     // One head per run.
     dao::Database hdb = p.open();

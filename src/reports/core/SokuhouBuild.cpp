@@ -449,6 +449,12 @@ void CreateSokuhouHead(dao::Database& db, const std::string& jobId, const std::s
     if (run.kind == "1") {
         sql += " AND substr(" + h(KHead::路線番号) + ", 3, 4) = substr(?, 3, 4)";
         params.push_back(vb::Variant(run.route));
+        // A group of several runs: the head of the route's own run.
+        if (const auto span =
+                routeedges::runOfSeveral(db, routeedges::Scope{jobId, run.project, run.kind, true}, run.route)) {
+            sql += " AND " + h(KHead::路線番号) + " BETWEEN ? AND ?";
+            params.insert(params.end(), {vb::Variant(span->first), vb::Variant(span->last)});
+        }
     } else {
         sql += " AND (" + h(KHead::路線番号) + " = ? OR (" + h(KHead::路線番号) + " IS NULL AND " +
                h(KHead::路線_分類番号) + " = ?))";
