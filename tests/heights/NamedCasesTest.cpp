@@ -307,7 +307,7 @@ std::vector<Named> cases() {
                       both("C", "DF", Role::ShortF, 1500)}},
                     {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
         L.typed = {{R1, "A", 100000}, {R1, "DF", 103005}};
-        L.seed = 1;
+        L.seed = 0;  // the report started inside route 1 starts at DF, at its known height
         out.push_back({"split_pair_given_its_mean_at_its_forward_leg_orthometric_typed", L,
                        {{R1, {{"B", 101000}, {"C", 101500}, {"DF", 103000}}},
                         {R2, {{"C", 101500}, {"DB", 103005}, {"E", 104005}}}},
