@@ -6,6 +6,8 @@
 #include "Pending.h"
 #include "ShmJob.h"
 
+#include "reports/core/Sokuhou.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -369,7 +371,7 @@ std::vector<Named> cases() {
                       both("C", "DF", Role::ShortF, 1500)}},
                     {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
         L.typed = {{R1, "A", 100000}, {R1, "DF", 103009}};
-        L.seed = 1;  // the preliminary report started inside route 1 starts at C
+        L.seed = 0;  // the preliminary report started inside route 1 starts at DF, at its known height
         out.push_back({"split_pair_given_at_its_forward_leg_orthometric_typed", L,
                        {{R1, {{"B", 101000}, {"C", 101500}, {"DF", 103000}}},
                         {R2, {{"C", 101500}, {"DB", 103005}, {"E", 104009}}}},
@@ -385,7 +387,7 @@ std::vector<Named> cases() {
                       both("C", "DF", Role::ShortF, 1500)}},
                     {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
         L.typed = {{R1, "A", 100000}, {R1, "DF", 103005}};
-        L.seed = 1;
+        L.seed = 0;  // the report started inside route 1 starts at DF, at its known height
         out.push_back({"split_pair_given_its_mean_at_its_forward_leg_orthometric_typed", L,
                        {{R1, {{"B", 101000}, {"C", 101500}, {"DF", 103000}}},
                         {R2, {{"C", 101500}, {"DB", 103005}, {"E", 104005}}}},
@@ -922,6 +924,169 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(i.param.layout.rfind("long", 0) == 0 ? "long" : "short") +
                (i.param.known ? "_known" : "_not_known") + (i.param.row == 2 ? "_on_its_leg" : "_after_it");
     });
+
+// A report started at a route's last benchmark whose height is given (known) starts at the
+// given height, wherever the benchmark stands: a plain end, a short pair's forward leg whose
+// backward leg opens the next route, a long pair's X reached from its forward mark. Route 1:
+// 1 typed 50.0000, 1→2 +1.0000 (51.0000), then to 3 (+0.2000: 51.2000 levelled); 3 (or the
+// pair's X) known at 51.2009. Without a known height a short pair's forward leg shows its own
+// estimate (the neighbour the SplitPair cases hold too). The report of route 1 from its first
+// benchmark shows every leg's own estimate; route 2 goes on from the known height.
+struct GivenEndCase {
+    std::string name, kind;
+    bool given = true;
+    int shape = 0;  // 0 plain end, 1 a short pair split over the routes, 2 a long pair split over them
+    std::string fromEnd, whole, route2FromItsSecond;
+};
+void PrintTo(const GivenEndCase& c, std::ostream* os) { *os << c.name; }
+
+class GivenEnd : public ShmJobTest, public ::testing::WithParamInterface<GivenEndCase> {};
+
+TEST_P(GivenEnd, ReportStartedThereStartsAtTheGivenHeight) {
+    const GivenEndCase& c = GetParam();
+    const std::string R1 = "00000101", R2 = "00000201";
+    Layout L = base(c.kind, 1, Previous::None);
+    if (c.shape == 0) {
+        L.routes = {{R1, {both("1", "2", Role::Plain, 10000), both("2", "3", Role::Plain, 2000)}},
+                    {R2, {both("3", "4", Role::Plain, 1000), both("4", "5", Role::Plain, 500)}}};
+        if (c.given) L.typed.push_back({R1, "3", 512009});
+    } else if (c.shape == 1) {
+        L.routes = {{R1, {both("1", "2", Role::Plain, 10000), both("2", "3F", Role::ShortF, 2000)}},
+                    {R2, {both("2", "3B", Role::ShortB, 2010), both("3B", "4", Role::Plain, 1000)}}};
+        if (c.given) L.typed.push_back({R1, "3F", 512009});
+    } else {
+        L.routes = {{R1, {both("1", "3F", Role::LongIn, 10000), both("3F", "X", Role::LongF, 2000)}},
+                    {R2, {both("3B", "X", Role::LongB, 2010), both("X", "4", Role::Plain, 1000)}}};
+        if (c.given) L.typed.push_back({R1, "X", 512009});
+    }
+    L.typed.push_back({R1, "1", 500000});
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    long last1 = 0, last2 = 0;
+    for (const StoredRow& s : g.levelled) (s.route == R1 ? last1 : last2) = s.order;
+    dao::Database db = p.open();
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2)
+            if (!grid.cell(row, trend::pcBench).empty())
+                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        return lines;
+    };
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "saved and opened again" : "loaded");
+        EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, R1, last1, last1, reopened, linesOf), c.fromEnd);
+        EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, R1, 1, last1, reopened, linesOf), c.whole);
+        EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, R2, 2, last2, reopened, linesOf),
+                  c.route2FromItsSecond);
+    }
+    db.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, GivenEnd,
+    ::testing::Values(
+        GivenEndCase{"plain_end_kind_0", "0", true, 0, "3=51.2009", "1=50.0000 2=51.0000 3=51.2009", "4=51.3009 5=51.3509"},
+        GivenEndCase{"short_pair_forward_leg_kind_0", "0", true, 1, "3F=51.2009", "1=50.0000 2=51.0000 3F=51.2000",
+                     "3B=51.2009 4=51.3009"},
+        GivenEndCase{"short_pair_forward_leg_kind_1", "1", true, 1, "3F=51.2009", "1=50.0000 2=51.0000 3F=51.2000",
+                     "3B=51.2009 4=51.3009"},
+        GivenEndCase{"short_pair_forward_leg_kind_4", "4", true, 1, "3F=51.2009", "1=50.0000 2=51.0000 3F=51.2000",
+                     "3B=51.2009 4=51.3009"},
+        GivenEndCase{"short_pair_forward_leg_not_given", "0", false, 1, "3F=51.2000", "1=50.0000 2=51.0000 3F=51.2000",
+                     "3B=51.2005 4=51.3005"},
+        GivenEndCase{"long_pair_x_kind_0", "0", true, 2, "X=51.2009", "1=50.0000 3F=51.0000 X=51.2009",
+                     "X=51.2009 4=51.3009"}),
+    [](const ::testing::TestParamInfo<GivenEndCase>& i) { return i.param.name; });
+
+// Two round trips whose group 0001 is observed in two runs apart (00000101 A→B→C, then
+// 00000201 X→Y of group 0002, then 01000101 C→D→E), beside group 0003 observed in one run of
+// two route numbers (00000301 P→Q, 00000302 Q→R). Report 1 of each run is saved (each with its
+// own observation year in its head), then each is opened again and printed: each run keeps its
+// own report and head (the save of one run's report 1 does not replace the other's), and the
+// one-run group keeps its report under the group, found from either of its route numbers.
+TEST_F(InterleavedGroup, EachRunKeepsItsOwnSavedReports) {
+    Layout L = base("1", 1, Previous::None);
+    L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                {"00000301", {both("P", "Q", Role::Plain, 1000)}},
+                {"00000302", {both("Q", "R", Role::Plain, 2000)}},
+                {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+    L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}, {"00000301", "P", 300000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2)
+            if (!grid.cell(row, trend::pcBench).empty())
+                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        return lines;
+    };
+    struct Run {
+        std::string route;
+        long last;
+        std::string lines, year;  // the observation year typed in the report's head
+    };
+    const Run runs[] = {{"00000101", 3, "A=11.0000 B=11.1000 C=11.2000", "2024"},
+                        {"01000101", 3, "C=11.2000 D=11.3500 E=11.4200", "2025"},
+                        {"00000301", 3, "P=30.0000 Q=30.1000 R=30.3000", "2026"}};
+    dao::Database db = p.open();
+    Common::Message m;
+    for (const Run& r : runs) {
+        trend::PrSelection sel{"1:", kProject, r.route, 1, r.last};
+        trend::PrState st;
+        st.tokyu = 1;
+        st.useTemperature = L.temperatures;
+        trend::PrGrid grid;
+        ASSERT_TRUE(ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) << r.route << ": " << m.text;
+        ASSERT_EQ(linesOf(grid), r.lines) << r.route;
+        st.sokuhouNo = "1";
+        st.kansokuNen = r.year;
+        ASSERT_TRUE(ravo::test::took(trend::saveReport(db, job, grid, st), m)) << r.route << ": " << m.text;
+    }
+    // Opened again, from each route number of the run.
+    for (const auto& [route, r] : std::vector<std::pair<std::string, const Run&>>{
+             {"00000101", runs[0]}, {"01000101", runs[1]}, {"00000301", runs[2]}, {"00000302", runs[2]}}) {
+        trend::PrState back;
+        back.tokyu = 1;
+        trend::PrGrid again;
+        ASSERT_TRUE(ravo::test::took(trend::reopenReport(db, job, {"1:", kProject, route, "1"}, back, again), m))
+            << route << ": " << m.text;
+        EXPECT_EQ(linesOf(again), r.lines) << route << " opened again";
+        EXPECT_EQ(back.kansokuNen, r.year) << route << ": the report's head";
+    }
+    db.Close();
+    // Printed: the report lines the print draws, read from another connection.
+    for (const Run& r : runs) {
+        dao::Database pdb = p.open();
+        const reports::core::SokuhouChain ch =
+            reports::core::fnc_CreateSokuhouTables(pdb, "A", "測量株式会社", kProject, r.route, "1", "1");
+        ASSERT_TRUE(ch.ok) << r.route << ": " << ch.failedStep << ": " << ch.message;
+        pdb.Close();
+        dao::Database rdb = p.open();
+        dao::Recordset rs = rdb.OpenRecordset("SELECT Col100, Col107 FROM SokuhoData WHERE Col100 IS NOT NULL AND "
+                                              "trim(Col100) <> '' ORDER BY rowid",
+                                              dao::dbOpenSnapshot);
+        std::string printed;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            printed += (printed.empty() ? "" : " ") + vb::Trim(vb::CStr(rs.Fields(0).Value())) + "=" +
+                       vb::Trim(vb::CStr(rs.Fields(1).Value()));
+        rs.Close();
+        dao::Recordset head = rdb.OpenRecordset("SELECT 観測年 FROM SokuhoHead", dao::dbOpenSnapshot);
+        const std::string year = head.IsEOF() ? std::string() : vb::Trim(vb::CStr(head.Fields(0).Value()));
+        head.Close();
+        rdb.Close();
+        EXPECT_EQ(printed, r.lines) << r.route << " printed";
+        EXPECT_EQ(year, r.year) << r.route << " printed head";
+    }
+    // One head per run.
+    dao::Database hdb = p.open();
+    dao::Recordset heads = hdb.OpenRecordset("SELECT count(*) FROM KansokuHead WHERE 速報No = '1'", dao::dbOpenSnapshot);
+    EXPECT_EQ(vb::CLng(heads.Fields(0).Value()), 3);
+    heads.Close();
+    hdb.Close();
+}
 
 }  // namespace
 }  // namespace heights

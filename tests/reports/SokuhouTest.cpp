@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace sokuhou_test {
 
 // ---- Report lines -------------------------------------------------------------------------
@@ -106,6 +108,55 @@ TEST_F(SokuhouJob, KindOneMatchesTheRouteOnItsMiddleCharacters) {
     EXPECT_EQ(shown("B19"), "No.4");
     chain("0");
     EXPECT_EQ(workColumn("SokuhoData", "Col100"), (std::vector<std::string>{"BM6"}));
+}
+
+// Data kind "1" with the group 0001 observed in two runs apart (00000101, then 00000201 of
+// group 0002, then 01000101): report 5 of each run is its own, rows and head, and the printed
+// page of one run shows its own benchmarks and year only. Observed in one run (nothing between
+// the two numbers), the group's report is one, as before.
+TEST_F(SokuhouJob, KindOneGroupOfTwoRunsPrintsEachRunsOwnReport) {
+    for (const bool apart : {true, false}) {
+        SCOPED_TRACE(apart ? "two runs" : "one run");
+        db.Execute("DELETE FROM KansokuSeikaData");
+        db.Execute("DELETE FROM KansokuData");
+        db.Execute("DELETE FROM KansokuHead");
+        auto result = [](const std::string& route, int order, const std::string& bench) {
+            return std::vector<vb::Variant>{"A", kProject, route, order, "1", bench};
+        };
+        std::vector<std::vector<vb::Variant>> results = {result("00000101", 1, "BM1"), result("00000101", 2, "BM2"),
+                                                         result("01000101", 1, "BM3"), result("01000101", 2, "BM4")};
+        if (apart) results.push_back(result("00000201", 1, "BMX"));
+        ravo::test::ProgramFolder::insertRows(dbPath, "KansokuSeikaData",
+                                              {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号"},
+                                              results);
+        addHead("00000101", "1", "器械A", "2024");
+        addHead("01000101", "1", "器械A", "2025");
+        addReport(ordinaryRows(2), "00000101", "1");
+        // A run numbers its rows from 1; one run of two numbers counts on across them.
+        addReport(ordinaryRows(2, 3), "01000101", "1", true, apart ? 1 : 3);
+        if (!apart) {
+            chain("1", "01000101");
+            EXPECT_EQ(workColumn("SokuhoData", "Col100"), (std::vector<std::string>{"BM1", "BM2", "BM3", "BM4"}));
+            continue;
+        }
+        for (const auto& [route, benches, year] :
+             {std::tuple{std::string("00000101"), std::vector<std::string>{"BM1", "BM2"}, std::string("2024")},
+              std::tuple{std::string("01000101"), std::vector<std::string>{"BM3", "BM4"}, std::string("2025")}}) {
+            SCOPED_TRACE(route);
+            const rc::SokuhouChain ch = chain("1", route);
+            EXPECT_EQ(workColumn("SokuhoData", "Col100"), benches);
+            pdfAnswer = pf.path("sokuhou_run" + route + ".pdf");
+            const rc::OutputResult r = print(ch, rc::ModePdf);
+            ASSERT_TRUE(r.ok()) << r.message;
+            const QString page = reports_test::pdfText(*pdfAnswer).split('\f').front();
+            if (page.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+            const QString other = route == "00000101" ? QStringLiteral("No.3") : QStringLiteral("No.1");
+            EXPECT_TRUE(page.contains(QString::fromStdString("No." + benches[0].substr(2)))) << page.toStdString();
+            EXPECT_FALSE(page.contains(other)) << page.toStdString();
+            EXPECT_TRUE(page.contains(QRegularExpression(QString::fromStdString("中数\\(" + year + "\\)"))))
+                << page.toStdString();
+        }
+    }
 }
 
 // The report's picture "速報<number>.bmp" of the job's bmp_data sits at L43, scaled to 32 %

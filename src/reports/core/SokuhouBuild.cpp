@@ -4,6 +4,7 @@
 #include "reports/core/SeikahyouRowsText.h"
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
+#include "shared/ReportRun.h"
 #include "shared/RouteEdges.h"
 #include "shared/RouteWalk.h"
 
@@ -70,21 +71,29 @@ std::vector<double> countedDistances(const std::vector<routewalk::Row>& rows) {
 }
 
 // The route condition of the report rows: data kind "1" matches characters 3 to 6 of the
-// route only (a route of two runs is saved under its neighbours' numbers), any other kind the
-// whole 8-character route. `alias` names the table of KansokuData in the statement.
-std::string rowRouteCondition(const SokuhouRun& run, dao::Params& params, std::string_view alias) {
+// route (a route of two runs is saved under its neighbours' numbers) and, where the group has
+// several runs in the job's results, the route numbers of the route's run (each run's reports
+// are its own); any other kind the whole 8-character route. `alias` names the table of
+// KansokuData in the statement.
+std::string rowRouteCondition(dao::Database& db, const std::string& jobId, const SokuhouRun& run,
+                              dao::Params& params, std::string_view alias) {
     params.push_back(vb::Variant(run.route));
     const std::string route = nameAs<KData>(alias, KData::路線番号);
-    if (run.kind == "1") return " AND substr(" + route + ", 3, 4) = substr(?, 3, 4)";
-    return " AND " + route + " = ?";
+    if (run.kind != "1") return " AND " + route + " = ?";
+    std::string sql = " AND substr(" + route + ", 3, 4) = substr(?, 3, 4)";
+    if (const auto span = routeedges::runOfSeveral(db, routeedges::Scope{jobId, run.project, run.kind, true}, run.route)) {
+        sql += " AND " + route + " BETWEEN ? AND ?";
+        params.insert(params.end(), {vb::Variant(span->first), vb::Variant(span->last)});
+    }
+    return sql;
 }
 
 // The condition of the run's own rows of KansokuData: its project, route, report number, data
 // kind and job, bound in that order.
-std::string runRowsCondition(const SokuhouRun& run, const std::string& jobId, dao::Params& params) {
+std::string runRowsCondition(dao::Database& db, const SokuhouRun& run, const std::string& jobId, dao::Params& params) {
     params.push_back(vb::Variant(run.project));
     std::string sql = nameOf<KData>(KData::事業番号) + " = ?";
-    sql += rowRouteCondition(run, params, KData::table);
+    sql += rowRouteCondition(db, jobId, run, params, KData::table);
     sql += " AND " + nameOf<KData>(KData::速報No) + " = ? AND " + nameOf<KData>(KData::DataKubun) + " = ? AND " +
            nameOf<KData>(KData::JobId) + " = ?";
     params.insert(params.end(), {vb::Variant(run.reportNo), vb::Variant(run.kind), vb::Variant(jobId)});
@@ -241,7 +250,7 @@ const schema::Columns<Line>& reportLineColumns() {
 int CreateSokuhouData(dao::Database& db, const std::string& jobId, const SokuhouRun& run) {
     const schema::Columns<KData>& source = reportSourceColumns();
     dao::Params params;
-    const std::string sql = source.selectFrom() + " WHERE " + runRowsCondition(run, jobId, params) + " ORDER BY " +
+    const std::string sql = source.selectFrom() + " WHERE " + runRowsCondition(db, run, jobId, params) + " ORDER BY " +
                             nameOf<KData>(KData::SaveOrder);
     dao::Recordset src = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     KData s;
@@ -406,7 +415,7 @@ void CreateSokuhouHead(dao::Database& db, const std::string& jobId, const std::s
         dao::Params params;
         const std::string date = nameOf<KData>(KData::観測年月日);
         const std::string sql = schema::Columns<KData>{KData::観測年月日}.selectDistinctFrom() + " WHERE " + date +
-                                " IS NOT NULL AND " + runRowsCondition(run, jobId, params) + " ORDER BY " + date;
+                                " IS NOT NULL AND " + runRowsCondition(db, run, jobId, params) + " ORDER BY " + date;
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
         auto japanese = [](const std::string& d) {
             return vb::Left(d, 4) + "年" + vb::Mid(d, 5, 2) + "月" + vb::Right(d, 2) + "日";
@@ -440,6 +449,12 @@ void CreateSokuhouHead(dao::Database& db, const std::string& jobId, const std::s
     if (run.kind == "1") {
         sql += " AND substr(" + h(KHead::路線番号) + ", 3, 4) = substr(?, 3, 4)";
         params.push_back(vb::Variant(run.route));
+        // A group of several runs: the head of the route's own run.
+        if (const auto span =
+                routeedges::runOfSeveral(db, routeedges::Scope{jobId, run.project, run.kind, true}, run.route)) {
+            sql += " AND " + h(KHead::路線番号) + " BETWEEN ? AND ?";
+            params.insert(params.end(), {vb::Variant(span->first), vb::Variant(span->last)});
+        }
     } else {
         sql += " AND (" + h(KHead::路線番号) + " = ? OR (" + h(KHead::路線番号) + " IS NULL AND " +
                h(KHead::路線_分類番号) + " = ?))";
@@ -566,7 +581,7 @@ void CreateHendouData(dao::Database& db, const std::string& jobId, const Sokuhou
     std::string sql = "SELECT " + cols.listAs("s") + ", " + displayNumberOf<KData>() + " FROM " +
                       std::string(KData::table) + " AS s WHERE " + s(KData::JobId) + " = ? AND " + s(KData::事業番号) +
                       " = ?";
-    sql += rowRouteCondition(run, params, "s");
+    sql += rowRouteCondition(db, jobId, run, params, "s");
     sql += " AND " + s(KData::速報No) + " = ? AND " + s(KData::DataKubun) + " = ? ORDER BY " + s(KData::SaveOrder);
     params.insert(params.end(), {vb::Variant(run.reportNo), vb::Variant(run.kind)});
     writeSeries<schema::SokuhoHendouDataRow>(db, db.OpenRecordset(sql, dao::dbOpenSnapshot, params), cols, run,

@@ -266,8 +266,11 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
 
     // The height the report from the route's first benchmark shows there, or goes on from: a
     // short pair's forward benchmark its own estimate, any other benchmark its height (a
-    // benchmark observed twice: the mean).
-    const std::optional<double> h = walk[at].role == routewalk::Role::ShortF ? walk.shown(at) : walk.height(at);
+    // benchmark observed twice: the mean). A known height given for the route's last benchmark
+    // is the benchmark's, a pair's leg included: a report starting there starts at it.
+    const bool givenEnd = walk[at].routeEnd && rows[at].own && *rows[at].own != 0;
+    const std::optional<double> h =
+        walk[at].role == routewalk::Role::ShortF && !givenEnd ? walk.shown(at) : walk.height(at);
     height = h.value_or(0) + startHyoko;
     const PrRuikei ruikei = prRuikeiOf(walk, startDistance);
     distance = ruikei.shown[at].value_or(ruikei.along[at]);

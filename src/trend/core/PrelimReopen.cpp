@@ -40,8 +40,7 @@ void readHead(dao::Database& db, const Job& job, const ReopenKey& k, PrState& st
     dao::Params params{vb::Variant(k.jigyo)};
     std::string sql = years.selectFrom() + rowsql::whereEq<H>({H::事業番号});
     if (k.kind == "1") {
-        sql += " AND substr(" + route + ",3,4) = ?";
-        params.push_back(vb::Variant(k.core));
+        sql += k.routeCondition<H>(params);
     } else {
         sql += " AND (rtrim(" + route + ") = ? COLLATE NOCASE OR (ifnull(rtrim(" + route + "), '') = '' AND " +
                rowsql::eq<H>(H::路線_分類番号) + "))";
@@ -179,6 +178,7 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
     ReopenKey k;
     if (!reopenKey(sel, k)) return false;
     try {
+        k.findRun(db, job.jobId);
         // The route's start mark stays "0" until the start is found at the route's first benchmark.
         PrState s = reopenedState(db, job, k, st);
         PrGrid out = grid;
@@ -299,6 +299,7 @@ Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReo
     ReopenKey k;
     if (!reopenKey(sel, k)) return true;
     try {
+        k.findRun(db, job.jobId);
         // A one-way report never carries the route's starting distance: its start mark stays "0".
         PrState s = reopenedState(db, job, k, st);
         PrGrid out = grid;

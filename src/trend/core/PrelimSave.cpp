@@ -269,6 +269,7 @@ Outcome FcPrintDataSave(dao::Database& db, const Job& job, const PrGrid& grid, c
     if (Outcome o = keyOf(st, k); !o) return o;
     dao::Transaction tx;
     try {
+        k.findRun(db, job.jobId);
         saveHead(db, job, grid, st, k);
     } catch (const std::exception& ex) {
         return fail(ex.what(), "FcPrintHeadDataSave");

@@ -5,10 +5,12 @@
 #include "trend/core/PrelimText.h"
 
 #include "schema/Rows.h"
+#include "shared/ReportRun.h"
 
 #include "vb/Strings.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +18,11 @@
 namespace trend::text {
 
 // The key of a stored report: project, route (padded, trimmed, class character and
-// characters 3 to 6), report number and data kind.
+// characters 3 to 6), report number and data kind; for data kind "1" where the group has
+// several runs, the run's route numbers (`findRun`).
 struct ReportKey {
     std::string jigyo, padded, trimmedRoute, cls, core, sokuhouNo, kind;
+    std::optional<routeedges::Span> run;
 
     // Fills the route's forms from a route as chosen or typed.
     void setRoute(const std::string& route) {
@@ -27,14 +31,24 @@ struct ReportKey {
         cls = vb::Left(padded, 1);
         core = vb::Mid(padded, 3, 4);
     }
-    // The report's route condition: kind "1" every route sharing characters 3 to 6,
-    // otherwise the route itself. Row is the row type of the table the condition reads.
+    // Kind "1": the run of the route's group the route belongs to, where the group has
+    // several runs in the job's results (one-run groups stay keyed by the group alone).
+    void findRun(dao::Database& db, const std::string& jobId) {
+        run.reset();
+        if (kind == "1") run = routeedges::runOfSeveral(db, routeedges::Scope{jobId, jigyo, kind, true}, padded);
+    }
+    // The report's route condition: kind "1" every route sharing characters 3 to 6 (of the
+    // route's run, where its group has several), otherwise the route itself. Row is the row
+    // type of the table the condition reads.
     template <class Row>
     std::string routeCondition(dao::Params& params) const {
         const std::string route = schema::nameOf<Row>(Row::路線番号);
         if (kind == "1") {
             params.push_back(vb::Variant(core));
-            return " AND substr(" + route + ",3,4) = ?";
+            if (!run) return " AND substr(" + route + ",3,4) = ?";
+            params.push_back(vb::Variant(run->first));
+            params.push_back(vb::Variant(run->last));
+            return " AND substr(" + route + ",3,4) = ? AND " + route + " BETWEEN ? AND ?";
         }
         params.push_back(vb::Variant(trimmedRoute));
         return " AND rtrim(" + route + ") = ? COLLATE NOCASE";
