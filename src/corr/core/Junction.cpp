@@ -155,7 +155,12 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
         w.rowAt.resize(own.size());
         std::size_t b = 0;
         for (std::size_t i = 0; i < own.size(); ++i) {
-            for (; b < betweenAt.size() && betweenAt[b] == i; ++b) all.push_back(std::move(between.rows()[b]));
+            for (; b < betweenAt.size() && betweenAt[b] == i; ++b) {
+            const routewalk::Row& r = between.rows()[b];
+            w.givenBetween.resize(all.size() + 1);
+            w.givenBetween[all.size()] = r.own && *r.own != 0 && r.flag != "-2";
+            all.push_back(std::move(between.rows()[b]));
+        }
             w.rowAt[i] = all.size();
             all.push_back(std::move(own[i]));
         }
@@ -187,6 +192,22 @@ std::optional<std::size_t> SetWalk::setRow(std::size_t w) const {
     const auto it = std::lower_bound(rowAt.begin(), rowAt.end(), w);
     if (it == rowAt.end() || *it != w) return std::nullopt;
     return static_cast<std::size_t>(it - rowAt.begin());
+}
+
+std::optional<std::size_t> SetWalk::carriedFrom(std::size_t i) const {
+    std::size_t w = at(i);
+    for (;;) {
+        const routewalk::Route& route = walk.routeOf(w);
+        if (route.junction && walk[w].route > 0) w = walk.routes()[walk[w].route - 1].last;
+        else if (route.startFrom) w = *route.startFrom;
+        else return std::nullopt;
+        if (const std::optional<std::size_t> row = setRow(w)) return row;
+        // A route between: a height given on it up to w starts the heights again.
+        const routewalk::Route& on = walk.routeOf(w);
+        for (std::size_t k = on.first + 1; k <= w; ++k)
+            if (k < givenBetween.size() && givenBetween[k]) return std::nullopt;
+        w = on.first;
+    }
 }
 
 SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& firstRoute,

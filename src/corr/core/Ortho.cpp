@@ -283,12 +283,14 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
             // in the set (its end, or a benchmark it passed) goes on from the corrected height
             // the set gives it there: the walk's, whatever another route's saved set ends on at
             // the same benchmark.
-            // (Routes of other groups between the two route numbers: a junction on their end.)
-            const std::optional<std::size_t> from = route.startFrom ? walk.setRow(*route.startFrom) : std::nullopt;
-            const bool fromTheSet = i > 0 && routeNumbers[i] != routeNumbers[i - 1] &&
-                                    ((route.junction && walk.at(i) == walk.at(i - 1) + 1) || (from && *from < i));
-            if (fromTheSet) {
-                offset = route.junction ? offsets[i - 1] : offsets[*from];
+            // Through routes of other groups between the two route numbers, the saved set of the
+            // route before comes first (its own corrections), else the set's height carried on.
+            const std::optional<std::size_t> from = i > 0 ? walk.carriedFrom(i) : std::nullopt;
+            const bool fromTheSet = i > 0 && routeNumbers[i] != routeNumbers[i - 1] && from && *from < i;
+            const bool direct = fromTheSet && (route.junction ? walk.at(i) == walk.at(i - 1) + 1
+                                                              : route.startFrom && walk.setRow(*route.startFrom));
+            if (direct) {
+                offset = offsets[*from];
             } else {
                 // A start height the office typed holds: the walk starts there, from no other
                 // route, and it is not where the previous route's results end (the height the
@@ -300,7 +302,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                            !route.startFrom && !carriedStarts.carriedFromPrevious(walkRows[i].bench, *walkRows[i].own)) {
                     carried.reset();
                 }
-                offset = carried ? *carried - walk.height(i).value_or(0) : 0;
+                offset = carried ? *carried - walk.height(i).value_or(0) : fromTheSet ? offsets[*from] : 0;
             }
         }
         // A split pair's second leg carries the pair's height from the route before (a given

@@ -147,6 +147,12 @@ struct SetWalk {
     std::size_t at(std::size_t i) const { return rowAt.empty() ? offset + i : rowAt[i]; }
     // The set row at walk row w, none for a row of a route outside the set.
     std::optional<std::size_t> setRow(std::size_t w) const;
+    // The set row whose height the route of set row i (its start) goes on from: the end of the
+    // route before (a junction) or the earlier benchmark it starts on, followed back through the
+    // routes of other groups between the set's runs; none where a height of its own, or one
+    // given on the way, starts it.
+    std::optional<std::size_t> carriedFrom(std::size_t i) const;
+    std::vector<bool> givenBetween;  // walk rows of the routes between with a given height of their own
     SetEdges edges;  // the records around the set, for the screens' later walks of its grid
     // The set's first benchmark starts from a height the office typed for it: a start on an
     // earlier route's benchmark whose stored height is not where that route stands (the
