@@ -166,6 +166,32 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
         }
         all.insert(all.end(), after.rows().begin(), after.rows().end());
         w.walk = routewalk::Walk(all, opt);
+        // A later run starting on a benchmark of the group's earlier runs, with no height typed
+        // for it, goes on from the group's own height there, whatever a route between gives it.
+        bool again = false;
+        for (std::size_t k = 1; k < rows.runs().size(); ++k) {
+            const std::size_t i = rows.runs()[k];
+            const routewalk::Route& route = w.walk.routeOf(w.rowAt[i]);
+            if (route.junction || !route.startFrom || w.setRow(*route.startFrom)) continue;
+            const std::string& bm = all[w.rowAt[i]].bench;
+            const std::string twin = !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();
+            std::optional<std::size_t> j;
+            for (std::size_t q = i; q-- > 0 && !j;)
+                if (all[w.rowAt[q]].bench == bm) j = q;
+            for (std::size_t q = i; !twin.empty() && q-- > 0 && !j;)
+                if (all[w.rowAt[q]].bench == twin) j = q;
+            if (!j) continue;
+            const routewalk::Point& p = w.walk[w.rowAt[*j]];
+            const std::optional<double> h = p.routeEnd ? w.walk.routes()[p.route].end : p.height;
+            if (!h) continue;
+            w.ownFrom.resize(own.size(), SetWalk::kNone);
+            w.ownFrom[i] = *j;
+            if (!route.start || !sameHeight(*route.start, *h)) {
+                all[w.rowAt[i]].own = *h;
+                again = true;
+            }
+        }
+        if (again) w.walk = routewalk::Walk(all, opt);
         for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
         return w;
     }
@@ -195,6 +221,7 @@ std::optional<std::size_t> SetWalk::setRow(std::size_t w) const {
 }
 
 std::optional<std::size_t> SetWalk::carriedFrom(std::size_t i) const {
+    if (i < ownFrom.size() && ownFrom[i] != kNone) return ownFrom[i];
     std::size_t w = at(i);
     for (;;) {
         const routewalk::Route& route = walk.routeOf(w);
@@ -208,6 +235,14 @@ std::optional<std::size_t> SetWalk::carriedFrom(std::size_t i) const {
             if (k < givenBetween.size() && givenBetween[k]) return std::nullopt;
         w = on.first;
     }
+}
+
+bool SetWalk::carriedWithin(std::size_t i) const {
+    if (i < ownFrom.size() && ownFrom[i] != kNone) return true;
+    const std::size_t w = at(i);
+    const routewalk::Route& route = walk.routeOf(w);
+    if (route.junction) return w > 0 && setRow(w - 1).has_value();
+    return route.startFrom && setRow(*route.startFrom).has_value();
 }
 
 SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& firstRoute,

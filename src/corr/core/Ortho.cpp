@@ -287,8 +287,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
             // route before comes first (its own corrections), else the set's height carried on.
             const std::optional<std::size_t> from = i > 0 ? walk.carriedFrom(i) : std::nullopt;
             const bool fromTheSet = i > 0 && routeNumbers[i] != routeNumbers[i - 1] && from && *from < i;
-            const bool direct = fromTheSet && (route.junction ? walk.at(i) == walk.at(i - 1) + 1
-                                                              : route.startFrom && walk.setRow(*route.startFrom));
+            const bool direct = fromTheSet && walk.carriedWithin(i);
             if (direct) {
                 offset = offsets[*from];
             } else {

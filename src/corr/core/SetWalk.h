@@ -152,7 +152,11 @@ struct SetWalk {
     // routes of other groups between the set's runs; none where a height of its own, or one
     // given on the way, starts it.
     std::optional<std::size_t> carriedFrom(std::size_t i) const;
+    // Whether that row is the set's own without a route between on the way.
+    bool carriedWithin(std::size_t i) const;
     std::vector<bool> givenBetween;  // walk rows of the routes between with a given height of their own
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> ownFrom;  // a later run's start going on from the group's own row (kNone: not)
     SetEdges edges;  // the records around the set, for the screens' later walks of its grid
     // The set's first benchmark starts from a height the office typed for it: a start on an
     // earlier route's benchmark whose stored height is not where that route stands (the
