@@ -156,11 +156,11 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
         std::size_t b = 0;
         for (std::size_t i = 0; i < own.size(); ++i) {
             for (; b < betweenAt.size() && betweenAt[b] == i; ++b) {
-            const routewalk::Row& r = between.rows()[b];
-            w.givenBetween.resize(all.size() + 1);
-            w.givenBetween[all.size()] = r.own && *r.own != 0 && r.flag != "-2";
-            all.push_back(std::move(between.rows()[b]));
-        }
+                const routewalk::Row& r = between.rows()[b];
+                w.givenBetween.resize(all.size() + 1);
+                w.givenBetween[all.size()] = r.own && *r.own != 0 && r.flag != "-2";
+                all.push_back(std::move(between.rows()[b]));
+            }
             w.rowAt[i] = all.size();
             all.push_back(std::move(own[i]));
         }
