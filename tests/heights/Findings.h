@@ -581,9 +581,12 @@ public:
         for (const Reading& rd : all) {
             if (rd.reader != reader || rd.lines.empty()) continue;
             const RouteModel* rm = Pipeline::routeOf(M_, rd.route);
-            // (The closure's end line shows where the levelling reaches a given end.)
+            // (The closure's end line shows where the levelling reaches a given end: one typed
+            // on the route before's end, or on the first leg of a pair it ends on.)
+            const RouteModel* bm = before ? Pipeline::routeOf(M_, before->route) : nullptr;
             const bool givenEnd = before && reader == "single-route closure load" &&
-                                  typedAt(L_, before->route, before->lines.empty() ? "" : before->lines.back().bench);
+                                  (typedAt(L_, before->route, before->lines.empty() ? "" : before->lines.back().bench) ||
+                                   (bm && bm->end != bm->endShown));
             if (before && rm && rm->junction && !before->lines.empty() && !givenEnd &&
                 before->lines.back().bench == rd.lines.front().bench &&
                 before->lines.back().height != rd.lines.front().height)

@@ -1090,3 +1090,65 @@ TEST_F(InterleavedGroup, EachRunKeepsItsOwnSavedReports) {
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// Routes going on from another where a height is known or a group of two round trips is saved
+// in runs apart, each with its heights by hand.
+std::vector<Named> startCases() {
+    std::vector<Named> out;
+    {
+        // Group 0001 in two runs, 00000201 between them: 00000101 A→B→C (A typed 11.0000, +0.1000
+        // each: C 11.2000), 00000201 X→Y (X typed 20.0000: Y 20.3000), 01000101 from C typed
+        // 11.2003, the office's known height 0.3 mm off the levelled one: D 11.3503, E 11.4203.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}, {"01000101", "C", 112003}};
+        out.push_back({"two_round_trips_later_run_typed_start_another_group_between", L,
+                       {{"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"00000201", {{"Y", 203000}}},
+                        {"01000101", {{"C", 112003}, {"D", 113503}, {"E", 114203}}}},
+                       "the correction loads start 01000101 at 00000101's end 11.2000 over the typed 11.2003"});
+    }
+    {
+        // The same group, the route between going on from C (11.2000 +0.3000: Y 11.5000) and
+        // 01000101 from its end Y (a junction on the route before it in route order): D 11.6500,
+        // E 11.7200.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("C", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("Y", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}}};
+        L.typed = {{"00000101", "A", 110000}};
+        out.push_back({"two_round_trips_later_run_from_the_end_of_another_group_between", L,
+                       {{"00000201", {{"C", 112000}, {"Y", 115000}}},
+                        {"01000101", {{"Y", 115000}, {"D", 116500}, {"E", 117200}}}},
+                       "the correction loads start 01000101 from its own stored start, not the route before"});
+    }
+    {
+        // A long pair split over routes 1 and 2 with a height given where route 1 ends on it:
+        // A 10.0000, XF 10.1000, X 10.1500 from XF and 10.1506 from XB (at XF's height): the mean
+        // 10.1503; X known 10.1510. Route 3 going on from route 2's end starts at the known
+        // height: Y 10.3510. The closure's end line of route 2 shows where the levelling reaches
+        // X (10.1503), and route 3's first line the known height.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "XF", Role::LongIn, 1000), both("XF", "X", Role::LongF, 500)}},
+                    {"00000201", {both("XB", "X", Role::LongB, 506)}},
+                    {"00000301", {both("X", "Y", Role::Plain, 2000)}}};
+        L.typed = {{"00000101", "A", 100000}, {"00000101", "X", 101510}};
+        out.push_back({"long_split_pair_given_then_a_junction_on_the_second_route", L,
+                       {{"00000101", {{"XF", 101000}, {"X", 101503}}},
+                        {"00000201", {{"X", 101503}}},
+                        {"00000301", {{"X", 101510}, {"Y", 103510}}}},
+                       "the closure's junction after a given pair end read as a change of height"});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, NamedLayouts, ::testing::ValuesIn(startCases()),
+                         [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights

@@ -9,6 +9,7 @@
 #include "vb/Blanks.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -80,10 +81,51 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     const std::string lastRoute = rows.lastRoute();
     // The routes before the set and the first two records of the route after it, read together.
     SetRows before(key.code), after(key.code);
+    // A set of data kind "1" over several route numbers: the routes of other groups between
+    // them, each row with the set row it goes before (a later run of the group starts where
+    // the routes before it in route-number order leave its first benchmark, as the levelling
+    // laid them out).
+    SetRows between(key.code);
+    std::vector<std::size_t> betweenAt;
+    const bool runs = rows.kind1() && rows.runs().size() > 1 && !firstRoute.empty() && !own.front().bench.empty();
     std::optional<std::string> lo, hi;
-    if (!firstRoute.empty() && !own.front().bench.empty()) lo = firstRoute;
+    if (!firstRoute.empty() && !own.front().bench.empty()) lo = runs ? lastRoute : firstRoute;
     if (!vb::Trim(lastRoute).empty()) hi = lastRoute;
-    if (lo || hi) readAround(db, key, lo, hi, before, after);
+    if (runs) {
+        const std::string group = SetRows::groupOf(firstRoute);
+        std::size_t seen = 0;  // the set's own records read so far
+        std::vector<routeedges::Record> next;
+        routeedges::readAround(
+            db, routeedges::Scope{key.job, key.project, key.code}, lo, hi,
+            [&](const routeedges::RecordView& r) {
+                SetRows* to = &before;
+                if (SetRows::groupOf(r.route) == group) {
+                    ++seen;
+                    return;
+                }
+                if (seen > 0) {
+                    to = &between;
+                    betweenAt.push_back(seen);
+                }
+                to->add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date),
+                        vb::trimmedView(r.chusu), vb::trimmedView(r.distance), vb::trimmedView(r.height),
+                        vb::trimmedView(r.flag));
+            },
+            next);
+        for (const routeedges::Record& r : next)
+            after.add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date),
+                      vb::trimmedView(r.chusu), vb::trimmedView(r.distance), vb::trimmedView(r.height),
+                      vb::trimmedView(r.flag));
+        if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route)
+            after.rows().pop_back();
+        // (Records the set's own read did not give in the same order: no routes between.)
+        if (seen != rows.runs().back()) {
+            between.rows().clear();
+            betweenAt.clear();
+        }
+    } else if (lo || hi) {
+        readAround(db, key, lo, hi, before, after);
+    }
     // A height typed for it (one that is not where the route before or an earlier route stands)
     // is the office's known height and holds; a stored carried one is that route's height.
     // A stored height is told from a carried one by the levelling's own walk (no restarts at
@@ -106,6 +148,53 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // so that a pair whose legs are in two routes is one pair on either side.
     w.edges = edgesOf(before, after);
     w.offset = before.rows().size();
+    w.count = own.size();
+    if (!between.rows().empty()) {
+        std::vector<routewalk::Row> all = std::move(before.rows());
+        all.reserve(all.size() + own.size() + between.rows().size() + after.rows().size());
+        w.rowAt.resize(own.size());
+        std::size_t b = 0;
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            for (; b < betweenAt.size() && betweenAt[b] == i; ++b) {
+                const routewalk::Row& r = between.rows()[b];
+                w.givenBetween.resize(all.size() + 1);
+                w.givenBetween[all.size()] = r.own && *r.own != 0 && r.flag != "-2";
+                all.push_back(std::move(between.rows()[b]));
+            }
+            w.rowAt[i] = all.size();
+            all.push_back(std::move(own[i]));
+        }
+        all.insert(all.end(), after.rows().begin(), after.rows().end());
+        w.walk = routewalk::Walk(all, opt);
+        // A later run starting on a benchmark of the group's earlier runs, with no height typed
+        // for it, goes on from the group's own height there, whatever a route between gives it.
+        bool again = false;
+        for (std::size_t k = 1; k < rows.runs().size(); ++k) {
+            const std::size_t i = rows.runs()[k];
+            const routewalk::Route& route = w.walk.routeOf(w.rowAt[i]);
+            if (route.junction || !route.startFrom || w.setRow(*route.startFrom)) continue;
+            const std::string& bm = all[w.rowAt[i]].bench;
+            const std::string twin = !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();
+            std::optional<std::size_t> j;
+            for (std::size_t q = i; q-- > 0 && !j;)
+                if (all[w.rowAt[q]].bench == bm) j = q;
+            for (std::size_t q = i; !twin.empty() && q-- > 0 && !j;)
+                if (all[w.rowAt[q]].bench == twin) j = q;
+            if (!j) continue;
+            const routewalk::Point& p = w.walk[w.rowAt[*j]];
+            const std::optional<double> h = p.routeEnd ? w.walk.routes()[p.route].end : p.height;
+            if (!h) continue;
+            w.ownFrom.resize(own.size(), SetWalk::kNone);
+            w.ownFrom[i] = *j;
+            if (!route.start || !sameHeight(*route.start, *h)) {
+                all[w.rowAt[i]].own = *h;
+                again = true;
+            }
+        }
+        if (again) w.walk = routewalk::Walk(all, opt);
+        for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
+        return w;
+    }
     if (before.rows().empty() && after.rows().empty()) {
         w.walk = routewalk::Walk(own, opt);
         return w;
@@ -119,6 +208,41 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
               all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
     return w;
+}
+
+std::optional<std::size_t> SetWalk::setRow(std::size_t w) const {
+    if (rowAt.empty()) {
+        if (w < offset || w >= offset + count) return std::nullopt;
+        return w - offset;
+    }
+    const auto it = std::lower_bound(rowAt.begin(), rowAt.end(), w);
+    if (it == rowAt.end() || *it != w) return std::nullopt;
+    return static_cast<std::size_t>(it - rowAt.begin());
+}
+
+std::optional<std::size_t> SetWalk::carriedFrom(std::size_t i) const {
+    if (i < ownFrom.size() && ownFrom[i] != kNone) return ownFrom[i];
+    std::size_t w = at(i);
+    for (;;) {
+        const routewalk::Route& route = walk.routeOf(w);
+        if (route.junction && walk[w].route > 0) w = walk.routes()[walk[w].route - 1].last;
+        else if (route.startFrom) w = *route.startFrom;
+        else return std::nullopt;
+        if (const std::optional<std::size_t> row = setRow(w)) return row;
+        // A route between: a height given on it up to w starts the heights again.
+        const routewalk::Route& on = walk.routeOf(w);
+        for (std::size_t k = on.first + 1; k <= w; ++k)
+            if (k < givenBetween.size() && givenBetween[k]) return std::nullopt;
+        w = on.first;
+    }
+}
+
+bool SetWalk::carriedWithin(std::size_t i) const {
+    if (i < ownFrom.size() && ownFrom[i] != kNone) return true;
+    const std::size_t w = at(i);
+    const routewalk::Route& route = walk.routeOf(w);
+    if (route.junction) return w > 0 && setRow(w - 1).has_value();
+    return route.startFrom && setRow(*route.startFrom).has_value();
 }
 
 SetEdges edgesAround(dao::Database& db, const SetKey& key, const std::string& firstRoute,

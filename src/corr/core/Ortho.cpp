@@ -181,7 +181,7 @@ std::vector<std::string> chainMarks(const SetWalk& walk, const std::vector<route
                 seen.count(bm) || (!bm.empty() && bm.back() == 'B' && seen.count(bm.substr(0, bm.size() - 1) + "F"));
             out[i].assign(1, again ? 'A' : 'S');
         }
-        const routewalk::Point& p = walk.walk[walk.offset + i];
+        const routewalk::Point& p = walk.walk[walk.at(i)];
         // (A route end with a given height stands at it: a start of the heights.)
         if (p.role == routewalk::Role::LongX2 && !p.meanLine && rows[i].flag != "-2" &&
             !(restarts[i] && rows[i].flag == "-1"))
@@ -261,7 +261,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // is, whatever height the record carries for the pair. (Ending the route, it shows the
     // pair's one height instead.)
     const auto splitSecondLeg = [&](std::size_t i) {
-        const std::size_t at = walk.offset + i;
+        const std::size_t at = walk.at(i);
         const routewalk::Point& p = walk.walk[at];
         if (p.route == 0 || p.routeStart || p.routeEnd || at != walk.walk.routes()[p.route].first + 1) return false;
         return p.role == routewalk::Role::ShortB || p.role == routewalk::Role::LongX2;
@@ -269,7 +269,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // The same where the route before ends on a height given for the pair's benchmark: the
     // route goes on from the given height, which no correction changes.
     const auto fromGivenEnd = [&](std::size_t i) {
-        const std::size_t at = walk.offset + i;
+        const std::size_t at = walk.at(i);
         const routewalk::Point& p = walk.walk[at];
         if (p.route == 0 || p.routeStart || at != walk.walk.routes()[p.route].first + 1) return false;
         const routewalk::Point& end = walk.walk[walk.walk.routes()[p.route - 1].last];
@@ -278,17 +278,18 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         if (sectionStart) {
-            const routewalk::Route& route = walk.walk.routeOf(walk.offset + i);
+            const routewalk::Route& route = walk.walk.routeOf(walk.at(i));
             // The next route number of a set of data kind "1" going on from the route before it
             // in the set (its end, or a benchmark it passed) goes on from the corrected height
             // the set gives it there: the walk's, whatever another route's saved set ends on at
             // the same benchmark.
-            const bool fromTheSet =
-                i > 0 && routeNumbers[i] != routeNumbers[i - 1] &&
-                (route.junction ||
-                 (route.startFrom && *route.startFrom >= walk.offset && *route.startFrom < walk.offset + i));
-            if (fromTheSet) {
-                offset = route.junction ? offsets[i - 1] : offsets[*route.startFrom - walk.offset];
+            // Through routes of other groups between the two route numbers, the saved set of the
+            // route before comes first (its own corrections), else the set's height carried on.
+            const std::optional<std::size_t> from = i > 0 ? walk.carriedFrom(i) : std::nullopt;
+            const bool fromTheSet = i > 0 && routeNumbers[i] != routeNumbers[i - 1] && from && *from < i;
+            const bool direct = fromTheSet && walk.carriedWithin(i);
+            if (direct) {
+                offset = offsets[*from];
             } else {
                 // A start height the office typed holds: the walk starts there, from no other
                 // route, and it is not where the previous route's results end (the height the
@@ -300,7 +301,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                            !route.startFrom && !carriedStarts.carriedFromPrevious(walkRows[i].bench, *walkRows[i].own)) {
                     carried.reset();
                 }
-                offset = carried ? *carried - walk.height(i).value_or(0) : 0;
+                offset = carried ? *carried - walk.height(i).value_or(0) : fromTheSet ? offsets[*from] : 0;
             }
         }
         // A split pair's second leg carries the pair's height from the route before (a given

@@ -52,6 +52,7 @@ public:
     void add(std::string_view route, std::string_view bench, std::string_view date, std::string_view mean,
              std::string_view distance, std::string_view given, std::string_view flag) {
         if (rows_.empty()) first_ = route;
+        if (kind1_ && (rows_.empty() || route != last_)) runs_.push_back(rows_.size());
         last_ = route;
         const std::string_view group = kind1_ ? kind1Group(route) : route;
         if (group != route_ || key_.empty()) {
@@ -81,9 +82,18 @@ public:
     const std::string& firstRoute() const { return first_; }
     const std::string& lastRoute() const { return last_; }
     void reserve(std::size_t n) { rows_.reserve(n); }
+    bool kind1() const { return kind1_; }
+    // Data kind "1": the first row of each route number, in the order added.
+    const std::vector<std::size_t>& runs() const { return runs_; }
+    // Characters 3 to 6 of a route number, upper-cased (the set's condition compares them so).
+    static std::string groupOf(std::string_view route) {
+        std::string g(route.size() > 2 ? route.substr(2, 4) : std::string_view());
+        for (char& c : g)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return g;
+    }
 
 private:
-    // Characters 3 to 6 of a route number, upper-cased (the set's condition compares them so).
     std::string kind1Group(std::string_view route) {
         group_.assign(route.size() > 2 ? route.substr(2, 4) : std::string_view());
         for (char& c : group_)
@@ -94,6 +104,7 @@ private:
     std::string route_, key_;  // the route (group) of the last record and its key in the walk
     std::string group_;
     std::string first_, last_;
+    std::vector<std::size_t> runs_;
     int ends_ = 0;
     bool kind1_ = false;
 };
@@ -125,10 +136,27 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
 // records of the routes before the set's first route before them and the first two records of
 // the route after its last after them, so that a pair whose legs are in two routes is averaged
 // in either route's set; the set's first row starts where junctionStart gives it. Row i of the
-// set is row offset + i of the walk.
+// set is row at(i) of the walk: offset + i, except for a set of data kind "1" whose route numbers
+// have routes of other groups between them, which the walk takes in route-number order between
+// the set's runs (a later run starts where those routes leave its first benchmark).
 struct SetWalk {
     routewalk::Walk walk;
     std::size_t offset = 0;
+    std::size_t count = 0;           // the set's rows
+    std::vector<std::size_t> rowAt;  // each set row's walk row, where rows of other routes are between
+    std::size_t at(std::size_t i) const { return rowAt.empty() ? offset + i : rowAt[i]; }
+    // The set row at walk row w, none for a row of a route outside the set.
+    std::optional<std::size_t> setRow(std::size_t w) const;
+    // The set row whose height the route of set row i (its start) goes on from: the end of the
+    // route before (a junction) or the earlier benchmark it starts on, followed back through the
+    // routes of other groups between the set's runs; none where a height of its own, or one
+    // given on the way, starts it.
+    std::optional<std::size_t> carriedFrom(std::size_t i) const;
+    // Whether that row is the set's own without a route between on the way.
+    bool carriedWithin(std::size_t i) const;
+    std::vector<bool> givenBetween;  // walk rows of the routes between with a given height of their own
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> ownFrom;  // a later run's start going on from the group's own row (kNone: not)
     SetEdges edges;  // the records around the set, for the screens' later walks of its grid
     // The set's first benchmark starts from a height the office typed for it: a start on an
     // earlier route's benchmark whose stored height is not where that route stands (the
@@ -136,7 +164,7 @@ struct SetWalk {
     // before does not replace it.
     bool typedStart = false;
     std::optional<double> lineHeight(std::size_t i) const;
-    std::optional<double> height(std::size_t i) const { return walk.height(offset + i); }
+    std::optional<double> height(std::size_t i) const { return walk.height(at(i)); }
 };
 SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt);
 
@@ -172,6 +200,6 @@ inline std::optional<double> lineHeight(const routewalk::Walk& walk, std::size_t
     return walk[i].routeEnd ? walk.height(i) : walk.shown(i);
 }
 
-inline std::optional<double> SetWalk::lineHeight(std::size_t i) const { return corr::core::lineHeight(walk, offset + i); }
+inline std::optional<double> SetWalk::lineHeight(std::size_t i) const { return corr::core::lineHeight(walk, at(i)); }
 
 }  // namespace corr::core

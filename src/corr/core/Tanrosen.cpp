@@ -175,7 +175,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     for (std::size_t i = 0; i < benchLines.size(); ++i) {
         // A route end known by a given height shows where the levelling reaches it: the
         // closure reads its misclosure against the known height.
-        const routewalk::Point& p = walk.walk[walk.offset + i];
+        const routewalk::Point& p = walk.walk[walk.at(i)];
         const double h = (p.routeEnd && p.reached ? p.reached : walk.lineHeight(i)).value_or(0);
         g.set(benchLines[i], HEIGHT, f.fmtHeight(i < shifted ? routewalk::sum4(h, offset) : h));
     }
