@@ -474,6 +474,8 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     };
     std::vector<Line> lines;
     std::vector<routewalk::Row> rows;
+    lines.reserve(static_cast<std::size_t>(last - s) / 2 + 2);
+    rows.reserve(static_cast<std::size_t>(last - s) / 2 + 6);
     // A pair whose first leg ends the route before the set and whose second leg opens it (P, xF
     // | P, xB or xF, X | xB, X) is one pair: the walk takes in the route before's last two
     // records, its first standing where the section starts (the pair's common start).
@@ -538,7 +540,7 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         if (flag != "-2" && flag != "-1") {
             // An interval without a mean was not observed: it takes no difference and stays
             // blank, whatever was typed into it.
-            const bool observedRow = r + 1 <= last && !vb::Trim(g.at(r + 1, HEIGHT)).empty();
+            const bool observedRow = r + 1 <= last && !vb::trimmedView(g.at(r + 1, HEIGHT)).empty();
             if (observedRow) {
                 const double D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
                 g.set(r + 1, RESULT, f.fmtHeight(D));
@@ -576,7 +578,7 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             row.bench = std::string(vb::trimmedView(g.at(r, BM)));
             row.flag = std::string(vb::trimmedView(g.at(r, FLAG)));
             if (row.flag != "-2" && row.flag != "-1" && r + 1 <= last && g.at(r + 1, BM).empty() &&
-                !vb::Trim(g.at(r + 1, HEIGHT)).empty()) {
+                !vb::trimmedView(g.at(r + 1, HEIGHT)).empty()) {
                 row.dated = true;
                 row.diff = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
             }
@@ -593,8 +595,9 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;
-        g.set(r, RESULT, f.fmtHeight(lineHeight(walk, before + i).value_or(0)));
-        g.set(r, WRITTEN, g.at(r, RESULT));
+        std::string text = f.fmtHeight(lineHeight(walk, before + i).value_or(0));
+        g.set(r, WRITTEN, text);
+        g.set(r, RESULT, std::move(text));
     }
 }
 

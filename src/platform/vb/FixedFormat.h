@@ -75,8 +75,8 @@ inline void fifteenDigits(double x, std::uint64_t& digits, int& exponent) {
 }
 
 // formatFixed made in one small buffer, for values from 1e-6 to below 1e15 with up to 8
-// decimals (every cell of the grids and tables); formatFixed takes the others itself.
-inline std::string formatFixedShort(double value, int decimals) {
+// decimals, from the value's 15 significant digits.
+inline std::string formatFixedExact(double value, int decimals) {
     const double x = std::fabs(value);
     if (x == 0) {
         std::string out = "0";
@@ -119,6 +119,36 @@ inline std::string formatFixedShort(double value, int decimals) {
     out.append(d + first, static_cast<std::size_t>(point - first));
     if (decimals > 0) out.append(1, '.').append(d + point, static_cast<std::size_t>(decimals));
     return out;
+}
+
+// The same text, for values whose last kept decimal is plain in the double itself: below 10^9
+// units of the last decimal, the value times 10^decimals is the exact product within 1.2e-7,
+// and 15 significant digits move it by 5e-6 at most, so where it lies more than 1e-5 off a half
+// its rounding half away from zero is the one Format makes; nearer a half the exact digits
+// decide. (Every cell of the grids and tables: one multiplication instead of the digits.)
+inline std::string formatFixedShort(double value, int decimals) {
+    static constexpr double tens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr std::uint64_t wholeTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const double scaled = std::fabs(value) * tens[decimals];
+    if (!(scaled < 1e9)) return formatFixedExact(value, decimals);
+    const double below = std::floor(scaled);
+    const double rest = scaled - below;
+    if (std::fabs(rest - 0.5) <= 1e-5) return formatFixedExact(value, decimals);
+    const std::uint64_t units = static_cast<std::uint64_t>(below) + (rest > 0.5 ? 1 : 0);
+    char buf[32];
+    char* p = buf;
+    if (value < 0) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, units / wholeTens[decimals]).ptr;
+    if (decimals > 0) {
+        *p++ = '.';
+        std::uint64_t fraction = units % wholeTens[decimals];
+        for (int k = decimals - 1; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += decimals;
+    }
+    return std::string(buf, static_cast<std::size_t>(p - buf));
 }
 
 }  // namespace detail

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <random>
 #include <limits>
 #include <string>
 #include <utility>
@@ -262,4 +264,28 @@ TEST(VbFixedFormat, WritesFormatsTextsAndReadsBackAsVal) {
     EXPECT_FALSE(vb::plainDecimal("1" + std::string(400, '0'), d));  // out of range: Val decides
     EXPECT_TRUE(vb::plainDecimal("-0.000", d));
     EXPECT_TRUE(std::signbit(d));
+}
+
+// The fixed-decimal writer's quick path (one multiplication) against the 15 digits worked out
+// exactly, on values as the grids hold them (sums of 4-decimal figures), values at and beside
+// halves of the last decimal, and values over the whole short range: the same text each time.
+TEST(VbFixedFormat, QuickPathGivesTheExactDigitsText) {
+    std::mt19937_64 rng(20261217);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = std::floor(unit(rng) * 4e6) / 1e4, b = std::floor(unit(rng) * 4e4) / 1e4;
+        values.insert(values.end(), {a + b, a - b, (a + b) / 2, a * 0.1, b / 3});
+        const int d = static_cast<int>(unit(rng) * 9);
+        const double half = (std::floor(unit(rng) * 1e6) + 0.5) / std::pow(10.0, d);
+        values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half,
+                                     half * (1 + 1e-12), half * (1 - 1e-12)});
+        values.push_back(std::pow(10.0, unit(rng) * 21 - 6) * (unit(rng) < 0.5 ? -1 : 1));
+    }
+    for (const double x : values) {
+        if (!(std::fabs(x) >= 1e-6 && std::fabs(x) < 1e15)) continue;
+        for (int decimals = 0; decimals <= 8; ++decimals)
+            ASSERT_EQ(vb::detail::formatFixedShort(x, decimals), vb::detail::formatFixedExact(x, decimals))
+                << std::setprecision(17) << x << " with " << decimals << " decimals";
+    }
 }
