@@ -1152,3 +1152,89 @@ INSTANTIATE_TEST_SUITE_P(Starts, NamedLayouts, ::testing::ValuesIn(startCases())
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// Group 0001 of two round trips in two runs, 00000201 of group 0002 between them: 00000101 A→B→C
+// (A typed 11.0000, +0.1000 each: B 11.1000, C 11.2000), 00000201 X→Y, then the run 01000101
+// C→D→E (+0.1500, +0.0700: D 11.3500, E 11.4200) and 01000102 B→F→G (+0.0500, +0.0200). After
+// the section end at E, 01000102 goes on from B, which the run has not met: B stands where
+// 00000101 puts it, 11.1000 (not at E's 11.4200), F 11.1500, G 11.1700; from the run's first
+// benchmark, from 01000102's first, from a benchmark inside it, saved and opened again, and
+// printed. A start height the office typed on B (11.1006) holds: F 11.1506, G 11.1706.
+class LaterNumberOfARun : public ShmJobTest {
+protected:
+    struct Report {
+        long from;
+        std::string lines;
+    };
+    // Levels the layout (B typed `typedB` on 01000102, 0.1 mm; 0: none) and checks each report of
+    // 01000102's run from `from` to its end, and the print of the last one saved.
+    void check(long typedB, const std::vector<Report>& reports);
+};
+
+void LaterNumberOfARun::check(long typedB, const std::vector<Report>& reports) {
+    const auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int row = 1; row < grid.Rows(); row += 2)
+            if (!grid.cell(row, trend::pcBench).empty())
+                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+        return lines;
+    };
+    {
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}},
+                    {"01000102", {both("B", "F", Role::Plain, 500), both("F", "G", Role::Plain, 200)}}};
+        L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+        if (typedB != 0) L.typed.push_back({"01000102", "B", typedB});
+        Pipeline p(job, *pf);
+        Gathered g;
+        ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+        dao::Database db = p.open();
+        for (const bool reopened : {false, true})
+            for (const Report& r : reports)
+                EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, "01000102", r.from, 6, reopened, linesOf),
+                          r.lines)
+                    << "from " << r.from << (reopened ? ", saved and opened again" : "");
+        db.Close();
+        // The print of the last report saved (from 01000102's first inside benchmark) draws what
+        // the save stored, read from another connection.
+        {
+            dao::Database pdb = p.open();
+            const reports::core::SokuhouChain ch =
+                reports::core::fnc_CreateSokuhouTables(pdb, "A", "測量株式会社", kProject, "01000102", "1", "1");
+            ASSERT_TRUE(ch.ok) << ch.failedStep << ": " << ch.message;
+            pdb.Close();
+        }
+        dao::Database rdb = p.open();
+        dao::Recordset rs = rdb.OpenRecordset(
+            "SELECT Col100, Col107 FROM SokuhoData WHERE Col100 IS NOT NULL AND trim(Col100) <> '' ORDER BY rowid",
+            dao::dbOpenSnapshot);
+        std::string printed;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            printed += (printed.empty() ? "" : " ") + vb::Trim(vb::CStr(rs.Fields(0).Value())) + "=" +
+                       vb::Trim(vb::CStr(rs.Fields(1).Value()));
+        rs.Close();
+        rdb.Close();
+        EXPECT_EQ(printed, reports.back().lines) << "printed";
+    }
+}
+
+TEST_F(LaterNumberOfARun, GoesOnFromTheHeightAnEarlierRouteGivesItsBenchmark) {
+    check(0, {{1, "C=11.2000 D=11.3500 E=11.4200 B=11.1000 F=11.1500 G=11.1700"},
+              {3, "E=11.4200 B=11.1000 F=11.1500 G=11.1700"},
+              {4, "B=11.1000 F=11.1500 G=11.1700"},
+              {5, "F=11.1500 G=11.1700"}});
+}
+
+TEST_F(LaterNumberOfARun, KeepsAStartHeightTheOfficeTyped) {
+    check(111006, {{1, "C=11.2000 D=11.3500 E=11.4200 B=11.1006 F=11.1506 G=11.1706"},
+                   {4, "B=11.1006 F=11.1506 G=11.1706"},
+                   {5, "F=11.1506 G=11.1706"}});
+}
+
+}  // namespace
+}  // namespace heights

@@ -42,10 +42,6 @@ inline const std::vector<PendingFinding>& pendingFindings() {
                            "the group's end) after another group starts, in the stored orthometric set, from that "
                            "benchmark's uncorrected height: the correction typed before it does not reach it",
                            "route start on an earlier route's benchmark"});
-        all.push_back({"preliminary report", "", "1 interleaved, going on from an earlier benchmark",
-                       "the preliminary report of a route number of two round trips going on from an earlier "
-                       "benchmark of its group (not the group's end) after another group starts it at the group's "
-                       "running end (01000102's B 11.4200 for 11.1000)"});
         return all;
     }();
     return entries;

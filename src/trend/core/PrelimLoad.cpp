@@ -11,8 +11,10 @@
 #include "vb/Format.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <map>
+#include <set>
 
 namespace trend {
 
@@ -137,6 +139,87 @@ routewalk::Row walkRow(const routeedges::Record& r, const std::string& key, bool
                    routeLast, f);
 }
 
+// Whether row `i` of a route's rows (from the route's first) goes on, after a section end, from
+// a benchmark the route has not met (a backward benchmark "xB": nor its forward twin "xF") and
+// holds no height of its own: a later route number of two round trips going on from a benchmark
+// of an earlier route, where the levelling stores 0 for the start it leaves to the walk.
+bool startsOnUnmet(const std::vector<routewalk::Row>& rows, std::size_t from, std::size_t i) {
+    if (i <= from || i >= rows.size()) return false;
+    const routewalk::Row& row = rows[i];
+    if (rows[i - 1].dated || rows[i - 1].bench == row.bench || (row.own && *row.own != 0)) return false;
+    const std::string twin =
+        row.bench.size() > 1 && row.bench.back() == 'B' ? row.bench.substr(0, row.bench.size() - 1) + "F" : std::string();
+    for (std::size_t k = from; k < i; ++k)
+        if (rows[k].bench == row.bench || (!twin.empty() && rows[k].bench == twin)) return false;
+    return true;
+}
+
+// The heights the routes before a route (in route-number order) give the benchmarks that rows of
+// the route go on from after a section end, where the route has not met them and they hold no
+// height of their own (startsOnUnmet), by the rows' SaveOrder: where the one walk of the
+// project's routes puts them, as the levelling walks them (a height the office typed on such a
+// row holds, and such a row is not asked). Only rows whose benchmark an earlier route holds are
+// given. Reads every record of the routes before the route and the route's own: asked only where
+// a loaded row shows the need.
+std::map<long, double> earlierGiven(dao::Database& db, const Job& job, const std::string& kind,
+                                    const std::string& jigyo, const routeedges::Span& span, int tokyu) {
+    const PrFormats f = prFormatsFor(tokyu);
+    std::vector<routeedges::Record> earlier, after;
+    routeedges::readAround(
+        db, scopeOf(job, kind, jigyo), span.first, std::nullopt,
+        [&](const routeedges::RecordView& r) {
+            routeedges::Record rec{std::string(r.route), std::string(r.bench), std::string(r.date), std::string(r.chusu),
+                                   std::string(r.distance), std::string(r.height), std::string(r.flag), r.saveOrder};
+            earlier.push_back(std::move(rec));
+        },
+        after);
+    std::vector<routewalk::Row> rows;
+    rows.reserve(earlier.size());
+    std::set<std::string> earlierBenches;
+    // The routes before, each its own route of the walk (kind "1": numbers next to each other
+    // agreeing in characters 3 to 6 are one).
+    int routeNo = 0;
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        const bool first = i == 0 || !routeedges::sameRoute(kind, earlier[i - 1].route, earlier[i].route);
+        const bool last = i + 1 == earlier.size() || !routeedges::sameRoute(kind, earlier[i].route, earlier[i + 1].route);
+        if (first) ++routeNo;
+        rows.push_back(walkRow(earlier[i], "#" + std::to_string(routeNo), first, last, f));
+        earlierBenches.insert(rows.back().bench);
+    }
+    if (earlierBenches.empty()) return {};
+    // The route's own records, from its first.
+    const std::size_t own = rows.size();
+    std::vector<long> orders;
+    {
+        const std::string order = schema::nameOf<K>(K::SaveOrder);
+        dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+        std::string sql = walkColumns().selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
+        sql += resultCondition(kind, params, span);
+        sql += " ORDER BY " + order;
+        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+        K row;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            walkColumns().read(rs, row);
+            rows.push_back(walkRow(row, kPrOwnRoute, rows.size() == own, false, f));
+            orders.push_back(vb::CLng(row[K::SaveOrder]));
+        }
+    }
+    routewalk::Options opt;
+    opt.grade = tokyu;
+    opt.zeroStart = true;
+    const routewalk::Walk walk(rows, opt);
+    std::map<long, double> out;
+    for (std::size_t i = own + 1; i < rows.size(); ++i) {
+        if (!startsOnUnmet(rows, own, i)) continue;
+        const std::string& bench = rows[i].bench;
+        const bool held = earlierBenches.count(bench) ||
+                          (bench.size() > 1 && bench.back() == 'B' &&
+                           earlierBenches.count(bench.substr(0, bench.size() - 1) + "F"));
+        if (held && walk.height(i)) out.emplace(orders[i - own], *walk.height(i));
+    }
+    return out;
+}
+
 // The rows of a pair whose legs lie in the report's route and a route next to it (the route
 // before or after in route order, see routeedges).
 using PairAcross = PrRouteEdges;
@@ -244,6 +327,7 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
     double startDistance = 0;
     std::size_t at = own;  // the row of the start: the last row at or before the position
     long lastRead = 0;
+    std::vector<long> orders;  // of the route's rows read
     K row;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         walkColumns().read(rs, row);
@@ -251,9 +335,18 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
         if (first) startDistance = trimmed(row[K::変更Code]) == "1" ? asNumber(row[K::変更名]) : 0;
         lastRead = vb::CLng(row[K::SaveOrder]);
         rows.push_back(walkRow(row, kPrOwnRoute, first, false, f));
+        orders.push_back(lastRead);
         if (first || lastRead <= position) at = rows.size() - 1;
     }
     if (position == 1) at = own;
+    // A later route number going on from a benchmark of an earlier route: that route's height.
+    bool unmet = false;
+    for (std::size_t i = own + 1; i <= at && !unmet; ++i) unmet = startsOnUnmet(rows, own, i);
+    if (unmet) {
+        const std::map<long, double> given = earlierGiven(db, job, kind, jigyo, across.span, tokyu);
+        for (std::size_t i = own; i < rows.size(); ++i)
+            if (auto it = given.find(orders[i - own]); it != given.end()) rows[i].own = it->second;
+    }
     if (before) before->assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(at));
     // Up to the route's end: a pair whose second leg opens the route after ends it.
     if (!across.after.empty() && lastRead == across.lastOrder) {
@@ -506,6 +599,33 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
             out.cell(iv, pcBocho) = shownRod->second.second;
             out.cell(iv, pcBiko) = earlier[1];
             rs.MoveNext();
+        }
+        // A later route number going on, after a section end, from a benchmark the route has not
+        // met and with no height of its own: the height the routes before give it (a report
+        // started inside the route has its first row's height from the start already).
+        {
+            std::vector<routewalk::Row> seen;
+            for (const routewalk::Row& r : routeBefore)
+                if (r.route == kPrOwnRoute) seen.push_back(r);
+            const std::size_t first = seen.size();
+            for (int i = 1; i <= k; ++i) {
+                const int b = 2 * (n + i) - 1;
+                const std::string& h = out.cell(b, pcChusu);
+                routewalk::Row r = routewalk::Row::stored(kPrOwnRoute, out.cell(b, pcBench), out.cell(b, pcDate), {}, {},
+                                                          number(readAs0(h)) != 0 ? h : std::string());
+                seen.push_back(std::move(r));
+            }
+            std::vector<int> unmet;
+            for (int i = s == 1 ? 1 : 2; i <= k; ++i)
+                if (startsOnUnmet(seen, 0, first + static_cast<std::size_t>(i - 1))) unmet.push_back(i);
+            if (!unmet.empty()) {
+                const std::map<long, double> given = earlierGiven(db, job, kind, jigyo, span, st.tokyu);
+                for (const int i : unmet) {
+                    const int b = 2 * (n + i) - 1;
+                    if (auto it = given.find(std::atol(out.cell(b, pcSaveOrder).c_str())); it != given.end())
+                        out.cell(b, pcChusu) = fmt(it->second, f.hyoko);
+                }
+            }
         }
         const int last = 2 * (n + k) - 1;
         out.cell(last + 1, pcBocho).clear();
