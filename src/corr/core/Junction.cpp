@@ -41,6 +41,19 @@ void readAround(dao::Database& db, const SetKey& key, const std::optional<std::s
     if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
 }
 
+// The set's records of the routes after lastRoute, in route and SaveOrder order: read only
+// for a set whose first benchmark no route before it reaches.
+void readLater(dao::Database& db, const SetKey& key, const std::string& lastRoute, SetRows& rows) {
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg FROM KansokuSeikaData"
+        " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? ORDER BY 路線番号, SaveOrder",
+        dao::dbOpenSnapshot, {key.job, key.project, key.code, lastRoute});
+    RecordTexts t(rs);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows.add(t.raw(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+    rs.Close();
+}
+
 // The set's records of the routes before firstRoute, in route and SaveOrder order, as the
 // screens' own loads give them to the walk.
 void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRoute, SetRows& rows) {
@@ -131,7 +144,46 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // A stored height is told from a carried one by the levelling's own walk (no restarts at
     // given heights inside routes): the levelling saves a carried start where that walk stands.
     bool junction = false;
-    if (const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction)) {
+    const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction);
+    if (!start && between.rows().empty() && !firstRoute.empty() && !own.front().bench.empty() &&
+        !vb::Trim(lastRoute).empty()) {
+        // No route before reaches the set's first benchmark: the levelling, which lists routes
+        // by number, starts it where a later route standing on a known height puts it, and
+        // saves that height as the start's. The walk takes the routes after the set too, so
+        // the start goes on from where that route stands by this screen's rules (a given
+        // height inside it included); a start height the office typed (not where the
+        // levelling's walk puts it) holds.
+        SetRows later(key.code);
+        readLater(db, key, lastRoute, later);
+        if (!later.rows().empty()) {
+            std::vector<routewalk::Row> all = before.rows();
+            const std::size_t first = all.size();
+            all.reserve(all.size() + own.size() + later.rows().size());
+            all.insert(all.end(), own.begin(), own.end());
+            all.insert(all.end(), later.rows().begin(), later.rows().end());
+            const std::optional<double> given = all[first].own;
+            all[first].own.reset();
+            routewalk::Options levelled = opt;
+            levelled.laterStarts = true;
+            levelled.givenRestarts = false;
+            const routewalk::Walk plain(all, levelled);
+            const routewalk::Route& route = plain.routeOf(first);
+            if (route.startFrom && *route.startFrom > route.last && route.start &&
+                (!given || sameHeight(*given, *route.start))) {
+                routewalk::Options withLater = opt;
+                withLater.laterStarts = true;
+                w.walk = opt.givenRestarts ? routewalk::Walk(all, withLater) : plain;
+                w.startsLater = true;
+                w.edges = edgesOf(before, after);
+                w.offset = first;
+                w.count = own.size();
+                own.front().own = w.walk.routeOf(first).start;
+                return w;
+            }
+            if (given && route.startFrom && *route.startFrom > route.last) w.typedStart = true;
+        }
+    }
+    if (start) {
         const std::optional<double>& given = own.front().own;
         bool typed = false;
         if (!junction && given) {
