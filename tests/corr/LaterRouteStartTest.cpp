@@ -1,0 +1,120 @@
+// A two-round-trip set whose first benchmark no route before it in route-number order reaches,
+// only a route numbered after it (levelled and saved before it): the levelling starts it where
+// that route puts the benchmark and stores that height as its start. The correction loads
+// start it where that route stands by their own rules (a given height inside it starts the
+// running heights again there); a start height the office typed holds.
+
+#include "Fixture.h"
+#include "support/CaseNames.h"
+
+#include <functional>
+#include <ostream>
+
+using namespace corr::core;
+using corr_test::Rec;
+
+namespace later_route_start_test {
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+struct Load {
+    std::string name;
+    int bmCol, heightCol;
+    bool restarts;  // the load starts the running heights again at a given height
+    std::function<void(dao::Database&, const SetKey&, const Formats&, TextGrid&)> load;
+};
+
+const std::vector<Load>& loads() {
+    static const std::vector<Load> all = {
+        {"orthometric", ortho::BM, ortho::HEIGHT, true,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             ortho::initGrid(g);
+             ortho::load(db, k, "", f, g);
+         }},
+        {"orthometric result", ortho::BM, ortho::RESULT, true,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             ortho::initGrid(g);
+             ortho::load(db, k, "", f, g);
+         }},
+        {"ellipse", ellipse::BM, ellipse::HEIGHT, true,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             TextGrid g2;
+             ellipse::initGrids(g, g2);
+             ellipse::load(db, k, f, g);
+         }},
+        {"single-route closure", tanrosen::BM, tanrosen::HEIGHT, false,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             tanrosen::Lists lists;
+             tanrosen::initGrid(g);
+             tanrosen::load(db, k, f, g, lists);
+         }}};
+    return all;
+}
+
+Lines shownBy(const Load& l, const TextGrid& g) {
+    Lines shown;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.at(r, l.bmCol).empty()) shown.push_back({g.at(r, l.bmCol), g.at(r, l.heightCol)});
+    return shown;
+}
+
+// 00000101 A (stored start `stored`) +0.1 to B, +0.1 to C; 00000201, saved before it, P known
+// 10.0000 +0.6 to G, G given 10.6002, +0.4 to `end`. Levelled without restarts, 00000201 ends
+// at 11.0000 (the height the levelling carries into A's start); from the given G it ends at
+// 11.0002.
+struct StartCase {
+    std::string name;
+    std::string end;
+    vb::Variant stored;
+    Lines restarting;  // 00000101's lines in the loads that restart at given heights
+    Lines levelled;    // in the single-route closure
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class LaterStart : public corr_test::JobDb, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(LaterStart, StartsWhereTheLaterRoutePutsItsFirstBenchmark) {
+    const StartCase& c = GetParam();
+    addResults({{"00000101", 1, "A", "100", c.stored, "0.1", "  ", "1"},
+                {"00000101", 2, "B", "100", vb::Null, "0.1", "  ", "1"},
+                {"00000101", 3, "C", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"00000201", 1, "P", "100", "10", "0.6", "  ", "1"},
+                {"00000201", 2, "G", "100", "10.6002", "0.4", "  ", "1"},
+                {"00000201", 3, c.end, vb::Null, vb::Null, vb::Null, "-1", "1"}});
+    for (const Load& l : loads()) {
+        TextGrid g;
+        l.load(db, SetKey{"A", "R1", "00000101", "1"}, Formats(1), g);
+        EXPECT_EQ(shownBy(l, g), l.restarts ? c.restarting : c.levelled) << l.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LaterStart,
+    ::testing::Values(
+        // The height the levelling carried: where 00000201 stands from G's given height.
+        StartCase{"carried from the later route",
+                  "A",
+                  "11",
+                  {{"A", "11.0002"}, {"B", "11.1002"}, {"C", "11.2002"}},
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}}},
+        // No start stored (an older save): the same.
+        StartCase{"no start stored",
+                  "A",
+                  vb::Null,
+                  {{"A", "11.0002"}, {"B", "11.1002"}, {"C", "11.2002"}},
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}}},
+        // The office's known height for A, 0.5 mm off the levelling's: it holds everywhere.
+        StartCase{"typed start",
+                  "A",
+                  "11.0005",
+                  {{"A", "11.0005"}, {"B", "11.1005"}, {"C", "11.2005"}},
+                  {{"A", "11.0005"}, {"B", "11.1005"}, {"C", "11.2005"}}},
+        // No later route reaches A: its stored height holds.
+        StartCase{"no later route on its benchmark",
+                  "Q",
+                  "11",
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}},
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}}}),
+    [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+}  // namespace later_route_start_test
