@@ -118,3 +118,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
 }  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// The orthometric load of 00000101 goes on from the corrected height the saved set of the
+// route that reaches its start gives it, also where another route was listed before it:
+// 00000201 saved with -0.3 mm on G→A puts A at 11.0002 - 0.0003 = 10.9999, so 00000101's
+// results are A 10.9999, B 11.0999, C 11.1999 (its observed heights 11.0002 on). A start the
+// office typed holds.
+class LaterStartCorrected : public corr_test::JobDb {};
+
+TEST_F(LaterStartCorrected, GoesOnFromTheLaterRoutesSavedSet) {
+    for (const auto& [stored, want] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"11", {"10.9999", "11.0999", "11.1999"}}, {"11.0005", {"11.0005", "11.1005", "11.2005"}}}) {
+        SCOPED_TRACE(stored);
+        db.Execute("DELETE FROM KansokuSeikaData");
+        db.Execute("DELETE FROM KansokuSeikaDataSeihyou");
+        addResults({{"00000101", 1, "A", "100", stored, "0.1", "  ", "1"},
+                    {"00000101", 2, "B", "100", vb::Null, "0.1", "  ", "1"},
+                    {"00000101", 3, "C", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                    {"00000201", 1, "P", "100", "10", "0.6", "  ", "1"},
+                    {"00000201", 2, "G", "100", "10.6002", "0.4", "  ", "1"},
+                    {"00000201", 3, "A", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                    {"00000301", 1, "X", "100", "7", "1", "  ", "1"},
+                    {"00000301", 2, "Y", vb::Null, vb::Null, vb::Null, "-1", "1"}});
+        const Formats f(1);
+        {
+            TextGrid g;
+            SetEdges edges;
+            ortho::initGrid(g);
+            ortho::load(db, SetKey{"A", "R1", "00000201", "1"}, "", f, g, &edges);
+            ASSERT_EQ(g.at(3, ortho::BM), "G");
+            g.set(4, ortho::CORR, "-3");
+            ortho::recompute(g, 4, f, &edges);
+            ASSERT_EQ(g.at(5, ortho::RESULT), "10.9999");
+            ortho::save(db, SetKey{"A", "R1", "00000201", "1"}, g);
+        }
+        {
+            TextGrid g;
+            ortho::initGrid(g);
+            ortho::load(db, SetKey{"A", "R1", "00000301", "1"}, "00000201", f, g);
+            ortho::save(db, SetKey{"A", "R1", "00000301", "1"}, g);
+        }
+        TextGrid g;
+        ortho::initGrid(g);
+        ortho::load(db, SetKey{"A", "R1", "00000101", "1"}, "00000301", f, g);
+        std::vector<std::string> results;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, ortho::BM).empty()) results.push_back(g.at(r, ortho::RESULT));
+        EXPECT_EQ(results, want);
+    }
+}
+
+}  // namespace later_route_start_test
