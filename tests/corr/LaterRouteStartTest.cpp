@@ -172,3 +172,49 @@ TEST_F(LaterStartCorrected, GoesOnFromTheLaterRoutesSavedSet) {
 }
 
 }  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// The same for a group whose route numbers have a route of another group between them: group
+// 0001 00000101 A (stored start `stored`) +0.5 to B, 01000101 B +0.25 to T; 00000201 X 7.0000 +1
+// to Y between them; 01000201 after them P 10.0000 +0.6 to G (given 10.6002) +0.4 to A.
+class LaterStartOfRuns : public corr_test::JobDb, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(LaterStartOfRuns, StartsWhereTheLaterRoutePutsItsFirstBenchmark) {
+    const StartCase& c = GetParam();
+    addResults({{"00000101", 1, "A", "100", c.stored, "0.5", "  ", "1"},
+                {"00000101", 2, "B", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"00000201", 1, "X", "100", "7", "1", "  ", "1"},
+                {"00000201", 2, "Y", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"01000101", 1, "B", "100", vb::Null, "0.25", "  ", "1"},
+                {"01000101", 2, "T", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"01000201", 1, "P", "100", "10", "0.6", "  ", "1"},
+                {"01000201", 2, "G", "100", "10.6002", "0.4", "  ", "1"},
+                {"01000201", 3, c.end, vb::Null, vb::Null, vb::Null, "-1", "1"}});
+    for (const Load& l : loads()) {
+        TextGrid g;
+        l.load(db, SetKey{"A", "R1", "00000101", "1"}, Formats(1), g);
+        EXPECT_EQ(shownBy(l, g), l.restarts ? c.restarting : c.levelled) << l.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LaterStartOfRuns,
+    ::testing::Values(StartCase{"carried from the later route",
+                                "A",
+                                "11",
+                                {{"A", "11.0002"}, {"B", "11.5002"}, {"B", "11.5002"}, {"T", "11.7502"}},
+                                {{"A", "11.0000"}, {"B", "11.5000"}, {"B", "11.5000"}, {"T", "11.7500"}}},
+                      StartCase{"typed start",
+                                "A",
+                                "11.0005",
+                                {{"A", "11.0005"}, {"B", "11.5005"}, {"B", "11.5005"}, {"T", "11.7505"}},
+                                {{"A", "11.0005"}, {"B", "11.5005"}, {"B", "11.5005"}, {"T", "11.7505"}}},
+                      StartCase{"no later route on its benchmark",
+                                "Q",
+                                "11",
+                                {{"A", "11.0000"}, {"B", "11.5000"}, {"B", "11.5000"}, {"T", "11.7500"}},
+                                {{"A", "11.0000"}, {"B", "11.5000"}, {"B", "11.5000"}, {"T", "11.7500"}}}),
+    [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+}  // namespace later_route_start_test

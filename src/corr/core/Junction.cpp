@@ -145,21 +145,25 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // given heights inside routes): the levelling saves a carried start where that walk stands.
     bool junction = false;
     const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction);
-    if (!start && between.rows().empty() && !firstRoute.empty() && !own.front().bench.empty() &&
-        !vb::Trim(lastRoute).empty()) {
-        // No route before reaches the set's first benchmark: the levelling, which lists routes
-        // by number, starts it where a later route standing on a known height puts it, and
-        // saves that height as the start's. The walk takes the routes after the set too, so
-        // the start goes on from where that route stands by this screen's rules (a given
-        // height inside it included); a start height the office typed (not where the
-        // levelling's walk puts it) holds.
-        SetRows later(key.code);
+    // No route before reaches the set's first benchmark: the levelling, which lists routes by
+    // number, starts it where a later route standing on a known height puts it, and saves that
+    // height as the start's. Only then are the routes after the set read: the walk takes them
+    // in place of the route after's first records, so the start goes on from where that route
+    // stands by this screen's rules (a given height inside it included). A start height the
+    // office typed (not where the levelling's walk puts it) holds.
+    routewalk::Options walkOpt = opt;
+    SetRows later(key.code);
+    if (!start && !firstRoute.empty() && !own.front().bench.empty() && !vb::Trim(lastRoute).empty()) {
         readLater(db, key, lastRoute, later);
         if (!later.rows().empty()) {
+            // The rows as the walk below lays them out, the set's first start not given.
             std::vector<routewalk::Row> all = before.rows();
-            const std::size_t first = all.size();
-            all.reserve(all.size() + own.size() + later.rows().size());
-            all.insert(all.end(), own.begin(), own.end());
+            std::size_t first = all.size(), b = 0;
+            for (std::size_t i = 0; i < own.size(); ++i) {
+                for (; b < betweenAt.size() && betweenAt[b] == i; ++b) all.push_back(between.rows()[b]);
+                if (i == 0) first = all.size();
+                all.push_back(own[i]);
+            }
             all.insert(all.end(), later.rows().begin(), later.rows().end());
             const std::optional<double> given = all[first].own;
             all[first].own.reset();
@@ -168,21 +172,20 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             levelled.givenRestarts = false;
             const routewalk::Walk plain(all, levelled);
             const routewalk::Route& route = plain.routeOf(first);
-            if (route.startFrom && *route.startFrom > route.last && route.start &&
-                (!given || sameHeight(*given, *route.start))) {
-                routewalk::Options withLater = opt;
-                withLater.laterStarts = true;
-                w.walk = opt.givenRestarts ? routewalk::Walk(all, withLater) : plain;
-                w.startsLater = true;
-                w.edges = edgesOf(before, after);
-                w.offset = first;
-                w.count = own.size();
-                own.front().own = w.walk.routeOf(first).start;
-                return w;
+            if (route.startFrom && *route.startFrom > route.last) {
+                if (given && !(route.start && sameHeight(*given, *route.start))) {
+                    w.typedStart = true;
+                } else {
+                    walkOpt.laterStarts = true;
+                    w.startsLater = true;
+                    own.front().own.reset();
+                }
             }
-            if (given && route.startFrom && *route.startFrom > route.last) w.typedStart = true;
         }
+        if (!w.startsLater) later.rows().clear();
     }
+    // The rows of the routes after the set the walk sees.
+    const std::vector<routewalk::Row>& tail = w.startsLater ? later.rows() : after.rows();
     if (start) {
         const std::optional<double>& given = own.front().own;
         bool typed = false;
@@ -203,7 +206,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     w.count = own.size();
     if (!between.rows().empty()) {
         std::vector<routewalk::Row> all = std::move(before.rows());
-        all.reserve(all.size() + own.size() + between.rows().size() + after.rows().size());
+        all.reserve(all.size() + own.size() + between.rows().size() + tail.size());
         w.rowAt.resize(own.size());
         std::size_t b = 0;
         for (std::size_t i = 0; i < own.size(); ++i) {
@@ -216,8 +219,8 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             w.rowAt[i] = all.size();
             all.push_back(std::move(own[i]));
         }
-        all.insert(all.end(), after.rows().begin(), after.rows().end());
-        w.walk = routewalk::Walk(all, opt);
+        all.insert(all.end(), tail.begin(), tail.end());
+        w.walk = routewalk::Walk(all, walkOpt);
         // A later run starting on a benchmark of the group's earlier runs, with no height typed
         // for it, goes on from the group's own height there, whatever a route between gives it.
         bool again = false;
@@ -243,22 +246,25 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 again = true;
             }
         }
-        if (again) w.walk = routewalk::Walk(all, opt);
+        if (again) w.walk = routewalk::Walk(all, walkOpt);
         for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
+        if (w.startsLater) own.front().own = w.walk.routeOf(w.rowAt[0]).start;
         return w;
     }
-    if (before.rows().empty() && after.rows().empty()) {
+    if (before.rows().empty() && tail.empty()) {
         w.walk = routewalk::Walk(own, opt);
         return w;
     }
     // The set's rows are moved in between the others for the walk and back again after it.
     std::vector<routewalk::Row> all = std::move(before.rows());
-    all.reserve(all.size() + own.size() + after.rows().size());
+    all.reserve(all.size() + own.size() + tail.size());
     all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
-    all.insert(all.end(), after.rows().begin(), after.rows().end());
-    w.walk = routewalk::Walk(all, opt);
+    all.insert(all.end(), tail.begin(), tail.end());
+    w.walk = routewalk::Walk(all, walkOpt);
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
               all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
+    // (Its start as the levelling saves it: where the later route puts it.)
+    if (w.startsLater) own.front().own = w.walk.routeOf(w.offset).start;
     return w;
 }
 
