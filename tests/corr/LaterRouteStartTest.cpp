@@ -218,3 +218,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
 }  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// Route A-1, K1 10.0000 → K2 → K3 (0.5 m each, 1000 m each), closed on K3 known at 11.0012: K2
+// takes 6 units (10.5006), K3 12. Route A-0, numbered before it and levelled after it, starts
+// on K3 (its start stored at the levelled 11.0000): saved, A-1's closure starts A-0's from the
+// corrected 11.0012 (K4 11.2512); a start the office typed (route A-0B on K2, typed 20.0000)
+// keeps its height.
+class LaterStartClosed : public corr_test::JobDb {};
+
+TEST_F(LaterStartClosed, AClosureStartsWhereALaterRoutesSavedClosurePutsItsBenchmark) {
+    addResults({{"A-0", 1, "K3", "1000", "11", "0.25"}, {"A-0", 2, "K4", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-0B", 1, "K2", "1000", "20", "0.25"}, {"A-0B", 2, "K5", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-1", 1, "K1", "1000", "10", "0.5"}, {"A-1", 2, "K2", "1000", vb::Null, "0.5"},
+                {"A-1", 3, "K3", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Formats f(1);
+    {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, g, lists);
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.at(r, tanrosen::BM) == "K3") g.set(r, tanrosen::RESULT, "11.0012");
+        tanrosen::compute(g, "0", {"K1", "K3"}, f);
+        tanrosen::save(db, SetKey{"A", "R1", route8("A-1"), "0"}, g);
+    }
+    const auto lines = [&](const std::string& route) {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8(route), "0"}, f, g, lists);
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, tanrosen::BM).empty())
+                out.push_back(g.at(r, tanrosen::BM) + "=" + g.at(r, tanrosen::HEIGHT) + "/" + g.at(r, tanrosen::RESULT));
+        return out;
+    };
+    EXPECT_EQ(lines("A-0"), (std::vector<std::string>{"K3=11.0012/11.0012", "K4=11.2512/"}));
+    EXPECT_EQ(lines("A-0B"), (std::vector<std::string>{"K2=20.0000/20", "K5=20.2500/"}));
+}
+
+}  // namespace later_route_start_test
