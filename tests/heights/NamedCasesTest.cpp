@@ -1234,6 +1234,29 @@ TEST_F(LaterNumberOfARun, KeepsAStartHeightTheOfficeTyped) {
     check(111006, {{1, "C=11.2000 D=11.3500 E=11.4200 B=11.1006 F=11.1506 G=11.1706"},
                    {4, "B=11.1006 F=11.1506 G=11.1706"},
                    {5, "F=11.1506 G=11.1706"}});
+
+// Two round trips, a group sorting before the group saved before it and starting at that
+// group's end, with a height given inside that group: 00000201 P (known 10.0000) +0.6000 to G
+// (given 10.6002) +0.4000 to A; 00000101 A +0.1000 to B +0.1000 to C, A typed nowhere. The
+// levelling walks 00000201 without restarting at G: A 11.0000, carried into 00000101's start.
+// The loads that restart at a given height put A at 10.6002 + 0.4000 = 11.0002, and 00000101
+// goes on from there: B 11.1002, C 11.2002, in the loads and in the set stored.
+class LaterGroupWithAGivenHeight : public ShmJobTest {};
+
+TEST_F(LaterGroupWithAGivenHeight, StartsWhereThatGroupPutsItsFirstBenchmark) {
+    Layout L = base("1", 1, Previous::None);
+    L.routes = {{"00000201", {both("P", "G", Role::Plain, 6000), both("G", "A", Role::Plain, 4000)}},
+                {"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}}};
+    L.typed = {{"00000201", "P", 100000}, {"00000201", "G", 106002}};
+    Pipeline p(job, *pf);
+    Findings findings;
+    const Gathered g = carryAndCompare(p, L, modelOf(L), findings);
+    for (const auto& [reader, lines] : findings.readers())
+        ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
+    const std::string want = "A=11.0002 B=11.1002 C=11.2002";
+    for (const char* reader : {"orthometric load", "ellipse load", "orthometric set stored (KansokuSeikaDataSeihyou)",
+                               "results file (RAVOFILE, orthometric)"})
+        EXPECT_EQ(linesOf(g, reader)["00000101"], want) << reader;
 }
 
 }  // namespace

@@ -24,18 +24,8 @@ inline const std::vector<PendingFinding>& pendingFindings() {
     static const char* const fromTheOrthometricSet[] = {"orthometric set stored", "results file (RAVOFILE, orthometric)",
                                                         "book from results (orthometric, results)",
                                                         "results table rows (orthometric"};
-    static const char* const restartingAtGivenHeights[] = {
-        "orthometric load", "ellipse load", "orthometric set stored", "results file (RAVOFILE, orthometric)",
-        "book from results (orthometric", "results table rows"};
     static const std::vector<PendingFinding> entries = [&] {
         std::vector<PendingFinding> all;
-        for (const char* reader : restartingAtGivenHeights)
-            all.push_back({reader, "", "1 sorting before the group saved before it",
-                           "a route number of two round trips sorting before the group saved before it and starting "
-                           "at that group's end starts, in the loads that restart at given heights (and what is "
-                           "saved or printed from them), from the levelling's carried start: the set's walk holds "
-                           "no later route, so a given height or a correction inside that group does not reach it",
-                           "junction"});
         for (const char* reader : fromTheOrthometricSet)
             all.push_back({reader, "", "1 interleaved, going on from an earlier benchmark",
                            "a route number of two round trips going on from an earlier benchmark of its group (not "

@@ -41,6 +41,19 @@ void readAround(dao::Database& db, const SetKey& key, const std::optional<std::s
     if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
 }
 
+// The set's records of the routes after lastRoute, in route and SaveOrder order: read only
+// for a set whose first benchmark no route before it reaches.
+void readLater(dao::Database& db, const SetKey& key, const std::string& lastRoute, SetRows& rows) {
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg FROM KansokuSeikaData"
+        " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? ORDER BY 路線番号, SaveOrder",
+        dao::dbOpenSnapshot, {key.job, key.project, key.code, lastRoute});
+    RecordTexts t(rs);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows.add(t.raw(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+    rs.Close();
+}
+
 // The set's records of the routes before firstRoute, in route and SaveOrder order, as the
 // screens' own loads give them to the walk.
 void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRoute, SetRows& rows) {
@@ -131,7 +144,49 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // A stored height is told from a carried one by the levelling's own walk (no restarts at
     // given heights inside routes): the levelling saves a carried start where that walk stands.
     bool junction = false;
-    if (const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction)) {
+    const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction);
+    // No route before reaches the set's first benchmark: the levelling, which lists routes by
+    // number, starts it where a later route standing on a known height puts it, and saves that
+    // height as the start's. Only then are the routes after the set read: the walk takes them
+    // in place of the route after's first records, so the start goes on from where that route
+    // stands by this screen's rules (a given height inside it included). A start height the
+    // office typed (not where the levelling's walk puts it) holds.
+    routewalk::Options walkOpt = opt;
+    SetRows later(key.code);
+    if (!start && !firstRoute.empty() && !own.front().bench.empty() && !vb::Trim(lastRoute).empty()) {
+        readLater(db, key, lastRoute, later);
+        if (!later.rows().empty()) {
+            // The rows as the walk below lays them out, the set's first start not given.
+            std::vector<routewalk::Row> all = before.rows();
+            std::size_t first = all.size(), b = 0;
+            for (std::size_t i = 0; i < own.size(); ++i) {
+                for (; b < betweenAt.size() && betweenAt[b] == i; ++b) all.push_back(between.rows()[b]);
+                if (i == 0) first = all.size();
+                all.push_back(own[i]);
+            }
+            all.insert(all.end(), later.rows().begin(), later.rows().end());
+            const std::optional<double> given = all[first].own;
+            all[first].own.reset();
+            routewalk::Options levelled = opt;
+            levelled.laterStarts = true;
+            levelled.givenRestarts = false;
+            const routewalk::Walk plain(all, levelled);
+            const routewalk::Route& route = plain.routeOf(first);
+            if (route.startFrom && *route.startFrom > route.last) {
+                if (given && !(route.start && sameHeight(*given, *route.start))) {
+                    w.typedStart = true;
+                } else {
+                    walkOpt.laterStarts = true;
+                    w.startsLater = true;
+                    own.front().own.reset();
+                }
+            }
+        }
+        if (!w.startsLater) later.rows().clear();
+    }
+    // The rows of the routes after the set the walk sees.
+    const std::vector<routewalk::Row>& tail = w.startsLater ? later.rows() : after.rows();
+    if (start) {
         const std::optional<double>& given = own.front().own;
         bool typed = false;
         if (!junction && given) {
@@ -151,7 +206,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     w.count = own.size();
     if (!between.rows().empty()) {
         std::vector<routewalk::Row> all = std::move(before.rows());
-        all.reserve(all.size() + own.size() + between.rows().size() + after.rows().size());
+        all.reserve(all.size() + own.size() + between.rows().size() + tail.size());
         w.rowAt.resize(own.size());
         std::size_t b = 0;
         for (std::size_t i = 0; i < own.size(); ++i) {
@@ -164,8 +219,8 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             w.rowAt[i] = all.size();
             all.push_back(std::move(own[i]));
         }
-        all.insert(all.end(), after.rows().begin(), after.rows().end());
-        w.walk = routewalk::Walk(all, opt);
+        all.insert(all.end(), tail.begin(), tail.end());
+        w.walk = routewalk::Walk(all, walkOpt);
         // A later run starting on a benchmark of the group's earlier runs, with no height typed
         // for it, goes on from the group's own height there, whatever a route between gives it.
         bool again = false;
@@ -191,22 +246,25 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 again = true;
             }
         }
-        if (again) w.walk = routewalk::Walk(all, opt);
+        if (again) w.walk = routewalk::Walk(all, walkOpt);
         for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
+        if (w.startsLater) own.front().own = w.walk.routeOf(w.rowAt[0]).start;
         return w;
     }
-    if (before.rows().empty() && after.rows().empty()) {
+    if (before.rows().empty() && tail.empty()) {
         w.walk = routewalk::Walk(own, opt);
         return w;
     }
     // The set's rows are moved in between the others for the walk and back again after it.
     std::vector<routewalk::Row> all = std::move(before.rows());
-    all.reserve(all.size() + own.size() + after.rows().size());
+    all.reserve(all.size() + own.size() + tail.size());
     all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
-    all.insert(all.end(), after.rows().begin(), after.rows().end());
-    w.walk = routewalk::Walk(all, opt);
+    all.insert(all.end(), tail.begin(), tail.end());
+    w.walk = routewalk::Walk(all, walkOpt);
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
               all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
+    // (Its start as the levelling saves it: where the later route puts it.)
+    if (w.startsLater) own.front().own = w.walk.routeOf(w.offset).start;
     return w;
 }
 

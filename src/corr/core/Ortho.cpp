@@ -66,8 +66,11 @@ public:
     CarriedStarts(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f)
         : db_(db), key_(key), previous_(previousRoute), f_(f) {}
 
-    // The corrected height the set's first benchmark (of route firstRoute) starts from.
-    std::optional<double> first(const std::string& firstRoute, const std::string& bm) {
+    // The corrected height the set's first benchmark (of route firstRoute) starts from; where
+    // only a route after the set (up to lastRoute) reaches it (`later`), where that route's
+    // saved set stands at it.
+    std::optional<double> first(const std::string& firstRoute, const std::string& lastRoute, const std::string& bm,
+                                bool later) {
         if (vb::Trim(previous_).empty() || firstRoute.empty()) return std::nullopt;
         SetRows earlier(key_.code);
         dao::Recordset rs = db_.OpenRecordset(
@@ -80,6 +83,8 @@ public:
                      trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()));
         rs.Close();
         if (const std::optional<double> h = startAfter(earlier, firstRoute, bm, setWalkOptions(f_, true))) return h;
+        if (later && !lastRoute.empty())
+            if (const std::optional<double> h = laterStart(firstRoute, lastRoute, bm)) return h;
         return at(bm);
     }
 
@@ -117,6 +122,31 @@ public:
     }
 
 private:
+    // Where the one walk of the saved sets of the routes after lastRoute puts bm, for a route
+    // firstRoute starting on it ahead of them; none when no such route reaches it.
+    std::optional<double> laterStart(const std::string& firstRoute, const std::string& lastRoute,
+                                     const std::string& bm) {
+        SetRows rows(key_.code);
+        // The set's first benchmark as a route of its own ahead of them.
+        rows.add(firstRoute, bm, {}, {}, {}, {}, "-1");
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
+            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, lastRoute});
+        for (; !rs.IsEOF(); rs.MoveNext())
+            addSaved(rows, trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                     trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
+                     trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()));
+        rs.Close();
+        if (rows.rows().size() < 2) return std::nullopt;
+        routewalk::Options opt = setWalkOptions(f_, true);
+        opt.laterStarts = true;
+        const routewalk::Walk walk(rows.rows(), opt);
+        const routewalk::Route& start = walk.routes().front();
+        if (!start.startFrom) return std::nullopt;
+        return start.start;
+    }
+
     void read() {
         read_ = true;
         // The chooser lists trimmed route numbers; the stored ones are padded to 8.
@@ -296,7 +326,9 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 // levelling carries into such a start).
                 std::optional<double> carried;
                 if (i == 0) {
-                    if (!walk.typedStart) carried = carriedStarts.first(firstRoute, walkRows[i].bench);
+                    if (!walk.typedStart)
+                        carried = carriedStarts.first(firstRoute, routeNumbers.back(), walkRows[i].bench,
+                                                      walk.startsLater);
                 } else if ((carried = carriedStarts.at(walkRows[i].bench)) && restarts[i] && !route.junction &&
                            !route.startFrom && !carriedStarts.carriedFromPrevious(walkRows[i].bench, *walkRows[i].own)) {
                     carried.reset();

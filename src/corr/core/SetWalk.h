@@ -163,6 +163,9 @@ struct SetWalk {
     // levelling saves a carried start at that height). A correction carried from the routes
     // before does not replace it.
     bool typedStart = false;
+    // No route before reaches the set's first benchmark: it starts where a later route puts it
+    // (the walk holds the routes after the set).
+    bool startsLater = false;
     std::optional<double> lineHeight(std::size_t i) const;
     std::optional<double> height(std::size_t i) const { return walk.height(at(i)); }
 };

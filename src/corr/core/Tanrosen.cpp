@@ -59,32 +59,50 @@ std::string unitsText(double v) { return std::to_string(static_cast<long long>(v
 // Half a unit away from zero, read through the 15-digit text so that noise loses no unit.
 double roundUnits(double v) { return v < 0 ? -floor15(-v + 0.5) : floor15(v + 0.5); }
 
-// The corrected height the saved closures of the routes before the set give its first
-// benchmark (bm, of route firstRoute): where their one walk, each benchmark at its saved
-// corrected height, stands at it (the end of the route before, or an earlier route's
-// benchmark); none when no saved closure reaches it.
-std::optional<double> closedStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
-                                  const std::string& bm, const Formats& f) {
-    if (vb::Trim(firstRoute).empty() || bm.empty()) return std::nullopt;
+// The saved closures' rows of the routes before (`after`: after) `route`, each benchmark at its
+// saved corrected height, into `rows`; whether any has one.
+bool readClosed(dao::Database& db, const SetKey& key, const std::string& route, bool after, SetRows& rows) {
     using T = schema::KansokuSeikaDataTanrosenRow;
     static const schema::Columns<T> cols{T::路線番号, T::水準点番号, T::単路線補正結果, T::RosenEndDataFlg, T::中数};
-    SetRows earlier(key.code);
-    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() +
-                                             " WHERE JobId = ? AND 事業番号 = ? AND Datakubun = ? AND 路線番号 < ?"
-                                             " ORDER BY 路線番号, SaveOrder",
-                                         dao::dbOpenSnapshot, {key.job, key.project, key.code, firstRoute});
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? AND 事業番号 = ? AND Datakubun = ? AND 路線番号 " +
+                                             (after ? ">" : "<") + " ? ORDER BY 路線番号, SaveOrder",
+                                         dao::dbOpenSnapshot, {key.job, key.project, key.code, route});
     bool any = false;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string flag = trimOrEmpty(rs.Fields(3).Value());
         const std::string mean = trimOrEmpty(rs.Fields(4).Value());
         const std::string result = trimOrEmpty(rs.Fields(2).Value());
-        earlier.add(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()), {}, mean, {}, result, flag);
-        earlier.rows().back().dated = !mean.empty() && flag != "-2" && flag != "-1";
+        rows.add(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()), {}, mean, {}, result, flag);
+        rows.rows().back().dated = !mean.empty() && flag != "-2" && flag != "-1";
         any = any || !result.empty();
     }
     rs.Close();
-    if (!any) return std::nullopt;
-    return startAfter(earlier, firstRoute, bm, setWalkOptions(f, true));
+    return any;
+}
+
+// The corrected height the saved closures of the routes before the set give its first
+// benchmark (bm, of route firstRoute): where their one walk, each benchmark at its saved
+// corrected height, stands at it (the end of the route before, or an earlier route's
+// benchmark); none when no saved closure reaches it. A set that no route before reaches and
+// that starts where a route after it (after lastRoute) puts its benchmark (`later`) takes
+// where that route's saved closure stands at it.
+std::optional<double> closedStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                                  const std::string& lastRoute, const std::string& bm, const Formats& f, bool later) {
+    if (vb::Trim(firstRoute).empty() || bm.empty()) return std::nullopt;
+    SetRows earlier(key.code);
+    if (readClosed(db, key, firstRoute, false, earlier))
+        if (const std::optional<double> h = startAfter(earlier, firstRoute, bm, setWalkOptions(f, true))) return h;
+    if (!later || vb::Trim(lastRoute).empty()) return std::nullopt;
+    // The set's first benchmark as a route of its own ahead of the routes after it.
+    SetRows rows(key.code);
+    rows.add(firstRoute, bm, {}, {}, {}, {}, "-1");
+    if (!readClosed(db, key, lastRoute, true, rows)) return std::nullopt;
+    routewalk::Options opt = setWalkOptions(f, true);
+    opt.laterStarts = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+    const routewalk::Route& start = walk.routes().front();
+    if (!start.startFrom) return std::nullopt;
+    return start.start;
 }
 
 }  // namespace
@@ -164,7 +182,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     std::size_t shifted = 0;  // the rows of the set's first route
     const std::string& firstBench = rows.rows().front().bench;
     if (const std::optional<double> closed =
-            walk.typedStart ? std::nullopt : closedStart(db, key, rows.firstRoute(), firstBench, f);
+            walk.typedStart ? std::nullopt
+                            : closedStart(db, key, rows.firstRoute(), rows.lastRoute(), firstBench, f, walk.startsLater);
         closed && walk.height(0)) {
         offset = *closed - *walk.height(0);
         while (shifted < benchLines.size() && (shifted == 0 || rows.rows()[shifted - 1].flag != "-1")) ++shifted;

@@ -1,0 +1,262 @@
+// A two-round-trip set whose first benchmark no route before it in route-number order reaches,
+// only a route numbered after it (levelled and saved before it): the levelling starts it where
+// that route puts the benchmark and stores that height as its start. The correction loads
+// start it where that route stands by their own rules (a given height inside it starts the
+// running heights again there); a start height the office typed holds.
+
+#include "Fixture.h"
+#include "support/CaseNames.h"
+
+#include <functional>
+#include <ostream>
+
+using namespace corr::core;
+using corr_test::Rec;
+
+namespace later_route_start_test {
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+struct Load {
+    std::string name;
+    int bmCol, heightCol;
+    bool restarts;  // the load starts the running heights again at a given height
+    std::function<void(dao::Database&, const SetKey&, const Formats&, TextGrid&)> load;
+};
+
+const std::vector<Load>& loads() {
+    static const std::vector<Load> all = {
+        {"orthometric", ortho::BM, ortho::HEIGHT, true,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             ortho::initGrid(g);
+             ortho::load(db, k, "", f, g);
+         }},
+        {"orthometric result", ortho::BM, ortho::RESULT, true,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             ortho::initGrid(g);
+             ortho::load(db, k, "", f, g);
+         }},
+        {"ellipse", ellipse::BM, ellipse::HEIGHT, true,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             TextGrid g2;
+             ellipse::initGrids(g, g2);
+             ellipse::load(db, k, f, g);
+         }},
+        {"single-route closure", tanrosen::BM, tanrosen::HEIGHT, false,
+         [](dao::Database& db, const SetKey& k, const Formats& f, TextGrid& g) {
+             tanrosen::Lists lists;
+             tanrosen::initGrid(g);
+             tanrosen::load(db, k, f, g, lists);
+         }}};
+    return all;
+}
+
+Lines shownBy(const Load& l, const TextGrid& g) {
+    Lines shown;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.at(r, l.bmCol).empty()) shown.push_back({g.at(r, l.bmCol), g.at(r, l.heightCol)});
+    return shown;
+}
+
+// 00000101 A (stored start `stored`) +0.1 to B, +0.1 to C; 00000201, saved before it, P known
+// 10.0000 +0.6 to G, G given 10.6002, +0.4 to `end`. Levelled without restarts, 00000201 ends
+// at 11.0000 (the height the levelling carries into A's start); from the given G it ends at
+// 11.0002.
+struct StartCase {
+    std::string name;
+    std::string end;
+    vb::Variant stored;
+    Lines restarting;  // 00000101's lines in the loads that restart at given heights
+    Lines levelled;    // in the single-route closure
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class LaterStart : public corr_test::JobDb, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(LaterStart, StartsWhereTheLaterRoutePutsItsFirstBenchmark) {
+    const StartCase& c = GetParam();
+    addResults({{"00000101", 1, "A", "100", c.stored, "0.1", "  ", "1"},
+                {"00000101", 2, "B", "100", vb::Null, "0.1", "  ", "1"},
+                {"00000101", 3, "C", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"00000201", 1, "P", "100", "10", "0.6", "  ", "1"},
+                {"00000201", 2, "G", "100", "10.6002", "0.4", "  ", "1"},
+                {"00000201", 3, c.end, vb::Null, vb::Null, vb::Null, "-1", "1"}});
+    for (const Load& l : loads()) {
+        TextGrid g;
+        l.load(db, SetKey{"A", "R1", "00000101", "1"}, Formats(1), g);
+        EXPECT_EQ(shownBy(l, g), l.restarts ? c.restarting : c.levelled) << l.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LaterStart,
+    ::testing::Values(
+        // The height the levelling carried: where 00000201 stands from G's given height.
+        StartCase{"carried from the later route",
+                  "A",
+                  "11",
+                  {{"A", "11.0002"}, {"B", "11.1002"}, {"C", "11.2002"}},
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}}},
+        // No start stored (an older save): the same.
+        StartCase{"no start stored",
+                  "A",
+                  vb::Null,
+                  {{"A", "11.0002"}, {"B", "11.1002"}, {"C", "11.2002"}},
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}}},
+        // The office's known height for A, 0.5 mm off the levelling's: it holds everywhere.
+        StartCase{"typed start",
+                  "A",
+                  "11.0005",
+                  {{"A", "11.0005"}, {"B", "11.1005"}, {"C", "11.2005"}},
+                  {{"A", "11.0005"}, {"B", "11.1005"}, {"C", "11.2005"}}},
+        // No later route reaches A: its stored height holds.
+        StartCase{"no later route on its benchmark",
+                  "Q",
+                  "11",
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}},
+                  {{"A", "11.0000"}, {"B", "11.1000"}, {"C", "11.2000"}}}),
+    [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+}  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// The orthometric load of 00000101 goes on from the corrected height the saved set of the
+// route that reaches its start gives it, also where another route was listed before it:
+// 00000201 saved with -0.3 mm on G→A puts A at 11.0002 - 0.0003 = 10.9999, so 00000101's
+// results are A 10.9999, B 11.0999, C 11.1999 (its observed heights 11.0002 on). A start the
+// office typed holds.
+class LaterStartCorrected : public corr_test::JobDb {};
+
+TEST_F(LaterStartCorrected, GoesOnFromTheLaterRoutesSavedSet) {
+    for (const auto& [stored, want] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"11", {"10.9999", "11.0999", "11.1999"}}, {"11.0005", {"11.0005", "11.1005", "11.2005"}}}) {
+        SCOPED_TRACE(stored);
+        db.Execute("DELETE FROM KansokuSeikaData");
+        db.Execute("DELETE FROM KansokuSeikaDataSeihyou");
+        addResults({{"00000101", 1, "A", "100", stored, "0.1", "  ", "1"},
+                    {"00000101", 2, "B", "100", vb::Null, "0.1", "  ", "1"},
+                    {"00000101", 3, "C", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                    {"00000201", 1, "P", "100", "10", "0.6", "  ", "1"},
+                    {"00000201", 2, "G", "100", "10.6002", "0.4", "  ", "1"},
+                    {"00000201", 3, "A", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                    {"00000301", 1, "X", "100", "7", "1", "  ", "1"},
+                    {"00000301", 2, "Y", vb::Null, vb::Null, vb::Null, "-1", "1"}});
+        const Formats f(1);
+        {
+            TextGrid g;
+            SetEdges edges;
+            ortho::initGrid(g);
+            ortho::load(db, SetKey{"A", "R1", "00000201", "1"}, "", f, g, &edges);
+            ASSERT_EQ(g.at(3, ortho::BM), "G");
+            g.set(4, ortho::CORR, "-3");
+            ortho::recompute(g, 4, f, &edges);
+            ASSERT_EQ(g.at(5, ortho::RESULT), "10.9999");
+            ortho::save(db, SetKey{"A", "R1", "00000201", "1"}, g);
+        }
+        {
+            TextGrid g;
+            ortho::initGrid(g);
+            ortho::load(db, SetKey{"A", "R1", "00000301", "1"}, "00000201", f, g);
+            ortho::save(db, SetKey{"A", "R1", "00000301", "1"}, g);
+        }
+        TextGrid g;
+        ortho::initGrid(g);
+        ortho::load(db, SetKey{"A", "R1", "00000101", "1"}, "00000301", f, g);
+        std::vector<std::string> results;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, ortho::BM).empty()) results.push_back(g.at(r, ortho::RESULT));
+        EXPECT_EQ(results, want);
+    }
+}
+
+}  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// The same for a group whose route numbers have a route of another group between them: group
+// 0001 00000101 A (stored start `stored`) +0.5 to B, 01000101 B +0.25 to T; 00000201 X 7.0000 +1
+// to Y between them; 01000201 after them P 10.0000 +0.6 to G (given 10.6002) +0.4 to A.
+class LaterStartOfRuns : public corr_test::JobDb, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(LaterStartOfRuns, StartsWhereTheLaterRoutePutsItsFirstBenchmark) {
+    const StartCase& c = GetParam();
+    addResults({{"00000101", 1, "A", "100", c.stored, "0.5", "  ", "1"},
+                {"00000101", 2, "B", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"00000201", 1, "X", "100", "7", "1", "  ", "1"},
+                {"00000201", 2, "Y", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"01000101", 1, "B", "100", vb::Null, "0.25", "  ", "1"},
+                {"01000101", 2, "T", vb::Null, vb::Null, vb::Null, "-1", "1"},
+                {"01000201", 1, "P", "100", "10", "0.6", "  ", "1"},
+                {"01000201", 2, "G", "100", "10.6002", "0.4", "  ", "1"},
+                {"01000201", 3, c.end, vb::Null, vb::Null, vb::Null, "-1", "1"}});
+    for (const Load& l : loads()) {
+        TextGrid g;
+        l.load(db, SetKey{"A", "R1", "00000101", "1"}, Formats(1), g);
+        EXPECT_EQ(shownBy(l, g), l.restarts ? c.restarting : c.levelled) << l.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LaterStartOfRuns,
+    ::testing::Values(StartCase{"carried from the later route",
+                                "A",
+                                "11",
+                                {{"A", "11.0002"}, {"B", "11.5002"}, {"B", "11.5002"}, {"T", "11.7502"}},
+                                {{"A", "11.0000"}, {"B", "11.5000"}, {"B", "11.5000"}, {"T", "11.7500"}}},
+                      StartCase{"typed start",
+                                "A",
+                                "11.0005",
+                                {{"A", "11.0005"}, {"B", "11.5005"}, {"B", "11.5005"}, {"T", "11.7505"}},
+                                {{"A", "11.0005"}, {"B", "11.5005"}, {"B", "11.5005"}, {"T", "11.7505"}}},
+                      StartCase{"no later route on its benchmark",
+                                "Q",
+                                "11",
+                                {{"A", "11.0000"}, {"B", "11.5000"}, {"B", "11.5000"}, {"T", "11.7500"}},
+                                {{"A", "11.0000"}, {"B", "11.5000"}, {"B", "11.5000"}, {"T", "11.7500"}}}),
+    [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+}  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// Route A-1, K1 10.0000 → K2 → K3 (0.5 m each, 1000 m each), closed on K3 known at 11.0012: K2
+// takes 6 units (10.5006), K3 12. Route A-0, numbered before it and levelled after it, starts
+// on K3 (its start stored at the levelled 11.0000): saved, A-1's closure starts A-0's from the
+// corrected 11.0012 (K4 11.2512); a start the office typed (route A-0B on K2, typed 20.0000)
+// keeps its height.
+class LaterStartClosed : public corr_test::JobDb {};
+
+TEST_F(LaterStartClosed, AClosureStartsWhereALaterRoutesSavedClosurePutsItsBenchmark) {
+    addResults({{"A-0", 1, "K3", "1000", "11", "0.25"}, {"A-0", 2, "K4", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-0B", 1, "K2", "1000", "20", "0.25"}, {"A-0B", 2, "K5", vb::Null, vb::Null, vb::Null, "-1"},
+                {"A-1", 1, "K1", "1000", "10", "0.5"}, {"A-1", 2, "K2", "1000", vb::Null, "0.5"},
+                {"A-1", 3, "K3", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Formats f(1);
+    {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, g, lists);
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.at(r, tanrosen::BM) == "K3") g.set(r, tanrosen::RESULT, "11.0012");
+        tanrosen::compute(g, "0", {"K1", "K3"}, f);
+        tanrosen::save(db, SetKey{"A", "R1", route8("A-1"), "0"}, g);
+    }
+    const auto lines = [&](const std::string& route) {
+        TextGrid g;
+        tanrosen::Lists lists;
+        tanrosen::initGrid(g);
+        tanrosen::load(db, SetKey{"A", "R1", route8(route), "0"}, f, g, lists);
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, tanrosen::BM).empty())
+                out.push_back(g.at(r, tanrosen::BM) + "=" + g.at(r, tanrosen::HEIGHT) + "/" + g.at(r, tanrosen::RESULT));
+        return out;
+    };
+    EXPECT_EQ(lines("A-0"), (std::vector<std::string>{"K3=11.0012/11.0012", "K4=11.2512/"}));
+    EXPECT_EQ(lines("A-0B"), (std::vector<std::string>{"K2=20.0000/20", "K5=20.2500/"}));
+}
+
+}  // namespace later_route_start_test
