@@ -1234,6 +1234,7 @@ TEST_F(LaterNumberOfARun, KeepsAStartHeightTheOfficeTyped) {
     check(111006, {{1, "C=11.2000 D=11.3500 E=11.4200 B=11.1006 F=11.1506 G=11.1706"},
                    {4, "B=11.1006 F=11.1506 G=11.1706"},
                    {5, "F=11.1506 G=11.1706"}});
+}
 
 // Two round trips, a group sorting before the group saved before it and starting at that
 // group's end, with a height given inside that group: 00000201 P (known 10.0000) +0.6000 to G
