@@ -296,6 +296,23 @@ std::vector<Named> cases() {
                        "01000102's B read at the group's running end 11.4200 for 11.1000"});
     }
     {
+        // The same with +0.3 mm typed on 00000101's first interval A→B: corrected, B stands at
+        // 11.1003 and C at 11.2003; 01000101 goes on from C (D 11.3503, E 11.4203) and 01000102
+        // from the corrected B: F 11.1503, G 11.1703, in the stored orthometric set and RAVOFILE.
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = 3;
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("X", "Y", Role::Plain, 3000)}},
+                    {"01000101", {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}},
+                    {"01000102", {both("B", "F", Role::Plain, 500), both("F", "G", Role::Plain, 200)}}};
+        L.typed = {{"00000101", "A", 110000}, {"00000201", "X", 200000}};
+        out.push_back({"two_round_trips_third_route_number_from_a_corrected_earlier_benchmark", L,
+                       {{"00000101", {{"B", 111000}, {"C", 112000}}},
+                        {"01000101", {{"C", 112000}, {"D", 113500}, {"E", 114200}}},
+                        {"01000102", {{"B", 111000}, {"F", 111500}, {"G", 111700}}}},
+                       "01000102's B in the stored orthometric set at its uncorrected height"});
+    }
+    {
         // The same with the group's numbers in a row: 00000101 A→B→C, 00000102 C→D→E, 00000103
         // B→F: B 11.1000, F 11.1500.
         Layout L = base("1", 1, Previous::None);

@@ -21,20 +21,8 @@ struct PendingFinding {
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const char* const fromTheOrthometricSet[] = {"orthometric set stored", "results file (RAVOFILE, orthometric)",
-                                                        "book from results (orthometric, results)",
-                                                        "results table rows (orthometric"};
-    static const std::vector<PendingFinding> entries = [&] {
-        std::vector<PendingFinding> all;
-        for (const char* reader : fromTheOrthometricSet)
-            all.push_back({reader, "", "1 interleaved, going on from an earlier benchmark",
-                           "a route number of two round trips going on from an earlier benchmark of its group (not "
-                           "the group's end) after another group starts, in the stored orthometric set, from that "
-                           "benchmark's uncorrected height: the correction typed before it does not reach it",
-                           "route start on an earlier route's benchmark"});
-        return all;
-    }();
-    return entries;
+    static const std::vector<PendingFinding> base = {};
+    return base;
 }
 
 // Named cases known to fail still, with their finding.

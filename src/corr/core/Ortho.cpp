@@ -535,20 +535,25 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     // ends on, or one it passed, at the height the load carried there (not one typed for it):
     // its heights go on from the corrected ones, as they do where the route numbers follow each
     // other with no route end between them. Returns the row it starts on, or -1.
-    const auto carriedSection = [&](int end) {
-        int start = -1;
-        for (int r = end + 1; r <= last && start < 0; ++r)
-            if (!g.at(r, BM).empty()) start = r;
-        if (start < 0 || g.at(start, ROUTE) == g.at(end, ROUTE)) return -1;
-        if (g.at(start, WRITTEN).empty() || g.at(start, RESULT) != g.at(start, WRITTEN)) return -1;
+    // Whether the benchmark of row `start` (its height as the load carried it, not typed over)
+    // was passed before in the section at that height: the walk gives it its corrected one.
+    const auto passedAtItsHeight = [&](int start) {
+        if (g.at(start, WRITTEN).empty() || g.at(start, RESULT) != g.at(start, WRITTEN)) return false;
         const std::string bm(vb::trimmedView(g.at(start, BM)));
         const std::string twin =
             !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();
         for (const Line& l : lines) {
             const std::string_view b = vb::trimmedView(g.at(l.r, BM));
-            if ((b == bm || (!twin.empty() && b == twin)) && g.at(l.r, RESULT) == g.at(start, RESULT)) return start;
+            if ((b == bm || (!twin.empty() && b == twin)) && g.at(l.r, RESULT) == g.at(start, RESULT)) return true;
         }
-        return -1;
+        return false;
+    };
+    const auto carriedSection = [&](int end) {
+        int start = -1;
+        for (int r = end + 1; r <= last && start < 0; ++r)
+            if (!g.at(r, BM).empty()) start = r;
+        if (start < 0 || g.at(start, ROUTE) == g.at(end, ROUTE)) return -1;
+        return passedAtItsHeight(start) ? start : -1;
     };
     std::string routeKey;  // the first section keeps the empty route key; a carried one its own
     for (int r = s; r <= last; r += 2) {
@@ -563,7 +568,12 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         // The pair's second leg after the first leg in the route before shows its own estimate
         // along its corrected leg, whatever height its record carries for the pair.
         const bool splitSecondLeg = before > 0 && lines.size() == 1;
-        const bool keeps = r == s || (chain == "S" && !carriedStart && !splitSecondLeg) || typedOver;
+        // A data kind "1" route number going on, after an unobserved interval, from a benchmark
+        // an earlier number of its set passed, at the height the load carried from there.
+        const bool carriedRestart = r != s && chain == "S" && !typedOver && g.at(r, ROUTE) != g.at(s, ROUTE) &&
+                                    vb::trimmedView(g.at(r - 1, HEIGHT)).empty() && passedAtItsHeight(r);
+        const bool keeps =
+            r == s || (chain == "S" && !carriedStart && !splitSecondLeg && !carriedRestart) || typedOver;
         routewalk::Row row;
         row.route = routeKey;
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));
