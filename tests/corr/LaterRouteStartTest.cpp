@@ -4,6 +4,7 @@
 // start it where that route stands by their own rules (a given height inside it starts the
 // running heights again there); a start height the office typed holds.
 
+#include "ClosureSupport.h"
 #include "Fixture.h"
 #include "support/CaseNames.h"
 
@@ -234,26 +235,9 @@ TEST_F(LaterStartClosed, AClosureStartsWhereALaterRoutesSavedClosurePutsItsBench
                 {"A-1", 1, "K1", "1000", "10", "0.5"}, {"A-1", 2, "K2", "1000", vb::Null, "0.5"},
                 {"A-1", 3, "K3", vb::Null, vb::Null, vb::Null, "-1"}});
     const Formats f(1);
-    {
-        TextGrid g;
-        tanrosen::Lists lists;
-        tanrosen::initGrid(g);
-        tanrosen::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, g, lists);
-        for (int r = 1; r < g.Rows(); ++r)
-            if (g.at(r, tanrosen::BM) == "K3") g.set(r, tanrosen::RESULT, "11.0012");
-        tanrosen::compute(g, "0", {"K1", "K3"}, f);
-        tanrosen::save(db, SetKey{"A", "R1", route8("A-1"), "0"}, g);
-    }
+    closure_test::closeAndSave(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, "K1", "K3", "11.0012");
     const auto lines = [&](const std::string& route) {
-        TextGrid g;
-        tanrosen::Lists lists;
-        tanrosen::initGrid(g);
-        tanrosen::load(db, SetKey{"A", "R1", route8(route), "0"}, f, g, lists);
-        std::vector<std::string> out;
-        for (int r = 1; r < g.Rows(); ++r)
-            if (!g.at(r, tanrosen::BM).empty())
-                out.push_back(g.at(r, tanrosen::BM) + "=" + g.at(r, tanrosen::HEIGHT) + "/" + g.at(r, tanrosen::RESULT));
-        return out;
+        return closure_test::closureLines(db, SetKey{"A", "R1", route8(route), "0"}, f);
     };
     EXPECT_EQ(lines("A-0"), (std::vector<std::string>{"K3=11.0012/11.0012", "K4=11.2512/"}));
     EXPECT_EQ(lines("A-0B"), (std::vector<std::string>{"K2=20.0000/20", "K5=20.2500/"}));

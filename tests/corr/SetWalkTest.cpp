@@ -3,6 +3,7 @@
 // stands at that route's end in every load and after a save and reopen, whatever its record
 // stores; a route that starts elsewhere starts from its own stored height (0 when it has none).
 
+#include "ClosureSupport.h"
 #include "Fixture.h"
 #include "support/CaseNames.h"
 
@@ -174,26 +175,9 @@ TEST_F(JobDbRecompute, AClosureStartsWhereAnEarlierRoutesSavedClosurePutsItsBenc
                 {"A-2", 1, "K3", "1000", "11", "0.25"}, {"A-2", 2, "K4", vb::Null, vb::Null, vb::Null, "-1"},
                 {"B-2", 1, "K2", "1000", "20", "0.25"}, {"B-2", 2, "K5", vb::Null, vb::Null, vb::Null, "-1"}});
     const Formats f(1);
-    {
-        TextGrid g;
-        tanrosen::Lists lists;
-        tanrosen::initGrid(g);
-        tanrosen::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, g, lists);
-        for (int r = 1; r < g.Rows(); ++r)
-            if (g.at(r, tanrosen::BM) == "K3") g.set(r, tanrosen::RESULT, "11.0012");
-        tanrosen::compute(g, "0", {"K1", "K3"}, f);
-        tanrosen::save(db, SetKey{"A", "R1", route8("A-1"), "0"}, g);
-    }
+    closure_test::closeAndSave(db, SetKey{"A", "R1", route8("A-1"), "0"}, f, "K1", "K3", "11.0012");
     const auto lines = [&](const std::string& route) {
-        TextGrid g;
-        tanrosen::Lists lists;
-        tanrosen::initGrid(g);
-        tanrosen::load(db, SetKey{"A", "R1", route8(route), "0"}, f, g, lists);
-        std::vector<std::string> out;
-        for (int r = 1; r < g.Rows(); ++r)
-            if (!g.at(r, tanrosen::BM).empty())
-                out.push_back(g.at(r, tanrosen::BM) + "=" + g.at(r, tanrosen::HEIGHT) + "/" + g.at(r, tanrosen::RESULT));
-        return out;
+        return closure_test::closureLines(db, SetKey{"A", "R1", route8(route), "0"}, f);
     };
     EXPECT_EQ(lines("A-2"), (std::vector<std::string>{"K3=11.0012/11.0012", "K4=11.2512/"}));
     EXPECT_EQ(lines("B-2"), (std::vector<std::string>{"K2=20.0000/20", "K5=20.2500/"}));

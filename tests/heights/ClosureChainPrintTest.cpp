@@ -11,6 +11,7 @@
 #include "Pipeline.h"
 #include "ShmJob.h"
 
+#include "corr/ClosureSupport.h"
 #include "corr/core/Corr.h"
 #include "reports/Support.h"
 #include "reports/core/Seikahyou.h"
@@ -31,7 +32,6 @@ namespace {
 
 namespace rc = reports::core;
 namespace cc = corr::core;
-namespace tr = cc::tanrosen;
 
 class ClosureChain : public ShmJobTest {
 protected:
@@ -48,27 +48,10 @@ protected:
         ShmJobTest::TearDown();
     }
 
-    // The route's closure loaded as the correction program loads it, `known` typed on its end
-    // line, computed between its first benchmark and its end, and saved. Returns each
-    // benchmark line as loaded, "bench=height".
+    // The route's closure saved with `known` typed on its end line (closure_test::closeAndSave).
     std::vector<std::string> close(dao::Database& db, const std::string& route, const std::string& first,
                                    const std::string& last, const std::string& known) {
-        const cc::Formats f(1);
-        const cc::SetKey key{"A", kProject, route, "0"};
-        vb::TextGrid g;
-        tr::Lists lists;
-        tr::initGrid(g);
-        tr::load(db, key, f, g, lists);
-        std::vector<std::string> loaded;
-        for (int r = 1; r < g.Rows(); ++r) {
-            if (g.at(r, tr::BM).empty()) continue;
-            loaded.push_back(g.at(r, tr::BM) + "=" + g.at(r, tr::HEIGHT));
-            if (g.at(r, tr::BM) == last && g.at(r, tr::FLAG) == "-1") g.set(r, tr::RESULT, known);
-        }
-        EXPECT_EQ(tr::knownWithoutHeight(g, "0", {first, last}), "") << route;
-        tr::compute(g, "0", {first, last}, f, &lists.edges);
-        tr::save(db, key, g);
-        return loaded;
+        return closure_test::closeAndSave(db, cc::SetKey{"A", kProject, route, "0"}, cc::Formats(1), first, last, known);
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "fieldbook/LayoutSupport.h"
 #include "reports/LayoutCorrections.h"
+#include "corr/ClosureSupport.h"
 
 #include "Support.h"
 #include "reports/core/Seikahyou.h"
@@ -810,27 +811,13 @@ TEST_F(CorrectionsSaved, ASingleRouteClosureStartsWhereTheRouteBeforesSavedClosu
     levelled(fblayouts::pairThenJunction(), true);
     if (HasFatalFailure()) return;
     namespace cc = corr::core;
-    namespace tr = cc::tanrosen;
     const cc::Formats f(static_cast<std::int16_t>(tokyu()));
-    // Loads a route's closure, types `known` on its end line, computes, saves; returns each
-    // benchmark line as loaded, "bench=height".
+    // A route's closure saved with `known` typed on its end line; each benchmark line as loaded.
     const auto close = [&](const std::string& route, const std::string& first, const std::string& last,
                            const std::string& known) {
         dao::Database db = open();
-        const cc::SetKey key{"A", kProject, route, "0"};
-        vb::TextGrid g;
-        tr::Lists lists;
-        tr::initGrid(g);
-        tr::load(db, key, f, g, lists);
-        std::vector<std::string> loaded;
-        for (int r = 1; r < g.Rows(); ++r) {
-            if (g.at(r, tr::BM).empty()) continue;
-            loaded.push_back(g.at(r, tr::BM) + "=" + g.at(r, tr::HEIGHT));
-            if (g.at(r, tr::BM) == last && g.at(r, tr::FLAG) == "-1") g.set(r, tr::RESULT, known);
-        }
-        EXPECT_EQ(tr::knownWithoutHeight(g, "0", {first, last}), "");
-        tr::compute(g, "0", {first, last}, f);
-        tr::save(db, key, g);
+        const std::vector<std::string> loaded =
+            closure_test::closeAndSave(db, cc::SetKey{"A", kProject, route, "0"}, f, first, last, known);
         db.Close();
         return loaded;
     };
