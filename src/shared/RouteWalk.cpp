@@ -220,7 +220,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         route.last = last;
         Point& p = points_[last];
         p.reached = p.role == Role::Plain || p.role == Role::LongMean ? p.height : p.mean ? p.mean : p.height;
-        if (opt.givenEnds && givenAt(last) &&
+        if (opt.givenEnds && givenAt(last) && !rows[last].goesOn &&
             (opt.givenPairEnds || p.role == Role::Plain || p.role == Role::LongMean)) {
             p.height = rows[last].own;
             if (p.role == Role::Plain) p.shown = p.height;
@@ -389,7 +389,8 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 routes_.back().start = points_[first].height;
                 Route& prev = routes_[routes_.size() - 2];
                 points_[prev.last].reached = points_[prev.last].height;
-                prev.end = opt.givenEnds && opt.givenPairEnds && givenAt(prev.last) ? rows[prev.last].own
+                prev.end = opt.givenEnds && opt.givenPairEnds && givenAt(prev.last) && !rows[prev.last].goesOn
+                               ? rows[prev.last].own
                                                                                    : points_[prev.last].height;
                 // A height given for it holds there, as at any route end, and this route goes on
                 // from the benchmark's one height (its leg's row still shows its own estimate).

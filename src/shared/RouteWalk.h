@@ -39,7 +39,7 @@
 //   A pair whose first two rows end a route and whose last two start the next (P, xF | P, xB
 //   or xF, X | xB, X) is the same pair: the earlier route ends at the mean (or at a height
 //   given for its last row, below), and the next route goes on from the same height.
-// - A known height given for a route's last benchmark (not 0) holds there: the route ends at
+// - A known height given for a route's last benchmark (not 0; not a row that `goesOn`) holds there: the route ends at
 //   it and a route going on from the benchmark starts at it, whatever the levelling reaches
 //   (kept as the end's `reached`, where a closure on the known height reads its misclosure;
 //   a benchmark observed twice still shows its legs' estimates on their rows).
@@ -66,6 +66,9 @@ struct Row {
     std::string flag;                // the stored route marker (RosenEndDataFlg, trimmed): a row
                                      // marked "-3" whose benchmark is seen again two rows on is
                                      // the forward benchmark of a short pair even without F/B names
+    bool goesOn = false;             // the last row read of a route that goes on past it (a report
+                                     // stopping inside its route, a route number whose group goes on):
+                                     // a known height of its own is no given end's
 
     // A row from the stored texts: blank texts (after trimming) are none; numbers are read
     // from their leading decimal text ("12.3456", "-.5", " 3"), a text that is no number

@@ -27,11 +27,7 @@ inline const std::vector<PendingFinding>& pendingFindings() {
 
 // Named cases known to fail still, with their finding.
 inline const std::map<std::string, std::string>& pendingCases() {
-    static const std::map<std::string, std::string> cases = {
-        {"two_round_trips_height_typed_inside_the_first_route_number",
-         "the preliminary report of a two-round-trip group restarts at a height typed for a benchmark inside its "
-         "first route number, which every other reader passes along the observed interval (D 11.2000 for 11.1500)"},
-    };
+    static const std::map<std::string, std::string> cases = {};
     return cases;
 }
 

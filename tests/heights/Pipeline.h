@@ -681,8 +681,8 @@ public:
                     if (firstOrder == 0) firstOrder = s.order;
                     lastOrder = s.order;
                 }
-            const auto load = [&](long from, const std::string& reader, Reading& rd) {
-                trend::PrSelection sel{L.kind + ":", kProject, r.route, from, lastOrder};
+            const auto load = [&](long from, long to, const std::string& reader, Reading& rd) {
+                trend::PrSelection sel{L.kind + ":", kProject, r.route, from, to};
                 trend::PrState st;
                 st.tokyu = tokyu(L);
                 st.useTemperature = L.temperatures;
@@ -701,7 +701,7 @@ public:
                 return true;
             };
             Reading whole;
-            if (!load(firstOrder, "preliminary report", whole)) continue;
+            if (!load(firstOrder, lastOrder, "preliminary report", whole)) continue;
             out.readings.push_back(whole);
             // The one-way report reckons no start inside its route: each row shows its own
             // stored height.
@@ -709,7 +709,7 @@ public:
             std::mt19937_64 pick(L.seed * 1000003ULL + std::hash<std::string>{}(r.route));
             const long from = std::uniform_int_distribution<long>(firstOrder + 1, lastOrder)(pick);
             Reading inside;
-            if (!load(from, "preliminary report from a benchmark inside the route", inside)) continue;
+            if (!load(from, lastOrder, "preliminary report from a benchmark inside the route", inside)) continue;
             // The route's start distance, as the report from its first benchmark shows it.
             const std::string routeStart = whole.cumulative.empty() ? std::string() : whole.cumulative.front();
             const RouteModel* rm = routeOf(M, r.route);
@@ -718,6 +718,29 @@ public:
             // Its heights are held by the comparison like every reader's; its distances here.
             inside.cumulative.clear();
             out.readings.push_back(inside);
+            // And a report from the route's first benchmark stopping inside it: the last line is
+            // no route end, its benchmark where the route passes it.
+            if (lastOrder - firstOrder < 2) continue;
+            const long to = std::uniform_int_distribution<long>(firstOrder + 1, lastOrder - 1)(pick);
+            Reading stopping;
+            if (!load(firstOrder, to, "preliminary report stopping inside the route", stopping)) continue;
+            stopping.cumulative.clear();
+            // A pair the report stops inside shows its legs' estimates alone (its mean lies beyond
+            // the report): its lines are not the benchmark's one height.
+            if (rm) {
+                std::map<std::size_t, int> inWhole, inStopping;
+                for (const Line& l : whole.lines)
+                    if (auto p = rm->pairOf.find(l.bench); p != rm->pairOf.end()) ++inWhole[p->second];
+                for (const Line& l : stopping.lines)
+                    if (auto p = rm->pairOf.find(l.bench); p != rm->pairOf.end()) ++inStopping[p->second];
+                std::vector<Line> kept;
+                for (const Line& l : stopping.lines) {
+                    const auto p = rm->pairOf.find(l.bench);
+                    if (p == rm->pairOf.end() || inStopping[p->second] == inWhole[p->second]) kept.push_back(l);
+                }
+                stopping.lines = std::move(kept);
+            }
+            out.readings.push_back(stopping);
         }
         db.Close();
     }

@@ -164,6 +164,52 @@ TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart)
     EXPECT_EQ(c(3, pcDist), "2681");
 }
 
+// A height typed for a benchmark that an observed interval reaches holds only at a route's
+// end (its row marked "-1"): a report stopping on it inside its route, or on the last benchmark
+// of a two-round-trip route number whose group goes on, shows where the interval reaches it,
+// as the report over the whole route does. A report stopping after a section end keeps it.
+TEST_F(PrelimTest, AHeightTypedInsideTheRouteHoldsOnlyAtTheRoutesEnd) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        bool cEnds;         // C ends its route number (marked "-1" unless the group goes on)
+        bool groupGoesOn;   // two round trips: a later route number of the group goes on from C
+        const char* bDate;  // the interval B→C observed ("") or not
+        long end;           // the report's last SaveOrder
+        const char* want;   // C's height
+    };
+    const std::vector<Case> cases = {
+        {"stopping on it inside the route", "0", false, false, "20260501", 3, "6.5000"},
+        {"over the whole route", "0", false, false, "20260501", 4, "6.5000"},
+        {"on the route's end", "0", true, false, "20260501", 3, "7.0000"},
+        {"after a section end", "0", false, false, "", 3, "7.0000"},
+        {"a route number of two round trips whose group goes on", "1", true, true, "20260501", 3, "6.5000"},
+        {"the last route number of two round trips", "1", true, false, "20260501", 3, "7.0000"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        db.Execute("DELETE FROM KansokuSeikaData");
+        const std::string route = *k.kind == '1' ? "00000101" : "0001";
+        const std::string cFlag = k.cEnds && !k.groupGoesOn ? "-1" : "  ";
+        std::vector<Res> rows = {routeStart("0"), {"B", k.bDate, "100", "", "", "", "0.5000"}};
+        if (k.cEnds) {
+            rows.push_back({"C", "", "", "", "", "7.0000", "", cFlag});
+        } else {
+            rows.push_back({"C", "20260501", "100", "", "", "7.0000", "0.2000", cFlag});
+            rows.push_back({"D", "", "", "", "", "", "", "-1"});
+        }
+        addRoute(route, rows, k.kind);
+        if (k.groupGoesOn)
+            addRoute("00000102", {{"C", "20260501", "100", "", "", "", "0.2000"}, {"D", "", "", "", "", "", "", "-1"}},
+                     k.kind, 4);
+        Message m;
+        ASSERT_TRUE(took(load(k.kind, 1, k.end, route), m)) << m.text;
+        EXPECT_EQ(c(3, pcChusu), "6.0000");
+        EXPECT_EQ(c(5, pcChusu), k.want);
+        if (k.end == 4) EXPECT_EQ(c(7, pcChusu), "6.7000");
+    }
+}
+
 // One-way data: the heights and the total distance stop at the chosen end benchmark,
 // not at the first row without a date beyond it.
 TEST_F(PrelimTest, OneWayStretchStopsAtTheChosenEnd) {

@@ -68,9 +68,13 @@ GridWalk gridWalk(const PrGrid& g, const PrState& st, const std::vector<int>& at
                                               below ? g.cell(r + 1, pcChusu) : none, below ? g.cell(r + 1, pcDist) : none,
                                               own.empty() ? none : own[i], trimBlanks(g.cell(r, pcRouteEnd))));
     }
-    // Only a walk that reaches the route's end goes on into the route after.
+    // Only a walk that reaches the route's end goes on into the route after. A last row not
+    // marked "-1" (a report stopping inside its route, a route number whose group goes on) is
+    // no route end: a height typed there does not hold over the interval that reaches it.
     if (!st.routeAfter.empty() && !at.empty() && trimBlanks(g.cell(at.back(), pcDate)).empty())
         rows.insert(rows.end(), st.routeAfter.begin(), st.routeAfter.end());
+    else if (!at.empty() && trimBlanks(g.cell(at.back(), pcRouteEnd)) != "-1")
+        rows.back().goesOn = true;
     routewalk::Options opt;
     opt.grade = st.tokyu;
     return GridWalk{routewalk::Walk(rows, opt), before.size()};
