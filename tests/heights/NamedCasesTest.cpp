@@ -500,6 +500,27 @@ std::vector<Named> cases() {
                        {{"00000201", {{"Q", 112000}}}, {"01000101", {{"Q", 112000}, {"D", 113500}}}},
                        "the group's second route number keeps the levelled start the levelling carried"});
     }
+    {
+        // A group loaded after a corrected route, whose third route number goes on from a
+        // benchmark its first passed, with a height typed between: 00000101 P→Q (P 10.0000, Q
+        // 11.2000; -0.3 mm typed on it: Q 11.1997); the group 0002: 00000201 Q→C→G (C 11.3000,
+        // G 11.3400), 00000202 G→D→E (D typed 12.0000, levelled 11.3900; E 11.4200), 00000203
+        // C→F (F 11.3200). Its set goes on from Q's corrected height: C 11.2997, G 11.3397; D
+        // stands at its typed height, E 12.0300; from C again at its corrected height, where the
+        // first number passed it (not from the typed D's chain): C 11.2997, F 11.3197.
+        Layout L = base("1", 1, Previous::None);
+        L.orthometric = -3;
+        L.routes = {{"00000101", {both("P", "Q", Role::Plain, 12000)}},
+                    {"00000201", {both("Q", "C", Role::Plain, 1000), both("C", "G", Role::Plain, 400)}},
+                    {"00000202", {both("G", "D", Role::Plain, 500), both("D", "E", Role::Plain, 300)}},
+                    {"00000203", {both("C", "F", Role::Plain, 200)}}};
+        L.typed = {{"00000101", "P", 100000}, {"00000202", "D", 120000}};
+        out.push_back({"two_round_trips_third_number_from_a_corrected_benchmark_passed_before_a_typed_height", L,
+                       {{"00000201", {{"C", 113000}, {"G", 113400}}},
+                        {"00000202", {{"D", 113900}, {"E", 114200}}},
+                        {"00000203", {{"C", 113000}, {"F", 113200}}}},
+                       "the group's third route number goes on from the typed height's chain, uncorrected"});
+    }
     return out;
 }
 
@@ -849,6 +870,10 @@ std::map<std::string, std::string> linesOf(const Gathered& g, const std::string&
 //   second route number's start, from the typed height: D 11.3506, E 11.4206;
 // - a group's second route number starting on Q, where the route loaded before it ends (P 10.0000,
 //   Q 11.2000 - 0.0003), with the levelled 11.2000 carried into its start: Q 11.1997, D 11.3497.
+// - a group loaded after a corrected route (Q 11.1997), its third route number going on from C,
+//   which its first passed at the corrected 11.2997, after a number with D typed 12.0000: C
+//   11.2997, F 11.3197 (the corrections stop at the typed D only in its own chain); G, the first
+//   number's last benchmark, is stored as the second number's first record.
 struct StoredSetCase {
     std::string layout;
     std::map<std::string, std::string> lines;  // per route number, "bench=height" in save order
@@ -887,6 +912,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"00000101", "A=11.0000 C=11.2000 B=11.1000"},
                                      {"00000301", "X=20.0000 Y=20.3000"},
                                      {"01000101", "C=11.2006 D=11.3506 E=11.4206"}}},
+                      StoredSetCase{"two_round_trips_third_number_from_a_corrected_benchmark_passed_before_a_typed_height",
+                                    {{"00000101", "P=10.0000 Q=11.1997"},
+                                     {"00000201", "Q=11.1997 C=11.2997"},
+                                     {"00000202", "G=11.3397 D=12.0000 E=12.0300"},
+                                     {"00000203", "C=11.2997 F=11.3197"}}},
                       StoredSetCase{"two_round_trips_second_number_from_the_route_loaded_before",
                                     {{"00000201", "P=10.0000 Q=11.1997"},
                                      {"00000101", "A=11.0000 B=11.1000"},
