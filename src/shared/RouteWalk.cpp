@@ -111,7 +111,10 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             if (!route.startUnknown) continue;
             const std::string& bench = rows[route.first].bench;
             std::optional<std::size_t> at;  // the first later row of a known route with the benchmark
+            // (A backward benchmark's forward twin only where no such route has the benchmark
+            // itself, as a start on an earlier route's benchmark takes it.)
             for (const std::string& name : {bench, endsWith(bench, 'B') ? stem(bench) + "F" : std::string()}) {
+                if (at) break;
                 const auto it = name.empty() ? rowsOf.end() : rowsOf.find(name);
                 if (it == rowsOf.end()) continue;
                 for (const std::size_t r : it->second)

@@ -774,6 +774,19 @@ TEST(RouteWalk, AStartNothingBeforeGivesTakesWhereALaterRoutePutsItsBenchmark) {
     EXPECT_EQ(u(c.height(2)), 110000);
     EXPECT_EQ(u(c.height(0)), 115000);
     EXPECT_EQ(u(c.height(1)), 116000);
+    // Route 1 starting on a short pair's backward benchmark AB, where route 2 ends on the pair
+    // (P 10.0000: AF 11.0000, AB 11.0004, mean 11.0002): from AB's end, at the height given for
+    // it (11.0009), not from its forward twin AF (which stands at the mean); without one, at the mean.
+    for (const char* givenAB : {"11.0009", ""}) {
+        SCOPED_TRACE(std::string("AB given ") + givenAB);
+        const std::vector<Row> pair = {R("1", "AB", true, "0.1"), R("1", "C", false),
+                                       R("2", "P", true, "1", "", "10"), R("2", "AF", false),
+                                       R("2", "P", true, "1.0004"), R("2", "AB", false, "", "", givenAB)};
+        const Walk p(pair, opt);
+        const long want = *givenAB ? 110009 : 110002;
+        EXPECT_EQ(u(p.height(0)), want);
+        EXPECT_EQ(u(p.height(1)), want + 1000);
+    }
 }
 
 }  // namespace
