@@ -521,6 +521,38 @@ std::vector<Named> cases() {
                         {"00000203", {{"C", 113000}, {"F", 113200}}}},
                        "the group's third route number goes on from the typed height's chain, uncorrected"});
     }
+    {
+        // Groups listed before the group that gives their start, with a height typed inside that
+        // group: 00000201 A→B→CF, B→CB (A 10.0000, B typed 11.0003 where the levelling reaches
+        // 11.0000; CF 11.5000, CB 11.5004, mean 11.5002), 00000101 CB→D→E (the levelling starts
+        // it where 00000201 ends: D 11.7002, E 11.8002), 00000301 D→F (F 12.0002). The sets,
+        // which start again at the typed B, end 00000201 at 11.5005: 00000101 D 11.7005, E
+        // 11.8005, and 00000301 from there, D 11.7005, F 12.0005.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000201",
+                     {both("A", "B", Role::Plain, 10000), both("B", "CF", Role::ShortF, 5000),
+                      both("B", "CB", Role::ShortB, 5004)}},
+                    {"00000101", {both("CB", "D", Role::Plain, 2000), both("D", "E", Role::Plain, 1000)}},
+                    {"00000301", {both("D", "F", Role::Plain, 3000)}}};
+        L.typed = {{"00000201", "A", 100000}, {"00000201", "B", 110003}};
+        out.push_back({"two_round_trips_from_a_benchmark_of_a_group_started_by_a_later_group", L,
+                       {{"00000101", {{"D", 117002}, {"E", 118002}}}, {"00000301", {{"D", 117002}, {"F", 120002}}}},
+                       "the third group's sets start where the levelling puts D, not where the sets put it"});
+    }
+    {
+        // A long pair split over two routes, its benchmark X given at route 1's end, the second
+        // route its backward leg alone: A→PF (A 10.0000, PF 10.5000), PF→X (10.7000), X typed
+        // 10.7010; route 2 PB→X (10.7006; the mean 10.7003). +0.3 mm typed on A→PF: PF 10.5003,
+        // and route 2's set from PB at 10.5003 ends at X's given 10.7010.
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = 3;
+        L.routes = {{R1, {both("A", "PF", Role::LongIn, 5000), both("PF", "X", Role::LongF, 2000)}},
+                    {R2, {both("PB", "X", Role::LongB, 2006)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "X", 107010}};
+        out.push_back({"long_pair_split_given_at_its_benchmark_second_leg_alone", L,
+                       {{R1, {{"A", 100000}}}},
+                       "route 2's set adds route 1's correction to the given height it ends on"});
+    }
     return out;
 }
 
@@ -874,6 +906,12 @@ std::map<std::string, std::string> linesOf(const Gathered& g, const std::string&
 //   which its first passed at the corrected 11.2997, after a number with D typed 12.0000: C
 //   11.2997, F 11.3197 (the corrections stop at the typed D only in its own chain); G, the first
 //   number's last benchmark, is stored as the second number's first record.
+// - groups listed before the group that starts them, with B typed 11.0003 inside that group: its
+//   set starts again at B (CF 11.5003, CB 11.5007, the pair's mean 11.5005 ending it); the next
+//   group from CB at 11.5005 (D 11.7005, E 11.8005), and the third from its D (F 12.0005);
+// - a long pair split over two routes, X given 10.7010 at route 1's end, +0.3 mm typed on A→PF:
+//   route 1 A 10.0000, PF 10.5003, X 10.7010; route 2 (its backward leg alone) PB at PF's
+//   corrected 10.5003, X at the given 10.7010.
 struct StoredSetCase {
     std::string layout;
     std::map<std::string, std::string> lines;  // per route number, "bench=height" in save order
@@ -917,6 +955,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"00000201", "Q=11.1997 C=11.2997"},
                                      {"00000202", "G=11.3397 D=12.0000 E=12.0300"},
                                      {"00000203", "C=11.2997 F=11.3197"}}},
+                      StoredSetCase{"two_round_trips_from_a_benchmark_of_a_group_started_by_a_later_group",
+                                    {{"00000201", "A=10.0000 B=11.0003 CF=11.5003 B=11.0003 CB=11.5005"},
+                                     {"00000101", "CB=11.5005 D=11.7005 E=11.8005"},
+                                     {"00000301", "D=11.7005 F=12.0005"}}},
+                      StoredSetCase{"long_pair_split_given_at_its_benchmark_second_leg_alone",
+                                    {{"00000101", "A=10.0000 PF=10.5003 X=10.7010"}, {"00000201", "PB=10.5003 X=10.7010"}}},
                       StoredSetCase{"two_round_trips_second_number_from_the_route_loaded_before",
                                     {{"00000201", "P=10.0000 Q=11.1997"},
                                      {"00000101", "A=11.0000 B=11.1000"},

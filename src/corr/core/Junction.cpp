@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace corr::core {
@@ -353,6 +355,54 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
     return startAfter(earlier, firstRoute, firstBench, opt, junction);
 }
 
+namespace {
+
+// The walk of `rows` by `opt`, where a route start whose stored height is where the levelling
+// put it from a later route (the levelling lists routes by number and saves such a start at the
+// height that route gives its benchmark) takes where that route stands by these rules: a given
+// height inside it included. A start whose stored height is elsewhere was typed and holds.
+routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, const routewalk::Options& opt) {
+    if (!opt.carriedStarts || opt.laterStarts) return routewalk::Walk(rows, opt);
+    routewalk::Options levelled = opt;
+    levelled.givenRestarts = false;
+    const routewalk::Walk walk(rows, opt);
+    // Starts with a height of their own that no route before gives, whose benchmark (or a
+    // backward benchmark's forward twin) a later route has.
+    std::vector<std::size_t> starts;
+    std::unordered_set<std::string_view> later;
+    for (std::size_t k = walk.routes().size(); k-- > 0;) {
+        const routewalk::Route& route = walk.routes()[k];
+        const routewalk::Row& row = rows[route.first];
+        const bool ownStart = !route.junction && !route.startFrom && row.own && *row.own != 0;
+        const std::string& bm = row.bench;
+        if (ownStart && (later.count(bm) ||
+                         (!bm.empty() && bm.back() == 'B' && later.count(std::string(bm, 0, bm.size() - 1) + "F"))))
+            starts.push_back(k);
+        for (std::size_t r = route.first; r <= route.last; ++r) later.insert(rows[r].bench);
+    }
+    if (starts.empty()) return walk;
+    std::vector<routewalk::Row> unknown = rows;
+    for (const std::size_t k : starts) unknown[walk.routes()[k].first].own.reset();
+    levelled.laterStarts = true;
+    const routewalk::Walk fromLater(unknown, levelled);
+    bool carried = false;
+    for (const std::size_t k : starts) {
+        const routewalk::Route& route = fromLater.routes()[k];
+        const std::size_t first = walk.routes()[k].first;
+        if (route.startFrom && *route.startFrom > route.last && route.start &&
+            sameHeight(*route.start, *rows[first].own))
+            carried = true;
+        else
+            unknown[first].own = rows[first].own;
+    }
+    if (!carried) return walk;
+    routewalk::Options withLater = opt;
+    withLater.laterStarts = true;
+    return routewalk::Walk(unknown, withLater);
+}
+
+}  // namespace
+
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
                                  const routewalk::Options& opt, bool& junction) {
     junction = false;
@@ -360,7 +410,7 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
     // The set's first benchmark as a route of its own after them: the walk starts it where the
     // route before ends (a junction) or where an earlier route stands at it.
     earlier.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
-    const routewalk::Walk walk(earlier.rows(), opt);
+    const routewalk::Walk walk = walkWithLaterStarts(earlier.rows(), opt);
     earlier.rows().pop_back();
     const routewalk::Route& start = walk.routes().back();
     if (!start.junction && !start.startFrom) return std::nullopt;

@@ -363,8 +363,11 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         // route's rows are, and the rows after it go on from that height.
         const bool splitLeg = splitSecondLeg(i);
         if (!sectionStart && restarts[i] && !splitLeg) offset = 0;
-        const double rowOffset = offset;
-        if ((splitLeg && restarts[i]) || fromGivenEnd(i)) offset = 0;
+        // (A split pair's second leg ending its route shows the height given where the route
+        // before ends on the pair: no correction changes it.)
+        const bool givenEnd = fromGivenEnd(i);
+        const double rowOffset = givenEnd && walk.walk[walk.at(i)].routeEnd ? 0 : offset;
+        if ((splitLeg && restarts[i]) || givenEnd) offset = 0;
         offsets[i] = offset;
         const int b = benchRows[i];
         if (b == 0) continue;
