@@ -307,10 +307,13 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 p.height = row.own;
             } else if (row.bench == rows[r - 1].bench) {
                 p.height = points_[r - 1].height;
+                p.passed = r - 1;
             } else if (const Point* same = seenBefore(r, row.bench)) {
                 p.height = same->height;
+                p.passed = static_cast<std::size_t>(same - points_.data());
             } else if (const Point* twin = endsWith(row.bench, 'B') ? seenBefore(r, stem(row.bench) + "F") : nullptr) {
                 p.height = twin->height;
+                p.passed = static_cast<std::size_t>(twin - points_.data());
             } else if (givenAt(r)) {
                 p.height = row.own;
             } else if (const std::optional<std::size_t> from = earlierAt(r, row.bench)) {

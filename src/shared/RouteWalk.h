@@ -139,6 +139,8 @@ struct Point {
     double distance = 0;             // the interval's distance, counted once (0 when not a section)
     double cumulative = 0;           // the distance from the route's start to this benchmark
     std::size_t route = 0;           // index into routes()
+    std::optional<std::size_t> passed;  // after a section end: the row of the same benchmark (or a
+                                        // backward benchmark's forward twin) whose height it takes
 };
 
 struct Route {

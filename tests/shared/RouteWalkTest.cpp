@@ -740,6 +740,27 @@ TEST(RouteWalk, ABenchmarkAfterASectionEndTakesAnEarlierRoutesHeight) {
     EXPECT_EQ(u(Walk(unmet, opt).height(7)), 113500);
 }
 
+// After a section end, a benchmark passed before tells the row it takes its height from: the row
+// before at the same benchmark, else its last row in the route, else a backward benchmark's
+// forward twin; a benchmark the route has not met, none.
+TEST(RouteWalk, ABenchmarkReachedAgainTellsTheRowItWasPassedAt) {
+    const std::vector<Row> rows = {R("1", "A", true, "0.1", "", "10"), R("1", "B", true, "0.2"), R("1", "XF", false),
+                                   R("1", "A", true, "0.3"),           R("1", "D", false),       R("1", "D", true, "0.1"),
+                                   R("1", "E", false),                 R("1", "XB", true, "0.1"), R("1", "F", false),
+                                   R("1", "Q", false)};
+    const Walk w(rows, Options{});
+    struct Want {
+        std::size_t row;
+        std::optional<std::size_t> passed;
+    };
+    for (const Want& k : {Want{3, 0}, Want{5, 4}, Want{7, 2}, Want{9, std::nullopt}, Want{1, std::nullopt}}) {
+        SCOPED_TRACE(k.row);
+        EXPECT_EQ(w[k.row].passed, k.passed);
+    }
+    EXPECT_EQ(u(w.height(3)), 100000);
+    EXPECT_EQ(u(w.height(7)), 103000);
+}
+
 // Routes listed by number, not in the order they were levelled: route "1" starts on A, which
 // only route "2" (from P 10.0000, +1.0) reaches. Asked (laterStarts), route 1 starts where route
 // 2 puts A, 11.0000, and tells it; a route starting on a benchmark that only a route starting

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <optional>
 #include <utility>
@@ -306,29 +305,13 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const routewalk::Point& end = walk.walk[walk.walk.routes()[p.route - 1].last];
         return end.reached && end.height && *end.reached != *end.height && p.height == end.height;
     };
-    // A benchmark passed before in the section and reached again after an unobserved interval
-    // ("A") stands where the walk passed it, corrected as it was there: the row it takes its
-    // height from (the row before at the same benchmark, else the section's last row of it,
-    // else of a backward benchmark's forward twin), indexed only when such a row asks.
-    std::unordered_map<std::string_view, std::size_t> seenRow;
-    std::size_t sectionFirst = 0, indexed = 0;
-    const auto passedRow = [&](std::size_t i) -> std::optional<std::size_t> {
-        const std::string& bm = walkRows[i].bench;
-        if (walkRows[i - 1].bench == bm) return i - 1;
-        for (indexed = std::max(indexed, sectionFirst); indexed < i; ++indexed) seenRow[walkRows[indexed].bench] = indexed;
-        if (const auto it = seenRow.find(bm); it != seenRow.end()) return it->second;
-        if (!bm.empty() && bm.back() == 'B')
-            if (const auto it = seenRow.find(bm.substr(0, bm.size() - 1) + "F"); it != seenRow.end()) return it->second;
-        return std::nullopt;
-    };
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
-        if (sectionStart) {
-            seenRow.clear();
-            sectionFirst = indexed = i;
-        } else if (chains[i] == "A") {
-            if (const std::optional<std::size_t> from = passedRow(i)) offset = offsets[*from];
-        }
+        // A benchmark passed before in the section and reached again after an unobserved
+        // interval ("A") stands where the walk passed it, corrected as it was there.
+        if (!sectionStart && chains[i] == "A")
+            if (const std::optional<std::size_t>& w = walk.walk[walk.at(i)].passed)
+                if (const std::optional<std::size_t> from = walk.setRow(*w); from && *from < i) offset = offsets[*from];
         if (sectionStart) {
             const routewalk::Route& route = walk.walk.routeOf(walk.at(i));
             // The next route number of a set of data kind "1" going on from the route before it
