@@ -12,6 +12,13 @@
 
 namespace closure_test {
 
+// The closure of `key` loaded into `g`.
+inline void loadClosure(dao::Database& db, const corr::core::SetKey& key, const corr::core::Formats& f, vb::TextGrid& g,
+                        corr::core::tanrosen::Lists& lists) {
+    corr::core::tanrosen::initGrid(g);
+    corr::core::tanrosen::load(db, key, f, g, lists);
+}
+
 // Loads the closure of `key`, types `known` on the line that ends the route at `last`, computes
 // it between `first` and `last` (with the records around the set the load gave) and saves it.
 // Returns each benchmark line as loaded, "bench=height".
@@ -21,8 +28,7 @@ inline std::vector<std::string> closeAndSave(dao::Database& db, const corr::core
     namespace tr = corr::core::tanrosen;
     vb::TextGrid g;
     tr::Lists lists;
-    tr::initGrid(g);
-    tr::load(db, key, f, g, lists);
+    loadClosure(db, key, f, g, lists);
     std::vector<std::string> loaded;
     for (int r = 1; r < g.Rows(); ++r) {
         if (g.at(r, tr::BM).empty()) continue;
@@ -41,8 +47,7 @@ inline std::vector<std::string> closureLines(dao::Database& db, const corr::core
     namespace tr = corr::core::tanrosen;
     vb::TextGrid g;
     tr::Lists lists;
-    tr::initGrid(g);
-    tr::load(db, key, f, g, lists);
+    loadClosure(db, key, f, g, lists);
     std::vector<std::string> out;
     for (int r = 1; r < g.Rows(); ++r)
         if (!g.at(r, tr::BM).empty())

@@ -418,6 +418,16 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
     return start.start;
 }
 
+std::optional<double> startFromLater(const SetRows& rows, const Formats& f) {
+    if (rows.rows().size() < 2) return std::nullopt;
+    routewalk::Options opt = setWalkOptions(f, true);
+    opt.laterStarts = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+    const routewalk::Route& start = walk.routes().front();
+    if (!start.startFrom) return std::nullopt;
+    return start.start;
+}
+
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const Formats& f) {
     return junctionStart(db, key, firstRoute, firstBench, setWalkOptions(f, true));

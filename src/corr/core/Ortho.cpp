@@ -73,15 +73,7 @@ public:
                                 bool later) {
         if (vb::Trim(previous_).empty() || firstRoute.empty()) return std::nullopt;
         SetRows earlier(key_.code);
-        dao::Recordset rs = db_.OpenRecordset(
-            "SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
-            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 < ? ORDER BY 路線番号, SaveOrder",
-            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, firstRoute});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            addSaved(earlier, trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
-                     trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
-                     trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()));
-        rs.Close();
+        readSaved(earlier, firstRoute, false);
         if (const std::optional<double> h = startAfter(earlier, firstRoute, bm, setWalkOptions(f_, true))) return h;
         if (later && !lastRoute.empty())
             if (const std::optional<double> h = laterStart(firstRoute, lastRoute, bm)) return h;
@@ -129,22 +121,23 @@ private:
         SetRows rows(key_.code);
         // The set's first benchmark as a route of its own ahead of them.
         rows.add(firstRoute, bm, {}, {}, {}, {}, "-1");
+        readSaved(rows, lastRoute, true);
+        return startFromLater(rows, f_);
+    }
+
+    // The saved sets of the routes before `route` (`after`: after it), in route and SaveOrder
+    // order, each row at its saved corrected height.
+    void readSaved(SetRows& rows, const std::string& route, bool after) {
         dao::Recordset rs = db_.OpenRecordset(
-            "SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
-            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? ORDER BY 路線番号, SaveOrder",
-            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, lastRoute});
+            std::string("SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
+                        " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 ") +
+                (after ? ">" : "<") + " ? ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, route});
         for (; !rs.IsEOF(); rs.MoveNext())
             addSaved(rows, trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
                      trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
                      trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()));
         rs.Close();
-        if (rows.rows().size() < 2) return std::nullopt;
-        routewalk::Options opt = setWalkOptions(f_, true);
-        opt.laterStarts = true;
-        const routewalk::Walk walk(rows.rows(), opt);
-        const routewalk::Route& start = walk.routes().front();
-        if (!start.startFrom) return std::nullopt;
-        return start.start;
     }
 
     void read() {

@@ -182,6 +182,11 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
                                  const routewalk::Options& opt, bool& junction);
 
+// Where a later route of a saved correction set puts the set's first benchmark: `rows` hold that
+// benchmark as a route of its own ("-1"), then the saved rows of the routes after the set. None
+// where no such route, standing on a known height, reaches it.
+std::optional<double> startFromLater(const SetRows& rows, const Formats& f);
+
 // The records around a set whose first and last records are of routes firstRoute and
 // lastRoute (as stored), as walkSet gives them: for a reopened set, whose grid comes from a
 // saved correction.

@@ -97,12 +97,7 @@ std::optional<double> closedStart(dao::Database& db, const SetKey& key, const st
     SetRows rows(key.code);
     rows.add(firstRoute, bm, {}, {}, {}, {}, "-1");
     if (!readClosed(db, key, lastRoute, true, rows)) return std::nullopt;
-    routewalk::Options opt = setWalkOptions(f, true);
-    opt.laterStarts = true;
-    const routewalk::Walk walk(rows.rows(), opt);
-    const routewalk::Route& start = walk.routes().front();
-    if (!start.startFrom) return std::nullopt;
-    return start.start;
+    return startFromLater(rows, f);
 }
 
 }  // namespace
