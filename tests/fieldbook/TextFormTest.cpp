@@ -274,3 +274,37 @@ TEST_F(TextForm, SectionsWithoutARunAreNamedListedAndMarkedInTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saved without giving the branch its runs: after 保存しました the window names the sections
+// it did not save and why, and their rows keep no run.
+TEST_F(TextForm, TheSaveNamesTheSectionsItLeftOut) {
+    pf.insertRows(db, "EditData",
+                  {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離",
+                   "測点数", "比高", "平均温度", "往路復路", "GroupCount"},
+                  {{"A", "0005-999", "P", "R", "0", "C", "X", "2019/05/03", "1", "10", "0.1", "14", "", 5},
+                   {"A", "0006-999", "P", "R", "0", "X", "C", "2019/05/04", "1", "10", "-0.1", "14", "", 6}});
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    for (auto [combo, tab] : {std::pair{&f.CmbKansokushamei, tabObserver}, std::pair{&f.CmbShiyouKikaimei, tabInstrument},
+                              std::pair{&f.CmbShiyouHyoushakumei, tabRod}, std::pair{&f.CmbToukyu, tabKind}})
+        setAll(f, *combo, tab);
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbOK);
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 3u);
+    EXPECT_EQ(prompter.messages()[1].text, "保存しました");
+    EXPECT_EQ(prompter.messages()[2].text,
+              "往路・復路の区分がない次の区間は比高データに保存していません（自動並替で鎖から外れた区間）。"
+              "保存するには「往路・復路」タブで区分を指定してから保存してください。\n"
+              "事業番号 P  路線番号 R  データ形式 0：C→X、X→C");
+    EXPECT_EQ(prompter.messages()[2].title, ui::appTitle());
+    EXPECT_EQ(prompter.messages()[2].icon, ui::vbExclamation);
+    EXPECT_EQ(stored("水準点"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(storedColumn("SELECT 往路復路 FROM EditData WHERE GroupCount >= 5 ORDER BY GroupCount", "往路復路"),
+              (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(f.lstKubunNashi.ListCount(), 2);
+}
+
+}  // namespace
