@@ -134,11 +134,13 @@ void fHHksb::Form_Load() {
 }
 
 void fHHksb::Form_Resize() {
-    // The order list's caption follows the grid down, the list and the controls beside it below it.
+    // The order list's caption follows the grid down, the list and every control beside it
+    // (the year boxes and their button too) below it.
     ui::resizeGridPage(*this, SSTab1, Grid1, {8955, 6885, 8775, 5895, 8535, 2600}, lblBmOrder, 200,
                        {{LstHyousekiNo, 250}, {CmdExeD3, 0}, {lblStartNo, 0}, {lblSita, 480}, {lblUe, 480},
                         {CmdExeD1, 480}, {CmdExeD2, 480}, {CmdExeD5, 480}, {CmdHendryocal, 480}, {CmdExeD4, 1080},
-                        {lblEndNo, 1080}},
+                        {lblEndNo, 1080}, {lblKansokuNen, 0}, {txtKansokuNen, 0}, {lblHeikinNen, 1080},
+                        {txtHeikinNen, 1080}, {cmdSetNen, 1080}},
                        scaled);
 }
 

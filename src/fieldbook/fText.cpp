@@ -49,6 +49,14 @@ fText::fText() : ui::Form("fText") {
         cmdSetGrid[static_cast<std::size_t>(t)]->Move(8520, 200, 1000, 380);
         cmdSetGrid[static_cast<std::size_t>(t)]->Click = [this, t] { cmdSetGrid_Click(t); };
     }
+    // The sections left out for want of a run mark: the list, the run and its button.
+    SSTab2.setTabCaption(5, "往路・復路(&G)");
+    lstKubunNashi.Move(240, 60, 6600, 720);
+    CmbOuhuku.Move(6960, 240, 1400, 300);
+    for (const char* run : {"往路", "復路", "取消"}) CmbOuhuku.AddItem(run);
+    cmdSetGrid[5] = std::make_unique<ui::CommandButton>(SSTab2.page(5), "設定");
+    cmdSetGrid[5]->Move(8520, 200, 1000, 380);
+    cmdSetGrid[5]->Click = [this] { cmdSetGrid_Click(5); };
     lblToukyu.setCaption("ｺｰﾄﾞ");
     lbToukyumongon.setCaption("名称");
     lblShinkyuKubun.setCaption("ｺｰﾄﾞ");
@@ -136,9 +144,11 @@ void fText::Form_Load() {
         CmbShinkyuKubun.Clear();
         for (const std::string& it : oldNew) CmbShinkyuKubun.AddItem(it);
 
-        const BuildResult r = buildTextGrid(job, model_);
+        const BuildResult r = buildTextGrid(job, model_, marks_);
         failed_ = r.failed;
+        unmarked_ = r.unmarked;
         showTextGrid(Grid1, model_);
+        showUnmarked();
         Common::SetMousePointer(ui::vbDefault);
         showMessages(r.outcome.notices);
     } catch (const std::exception& e) {
@@ -174,6 +184,10 @@ void fText::m1item_Click(int index) {
         }
         for (int t = 0; t < 5; ++t) combo(t).setListIndex(-1);
         failed_.clear();
+        unmarked_.clear();
+        marks_.clear();
+        lstKubunNashi.Clear();
+        CmbOuhuku.setListIndex(-1);
         break;
     case 1: {
         Common::SetMousePointer(ui::vbHourglass);
@@ -189,10 +203,20 @@ void fText::m1item_Click(int index) {
         if (ui::MsgBox("データを保存します。前内容は削除されます。よろしいですか？", ui::vbOKCancel, "確認") ==
             ui::vbOK) {
             Common::SetMousePointer(ui::vbHourglass);
-            const Outcome saved = FcTextSave(currentJob(), model_, programFolder() + "Ravotext.txt", failed_);
+            const Outcome saved =
+                FcTextSave(currentJob(), model_, programFolder() + "Ravotext.txt", failed_, unmarked_);
             Common::SetMousePointer(ui::vbDefault);
-            if (saved) ui::MsgBox("保存しました");
-            else showMessages(saved.notices);
+            if (saved) {
+                // The runs given here are stored now: their sections leave the list.
+                std::erase_if(unmarked_, [](const UnmarkedSection& s) { return !s.mark.empty(); });
+                marks_.clear();
+                showUnmarked();
+                ui::MsgBox("保存しました");
+                if (const std::string left = unmarkedSaveMessage(unmarked_); !left.empty())
+                    ui::MsgBox(left, ui::vbExclamation);
+            } else {
+                showMessages(saved.notices);
+            }
         }
         Common::SetMousePointer(ui::vbDefault);
         break;
@@ -209,7 +233,60 @@ void fText::comboClick(int tab) {
     nameLabel(tab).setCaption(name);
 }
 
+void fText::showUnmarked() {
+    const int keep = lstKubunNashi.ListIndex();
+    lstKubunNashi.Clear();
+    for (const UnmarkedSection& s : unmarked_) lstKubunNashi.AddItem(unmarkedLine(s));
+    if (keep >= 0 && keep < lstKubunNashi.ListCount()) lstKubunNashi.setListIndex(keep);
+}
+
+void fText::setRun() {
+    const int i = lstKubunNashi.ListIndex();
+    if (i < 0 || i >= static_cast<int>(unmarked_.size())) {
+        ui::MsgBox("往路・復路を指定する区間を一覧から選んでください", ui::vbExclamation);
+        return;
+    }
+    const std::string chosen = vb::Trim(CmbOuhuku.Text());
+    std::string run;
+    if (chosen == "往路") run = "I";
+    else if (chosen == "復路") run = "II";
+    else if (chosen != "取消") {
+        ui::MsgBox("往路・復路を入力して下さい", ui::vbExclamation);
+        return;
+    }
+    const UnmarkedSection& s = unmarked_[static_cast<std::size_t>(i)];
+    if (s.key < 0) {
+        ui::MsgBox("この区間は手簿並替編集で往路・復路を指定してください", ui::vbExclamation);
+        return;
+    }
+    if (run.empty()) marks_.erase(s.key);
+    else marks_[s.key] = run;
+    // The grid is built again with the runs given; what the operator set in it stays.
+    Common::SetMousePointer(ui::vbHourglass);
+    try {
+        TextGrid rebuilt;
+        const BuildResult r = buildTextGrid(currentJob(), rebuilt, marks_, false);
+        keepTypedValues(model_, rebuilt);
+        model_ = std::move(rebuilt);
+        failed_ = r.failed;
+        unmarked_ = r.unmarked;
+        const int row = Grid1.Row();
+        showTextGrid(Grid1, model_);
+        if (row < Grid1.Rows()) Grid1.setRow(row);
+        showUnmarked();
+        Common::SetMousePointer(ui::vbDefault);
+        showMessages(r.outcome.notices);
+    } catch (const std::exception& e) {
+        Common::SetMousePointer(ui::vbDefault);
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical);
+    }
+}
+
 void fText::cmdSetGrid_Click(int index) {
+    if (index == 5) {
+        setRun();
+        return;
+    }
     // Nothing chosen on the tab: say which attribute is missing, as the save's check does,
     // and leave the grid and its selection as they are.
     if (vb::Trim(combo(index).Text()).empty()) {

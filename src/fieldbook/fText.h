@@ -1,8 +1,9 @@
 #pragma once
 // The height-difference editor form fText: the grid of benchmark rows built from the
 // job's edited sections, the five attribute tabs below it, and the file menu that saves
-// the grid to EditTextData and Ravotext.txt. The rules live in core/HeightDiff.h; the
-// form copies between its controls and the core's grid model.
+// the grid to EditTextData and Ravotext.txt. A sixth tab lists the sections stored without a
+// run mark (left out of the grid) and lets the operator give them 往路 or 復路. The rules live
+// in core/HeightDiff.h; the form copies between its controls and the core's grid model.
 
 #include "fieldbook/core/HeightDiff.h"
 #include "ui/Ui.h"
@@ -19,7 +20,7 @@ public:
     fText();
 
     ui::FlexGrid Grid1{this};
-    ui::SSTab SSTab2{this, 5};
+    ui::SSTab SSTab2{this, 6};
     ui::ComboBox CmbKansokushamei{SSTab2.page(0)};
     ui::Label lblKansokushaNo{SSTab2.page(0)};
     ui::Label lblKansokushaName{SSTab2.page(0)};
@@ -35,7 +36,10 @@ public:
     ui::ComboBox CmbShinkyuKubun{SSTab2.page(4)};
     ui::Label lblShinkyuKubun{SSTab2.page(4)};
     ui::Label lblShinkyuKubunMei{SSTab2.page(4)};
-    std::array<std::unique_ptr<ui::CommandButton>, 5> cmdSetGrid;
+    // The sections without a run mark, and the run to give the chosen one.
+    ui::ListBox lstKubunNashi{SSTab2.page(5)};
+    ui::ComboBox CmbOuhuku{SSTab2.page(5)};
+    std::array<std::unique_ptr<ui::CommandButton>, 6> cmdSetGrid;
     ui::Menu m1{*this, "ﾌｧｲﾙ(&F)"};
     std::array<std::unique_ptr<ui::Menu>, 4> m1item;
 
@@ -53,6 +57,8 @@ public:
     const TextGrid& model() const { return model_; }
     // The routes whose rows could not be built at this opening.
     const std::vector<FailedRoute>& failedRoutes() const { return failed_; }
+    // The sections stored without a run mark, with the runs given here.
+    const std::vector<UnmarkedSection>& unmarkedSections() const { return unmarked_; }
 
     // Shown when the form unloads (the program's menu).
     static std::function<void()> ShowMenu;
@@ -62,9 +68,14 @@ private:
     ui::Label& codeLabel(int tab);
     ui::Label& nameLabel(int tab);
     void comboClick(int tab);
+    // Gives the chosen section of the list the chosen run and builds the grid again.
+    void setRun();
+    void showUnmarked();
 
     TextGrid model_;
     std::vector<FailedRoute> failed_;
+    std::vector<UnmarkedSection> unmarked_;
+    RunMarks marks_;
 };
 
 // Copies the core's grid model into the grid control (rows and cells).

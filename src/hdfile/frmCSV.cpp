@@ -205,6 +205,10 @@ void frmCSV::Form_Resize() {
     SSTab1.setHeight(static_cast<int>(5655 * b));
     Grid1.setWidth(static_cast<int>(5670 * a));
     Grid1.setHeight(static_cast<int>(3800 * b));
+    // The era box and the conversion button stay below the grid's foot as laid out.
+    const int below = Grid1.Top() + Grid1.Height() + (4400 - (480 + 3800));
+    txtWarekiChk.setTop(below);
+    CmdCSVTrans.setTop(below);
 }
 
 // ---- the conversion ------------------------------------------------------------------

@@ -28,6 +28,11 @@ void frmDaenHoseichiHyouPrint::Form_Load() {
     runUntrapped([this] {
         openJobDatabase();
         fillList(cmb事業番号, [] { return rc::daenProjectNumbers(Common::JobDb, Common::CurJobId); });
+        // The list names the projects whose correction was saved: an empty list says why.
+        if (cmb事業番号.ListCount() == 0)
+            ui::MsgBox("楕円補正の結果が保存されていないため、事業番号を選べません。\r"
+                       "補正計算で楕円補正を計算して保存してから印刷してください。",
+                       ui::vbExclamation);
     });
 }
 

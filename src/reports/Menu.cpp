@@ -12,6 +12,7 @@
 #include "shared/Common.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
+#include "win/Path.h"
 #include "win/Process.h"
 
 #include <map>
@@ -177,7 +178,16 @@ void frmRAVOPRINT::cmdShuboPrint_Click() {
         if (ShuboPrintCommand.empty()) throw vb::Error(5, vb::errorText(5));
         win::Shell(ShuboPrintCommand, win::WindowStyle::NormalFocus);
     } catch (const std::exception& e) {
-        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "cmdShuboPrint_Clk");
+        // Said in the program's words and under its title: what could not start, where it was
+        // looked for, and the system's reason.
+        std::string where = ShuboPrintCommand;
+        if (where.size() >= 2 && where.front() == '"' && where.back() == '"') where = where.substr(1, where.size() - 2);
+        std::string text = "手簿の表示・印刷プログラム Pellaro を起動できません。";
+        if (where.empty())
+            text += "\rこのジョブにはプログラムのフォルダが登録されていません。メインメニューから起動してください。";
+        else
+            text += "\r" + win::nativePath(where) + "\r" + vb::errorDescription(e);
+        ui::MsgBox(text, ui::vbCritical);
     }
 }
 

@@ -155,6 +155,29 @@ TEST_F(Folder, StartWithEmptyOrMissingDirTmp) {
     EXPECT_EQ(wf.readBytes("root/Path.tmp"), "<missing>");
 }
 
+// Started alone (no dir.tmp, or one refused): "ＯＫ" does not look for the id list below the file
+// system's root; it says that the data folder is not known and where dir.tmp was looked for, and
+// the list and check.tmp stay as they were.
+TEST_F(Folder, OkWithoutADataFolderNamesTheWorkingFolder) {
+    for (const char* line : {static_cast<const char*>(nullptr), "\\..\\x"}) {
+        SCOPED_TRACE(line ? line : "no dir.tmp");
+        if (line) wf.writeText("dir.tmp", {line});
+        else QFile::remove(QString::fromStdString(wf.path("dir.tmp")));
+        wf.writeText("check.tmp", {"1"});
+        for (const bc::Model* m : {&bc::firstModel(), &bc::secondModel()}) {
+            bc::State st;
+            errorOf([&] { bc::startUp(st, wf.cur); });
+            st.dataList = {"kept"};
+            EXPECT_EQ(errorOf([&] { bc::loadDataList(*m, st); }),
+                      "データフォルダが分からないため、データの一覧を読み込めません。\r"
+                      "データフォルダを指定する dir.tmp を作業フォルダ " +
+                          wf.cur + " で読めませんでした。手簿の表示プログラムから起動してください。");
+            EXPECT_EQ(st.dataList, std::vector<std::string>{"kept"});
+            EXPECT_EQ(wf.readBytes("check.tmp"), "1\r\n");
+        }
+    }
+}
+
 // The first line of dir.tmp names one folder inside the working folder; a line that would lead
 // elsewhere is told, and the start then goes on as after a missing dir.tmp: DataDir empty and
 // neither path file written.

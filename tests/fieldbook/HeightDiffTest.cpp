@@ -729,7 +729,8 @@ TEST(HeightDiffForm, InputCheckNamesTheFirstMissingAttribute) {
         Message m;
         EXPECT_EQ(took(FcTextInputCheck(g), m), c.message.empty());
         if (!c.message.empty()) {
-            EXPECT_EQ(m, (Message{c.message, "入力チェック", Icon::Exclamation}));
+            // Under the program's own title (empty: the form gives it), as every refusal of the program.
+            EXPECT_EQ(m, (Message{c.message, "", Icon::Exclamation}));
         }
     }
 }
@@ -856,12 +857,159 @@ TEST_F(HeightDiff, SectionsWithoutARunMarkAreNamedWhenLeftOut) {
     ASSERT_EQ(r.outcome.notices.size(), 1u);
     EXPECT_EQ(r.outcome.notices[0].text,
               "事業番号 P  路線番号 R  データ形式 0：往路・復路の区分がない区間は比高データに入れていません"
-              "（自動並替で鎖から外れた区間）。\nB→X、X→Y");
+              "（自動並替で鎖から外れた区間）。「往路・復路」タブで区分を指定すると比高データに入ります。\nB→X、X→Y");
     EXPECT_EQ(r.outcome.notices[0].icon, Icon::Exclamation);
     std::vector<std::string> benches;
     for (int row = 1; row < g.Rows(); ++row)
         if (!g.cell(row, tcBench).empty()) benches.push_back(g.cell(row, tcRosen) + ":" + g.cell(row, tcBench));
     EXPECT_EQ(benches, (std::vector<std::string>{"R:A", "R:B", "S:C", "S:D"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A chain A-B marked by the automatic sorting and a branch B-X run both ways that it left
+// unmarked (kind 0), beside a one-way route (kind 3) with one marked and one unmarked section.
+class RunMarks : public HeightDiffSave {
+protected:
+    void SetUp() override {
+        HeightDiffSave::SetUp();
+        addProject("P", "1級");
+        addSections("P", "R", "0",
+                    {total(1, "I", "A", "B", "100", "2", "0.5000", "20", "2019/05/01"),
+                     total(2, "II", "B", "A", "100", "2", "-0.5002", "20", "2019/05/02"),
+                     total(3, "", "B", "X", "50", "1", "0.1000", "20", "2019/05/03"),
+                     total(4, "", "X", "B", "50", "1", "-0.1002", "20", "2019/05/04")});
+        addSections("P", "K", "3",
+                    {total(1, "I", "C", "D", "100", "2", "0.3000", "20", "2019/06/01"),
+                     total(2, "", "D", "E", "100", "2", "0.4000", "20", "2019/06/02")},
+                    4);
+    }
+    // The benchmarks of the grid, "route:bench", and their interval heights.
+    static std::vector<std::string> benches(const TextGrid& g) {
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.isData(r))
+                out.push_back(g.cell(r, tcRosen) + ":" + g.cell(r, tcBench) + "|" + g.cell(r, tcHeight1) + "|" +
+                              g.cell(r, tcHeight2));
+        return out;
+    }
+    // The runs given to the listed sections: "I" for B→X and for D→E, "II" for X→B.
+    static fieldbook::RunMarks marksFor(const std::vector<UnmarkedSection>& list) {
+        fieldbook::RunMarks m;
+        for (const UnmarkedSection& s : list) m[s.key] = s.from == "X" ? "II" : "I";
+        return m;
+    }
+};
+
+// Every closing row without a run is listed and named, the one-way route's too; once the
+// operator gives the runs, the branch's interval and the one-way section are in the grid as
+// if they had been stored with them.
+TEST_F(RunMarks, SectionsWithoutARunAreListedNamedAndBuiltOnceGivenOne) {
+    TextGrid g;
+    const BuildResult r = buildTextGrid(job, g);
+    ASSERT_TRUE(r.outcome) << r.outcome.notice().text;
+    std::vector<std::string> listed;
+    for (const UnmarkedSection& s : r.unmarked) listed.push_back(unmarkedLine(s));
+    EXPECT_EQ(listed, (std::vector<std::string>{"P  K  3  0002-999  D→E  2019/06/02  （区分なし）",
+                                                "P  R  0  0003-999  B→X  2019/05/03  （区分なし）",
+                                                "P  R  0  0004-999  X→B  2019/05/04  （区分なし）"}));
+    ASSERT_EQ(r.outcome.notices.size(), 2u);
+    EXPECT_NE(r.outcome.notices[0].text.find("事業番号 P  路線番号 K  データ形式 3：往路・復路の区分がない区間"),
+              std::string::npos)
+        << r.outcome.notices[0].text;
+    EXPECT_NE(r.outcome.notices[0].text.find("\nD→E"), std::string::npos);
+    EXPECT_NE(r.outcome.notices[1].text.find("\nB→X、X→B"), std::string::npos) << r.outcome.notices[1].text;
+    EXPECT_EQ(benches(g), (std::vector<std::string>{"K:C|0.3000|", "K:D||", "R:A|0.5000|-0.5002", "R:B||"}));
+
+    TextGrid marked;
+    const BuildResult again = buildTextGrid(job, marked, marksFor(r.unmarked), false);
+    ASSERT_TRUE(again.outcome) << again.outcome.notice().text;
+    EXPECT_TRUE(again.outcome.notices.empty());
+    ASSERT_EQ(again.unmarked.size(), 3u);
+    EXPECT_EQ(unmarkedLine(again.unmarked[1]), "P  R  0  0003-999  B→X  2019/05/03  往路");
+    EXPECT_EQ(unmarkedLine(again.unmarked[2]), "P  R  0  0004-999  X→B  2019/05/04  復路");
+    EXPECT_EQ(benches(marked), (std::vector<std::string>{"K:C|0.3000|", "K:D|0.4000|", "K:E||", "R:A|0.5000|-0.5002",
+                                                         "R:B|0.1000|-0.1002", "R:X||"}));
+    EXPECT_EQ(unmarkedSaveMessage(again.unmarked), "");
+
+    // Taken back ("取消"), a section is named again by the save.
+    fieldbook::RunMarks some = marksFor(r.unmarked);
+    some.erase(r.unmarked[0].key);
+    TextGrid partly;
+    const BuildResult third = buildTextGrid(job, partly, some, false);
+    EXPECT_EQ(unmarkedSaveMessage(third.unmarked),
+              "往路・復路の区分がない次の区間は比高データに保存していません（自動並替で鎖から外れた区間）。"
+              "保存するには「往路・復路」タブで区分を指定してから保存してください。\n"
+              "事業番号 P  路線番号 K  データ形式 3：D→E");
+}
+
+// The save writes the given runs into EditData with the rows: the next opening builds the
+// same grid without any mark given, and lists nothing. A row changed since it was read
+// (given a run elsewhere) fails the save, and nothing is written.
+TEST_F(RunMarks, TheSaveStoresTheGivenRunsWithTheRowsOrNothing) {
+    TextGrid g;
+    const BuildResult r = buildTextGrid(job, g);
+    TextGrid marked;
+    BuildResult m = buildTextGrid(job, marked, marksFor(r.unmarked), false);
+
+    // Stale: the branch's first row was given a run since the window read it.
+    {
+        dao::Database db = open();
+        db.Execute("UPDATE EditData SET 往路復路 = 'I' WHERE 鎖部No = '0003-999' AND 路線番号 = 'R'");
+        db.Close();
+    }
+    Message refused;
+    EXPECT_FALSE(took(FcTextSave(job, marked, textPath(), {}, m.unmarked), refused));
+    EXPECT_NE(refused.text.find("0003-999（B→X）は、この画面を開いた後に手簿並替編集で変わりました。何も保存していません。"),
+              std::string::npos)
+        << refused.text;
+    EXPECT_EQ(count("EditTextData"), 0);
+    EXPECT_EQ(column("SELECT 往路復路 FROM EditData WHERE 鎖部No = '0004-999' AND 路線番号 = 'R'", "往路復路"),
+              std::vector<std::string>{""});
+    {
+        dao::Database db = open();
+        db.Execute("UPDATE EditData SET 往路復路 = '' WHERE 鎖部No = '0003-999' AND 路線番号 = 'R'");
+        db.Close();
+    }
+
+    ASSERT_TRUE(FcTextSave(job, marked, textPath(), {}, m.unmarked));
+    EXPECT_EQ(column("SELECT 往路復路 FROM EditData WHERE 往路復路 <> '' OR 往路復路 IS NULL ORDER BY 路線番号, 鎖部No",
+                     "往路復路"),
+              (std::vector<std::string>{"I", "I", "I", "II", "I", "II"}));
+    EXPECT_EQ(column("SELECT 水準点 FROM EditTextData ORDER BY RECNO", "水準点"),
+              (std::vector<std::string>{"C", "D", "E", "A", "B", "X"}));
+    TextGrid reopened;
+    const BuildResult next = buildTextGrid(job, reopened);
+    EXPECT_TRUE(next.unmarked.empty());
+    EXPECT_TRUE(next.outcome.notices.empty());
+    EXPECT_EQ(benches(reopened), benches(marked));
+}
+
+// A rebuild keeps what the operator set in the grid: on the rows of the same benchmark and
+// interval every typed value, on a benchmark's new rows its attributes.
+TEST_F(RunMarks, ARebuildKeepsWhatTheOperatorSet) {
+    TextGrid g;
+    const BuildResult r = buildTextGrid(job, g);
+    for (int row = 1; row < g.Rows(); ++row) {
+        if (!g.isData(row)) continue;
+        g.cell(row, tcObserver) = "3";
+        g.cell(row, tcKind) = g.cell(row, tcBench) == "B" ? "L01" : "L0G";
+        if (g.cell(row, tcBench) == "A") g.cell(row, tcDist) = "250";
+    }
+    TextGrid marked;
+    buildTextGrid(job, marked, marksFor(r.unmarked), false);
+    keepTypedValues(g, marked);
+    std::vector<std::string> set;
+    for (int row = 1; row < marked.Rows(); ++row)
+        if (marked.isData(row))
+            set.push_back(marked.cell(row, tcBench) + "|" + marked.cell(row, tcObserver) + "|" + marked.cell(row, tcKind) +
+                          "|" + marked.cell(row, tcDist));
+    // B and D now start an interval (their distances built), E and X are new benchmarks:
+    // nothing set.
+    EXPECT_EQ(set, (std::vector<std::string>{"C|3|L0G|200", "D|3|L0G|200", "E|||", "A|3|L0G|250", "B|3|L01|100",
+                                             "X|||"}));
 }
 
 }  // namespace

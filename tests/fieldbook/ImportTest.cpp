@@ -142,7 +142,7 @@ TEST_F(Import, ALineLongerThanTheStoreTakesIsNamedBeforeAnythingIsWritten) {
     const ImportOutcome o = FcTempImport(job, listing());
     EXPECT_FALSE(o.outcome.ok);
     ASSERT_EQ(o.outcome.notices.size(), 1u);
-    EXPECT_EQ(o.outcome.notices[0].title, "FcTempImport");
+    EXPECT_EQ(o.outcome.notices[0].title, "");  // the program's own title
     EXPECT_NE(o.outcome.notices[0].text.find("47行目に長さが 256 文字"), std::string::npos) << o.outcome.notices[0].text;
     EXPECT_EQ(count("ShuboData"), 0);
     // 255 characters are still taken.

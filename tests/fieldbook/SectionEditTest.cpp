@@ -703,7 +703,7 @@ TEST_F(SectionEditFormSave, ChecksThenSavesOrRollsBackWithTheStepsMessage) {
     Messages msgs;
     EXPECT_EQ(coded(FcEditSaveGrid(job, g), msgs), -1);
     ASSERT_EQ(msgs.size(), 1u);
-    EXPECT_EQ(msgs[0], (Message{"観測日を入力して下さい", "Information", Icon::Exclamation}));
+    EXPECT_EQ(msgs[0], (Message{"観測日を入力して下さい", "", Icon::Exclamation}));
     EXPECT_EQ(count("EditData"), 0);
 
     g = threeGroups();

@@ -466,7 +466,7 @@ TEST_F(SectionEditor, TypedTextAndButtonsAreStoredExactly) {
     f.m1item[1]->trigger();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, "観測日を入力して下さい");
-    EXPECT_EQ(prompter.messages()[0].title, "Information");
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbExclamation);
     EXPECT_EQ(storedColumn("自水準点")[0], "A");
 

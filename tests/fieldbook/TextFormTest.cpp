@@ -189,3 +189,122 @@ TEST_F(TextForm, AnObserverStoredUnderAnEarlierLimitIsListedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A branch C-X that the automatic sorting left without a run mark: the opening names it under
+// the program's title, the 往路・復路 tab lists it, and given its runs there it is in the grid
+// at once and its runs are stored with the save. The input check speaks under the program's
+// title too.
+TEST_F(TextForm, SectionsWithoutARunAreNamedListedAndMarkedInTheWindow) {
+    struct Title {
+        Title() { ui::setAppTitle("RAVOBOOK"); }
+        ~Title() { ui::setAppTitle({}); }
+    } title;
+    pf.insertRows(db, "EditData",
+                  {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離",
+                   "測点数", "比高", "平均温度", "往路復路", "GroupCount"},
+                  {{"A", "0005-999", "P", "R", "0", "C", "X", "2019/05/03", "1", "10", "0.1", "14", "", 5},
+                   {"A", "0006-999", "P", "R", "0", "X", "C", "2019/05/04", "1", "10", "-0.1", "14", "", 6}});
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_NE(prompter.messages()[0].text.find("往路・復路の区分がない区間は比高データに入れていません"), std::string::npos);
+    EXPECT_NE(prompter.messages()[0].text.find("\nC→X、X→C"), std::string::npos) << prompter.messages()[0].text;
+    EXPECT_EQ(prompter.messages()[0].title, "RAVOBOOK");
+    EXPECT_EQ(f.SSTab2.TabCaption(5), "往路・復路(&G)");
+    ASSERT_EQ(f.lstKubunNashi.ListCount(), 2);
+    EXPECT_EQ(f.lstKubunNashi.List(0), "P  R  0  0005-999  C→X  2019/05/03  （区分なし）");
+    EXPECT_TRUE(f.Grid1.Rows() <= 7 || f.Grid1.TextMatrix(7, tcBench).empty());
+
+    // The missing observer refused under the program's title.
+    prompter.clear();
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "観測者を入力して下さい");
+    EXPECT_EQ(prompter.messages()[0].title, "RAVOBOOK");
+
+    // 設定 with no section chosen says so.
+    prompter.clear();
+    f.cmdSetGrid[5]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "往路・復路を指定する区間を一覧から選んでください");
+
+    // An observer set before the runs are given stays on its rows.
+    f.CmbKansokushamei.setListIndex(0);
+    f.Grid1.setRow(1);
+    f.Grid1.setRowSel(5);
+    f.cmdSetGrid[tabObserver]->Click();
+    prompter.clear();
+    for (int i : {0, 1}) {
+        f.lstKubunNashi.setListIndex(i);
+        f.CmbOuhuku.setListIndex(i);  // 往路, then 復路
+        f.cmdSetGrid[5]->Click();
+    }
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.lstKubunNashi.List(0), "P  R  0  0005-999  C→X  2019/05/03  往路");
+    EXPECT_EQ(f.lstKubunNashi.List(1), "P  R  0  0006-999  X→C  2019/05/04  復路");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, tcBench), "C");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, tcHeight1), "0.1000");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, tcHeight2), "-0.1000");
+    EXPECT_EQ(f.Grid1.TextMatrix(7, tcBench), "X");
+    for (int r : {1, 3, 5}) EXPECT_EQ(f.Grid1.TextMatrix(r, tcObserver), "3") << r;
+    for (int r = 1; r < f.Grid1.Rows(); ++r)
+        for (int c = 0; c < TextCols; ++c) EXPECT_EQ(f.Grid1.TextMatrix(r, c), f.model().cell(r, c)) << r << "," << c;
+
+    setAll(f, f.CmbKansokushamei, tabObserver);
+    f.Grid1.setRow(1);
+    f.Grid1.setRowSel(7);
+    for (auto [combo, tab] : {std::pair{&f.CmbKansokushamei, tabObserver}, std::pair{&f.CmbShiyouKikaimei, tabInstrument},
+                              std::pair{&f.CmbShiyouHyoushakumei, tabRod}, std::pair{&f.CmbToukyu, tabKind}}) {
+        combo->setListIndex(0);
+        f.Grid1.setRow(1);
+        f.Grid1.setRowSel(7);
+        f.cmdSetGrid[static_cast<std::size_t>(tab)]->Click();
+    }
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbOK);
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages()[1].text, "保存しました");
+    EXPECT_EQ(storedColumn("SELECT 往路復路 FROM EditData WHERE GroupCount >= 5 ORDER BY GroupCount", "往路復路"),
+              (std::vector<std::string>{"I", "II"}));
+    EXPECT_EQ(stored("水準点"), (std::vector<std::string>{"A", "B", "C", "X"}));
+    EXPECT_EQ(f.lstKubunNashi.ListCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Saved without giving the branch its runs: after 保存しました the window names the sections
+// it did not save and why, and their rows keep no run.
+TEST_F(TextForm, TheSaveNamesTheSectionsItLeftOut) {
+    pf.insertRows(db, "EditData",
+                  {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離",
+                   "測点数", "比高", "平均温度", "往路復路", "GroupCount"},
+                  {{"A", "0005-999", "P", "R", "0", "C", "X", "2019/05/03", "1", "10", "0.1", "14", "", 5},
+                   {"A", "0006-999", "P", "R", "0", "X", "C", "2019/05/04", "1", "10", "-0.1", "14", "", 6}});
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    for (auto [combo, tab] : {std::pair{&f.CmbKansokushamei, tabObserver}, std::pair{&f.CmbShiyouKikaimei, tabInstrument},
+                              std::pair{&f.CmbShiyouHyoushakumei, tabRod}, std::pair{&f.CmbToukyu, tabKind}})
+        setAll(f, *combo, tab);
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbOK);
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 3u);
+    EXPECT_EQ(prompter.messages()[1].text, "保存しました");
+    EXPECT_EQ(prompter.messages()[2].text,
+              "往路・復路の区分がない次の区間は比高データに保存していません（自動並替で鎖から外れた区間）。"
+              "保存するには「往路・復路」タブで区分を指定してから保存してください。\n"
+              "事業番号 P  路線番号 R  データ形式 0：C→X、X→C");
+    EXPECT_EQ(prompter.messages()[2].title, ui::appTitle());
+    EXPECT_EQ(prompter.messages()[2].icon, ui::vbExclamation);
+    EXPECT_EQ(stored("水準点"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(storedColumn("SELECT 往路復路 FROM EditData WHERE GroupCount >= 5 ORDER BY GroupCount", "往路復路"),
+              (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(f.lstKubunNashi.ListCount(), 2);
+}
+
+}  // namespace

@@ -931,3 +931,36 @@ TEST_F(CommentForm, NumberBoxesFoldFullWidthDigitsAndTheRodFiguresTakeNumbersOnl
     EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
     EXPECT_EQ(rows("ComShiyouHyoushakuMeiMst", "膨張定数"), std::vector<std::string>{"-1.2"});
 }
+
+namespace {
+
+// Alt and the letter of a tab open that tab and give it the focus, also C and D, which the
+// buttons クリア(&C) and 事業番号の削除(&D) show as well: neither button takes the key (the
+// focus never lands on the clearing button, and the deletion is never asked for).
+TEST_F(CommentForm, TheTabsLettersOpenTheirTabs) {
+    open();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->txt事業番号C.SetFocus();
+    QApplication::processEvents();
+    const struct {
+        Qt::Key key;
+        int tab;
+    } cases[] = {{Qt::Key_C, 2}, {Qt::Key_D, 3}, {Qt::Key_A, 0}, {Qt::Key_B, 1}, {Qt::Key_C, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, c.key, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(f->SSTab1.Tab(), c.tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(now == &f->SSTab1 || f->SSTab1.isAncestorOf(now)) << now->metaObject()->className();
+        EXPECT_NE(now, static_cast<QWidget*>(&f->cmdClearBtn));
+        EXPECT_NE(now, static_cast<QWidget*>(&f->cmdDelBtn));
+    }
+    EXPECT_TRUE(sp.messages().empty());
+}
+
+}  // namespace

@@ -184,7 +184,10 @@ TEST_F(ReportProgram, MenuRowsInOrderAndTheFieldBookButtonReportsItsFailure) {
     // Without A_ExePath the launcher cannot be started: said, and the menu stays.
     menu().cmdShuboPrint.click();
     ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].title, "cmdShuboPrint_Clk");
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_EQ(prompter.messages()[0].text,
+              "手簿の表示・印刷プログラム Pellaro を起動できません。\r"
+              "このジョブにはプログラムのフォルダが登録されていません。メインメニューから起動してください。");
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
     EXPECT_TRUE(menu().isVisible());
     menu().MainFrmCmdEnd.click();
@@ -208,6 +211,54 @@ TEST_F(ReportProgram, FieldBookButtonStartsALauncherAtEveryPress) {
         QTest::qWait(20);
     }
     EXPECT_EQ(text.count("run"), 2);
+}
+
+// A launcher that is not in the program folder: the box names the program, where it was looked
+// for and the system's reason, under the program's title.
+TEST_F(ReportProgram, FieldBookButtonNamesTheMissingLauncher) {
+    struct Title {
+        Title() { ui::setAppTitle("RAVOPRINT"); }
+        ~Title() { ui::setAppTitle({}); }
+    } title;
+    start('C', "C,1", {{pf.dir() + "RAVOHOME", pf.dir()}});
+    menu().cmdShuboPrint.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "RAVOPRINT");
+    const std::string text = prompter.messages()[0].text;
+    EXPECT_EQ(text.rfind("手簿の表示・印刷プログラム Pellaro を起動できません。\r", 0), 0u) << text;
+    EXPECT_NE(text.find("Pellaro.exe\r"), std::string::npos) << text;
+    EXPECT_TRUE(menu().isVisible());
+}
+
+// The two correction-amount forms list the projects whose correction was saved: with none, the
+// form says so under the program's title; with one, it says nothing.
+TEST_F(ReportProgram, AnEmptyProjectListSaysThatNoCorrectionIsSaved) {
+    struct Title {
+        Title() { ui::setAppTitle("RAVOPRINT"); }
+        ~Title() { ui::setAppTitle({}); }
+    } title;
+    start('C', "C,1", {});
+    reports::frmHendHoseichiHyouPrint& hend =
+        openFrom(menu().cmdHendHoseichiHyouPrint, reports::forms::frmHendHoseichiHyouPrint);
+    EXPECT_EQ(hend.cmb事業番号.ListCount(), 0);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "RAVOPRINT");
+    EXPECT_EQ(prompter.messages()[0].text,
+              "変動補正の結果が保存されていないため、事業番号を選べません。\r"
+              "補正計算で変動補正を計算して保存してから印刷してください。");
+    hend.cmdClsBtn.click();
+    prompter.clear();
+    reports::frmDaenHoseichiHyouPrint& daen = openDaen();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "RAVOPRINT");
+    EXPECT_EQ(prompter.messages()[0].text,
+              "楕円補正の結果が保存されていないため、事業番号を選べません。\r"
+              "補正計算で楕円補正を計算して保存してから印刷してください。");
+    daen.cmdClsBtn.click();
+    prompter.clear();
+    addSections(1);
+    openDaen().cmdClsBtn.click();
+    EXPECT_TRUE(prompter.messages().empty());
 }
 
 TEST_F(ReportProgram, NoticeFormIsUnloadedOnlyWhenOpen) {

@@ -25,6 +25,7 @@
 #include "trend/fPR.h"
 #include "ui/Prompter.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -102,6 +103,26 @@ TEST_P(ProgramScreens, Drawn) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     f->Form_Resize();
     ravo::test::saveScreen(*f, p.screen);
+    f->hide();
+}
+
+// Enlarged to half again and to twice its designed size, a form keeps every control clear of
+// the others: what follows a growing grid down moves with it.
+TEST_P(ProgramScreens, EnlargedNoControlCoversAnother) {
+    const ProgramForm& p = GetParam();
+    ui::setAppTitle(p.program);
+    const std::unique_ptr<ui::Form> f = p.make();
+    f->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const QSize design = f->size();
+    for (const double k : {1.5, 2.0}) {
+        f->resize(design * k);
+        QApplication::processEvents();
+        f->Form_Resize();
+        QApplication::processEvents();
+        const std::vector<std::string> covered = ravo::test::coveredControls(*f);
+        EXPECT_TRUE(covered.empty()) << p.screen << " at " << k << ": " << ::testing::PrintToString(covered);
+    }
     f->hide();
 }
 

@@ -120,6 +120,13 @@ std::vector<std::string> readIdList(const Model& model, const std::string& dataD
 }
 
 void loadDataList(const Model& model, State& state) {
+    // Without dir.tmp read at the start the data folder is not known: the list is not looked
+    // for below the file system's root, and the message names where dir.tmp was looked for.
+    if (state.DataDir.empty())
+        throw vb::Error(kOwnMessage, "データフォルダが分からないため、データの一覧を読み込めません。\r"
+                                     "データフォルダを指定する dir.tmp を作業フォルダ " +
+                                         win::nativePath(state.CurDir) +
+                                         " で読めませんでした。手簿の表示プログラムから起動してください。");
     std::vector<std::string> lines = readIdList(model, state.DataDir);
     resetCheckFlag(state.CurDir);
     state.dataList = std::move(lines);

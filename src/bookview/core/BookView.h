@@ -61,7 +61,8 @@ std::vector<std::string> readIdList(const Model& model, const std::string& dataD
 
 // "ＯＫ" of the start window: the data list becomes the id list's lines (a second press lists
 // each set once, not twice) and check.tmp is written anew with "0". On a failed step the
-// data list and check.tmp stay as they were.
+// data list and check.tmp stay as they were; without a data folder from the start (dir.tmp
+// missing or refused) it refuses (kOwnMessage) naming the working folder.
 void loadDataList(const Model& model, State& state);
 
 // Writes "0" into CurDir\check.tmp (start window "ＯＫ", data window "戻る(&U)").

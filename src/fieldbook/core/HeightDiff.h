@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,15 +78,49 @@ TextFormats textFormatsFor(int tokyu);
 // so that the builders of a job's routes read the tables once between them.
 struct JobRows;
 
+// One route: project number, route number, data kind ("0" … "4").
+struct RouteKey {
+    std::string jigyo, rosen, kubun;
+    bool operator==(const RouteKey&) const = default;
+};
+
+// The run marks the operator gives in this window to closing rows of EditData that carry
+// neither "I" nor "II" (a branch the automatic sorting left off the chain): the row's
+// UniqueKey to "I" (往路) or "II" (復路). They are built into the grid at once and written to
+// EditData with the save.
+using RunMarks = std::map<long long, std::string>;
+
+// A closing row of a round-trip or one-way route stored without a run mark.
+struct UnmarkedSection {
+    RouteKey route;
+    long long key = 0;       // its UniqueKey
+    std::string label;       // 鎖部No
+    std::string from, to, date;
+    std::string mark;        // the run given in this window ("I", "II"), empty when none
+};
+// "往路" for "I", "復路" for "II", "" otherwise.
+std::string runName(const std::string& run);
+// One line of the window's list: route, group, from → to, date and the run given.
+std::string unmarkedLine(const UnmarkedSection& s);
+// What the build says of the route's sections left out for want of a run mark (empty when
+// none is left out).
+std::string unmarkedRouteMessage(const RouteKey& route, const std::vector<UnmarkedSection>& sections);
+// What the save says of the sections it leaves out for want of a run mark, route by route
+// (empty when none is left out).
+std::string unmarkedSaveMessage(const std::vector<UnmarkedSection>& sections);
+
 // What a builder needs besides its route: the open job database, the job, whether
 // temperatures are used and the display formats (both taken from the route's project).
-// Without `rows` a builder reads its route's rows itself.
+// Without `rows` a builder reads its route's rows itself. `marks` gives runs to closing rows
+// stored without one; every such row is added to `unmarked` when given.
 struct BuildContext {
     dao::Database& db;
     const Job& job;
     bool useTemperature = false;
     TextFormats formats;
     const JobRows* rows = nullptr;
+    const RunMarks* marks = nullptr;
+    std::vector<UnmarkedSection>* unmarked = nullptr;
 };
 
 // Grade and temperature use of a project number from ComJigyoBangoMst: "一等"/"1級" grade 1
@@ -108,11 +143,6 @@ Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std
 Outcome FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
                          const std::string& rosen, const std::string& kubun);
 
-// One route: project number, route number, data kind ("0" … "4").
-struct RouteKey {
-    std::string jigyo, rosen, kubun;
-    bool operator==(const RouteKey&) const = default;
-};
 // A route whose builder failed, and the grid row at which its records began.
 struct FailedRoute {
     RouteKey key;
@@ -124,14 +154,23 @@ struct BuildResult {
     int routes = 0;                    // routes handed to a builder
     bool noData = false;               // the job has no edited sections
     std::vector<FailedRoute> failed;   // routes whose builder failed
+    std::vector<UnmarkedSection> unmarked;  // closing rows stored without a run mark, in build order
     Outcome outcome;                   // fails with no data or a failed route; notices in the order they arose
 };
 
 // Builds the rows of every project number, route number and data kind of the job into
 // a freshly set-up grid. Each route takes grade and temperature use from its own project
-// number (the job's grade when the project has no master row). A failure to open the
-// database or to list the routes raises.
-BuildResult buildTextGrid(const Job& job, TextGrid& grid);
+// number (the job's grade when the project has no master row). `marks` gives runs to closing
+// rows stored without one; with `tellUnmarked` false the notices of sections left out for
+// want of a run are not added (the list is still filled). A failure to open the database or
+// to list the routes raises.
+BuildResult buildTextGrid(const Job& job, TextGrid& grid, const RunMarks& marks = {}, bool tellUnmarked = true);
+
+// After a rebuild: the values the operator can type or set (observer, instrument, rod,
+// date, kind, distance, old/new) go from the grid as it stood to the rows of the same
+// benchmark and interval in the rebuilt grid; a benchmark's attributes also to its other rows
+// of the route that found no such row.
+void keepTypedValues(const TextGrid& before, TextGrid& after);
 
 // ---- Saving ----
 
@@ -151,8 +190,11 @@ std::string numericForm(const std::string& cell);
 // new bytes are written down in RAVOBOOK.journal beside the file before the transaction
 // commits, and the next start of RAVOBOOK or RAVOHOME (Common::recoverHeightDiffSave, in
 // shared/HeightDiffJournal.h) writes them when the transaction went through.
+//
+// The run marks given in the window go into EditData in the same transaction; a marked row
+// that no longer stands unmarked as it was read fails the save, and nothing is written.
 Outcome FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath,
-                   const std::vector<FailedRoute>& keep = {});
+                   const std::vector<FailedRoute>& keep = {}, const std::vector<UnmarkedSection>& marked = {});
 
 // ---- Form rules ----
 

@@ -15,6 +15,7 @@
 #include "vb/NumberText.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <cstdlib>
@@ -85,7 +86,7 @@ std::optional<std::string> storedRouteKey(const vb::Variant& jigyo, const vb::Va
 const schema::Columns<ED>& sectionColumns() {
     static const schema::Columns<ED> cols{ED::事業番号, ED::路線番号, ED::DataKubun, ED::鎖部No, ED::観測日,
                                           ED::自水準点, ED::至水準点, ED::距離,     ED::比高,   ED::平均温度,
-                                          ED::往路復路, ED::測点数};
+                                          ED::往路復路, ED::測点数, ED::UniqueKey};
     return cols;
 }
 
@@ -107,6 +108,9 @@ struct JobRows {
         bool closing = false;
         // The stored 鎖部No is not Null and does not end in "999" (a section, not a closing row).
         bool storedSection = false;
+        // The row's UniqueKey, when it has one.
+        bool hasKey = false;
+        long long key = 0;
     };
     // The attributes saved earlier for one benchmark.
     struct Attrs {
@@ -138,9 +142,13 @@ using AttrMap = JobRows::AttrMap;
 // temperature, run and set-ups.
 StoredSection sectionOf(const vb::Variant& label, const vb::Variant& date, const vb::Variant& from, const vb::Variant& to,
                      const vb::Variant& dist, const vb::Variant& height, const vb::Variant& mean,
-                     const vb::Variant& run, const vb::Variant& setups) {
+                     const vb::Variant& run, const vb::Variant& setups, const vb::Variant& key) {
     StoredSection s{trimmed(label), trimmed(date), trimmed(from), trimmed(to),     trimmed(dist),
                  trimmed(height), trimmed(mean), trimmed(run), trimmed(setups), false, false};
+    if (!key.isNull() && vb::IsNumeric(key)) {
+        s.hasKey = true;
+        s.key = static_cast<long long>(vb::CDbl(key));
+    }
     // The last three characters are "999" exactly when the last three bytes are (no byte of a
     // longer UTF-8 character is an ASCII digit); a shorter label is never "999".
     auto ends999 = [](std::string_view t) { return t.size() >= 3 && t.substr(t.size() - 3) == "999"; };
@@ -151,7 +159,7 @@ StoredSection sectionOf(const vb::Variant& label, const vb::Variant& date, const
 
 StoredSection sectionOf(const ED& row) {
     return sectionOf(row[ED::鎖部No], row[ED::観測日], row[ED::自水準点], row[ED::至水準点], row[ED::距離], row[ED::比高],
-                     row[ED::平均温度], row[ED::往路復路], row[ED::測点数]);
+                     row[ED::平均温度], row[ED::往路復路], row[ED::測点数], row[ED::UniqueKey]);
 }
 
 // Keeps the attributes of a benchmark (its number, observer, instrument, rod, kind and
@@ -356,6 +364,86 @@ std::string FcDateTyusu(const std::string& first, const std::string& second) {
     return vb::Format(vb::DateAdd("d", half, d1), "yyyy/mm/dd");
 }
 
+// ---- Sections without a run mark ----
+
+std::string runName(const std::string& run) {
+    if (run == "I") return "往路";
+    if (run == "II") return "復路";
+    return std::string();
+}
+
+std::string unmarkedLine(const UnmarkedSection& s) {
+    std::string line = s.route.jigyo + "  " + s.route.rosen + "  " + s.route.kubun + "  " + s.label + "  " + s.from +
+                       "→" + s.to + "  " + s.date;
+    line += s.mark.empty() ? "  （区分なし）" : "  " + runName(s.mark);
+    return line;
+}
+
+namespace {
+
+std::string routeWords(const RouteKey& k) {
+    return "事業番号 " + k.jigyo + "  路線番号 " + k.rosen + "  データ形式 " + k.kubun;
+}
+
+// The sections of the list still without a run, "B→X、X→Y".
+std::string unmarkedNames(const std::vector<UnmarkedSection>& sections, const RouteKey* route) {
+    std::string names;
+    for (const UnmarkedSection& s : sections) {
+        if (!s.mark.empty() || (route && !(s.route == *route))) continue;
+        names += (names.empty() ? "" : "、") + s.from + "→" + s.to;
+    }
+    return names;
+}
+
+// The run of a row: its stored mark; for a closing row stored without one, the run given in
+// the window (none when none was given), and the row goes to the route's list.
+std::string runOf(BuildContext& ctx, const StoredSection& row, const RouteKey& route,
+                  std::vector<UnmarkedSection>& list) {
+    if (row.run == "I" || row.run == "II" || !row.closing) return row.run;
+    std::string mark;
+    if (row.hasKey && ctx.marks) {
+        const auto it = ctx.marks->find(row.key);
+        if (it != ctx.marks->end() && (it->second == "I" || it->second == "II")) mark = it->second;
+    }
+    list.push_back({route, row.hasKey ? row.key : -1, row.label, row.from, row.to, row.date, mark});
+    return mark;
+}
+
+// Hands the route's list to the context; without a list there, the notice goes with the
+// route's outcome.
+Outcome routeDone(BuildContext& ctx, const RouteKey& route, std::vector<UnmarkedSection>& list) {
+    if (ctx.unmarked) {
+        for (UnmarkedSection& s : list) ctx.unmarked->push_back(std::move(s));
+        return true;
+    }
+    const std::string text = unmarkedRouteMessage(route, list);
+    if (text.empty()) return true;
+    return Outcome::done(Message{text, "", Icon::Exclamation});
+}
+
+}  // namespace
+
+std::string unmarkedRouteMessage(const RouteKey& route, const std::vector<UnmarkedSection>& sections) {
+    const std::string names = unmarkedNames(sections, &route);
+    if (names.empty()) return std::string();
+    return routeWords(route) +
+           "：往路・復路の区分がない区間は比高データに入れていません（自動並替で鎖から外れた区間）。"
+           "「往路・復路」タブで区分を指定すると比高データに入ります。\n" +
+           names;
+}
+
+std::string unmarkedSaveMessage(const std::vector<UnmarkedSection>& sections) {
+    std::string text;
+    std::vector<RouteKey> routes;
+    for (const UnmarkedSection& s : sections)
+        if (s.mark.empty() && std::find(routes.begin(), routes.end(), s.route) == routes.end()) routes.push_back(s.route);
+    for (const RouteKey& k : routes) text += "\n" + routeWords(k) + "：" + unmarkedNames(sections, &k);
+    if (text.empty()) return text;
+    return "往路・復路の区分がない次の区間は比高データに保存していません（自動並替で鎖から外れた区間）。"
+           "保存するには「往路・復路」タブで区分を指定してから保存してください。" +
+           text;
+}
+
 // ---- Round-trip section totals (kinds 0, 2, 4) ----
 
 Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
@@ -364,8 +452,10 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
         const bool mid = sixthIs4(jigyo);
         std::vector<RunTotal> run1, run2;
         // Sections with neither run mark (a branch the automatic sorting left off the chain):
-        // no record is made of them, and the operator is told which.
-        std::string leftOut;
+        // no record is made of them unless the operator gives them a run here, and the
+        // operator is told which.
+        const RouteKey route{jigyo, rosen, kubun};
+        std::vector<UnmarkedSection> unmarked;
         {
             std::vector<StoredSection> own;
             std::string running;
@@ -374,14 +464,12 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
                 if (date > running) running = date;
                 if (row.closing) {
                     if (mid) running = date;
-                    const std::string& run = row.run;
+                    const std::string run = runOf(ctx, row, route, unmarked);
                     if (run == "I" || run == "II") {
                         std::vector<RunTotal>& list = run == "I" ? run1 : run2;
                         // The totals of one run are kept in a list of 1000 entries.
                         if (list.size() >= MaxTotals) vb::raise(9);
                         list.push_back({row.from, row.to, row.dist, row.height, row.mean, row.setups, running});
-                    } else {
-                        leftOut += (leftOut.empty() ? "" : "、") + row.from + "→" + row.to;
                     }
                     running.clear();
                 }
@@ -476,13 +564,7 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
         }
         if (!intervals.empty()) endRecord(intervals.back().to);
         count += written;
-        if (!leftOut.empty())
-            return Outcome::done(Message{"事業番号 " + jigyo + "  路線番号 " + rosen + "  データ形式 " + kubun +
-                                             "：往路・復路の区分がない区間は比高データに入れていません"
-                                             "（自動並替で鎖から外れた区間）。\n" +
-                                             leftOut,
-                                         "", Icon::Exclamation});
-        return true;
+        return routeDone(ctx, route, unmarked);
     } catch (const std::exception& e) {
         return failed(e, "FcPrintDataNewOpen");
     }
@@ -615,8 +697,10 @@ Outcome FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const st
         int c = 2 * count;
         int added = 0;
         std::string previous;
+        const RouteKey route{jigyo, rosen, kubun};
+        std::vector<UnmarkedSection> unmarked;
         for (const StoredSection& row : rows) {
-            const std::string& run = row.run;
+            const std::string run = runOf(ctx, row, route, unmarked);
             if (run == "I" || run == "II") {
                 const std::string s = plain(2 * vb::Val(row.setups));
                 const std::string& from = row.from;
@@ -643,7 +727,7 @@ Outcome FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const st
             }
         }
         count += added;
-        return true;
+        return routeDone(ctx, route, unmarked);
     } catch (const std::exception& e) {
         return failed(e, "FcPrAccKatamichi");
     }
@@ -666,7 +750,7 @@ JobRows readJobRows(dao::Database& db, const Job& job) {
         // The fields are taken once and read row by row in the order of sectionColumns().
         std::vector<dao::Field> fields;
         for (int i = 0; i < static_cast<int>(cols.size()); ++i) fields.push_back(rs.Fields(i));
-        std::array<vb::Variant, 12> v;
+        std::array<vb::Variant, 13> v;
         std::vector<StoredSection>* current = nullptr;  // the rows of the current route key
         std::array<std::string, 3> last;             // the last row's key texts as stored
         std::array<bool, 3> lastNull{};
@@ -706,7 +790,7 @@ JobRows readJobRows(dao::Database& db, const Job& job) {
                 current = (isNull[0] || isNull[1] || isNull[2]) ? nullptr
                                                                 : &out.sections[routeKey(raw[0], raw[1], raw[2])];
             }
-            if (current) current->push_back(sectionOf(v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]));
+            if (current) current->push_back(sectionOf(v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]));
             last = std::move(raw);
             lastNull = isNull;
             first = false;
@@ -766,7 +850,7 @@ std::size_t rowsBound(const JobRows& rows, const std::vector<JobRows::Route>& ro
 
 }  // namespace
 
-BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
+BuildResult buildTextGrid(const Job& job, TextGrid& grid, const RunMarks& marks, bool tellUnmarked) {
     BuildResult result;
     grid = TextGrid();
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
@@ -815,7 +899,9 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
             projectGrade(db, job, r.jigyo, tokyu, useTemperature);
             it = grades.emplace(r.jigyo, std::make_pair(tokyu, useTemperature)).first;
         }
-        BuildContext ctx{db, job, it->second.second, textFormatsFor(it->second.first), rows ? &*rows : nullptr};
+        std::vector<UnmarkedSection> unmarked;
+        BuildContext ctx{db,      job, it->second.second, textFormatsFor(it->second.first), rows ? &*rows : nullptr,
+                         &marks, &unmarked};
         const int startRow = 2 * result.count + 1;
         Outcome built;
         if (kubun == "0" || kubun == "2" || kubun == "4")
@@ -828,7 +914,12 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
             continue;
         ++result.routes;
         if (built) {
-            result.outcome.add(built);  // what the route's records leave out
+            result.outcome.add(built);
+            // What the route's records leave out for want of a run mark.
+            const RouteKey key{r.jigyo, r.rosen, kubun};
+            if (const std::string text = unmarkedRouteMessage(key, unmarked); tellUnmarked && !text.empty())
+                result.outcome.add(Outcome::done(Message{text, "", Icon::Exclamation}));
+            for (UnmarkedSection& s : unmarked) result.unmarked.push_back(std::move(s));
         } else {
             result.failed.push_back({{r.jigyo, r.rosen, kubun}, startRow});
             Message m = built.notice();
@@ -839,6 +930,63 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
     }
     db.Close();
     return result;
+}
+
+}  // namespace fieldbook
+
+namespace fieldbook {
+
+namespace {
+
+// The values the operator types or sets in a row of the grid.
+constexpr int typedCols[] = {tcObserver, tcInstrument, tcRod, tcDate, tcKind, tcDist, tcOldNew};
+constexpr int attributeCols[] = {tcObserver, tcInstrument, tcRod, tcKind, tcOldNew};
+
+// A data row's place: its route, its benchmark, whether it carries an interval, and the
+// benchmark of the route's next record; then how often that place came before in the grid.
+std::vector<std::pair<int, std::string>> rowPlaces(const TextGrid& g) {
+    std::vector<std::pair<int, std::string>> out;
+    std::map<std::string, int> seen;
+    std::vector<int> data;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.isData(r)) data.push_back(r);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const int r = data[i];
+        const std::string route = g.cell(r, tcJigyo) + '\x1f' + g.cell(r, tcRosen) + '\x1f' + g.cell(r, tcDataKubun);
+        std::string next;
+        if (i + 1 < data.size()) {
+            const int n = data[i + 1];
+            if (g.cell(n, tcJigyo) + '\x1f' + g.cell(n, tcRosen) + '\x1f' + g.cell(n, tcDataKubun) == route)
+                next = g.cell(n, tcBench);
+        }
+        const bool interval = !g.cell(r, tcHeight1).empty() || !g.cell(r, tcHeight2).empty() || !g.cell(r, tcSetups).empty();
+        std::string place = route + '\x1f' + g.cell(r, tcBench) + '\x1f' + (interval ? "1" : "0") + '\x1f' + next;
+        const int k = seen[place]++;
+        out.emplace_back(r, place + '\x1f' + std::to_string(k));
+    }
+    return out;
+}
+
+std::string benchPlace(const TextGrid& g, int r) {
+    return g.cell(r, tcJigyo) + '\x1f' + g.cell(r, tcRosen) + '\x1f' + g.cell(r, tcDataKubun) + '\x1f' + g.cell(r, tcBench);
+}
+
+}  // namespace
+
+void keepTypedValues(const TextGrid& before, TextGrid& after) {
+    std::map<std::string, int> byPlace;
+    std::map<std::string, int> byBench;
+    for (const auto& [r, place] : rowPlaces(before)) {
+        byPlace.emplace(place, r);
+        byBench.emplace(benchPlace(before, r), r);
+    }
+    for (const auto& [r, place] : rowPlaces(after)) {
+        if (const auto it = byPlace.find(place); it != byPlace.end()) {
+            for (int c : typedCols) after.cell(r, c) = before.cell(it->second, c);
+        } else if (const auto b = byBench.find(benchPlace(after, r)); b != byBench.end()) {
+            for (int c : attributeCols) after.cell(r, c) = before.cell(b->second, c);
+        }
+    }
 }
 
 }  // namespace fieldbook

@@ -10,6 +10,7 @@
 #include "schema/Rows.h"
 #include "shared/HeightDiffJournal.h"
 #include "vb/AtomicFile.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -83,7 +84,8 @@ std::string textForm(const std::string& cell) { return cell.empty() ? std::strin
 
 std::string numericForm(const std::string& cell) { return vb::numberToText(lv::val(cell)); }
 
-Outcome FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep) {
+Outcome FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep,
+                   const std::vector<UnmarkedSection>& marked) {
     bool tableSaved = false;
     bool journalWritten = false;
     try {
@@ -91,6 +93,31 @@ Outcome FcTextSave(const Job& job, const TextGrid& grid, const std::string& text
         // Rolled back when the block is left without the commit, before the journal below
         // is looked at.
         dao::Transaction tx;
+
+        // The runs the operator gave to sections stored without one: each row must still be
+        // the one the window read, without a run, or nothing is written.
+        for (const UnmarkedSection& s : marked) {
+            if (s.mark != "I" && s.mark != "II") continue;
+            using ED = schema::EditDataRow;
+            static const schema::Columns<ED> cols{ED::鎖部No, ED::自水準点, ED::至水準点, ED::往路復路};
+            dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? AND UniqueKey = ?",
+                                                 dao::dbOpenSnapshot, job.jobId, vb::Variant(s.key));
+            bool same = s.key >= 0 && !rs.IsEOF();
+            if (same) {
+                const std::string run = vb::trimmed(rs.Fields(3).Value());
+                same = vb::trimmed(rs.Fields(0).Value()) == s.label && vb::trimmed(rs.Fields(1).Value()) == s.from &&
+                       vb::trimmed(rs.Fields(2).Value()) == s.to && run != "I" && run != "II";
+            }
+            rs.Close();
+            if (!same)
+                return Outcome::failed(
+                    "事業番号 " + s.route.jigyo + "  路線番号 " + s.route.rosen + "  データ形式 " + s.route.kubun + "  " +
+                        s.label + "（" + s.from + "→" + s.to + "）は、この画面を開いた後に手簿並替編集で変わりました。"
+                        "何も保存していません。画面を開き直して区分を指定してください。",
+                    "", Icon::Exclamation);
+            db.Execute("UPDATE " + std::string(ED::table) + " SET 往路復路 = ? WHERE JobId = ? AND UniqueKey = ?", s.mark,
+                       job.jobId, vb::Variant(s.key));
+        }
 
         // The stored rows of the routes that could not be built stay as they are.
         const schema::Columns<ETD>& keptCols = keptColumns();
@@ -200,7 +227,8 @@ Outcome FcTextInputCheck(const TextGrid& grid, const std::vector<FailedRoute>& s
         else if (missing(grid.cell(r, tcRod))) text = "使用標尺を入力して下さい";
         else if (text::trim(grid.cell(r, tcKind)).empty()) text = "水準点等級を入力して下さい";
         if (text) {
-            return Outcome::failed(Message{text, "入力チェック", Icon::Exclamation});
+            // Titled with the program's name, as every refusal of the program.
+            return Outcome::failed(Message{text, "", Icon::Exclamation});
         }
     }
     return true;

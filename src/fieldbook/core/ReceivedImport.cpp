@@ -66,7 +66,7 @@ ImportOutcome FcTempImport(const Job& job, const std::string& listingPath) {
     std::string error;
     if (!cutPages(text, pages, error)) {
         result.outcome = Outcome::failed("受信データに誤りがあります。取り込みを中止します。\r" + listingPath + "\r" + error,
-                                          "FcTempImport", Icon::Exclamation);
+                                          "", Icon::Exclamation);
         return result;
     }
     const std::vector<StoredLine> rows = storedLines(std::move(text), pages);

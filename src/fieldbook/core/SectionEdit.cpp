@@ -657,13 +657,13 @@ Outcome FcEditCheckBeforeSave(const SectionGrid& g) {
         if (g.cell(r, colLabel).empty()) continue;
         for (const auto& [c, name] : needed) {
             if (!g.cell(r, c).empty()) continue;
-            return Outcome::failed(Message{std::string(name) + "を入力して下さい", "Information", Icon::Exclamation});
+            return Outcome::failed(Message{std::string(name) + "を入力して下さい", "", Icon::Exclamation});
         }
         // A date must be a day of the calendar, written yyyy/mm/dd or as a collector printed it.
         const std::string date = trim(g.cell(r, colDate));
         if (!vb::readDateAt(vb::DatePlace::SectionDate, date)) {
             return Outcome::failed(Message{trim(g.cell(r, colLabel)) + " の観測日「" + date + "」は yyyy/mm/dd の形の暦にある日付ではありません",
-                        "Information", Icon::Exclamation});
+                        "", Icon::Exclamation});
         }
     }
     return true;

@@ -183,7 +183,7 @@ const std::vector<std::string>& sectionDataKinds();
 // ---- Save ----
 
 // The first numbered row without a project number, route number or observation date
-// gives "<column name>を入力して下さい" (exclamation, "Information"); nothing otherwise.
+// gives "<column name>を入力して下さい" (exclamation, under the program's title); nothing otherwise.
 Outcome FcEditCheckBeforeSave(const SectionGrid& g);
 
 // Writes the grid to EditData as the job's whole set of sections, in one transaction:

@@ -14,7 +14,18 @@
 #include "vb/NumberText.h"
 #include "vb/Strings.h"
 
+#include <QEvent>
+#include <QKeySequence>
+#include <QTabBar>
+
 namespace masters {
+
+bool TabKeyFocus::eventFilter(QObject* watched, QEvent* event) {
+    // A tab chosen by its access key takes the focus, as a tab chosen with the mouse does.
+    if (event->type() == QEvent::Shortcut)
+        if (auto* bar = qobject_cast<QTabBar*>(watched)) bar->setFocus(Qt::ShortcutFocusReason);
+    return false;
+}
 
 using namespace mdlDataKousin;
 using namespace mdlNyuuryokuChk;
@@ -61,6 +72,12 @@ void frmComment::layout() {
     SSTab1.setTabCaption(1, "観測者名(&B)");
     SSTab1.setTabCaption(2, "使用機械名(&C)");
     SSTab1.setTabCaption(3, "使用標尺名(&D)");
+    // Alt+C and Alt+D open the instrument and rod tabs, as their captions say. The buttons
+    // クリア(&C) and 事業番号の削除(&D) show the same letters; they give the keys up to the
+    // tabs (a key shared between a tab and a button only moved the focus to the button, and
+    // Alt+D must never reach the deletion) and are reached with Tab or the mouse.
+    for (ui::CommandButton* b : {&cmdClearBtn, &cmdDelBtn}) b->setShortcut(QKeySequence());
+    if (QTabBar* bar = SSTab1.findChild<QTabBar*>()) bar->installEventFilter(&tabKeys_);
 
     auto placeButtons = [](ui::CommandButton& set, ui::CommandButton& prev, ui::CommandButton& call,
                            ui::CommandButton& del) {

@@ -8,6 +8,8 @@
 #include "dao/Dao.h"
 #include "ui/Ui.h"
 
+#include <QObject>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +18,12 @@ namespace masters {
 
 // Input method modes of the text boxes (the platform may ignore them).
 enum IMEModeConstants : int { vbIMENoOp = 0, vbIMEOff = 2, vbIMEDisable = 3, vbIMEHiragana = 4, vbIMEAlpha = 8 };
+
+// Gives the focus to the tab strip when one of its tabs is chosen by its access key.
+class TabKeyFocus : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 class frmComment : public ui::Form {
 public:
@@ -170,6 +178,7 @@ public:
     void sub_ModeSet(int mode);
 
 private:
+    TabKeyFocus tabKeys_;
     struct StoredValue {
         std::string stored, shown;
         bool told = false;
