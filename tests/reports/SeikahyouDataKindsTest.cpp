@@ -532,6 +532,27 @@ TEST_F(DataKinds, TheCorrectionCellOfEachRouteOnPaper) {
     }
 }
 
+// A forward/backward set of a route the variation correction cannot reach (two round trips,
+// data kind "1"): its closing row carries the set's correction of 0.0 beside its mean, as every
+// section of the route does; the section before the set's first mean row prints on the set.
+TEST_F(DataKinds, ASetOfARouteTheVariationCannotReachCarriesItsCorrection) {
+    std::vector<Row> rows = plainRows(5);
+    rows[1]["RosenEndDataFlg"] = "-2";
+    rows[1].erase("中数");
+    rows[2]["RosenEndDataFlg"] = "-2";
+    rows[4]["RosenEndDataFlg"] = "-1";
+    rows[4].erase("中数");
+    for (bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        db.Execute("DELETE FROM KansokuSeikaData");
+        addRoute("1", "AA0011BB", rows);
+        build(request(K::Hend, portrait, "AA0011BB"));
+        EXPECT_EQ(read("SeikahyouHendData", {"Col100", "Col201", "Col208", "Col209", "Col210"}, "wPage, SaveOrder"),
+                  (std::vector<std::string>{"P1|230501|0.1000||", "P2|230501|~||", "P3|FBSET|0.1000|0.0|0.1000",
+                                            "P4|230501|0.1000|0.0|0.1000", "P5|230501|~|~|~"}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryDataKind,
                          ::testing::Values(KindCase{"ellipse", K::Daen}, KindCase{"variation", K::Hend},
                                            KindCase{"orthometric", K::Seihyou}, KindCase{"single_route", K::Tanrosen}),
