@@ -517,7 +517,9 @@ TEST_F(Runs, StaleSideFilesOfAStagedCopyAreNeitherReplayedNorLeft) {
         plant();
         const auto r = restore(source);
         EXPECT_EQ(r.ok, !refused) << ::testing::PrintToString(texts());
-        if (source == dropped) EXPECT_EQ(texts().at(1).rfind("3022 ：バックアップのデータの列「Gone」は、", 0), 0u);
+        if (source == dropped) {
+            EXPECT_EQ(texts().at(1).rfind("3022 ：バックアップのデータの列「Gone」は、", 0), 0u);
+        }
         EXPECT_EQ(snapshot(dbA), refused ? changed : backedUp);
         EXPECT_EQ(leftOver(), std::vector<std::string>{});
         fs::remove(P(pf.path("MENUEND.TMP")));
@@ -1499,7 +1501,9 @@ TEST_P(RunsFirstRecover, ADeletingBackupLeftWithTheFolderAside) {
     const std::string listAfter = readBytes(list);
     EXPECT_EQ(listAfter.substr(0, 2), "A,");
     EXPECT_NE(listAfter.find("\r\nB,"), std::string::npos);
-    if (GetParam().run == RunOf::Backup) EXPECT_EQ(listAfter, listBefore);
+    if (GetParam().run == RunOf::Backup) {
+        EXPECT_EQ(listAfter, listBefore);
+    }
 }
 
 // A catalogue change that another live program is making: the run neither backs up nor restores

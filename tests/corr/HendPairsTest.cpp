@@ -116,9 +116,10 @@ TEST_P(HendPairs, PairsAreNoNewPointsAndEachIntervalChangesByItsOwnDifferences) 
         EXPECT_EQ(shown[k].corr, want.corr);
         EXPECT_EQ(shown[k].ref, want.ref);
         // The change is the new minus the previous difference, in whole tenths of a millimetre.
-        if (!shown[k].oldDiff.empty() && !shown[k].change.empty())
+        if (!shown[k].oldDiff.empty() && !shown[k].change.empty()) {
             EXPECT_EQ(fbtest::unitsOf(shown[k].change),
                       fbtest::unitsOf(shown[k].newDiff) - fbtest::unitsOf(shown[k].oldDiff));
+        }
     }
 
     // The save marks no new point and no benchmark before one.

@@ -258,8 +258,12 @@ TEST_F(LevellingForm, ATypedHeightIsANumberFromTheKeyToTheTable) {
         prompter.clear();
         f.Cmdset3.Click();
         const bool refused = !prompter.messages().empty();
-        if (!c.number) EXPECT_TRUE(refused);
-        if (refused) EXPECT_EQ(f.Grid1.TextMatrix(r, lcHeight), cellBefore);
+        if (!c.number) {
+            EXPECT_TRUE(refused);
+        }
+        if (refused) {
+            EXPECT_EQ(f.Grid1.TextMatrix(r, lcHeight), cellBefore);
+        }
         if (std::string(c.text) == "-12") {
             EXPECT_FALSE(refused);
             EXPECT_EQ(f.Grid1.TextMatrix(r, lcHeight), "-12.000");
@@ -270,7 +274,9 @@ TEST_F(LevellingForm, ATypedHeightIsANumberFromTheKeyToTheTable) {
         EXPECT_EQ(prompter.messages()[0].text, "保存しました");
         ASSERT_FALSE(stored("標高").empty());
         EXPECT_EQ(stored("標高")[0], f.Grid1.TextMatrix(r, lcHeight));
-        if (refused) EXPECT_EQ(stored("標高"), before);
+        if (refused) {
+            EXPECT_EQ(stored("標高"), before);
+        }
     }
 }
 

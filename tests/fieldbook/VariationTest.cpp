@@ -769,7 +769,9 @@ TEST_F(VariationDb, MinusThreeGroupEndingTheGridIsRebuiltAsInsideIt) {
     // Ending the route, CB stands at C's mean, its previous height at the previous mean.
     for (int r = 1; r <= 10; ++r)
         for (int c : {vcHeight, vcPrevHeight, vcVariation})
-            if (r != 9) EXPECT_EQ(ending.cell(r, c), inside.cell(r, c)) << "row " << r << " column " << c;
+            if (r != 9) {
+                EXPECT_EQ(ending.cell(r, c), inside.cell(r, c)) << "row " << r << " column " << c;
+            }
     EXPECT_EQ(ending.cell(9, vcHeight), "11.5003");
     EXPECT_EQ(ending.cell(9, vcPrevHeight), "11.5125");
     EXPECT_EQ(ending.cell(9, vcVariation), "-12.2");

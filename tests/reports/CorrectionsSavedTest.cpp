@@ -741,7 +741,9 @@ TEST_F(CorrectionsSaved, VariationCorrectionInBothRoutes) {
     int sections = 0;
     for (const std::string& l : fileLines) {
         const QStringList f = QString::fromStdString(l).split(',');
-        if (l.rfind("P06,", 0) == 0) EXPECT_TRUE(f.mid(2, 4).join("").isEmpty()) << l;
+        if (l.rfind("P06,", 0) == 0) {
+            EXPECT_TRUE(f.mid(2, 4).join("").isEmpty()) << l;
+        }
         if (l.rfind("P05,", 0) != 0 || f.value(12).isEmpty()) continue;
         ++sections;
         EXPECT_EQ(f.value(12).toStdString(), "1.2") << l;

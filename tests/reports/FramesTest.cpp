@@ -118,9 +118,10 @@ void expectInFrames(const Printed& p, const std::vector<std::string>& wanted = {
             if (paper::joined(t.text) != w) continue;
             ++cells;
             const QString onPaper = paper::textInFrame(p.pages, t);
-            if (fits)
+            if (fits) {
                 EXPECT_FALSE(t.shortened) << text << " shortened to " << t.drawn.toStdString() << " in a frame "
                                           << t.frame.width() << " x " << t.frame.height() << " pt on page " << t.page;
+            }
             if (t.shortened) {
                 EXPECT_TRUE(t.drawn.endsWith(QString::fromUtf8(rc::kShortenedMark))) << t.drawn.toStdString();
                 EXPECT_EQ(onPaper, paper::joined(t.drawn)) << text;
@@ -128,9 +129,10 @@ void expectInFrames(const Printed& p, const std::vector<std::string>& wanted = {
                 EXPECT_EQ(onPaper, w) << text << " on page " << t.page;
             }
         }
-        if (cells == 0)
+        if (cells == 0) {
             EXPECT_GT(testsupport::timesPrintedWhole(p.pages, QString::fromStdString(text)), 0)
                 << text << " was not printed whole";
+        }
     }
 }
 
@@ -541,8 +543,9 @@ TEST_F(CorrectionTables, AccuracyFiguresAtTheirLimitOnOneLine) {
             EXPECT_EQ(paper::textInFrame(p.pages, t).toStdString(), paper::joined(t.text).toStdString());
             // Its words on the paper stand on one line.
             for (const PaperWord& w : p.pages[static_cast<std::size_t>(t.page - 1)].words)
-                if (t.frame.contains(w.box.center()))
+                if (t.frame.contains(w.box.center())) {
                     EXPECT_NEAR(w.box.top(), t.ink.top(), 1.0) << testsupport::describe(w);
+                }
         }
         EXPECT_EQ(found, 1);
     }

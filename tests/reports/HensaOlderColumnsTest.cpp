@@ -117,8 +117,9 @@ TEST_P(HensaOlderColumns, TablesPrintAsFromTodaysColumns) {
     const std::vector<std::string> older = reopened();
     ASSERT_EQ(older.size(), todayReopened.size());
     EXPECT_EQ(older.front(), todayReopened.front());
-    if (c.sameGrids)
+    if (c.sameGrids) {
         for (std::size_t i = 1; i < older.size(); ++i) EXPECT_EQ(older[i], todayReopened[i]);
+    }
 }
 
 const std::vector<std::string> kHeadDates = {"自観測年月日", "至観測年月日"};

@@ -270,7 +270,9 @@ TEST_P(OfficeDay, EveryReportPrintsWithAndWithoutAPreviousSurvey) {
             const QString text = reports_test::pdfText(pdfFile);
             EXPECT_FALSE(text.isEmpty());
             EXPECT_FALSE(text.contains(QStringLiteral("9999")));
-            if (!previous) EXPECT_FALSE(text.contains(QStringLiteral("26154"))) << text.toStdString();
+            if (!previous) {
+                EXPECT_FALSE(text.contains(QStringLiteral("26154"))) << text.toStdString();
+            }
         };
         // The preliminary report of each route.
         for (const std::string route : {kRoute1, kRoute2}) {
@@ -435,7 +437,9 @@ TEST_P(BookHeights, EveryNamedBenchmarkAtItsHandWorkedHeight) {
         rs.Close();
     }
     for (const auto& [bench, height] : c.heights)
-        if (printedBook.count(bench)) EXPECT_EQ(printedBook[bench], height) << "printed book " << bench;
+        if (printedBook.count(bench)) {
+            EXPECT_EQ(printedBook[bench], height) << "printed book " << bench;
+        }
     // On paper: every such height is printed.
     reports_test::installTemplate(*pf, "rptHendKnsb.json");
     const std::string pdfFile = pf->path("book.pdf");
@@ -449,9 +453,10 @@ TEST_P(BookHeights, EveryNamedBenchmarkAtItsHandWorkedHeight) {
     if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
         const QString text = reports_test::pdfText(pdfFile);
         for (const auto& [bench, height] : c.heights)
-            if (printedBook.count(bench))
+            if (printedBook.count(bench)) {
                 EXPECT_TRUE(text.contains(QString::fromStdString(height))) << "printed book " << bench << "\n"
                                                                            << text.toStdString();
+            }
     }
 
     // The preliminary report of each route over the whole route: the same heights.

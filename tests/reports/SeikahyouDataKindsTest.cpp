@@ -396,6 +396,163 @@ TEST_P(EveryDataKind, TheFileAgreesWithThePaper) {
     }
 }
 
+// The correction a route's line carries: the one saved (0.4), 0.0 where the correction cannot
+// reach the route's data kind, blank where it could and none is saved.
+QString correctionWritten(State s) {
+    switch (s) {
+    case State::Saved: return "0.4";
+    case State::NotComputed: return "0.0";
+    default: return "";
+    }
+}
+
+// Every interval and benchmark line of the results file, field by field, against the lines a
+// model of the format gives for each route by what the correction program can have left for it.
+TEST_P(EveryDataKind, TheFileWritesEachFieldByWhatTheRouteHas) {
+    const K kind = GetParam().kind;
+    addRoutesOfEveryKind();
+    std::vector<QStringList> intervals, benchmarks;
+    for (const QStringList& f : file(kind)) {
+        if (f.front() == "P05") intervals.push_back(f);
+        if (f.front() == "P06") benchmarks.push_back(f);
+    }
+    std::vector<QStringList> wantIntervals, wantBenchmarks;
+    for (size_t r = 0; r < kRoutesOfKinds.size(); ++r) {
+        const State state = stateOf(kind, r);
+        const bool saved = state == State::Saved;
+        const auto mark = [r](int i) { return QString("R%1P%2").arg(r).arg(i); };
+        for (int i = 0; i < kSections; ++i) {
+            const QString mean = QString::fromStdString(fixed4(meanUnits(r, i)));
+            const QString corrected = saved ? QString::fromStdString(fixed4(meanUnits(r, i) + kAdded)) : QString();
+            QStringList f = {"P05", mark(i), mark(i + 1), QString::asprintf("%.3f", (1000.0 + 10.0 * r + i) / 1000),
+                             "10", "+2.0000", "-2.0001", "", "", mean, r == 0 && i == 1 ? "0/0" : QString("5/%1").arg(i + 1)};
+            switch (kind) {
+            case K::Seihyou: f << correctionWritten(state) << "" << corrected << ""; break;
+            case K::Hend: f << "" << correctionWritten(state) << corrected << ""; break;
+            default: f << "" << "" << "" << ""; break;
+            }
+            wantIntervals.push_back(f << "");
+        }
+        for (int i = 0; i <= kSections; ++i) {
+            const QString height = saved ? QString::fromStdString(fixed4(heightUnits(r, i))) : QString();
+            const QString corrected = saved ? QString::fromStdString(fixed4(heightUnits(r, i) + kAdded)) : QString();
+            QStringList f = {"P06", mark(i)};
+            switch (kind) {
+            case K::Seihyou: f << height << "" << "" << height; break;
+            // The ellipse correction is written as stored.
+            case K::Daen: f << height << (saved ? "0.4" : "") << "" << corrected; break;
+            case K::Hend: f << "" << "" << "" << ""; break;
+            case K::Tanrosen: f << height << "" << correctionWritten(state) << corrected; break;
+            }
+            wantBenchmarks.push_back(f << "1" << "" << "");
+        }
+    }
+    ASSERT_EQ(intervals.size(), wantIntervals.size());
+    ASSERT_EQ(benchmarks.size(), wantBenchmarks.size());
+    for (auto [got, want] : {std::pair{&intervals, &wantIntervals}, std::pair{&benchmarks, &wantBenchmarks}})
+        for (size_t l = 0; l < want->size(); ++l) {
+            ASSERT_EQ((*got)[l].size(), (*want)[l].size()) << (*got)[l].join(',').toStdString();
+            for (int k = 1; k < (*want)[l].size(); ++k) {
+                EXPECT_EQ((*got)[l][k].toStdString(), (*want)[l][k].toStdString())
+                    << "field " << k << " of " << (*got)[l].join(',').toStdString();
+            }
+        }
+}
+
+// The correction cell of each line of the ellipse and variation tables, landscape and portrait,
+// read from the PDF: the saved correction, 0.0 where the correction cannot reach the route's
+// data kind (between the value and the corrected value), nothing where it could and none is
+// saved. Ellipse lines read height, correction, corrected height; variation lines mean,
+// correction, corrected difference. The landscape sheet shows the correction in tenths of a
+// millimetre.
+TEST_F(DataKinds, TheCorrectionCellOfEachRouteOnPaper) {
+    if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    addRoutesOfEveryKind();
+    struct Case {
+        std::string name;
+        K kind;
+        bool portrait;
+    };
+    const std::vector<Case> cases = {{"ellipse", K::Daen, false},
+                                     {"ellipse_portrait", K::Daen, true},
+                                     {"variation", K::Hend, false},
+                                     {"variation_portrait", K::Hend, true}};
+    const QRegularExpression oneDecimal(QStringLiteral("^-?\\d+\\.\\d$"));
+    for (const Case& c : cases) {
+        for (size_t r = 0; r < kRoutesOfKinds.size(); ++r) {
+            const State state = stateOf(c.kind, r);
+            SCOPED_TRACE(c.name + ", route " + kRoutesOfKinds[r].route + " of data kind " + kRoutesOfKinds[r].kind);
+            // A portrait table is printed route by route (one the correction could reach and
+            // that has none saved is refused); the landscape table holds every route.
+            if (c.portrait && state == State::NotSaved) continue;
+            if (!c.portrait && r > 0) continue;
+            const std::string name = c.name + "_" + std::to_string(r);
+            const Pages pages = printPdf(request(c.kind, c.portrait, c.portrait ? kRoutesOfKinds[r].route : ""), name);
+            for (size_t route = c.portrait ? r : 0; route < (c.portrait ? r + 1 : kRoutesOfKinds.size()); ++route) {
+                const State st = stateOf(c.kind, route);
+                // Each value the cell follows, with the corrected value after the cell.
+                std::vector<std::pair<std::string, std::string>> values;
+                if (c.kind == K::Daen)
+                    for (int i = 0; i <= kSections; ++i)
+                        values.emplace_back(fixed4(heightUnits(route, i)),
+                                            fixed4(heightUnits(route, i) + (st == State::Saved ? kAdded : 0)));
+                else
+                    for (int i = 0; i < kSections; ++i)
+                        values.emplace_back(fixed4(meanUnits(route, i)),
+                                            fixed4(meanUnits(route, i) + (st == State::Saved ? kAdded : 0)));
+                for (const auto& [value, corrected] : values) {
+                    // The words after the value's first place on the paper.
+                    std::vector<QString> after;
+                    for (const auto& p : pages)
+                        for (const std::string& l : p) {
+                            const QStringList w = QString::fromStdString(l).split(' ', Qt::SkipEmptyParts);
+                            const int at = static_cast<int>(w.indexOf(QString::fromStdString(value)));
+                            if (at >= 0 && after.empty()) after = {w.value(at + 1), w.value(at + 2)};
+                        }
+                    if (st == State::NotSaved) {
+                        // The ellipse table prints no height of such a route; the variation
+                        // table its mean with no correction beside it.
+                        if (c.kind == K::Daen) {
+                            EXPECT_TRUE(after.empty()) << value;
+                        } else {
+                            ASSERT_FALSE(after.empty()) << value;
+                            EXPECT_FALSE(oneDecimal.match(after[0]).hasMatch()) << value << " " << after[0].toStdString();
+                        }
+                        continue;
+                    }
+                    ASSERT_FALSE(after.empty()) << value << " not on the paper";
+                    // The landscape sheet of a grade-1 job counts the correction in tenths of a
+                    // millimetre (4 for 0.4, 0 for 0.0).
+                    const QString cell = c.portrait ? correctionWritten(st) : st == State::Saved ? "4" : "0";
+                    EXPECT_EQ(after[0].toStdString(), cell.toStdString()) << "after " << value;
+                    EXPECT_EQ(after[1].toStdString(), corrected) << "after " << value;
+                }
+            }
+        }
+    }
+}
+
+// A forward/backward set of a route the variation correction cannot reach (two round trips,
+// data kind "1"): its closing row carries the set's correction of 0.0 beside its mean, as every
+// section of the route does; the section before the set's first mean row prints on the set.
+TEST_F(DataKinds, ASetOfARouteTheVariationCannotReachCarriesItsCorrection) {
+    std::vector<Row> rows = plainRows(5);
+    rows[1]["RosenEndDataFlg"] = "-2";
+    rows[1].erase("中数");
+    rows[2]["RosenEndDataFlg"] = "-2";
+    rows[4]["RosenEndDataFlg"] = "-1";
+    rows[4].erase("中数");
+    for (bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        db.Execute("DELETE FROM KansokuSeikaData");
+        addRoute("1", "AA0011BB", rows);
+        build(request(K::Hend, portrait, "AA0011BB"));
+        EXPECT_EQ(read("SeikahyouHendData", {"Col100", "Col201", "Col208", "Col209", "Col210"}, "wPage, SaveOrder"),
+                  (std::vector<std::string>{"P1|230501|0.1000||", "P2|230501|~||", "P3|FBSET|0.1000|0.0|0.1000",
+                                            "P4|230501|0.1000|0.0|0.1000", "P5|230501|~|~|~"}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryDataKind,
                          ::testing::Values(KindCase{"ellipse", K::Daen}, KindCase{"variation", K::Hend},
                                            KindCase{"orthometric", K::Seihyou}, KindCase{"single_route", K::Tanrosen}),
@@ -502,7 +659,7 @@ TEST_F(DataKinds, EveryLandscapePageCarriesItsHeadings) {
                 }
                 rows.push_back(crew(row, std::string(1, s.observers[k])));
             }
-            char route[16];
+            char route[64];
             std::snprintf(route, sizeof route, "0%zu%02zu%04zu", r, r, r);
             addRoute(s.kind, route, rows);
             printed.push_back({s.kind + route, s});

@@ -370,10 +370,11 @@ TEST_F(SokuhouJob, EachDataKindPrintsItsOwnReportRowByRow) {
         }
         EXPECT_EQ(text.contains(QStringLiteral("[小計]")), subtotalled);
         for (const Saved& other : reports)
-            if (other.kind != r.kind)
+            if (other.kind != r.kind) {
                 for (int k = other.first; k < other.first + other.n; ++k)
                     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("No\\.%1\\s").arg(k))))
                         << "data kind " << other.kind << ", BM" << k;
+            }
     }
 }
 

@@ -349,6 +349,56 @@ TEST_F(ResultsFile, ACorrectionWithNothingSavedIsRefusedAndWritesNoFile) {
     }
 }
 
+// Without any correction saved, the output is refused only where a route's data kind is one the
+// correction can reach: the variation correction reaches data kind "0" alone, the ellipse
+// correction every kind but "1" and "4". A project of other routes alone is written, each of its
+// correction fields 0.0 (the ellipse correction written as stored).
+TEST_F(ResultsFile, NothingSavedIsRefusedOnlyWhereTheCorrectionCouldBeSaved) {
+    const struct {
+        const char* kind;
+        const char* table;
+        const char* kindOfRouteA;  // data kind of route 0012
+        const char* kindOfRouteB;  // data kind of route 0013
+        bool refused;
+    } cases[] = {
+        {"3", "KansokuSeikaDataHend", "1", "4", false},   {"3", "KansokuSeikaDataHend", "2", "3", false},
+        {"3", "KansokuSeikaDataHend", "0", "3", true},    {"2", "KansokuSeikaDataDaen", "1", "4", false},
+        {"2", "KansokuSeikaDataDaen", "1", "3", true},    {"1", "KansokuSeikaDataSeihyou", "1", "4", true},
+        {"4", "KansokuSeikaDataTanrosen", "3", "4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("correction ") + c.kind + ", data kinds " + c.kindOfRouteA + " and " + c.kindOfRouteB);
+        exec("DELETE FROM " + std::string(c.table));
+        exec("UPDATE KansokuSeikaData SET DataKubun = ? WHERE TRIM(路線番号) = '1 0012'", {vb::Variant(c.kindOfRouteA)});
+        exec("UPDATE KansokuSeikaData SET DataKubun = ? WHERE TRIM(路線番号) = '1 0013'", {vb::Variant(c.kindOfRouteB)});
+        const std::string path = pf.path(std::string("unreached_") + c.kind + c.kindOfRouteA + c.kindOfRouteB + ".txt");
+        const core::Outcome out = core::writeResultsFile(open(), request(c.kind), path);
+        EXPECT_EQ(out.status, c.refused ? core::Status::Failed : core::Status::Written) << out.message;
+        EXPECT_EQ(std::filesystem::exists(path), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(out.message, core::missingCorrectionMessage(c.kind));
+            continue;
+        }
+        int fields = 0;
+        for (const std::string& l : lines(request(c.kind))) {
+            const std::string code = l.substr(0, 3);
+            std::vector<std::string> f;
+            for (size_t at = 0, comma; (comma = l.find(',', at)) != std::string::npos; at = comma + 1)
+                f.push_back(l.substr(at, comma - at));
+            if (code == "P05" && std::string(c.kind) == "3") {
+                EXPECT_EQ(f.at(12), "0.0") << l;
+                EXPECT_EQ(f.at(13), "") << l;
+                ++fields;
+            }
+            if (code == "P06" && std::string(c.kind) == "2") {
+                EXPECT_EQ(f.at(3), "") << l;
+                ++fields;
+            }
+        }
+        EXPECT_GT(fields, 0);
+    }
+}
+
 // ---- Crew entries ----
 
 TEST(CutBeforeNumber, CutsTheNumberThatFollowsTheName) {

@@ -206,7 +206,9 @@ TEST_F(PrelimTest, AHeightTypedInsideTheRouteHoldsOnlyAtTheRoutesEnd) {
         ASSERT_TRUE(took(load(k.kind, 1, k.end, route), m)) << m.text;
         EXPECT_EQ(c(3, pcChusu), "6.0000");
         EXPECT_EQ(c(5, pcChusu), k.want);
-        if (k.end == 4) EXPECT_EQ(c(7, pcChusu), "6.7000");
+        if (k.end == 4) {
+            EXPECT_EQ(c(7, pcChusu), "6.7000");
+        }
     }
 }
 

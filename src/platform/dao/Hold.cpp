@@ -1,6 +1,7 @@
 #include "dao/Hold.h"
 
 #include "dao/Dao.h"
+#include "dao/Internal.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/Utf8Path.h"
@@ -25,15 +26,8 @@ namespace {
 // How long a step of the engine waits for another program (a hold's steps, the saves, a copy).
 std::atomic<int> busyTime{5000};
 
-// Whether a failure of the engine (extended code rc, the system's error of the connection db)
-// is the disk without room: the database or its log full, the log index (the "-shm" file) that
-// could not grow, or a write the system refused for lack of space.
-bool outOfSpace(int rc, sqlite3* db) {
-    if ((rc & 0xff) == SQLITE_FULL || rc == SQLITE_IOERR_SHMSIZE) return true;
-    if ((rc & 0xff) != SQLITE_IOERR || !db) return false;
-    const int err = sqlite3_system_errno(db);
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
-}
+// The system's error of the connection's last failed file call (0 without a connection).
+int systemErrno(sqlite3* db) { return db ? sqlite3_system_errno(db) : 0; }
 
 // Runs sql on the hold's connection: a lock that another program keeps past the wait is told
 // as the file in use, the disk without room as the disk full naming the database, any other
@@ -44,9 +38,7 @@ void run(sqlite3* db, const std::string& path, const char* sql) {
     const std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     if (rc == SQLITE_OK) return;
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseFileInUse(path);
-    if (outOfSpace(sqlite3_extended_errcode(db), db)) vb::raiseWriteError(ENOSPC, path);
-    vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + text + ".");
+    detail::raiseHoldFailure(sqlite3_extended_errcode(db), systemErrno(db), path, text);
 }
 
 // Changes as other connections commit (the engine's data version).
@@ -57,11 +49,7 @@ long long dataVersion(sqlite3* db, const std::string& path) {
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW) {
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseFileInUse(path);
-        if (outOfSpace(sqlite3_extended_errcode(db), db)) vb::raiseWriteError(ENOSPC, path);
-        vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
-    }
+    if (rc != SQLITE_ROW) detail::raiseHoldFailure(sqlite3_extended_errcode(db), systemErrno(db), path, sqlite3_errstr(rc));
     return v;
 }
 
@@ -92,19 +80,30 @@ bool fileIdOf(const std::string& path, unsigned long long& dev, unsigned long lo
     return true;
 }
 
-// A failed step of the backup interface: a lock as the file in use, the disk full or a write
-// refused naming the file written, any other failure as the engine's error.
-[[noreturn]] void raiseBackupFailure(int rc, const std::string& written, sqlite3* writer = nullptr) {
+}  // namespace
+
+namespace detail {
+
+void raiseHoldFailure(int rc, int sysErrno, const std::string& path, const std::string& text) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raiseFileInUse(path);
+    if (outOfSpace(rc, sysErrno)) vb::raiseWriteError(ENOSPC, path);
+    vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + text + ".");
+}
+
+void raiseBackupFailure(int rc, int sysErrno, const std::string& written) {
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raiseFileInUse(written);
-    if (outOfSpace(rc, writer)) vb::raiseWriteError(ENOSPC, written);
-    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) vb::raiseWriteError(EACCES, written);
+    if (outOfSpace(rc, sysErrno)) vb::raiseWriteError(ENOSPC, written);
+    const bool denied = sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM;
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || (primary == SQLITE_IOERR && denied))
+        vb::raiseWriteError(EACCES, written);
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         vb::raise(3343, "Unrecognized database format '" + written + "'.");
     vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ": '" + written + "'.");
 }
 
-}  // namespace
+}  // namespace detail
 
 int busyMilliseconds() { return busyTime.load(std::memory_order_relaxed); }
 void setBusyMillisecondsForTests(int milliseconds) { busyTime.store(milliseconds, std::memory_order_relaxed); }
@@ -247,14 +246,14 @@ void DatabaseHold::writeFrom(const std::string& staged) {
         char* message = nullptr;
         const int rc = sqlite3_exec(from, sql.c_str(), nullptr, nullptr, &message);
         sqlite3_free(message);
-        if (rc != SQLITE_OK) raiseBackupFailure(sqlite3_extended_errcode(from), staged, from);
+        if (rc != SQLITE_OK) detail::raiseBackupFailure(sqlite3_extended_errcode(from), systemErrno(from), staged);
     }
     sqlite3_backup* b = sqlite3_backup_init(db_, "main", from, "main");
-    if (!b) raiseBackupFailure(sqlite3_extended_errcode(db_), path_, db_);
+    if (!b) detail::raiseBackupFailure(sqlite3_extended_errcode(db_), systemErrno(db_), path_);
     int rc = sqlite3_backup_step(b, -1);
     const int finished = sqlite3_backup_finish(b);
     if (rc == SQLITE_DONE) rc = finished;
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) raiseBackupFailure(rc, path_, db_);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) detail::raiseBackupFailure(rc, systemErrno(db_), path_);
 }
 
 DatabaseHold& wholeHold(const std::string& path, std::unique_ptr<DatabaseHold>& own) {

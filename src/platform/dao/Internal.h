@@ -31,6 +31,22 @@ namespace dao::detail {
 // naming the path; a lock held by another program (3260). Returns for any other cause.
 // rc: SQLite's (extended) result code; sysErrno: the system's error number, 0 if none.
 void raiseFileProblem(const std::string& path, int rc, int sysErrno);
+// Whether a failure of the engine is the disk without room: the database or its log full
+// (SQLITE_FULL), the log index (the "-shm" file) that could not grow (SQLITE_IOERR_SHMSIZE),
+// or a file call the system refused for lack of space, over a quota or past the largest file
+// (ENOSPC, EDQUOT, EFBIG). rc: the extended result code; sysErrno: the system's error of the
+// connection, 0 if none; it counts only beside a failed file call (a failure of reading,
+// writing, opening or of a read-only file), since a stale one stands beside other failures.
+bool outOfSpace(int rc, int sysErrno);
+// A failed step of a hold on a database (dao/Hold.h): a lock kept by another program past the
+// wait as the file in use (3045), the disk without room as the disk full (61), both naming
+// `path`; any other failure as the engine's, with its text.
+[[noreturn]] void raiseHoldFailure(int rc, int sysErrno, const std::string& path, const std::string& text);
+// A failed copy into a held database (or of its staged source): a lock as the file in use
+// (3045), the disk without room as the disk full (61), a file or folder that cannot be written
+// (or a write the system denied) as read-only (75), all naming `written`; a damaged file as no database (3343); any other failure
+// as the engine's.
+[[noreturn]] void raiseBackupFailure(int rc, int sysErrno, const std::string& written);
 
 // ---- tokens ---------------------------------------------------------------
 

@@ -28,11 +28,18 @@ void raiseTooFewParameters(int expected) {
                     "他のプログラムがバックアップやリストアをしている場合は、終わってからやり直してください。");
 }
 
-void raiseFileProblem(const std::string& path, int rc, int sysErrno) {
+bool outOfSpace(int rc, int sysErrno) {
     const int primary = rc & 0xff;
     // (The log index that cannot grow, SQLITE_IOERR_SHMSIZE, is the disk without room too.)
-    if (primary == SQLITE_FULL || rc == SQLITE_IOERR_SHMSIZE || sysErrno == ENOSPC || sysErrno == EDQUOT)
-        raise(3026, "Not enough space on disk to write '" + path + "'.");
+    if (primary == SQLITE_FULL || rc == SQLITE_IOERR_SHMSIZE) return true;
+    const bool fileCall =
+        primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
+    return fileCall && (sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG);
+}
+
+void raiseFileProblem(const std::string& path, int rc, int sysErrno) {
+    const int primary = rc & 0xff;
+    if (outOfSpace(rc, sysErrno)) raise(3026, "Not enough space on disk to write '" + path + "'.");
     const bool denied = sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM;
     if (primary == SQLITE_READONLY || ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && denied))
         raise(3027, "Cannot update '" + path + "'. The file or its folder is read-only.");

@@ -6,6 +6,7 @@
 #include "reports/core/SeikahyouRowsText.h"
 #include "reports/core/UnobservedRow.h"
 #include "schema/Rows.h"
+#include "shared/CorrectionReach.h"
 #include "shared/RouteWalk.h"
 
 #include "vb/NumberText.h"
@@ -66,10 +67,12 @@ std::string seikahyouNoCorrectionMessage(const SeikahyouRequest& rq) {
 }
 
 bool seikahyouCorrectionComputed(SeikahyouKind kind, const std::string& dataKind) {
+    using C = corrections::Correction;
     switch (kind) {
-    case SeikahyouKind::Hend: return dataKind == "0";
-    case SeikahyouKind::Daen: return dataKind != "1" && dataKind != "4";
-    default: return true;
+    case SeikahyouKind::Hend: return corrections::reaches(C::Variation, dataKind);
+    case SeikahyouKind::Daen: return corrections::reaches(C::Ellipse, dataKind);
+    case SeikahyouKind::Seihyou: return corrections::reaches(C::Orthometric, dataKind);
+    default: return corrections::reaches(C::SingleRoute, dataKind);
     }
 }
 
@@ -649,11 +652,15 @@ private:
     }
 
     // The correction amount beside a value, formatted: blank where the correction table has no
-    // correction for the row (none was computed: no 0 is printed for it).
+    // correction for the row (none was computed: no 0 is printed for it). A row of a data kind
+    // the correction cannot reach has none to wait for: 0 (0.0).
     vb::Variant correctionAmount(const char* pattern) const {
-        if (missing(s補正数)) return vb::Null;
-        return vb::Variant(fmt(f(s補正数), pattern));
+        if (!missing(s補正数) && !vb::Trim(t(s補正数)).empty()) return vb::Variant(fmt(f(s補正数), pattern));
+        if (unreachedKind()) return vb::Variant(fmt(0.0, pattern));
+        return missing(s補正数) ? vb::Null : vb::Variant(fmt(f(s補正数), pattern));
     }
+    // The row is of a data kind the correction program never computes the kind's correction for.
+    bool unreachedKind() const { return !seikahyouCorrectionComputed(kind_, t(sDataKubun)); }
 
     // Route-end and mean rows of the kinds that carry the height by the mean and show the
     // correction on the route end (ellipse: Col109/Col110; single-route: Col209/Col210).
@@ -707,13 +714,17 @@ private:
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(mean_, numFormat_);
         const bool corrected = !missing(s補正数);
-        const std::string corrText = corrected ? correctionMm() : std::string("0");
+        // A data kind the correction cannot reach has a correction of 0 where none is stored,
+        // printed as 0.0.
+        const bool zero = unreachedKind() && vb::Trim(t(s補正数)).empty();
+        const std::string corrText = corrected && !zero ? correctionMm() : std::string("0");
+        const bool printed = corrected || zero;
         // Through the 15-digit text, as the sum always took it; a stored text that is no number
         // adds what the computation took from it.
         correction_ = vb::isNumberText(corrText) ? valueOf(corrText) : valueOf(f(s補正数)) * 1000;
-        correctionKnown_ = corrected;
+        correctionKnown_ = printed;
         // A section without a saved correction shows none (no 0 beside the corrected ones).
-        if (!missing(s中数) && corrected) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
+        if (!missing(s中数) && printed) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
         if (!kind34()) {
             increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
             // No corrected difference where no correction was computed (the mean is no result).

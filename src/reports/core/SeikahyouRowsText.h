@@ -31,8 +31,9 @@ std::string seikahyouNoCorrectionMessage(const SeikahyouRequest& rq);
 
 // Whether the correction program computes the kind's correction for routes of a data kind
 // ("0" to "4"): the variation correction for data kind "0" only, the ellipse correction for
-// every kind but "1" and "4", the orthometric and single-route corrections for every kind.
-// A route of another data kind prints its own values, never blanks waiting for a correction.
+// every kind but "1" and "4", the orthometric and single-route corrections for every kind
+// (shared/CorrectionReach.h). A route of another data kind prints its own values and a
+// correction of 0.0 where none is stored, never blanks waiting for a correction.
 bool seikahyouCorrectionComputed(SeikahyouKind kind, const std::string& dataKind);
 
 // True when some route the request prints (the project's routes; a portrait sheet's route) has

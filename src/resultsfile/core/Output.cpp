@@ -2,6 +2,7 @@
 
 #include "resultsfile/core/ResultsFile.h"
 #include "schema/Rows.h"
+#include "shared/CorrectionReach.h"
 
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
@@ -115,10 +116,20 @@ void appendSjis(std::string& out, std::string_view line) {
     }
 }
 
+// The correction of a kind ("1" to "4") as the correction program names it.
+corrections::Correction correctionOf(const std::string& kind) {
+    using C = corrections::Correction;
+    if (kind == "1") return C::Orthometric;
+    if (kind == "2") return C::Ellipse;
+    if (kind == "3") return C::Variation;
+    return C::SingleRoute;
+}
+
 // A correction of a found row through a pattern, scaled; blank where none was saved (no row
-// found, or a row with a blank correction): a correction never computed is no 0.0.
-std::string correctionText(const Correction& c, double times, double divisor, const char* pattern) {
-    if (!c.found || vb::Trim(c.value).empty()) return {};
+// found, or a row with a blank correction): a correction never computed is no 0.0. A route of
+// a data kind the correction cannot reach has none to wait for: 0.0 where none is stored.
+std::string correctionText(const Correction& c, bool reached, double times, double divisor, const char* pattern) {
+    if (reached && (!c.found || vb::Trim(c.value).empty())) return {};
     return formatNumber(numberOf(c.value) * times / divisor, pattern);
 }
 
@@ -140,7 +151,11 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
     table.load(db, r.kind, r.jobId, r.project);
     // No correction of the kind saved for the project: the file would carry blank heights
     // and corrections. Nothing is written; the operator is told which correction to save first.
-    if (table.size() == 0) throw OutputError(missingCorrectionMessage(r.kind));
+    // Routes of data kinds the correction cannot reach have none to save: they alone are written.
+    const corrections::Correction correction = correctionOf(r.kind);
+    const bool reachable = std::any_of(blocks.begin(), blocks.end(),
+                                       [&](const Block& b) { return corrections::reaches(correction, b.kind); });
+    if (table.size() == 0 && reachable) throw OutputError(missingCorrectionMessage(r.kind));
     Masters masters;
     masters.load(db, r.jobId);
 
@@ -169,6 +184,7 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
         const ResultRow& first = b.rows.front();
         const ResultRow& last = b.rows.back();
 
+        const bool reached = corrections::reaches(correction, b.kind);
         // The correction of each row, for that row's pass of its benchmark.
         table.findAll(b, found);
         for (const Correction*& c : found)
@@ -206,9 +222,9 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
                 .add(row.mean)
                 .add(observationDay(row.date));
             if (r.kind == "1") {
-                rec.add(correctionText(c, 1, gradeDivisor, "#0.0")).add("").add(c.result);
+                rec.add(correctionText(c, reached, 1, gradeDivisor, "#0.0")).add("").add(c.result);
             } else if (r.kind == "3") {
-                rec.add("").add(correctionText(c, 1000, 1, "#0.0")).add(c.result);
+                rec.add("").add(correctionText(c, reached, 1000, 1, "#0.0")).add(c.result);
             } else {
                 rec.add("").add("").add("");
             }
@@ -230,7 +246,7 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
             } else {
                 rec.add(formatText(c.height, "#0.0000"))
                     .add("")
-                    .add(correctionText(c, 1, gradeDivisor, "#0.0"))
+                    .add(correctionText(c, reached, 1, gradeDivisor, "#0.0"))
                     .add(formatText(c.result, "#0.0000"));
             }
             rec.add(row.height.empty() ? "0" : "1").add(c.remark1);

@@ -74,7 +74,9 @@ TEST(NumberText, EveryReaderReadsTheSameTextTheSameWay) {
         EXPECT_EQ(vb::printedNumber(c.text, "##0.0"), c.printed);
         // The computations' value of a number is Val's: the screen's value on Enter is the
         // stored one.
-        if (c.number) EXPECT_DOUBLE_EQ(vb::Val(c.text), vb::numberValue(c.text));
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(vb::Val(c.text), vb::numberValue(c.text));
+        }
     }
 }
 
