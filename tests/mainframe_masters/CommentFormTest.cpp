@@ -851,7 +851,9 @@ TEST_F(CommentForm, ValuesStoredUnderAnEarlierRuleAreShownWholeAndKeptUntilChang
         sp.clear();
         ((*f).*(c.front)).click();
         for (const auto& [box, text] : c.shown)
-            if (box != c.edited) EXPECT_EQ(((*f).*box).Text(), text);
+            if (box != c.edited) {
+                EXPECT_EQ(((*f).*box).Text(), text);
+            }
         EXPECT_EQ(sp.messages().size(), 1u);
         ((*f).*(c.set)).click();
         for (const auto& [col, value] : c.kept) EXPECT_EQ(stored(col), std::vector<std::string>{value}) << col;
