@@ -251,7 +251,14 @@ void frmJobSelect::sub_PrepareJob() {
     const std::string jobDir = appDir + letter;
     const bool existed = fso.FolderExists(jobDir);
     // A new job's folder comes into place whole; one left without its database is made whole.
-    core::prepareJobFolder(appDir, letter);
+    std::vector<std::string> told;
+    try {
+        core::prepareJobFolder(appDir, letter, &told);
+    } catch (...) {
+        for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
+        throw;
+    }
+    for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
     if (existed && fso.FolderExists(jobDir + "/map_data")) fso.CopyFolder(jobDir + "/map_data", workMap, true);
     Common::DbPath = jobDir + "/RAVOBASE.mdb";
     sub_MarkJob();

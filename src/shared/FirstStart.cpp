@@ -97,6 +97,9 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
     const std::string master = appDir + "RAVOBASE.mdb";
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
 
+    // Like every change of the program folder, the split begins with what a process left there.
+    recoverBeforeChange(appDir, nullptr);
+
     // A_ExePath of the master names this program folder.
     {
         dao::Database db = ws.OpenDatabase(master);

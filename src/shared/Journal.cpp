@@ -177,7 +177,74 @@ std::optional<std::string> fileBytes(const std::string& path) {
 // Whether a step needs the state it replaces recorded before it may be written down.
 bool needsOldState(const JournalOp& op) { return op.kind == JournalOp::WriteFile || op.kind == JournalOp::WriteIni; }
 
+// The journals of a program folder, in the order a start recovers them.
+constexpr const char* FolderJournals[] = {FirstStartJournalFile, CatalogJournalFile, BackupJournalFile};
+
+// The folder of a path, with its separator ("" for a bare name).
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Whether this process holds the journal at path (a change of its own stands there).
+bool heldHere(const std::string& path) {
+    const auto it = heldLocks().find(path);
+    if (it == heldLocks().end()) return false;
+    const std::shared_ptr<win::FileLock> held = it->second.lock();
+    return held && held->held();
+}
+
+[[noreturn]] void refuseRunning(const std::string& journalPath) { vb::raise(3045, runningChangeText(journalPath)); }
+
+// What the first saves of changes found left and recovered, until taken.
+std::vector<std::string>& toldBySave() {
+    static std::vector<std::string> told;
+    return told;
+}
+
+// An ini file that could not be written: the profile functions say no more, so its bytes are
+// written again as they stand, which meets the same refusal and tells it in the standard texts
+// (a full disk, a file or folder that cannot be written), naming the file.
+[[noreturn]] void raiseIniWriteError(const std::string& ini) {
+    std::optional<std::string> now;
+    try {
+        now = fileBytes(ini);
+    } catch (const vb::Error&) {
+        vb::raiseWriteError(EACCES, ini);
+    }
+    vb::replaceFile(ini, now ? *now : std::string());
+    if (!now) removeAll(ini);
+    vb::raiseWriteError(EIO, ini);
+}
+
 }  // namespace
+
+std::string runningChangeText(const std::string& journalPath) {
+    const std::string name = journalPath.substr(folderOf(journalPath).size());
+    if (name == BackupJournalFile)
+        return "このプログラムフォルダでは、別のバックアップまたはリストアを実行中です。終了してから、やり直してください。";
+    if (name == CatalogJournalFile)
+        return "このプログラムフォルダでは、ジョブの登録・変更、ジョブのフォルダの作成、またはジョブの自動バックアップを"
+               "実行中です。終了してから、やり直してください。";
+    if (name == FirstStartJournalFile)
+        return "このプログラムフォルダでは、初回起動の処理を実行中です。終了してから、やり直してください。";
+    return "Could not use '" + journalPath + "'; file already in use.";
+}
+
+void recoverBeforeChange(const std::string& appDir, std::vector<std::string>* told) {
+    if (!told) told = &toldBySave();
+    for (const char* file : FolderJournals) {
+        const std::string path = appDir + file;
+        if (heldHere(path)) continue;  // this process's own change
+        if (Journal::recoverIfHot(path, told) == Journal::Recovery::Running) refuseRunning(path);
+    }
+}
+
+std::vector<std::string> Journal::takeToldBySave() {
+    std::vector<std::string> told;
+    told.swap(toldBySave());
+    return told;
+}
 
 JournalOp JournalOp::writeFile(const std::string& path, std::string bytes) {
     JournalOp op;
@@ -278,10 +345,32 @@ void Journal::save() {
     for (const JournalOp& op : ops)
         if (!readBack_ && needsOldState(op) && !op.oldRecorded)
             vb::raise(5, "A step of the journal '" + path_ + "' lacks the state it replaces ('" + op.a + "')");
+    // A change's first write: what processes left in the folder is recovered first, and never
+    // written over.
+    if (!readBack_ && !heldHere(path_)) enter();
     // The lock first: from the first step on, no other process takes the journal for one whose
     // owner has gone.
     takeLock();
     vb::replaceFile(path_, text());
+    written_ = true;
+}
+
+void Journal::enter() {
+    std::vector<std::string> told;
+    const std::string folder = folderOf(path_);
+    bool folderJournal = false;
+    for (const char* file : FolderJournals) folderJournal = folderJournal || folder + file == path_;
+    for (int round = 0;; ++round) {
+        recoverBeforeChange(folder, &told);
+        if (!folderJournal && recoverIfHot(path_, &told) == Recovery::Running) refuseRunning(path_);
+        takeLock();
+        if (!pathExists(path_)) break;
+        // A journal whose owner ended between the look and the lock: recovered under the lock
+        // (which its end lets go), then the lock is taken again.
+        if (round == 3) refuseRunning(path_);
+        recoverIfHot(path_, &told);
+    }
+    toldBySave().insert(toldBySave().end(), told.begin(), told.end());
 }
 
 std::string Journal::text() const {
@@ -399,7 +488,7 @@ void Journal::apply(const JournalOp& op) const {
     case JournalOp::RemoveFile: removeAll(op.a); return;
     case JournalOp::WriteFile: vb::replaceFile(op.a, op.b); return;
     case JournalOp::WriteIni:
-        if (!win::WritePrivateProfileString(op.b, op.c, op.d, op.a)) vb::raise(75, "'" + op.a + "' cannot be written");
+        if (!win::WritePrivateProfileString(op.b, op.c, op.d, op.a)) raiseIniWriteError(op.a);
         return;
     case JournalOp::ClearMaster: clearMaster(op.a); return;
     case JournalOp::ReplaceDatabase:
@@ -462,7 +551,7 @@ void Journal::revert(const JournalOp& op) const {
     case JournalOp::WriteIni: {
         if (!op.oldRecorded) return;
         const std::optional<std::string> old = op.hasOld ? std::optional<std::string>(op.e) : std::nullopt;
-        if (!win::WritePrivateProfileString(op.b, op.c, old, op.a)) vb::raise(75, "'" + op.a + "' cannot be written");
+        if (!win::WritePrivateProfileString(op.b, op.c, old, op.a)) raiseIniWriteError(op.a);
         return;
     }
     case JournalOp::ClearMaster: return;  // one transaction, and the last operation
@@ -594,8 +683,18 @@ void Journal::commit() {
     RAVO_CRASH_POINT("journal committed");
     if (space > 0 && !takeSpace(reserve, space)) {
         const int err = errno;
-        undo();
-        vb::raiseWriteError(err, path_);
+        // A disk without the room: the change is not begun.
+        if (err == ENOSPC
+#ifdef EDQUOT
+            || err == EDQUOT
+#endif
+        ) {
+            undo();
+            vb::raiseWriteError(err, path_);
+        }
+        // A file system that cannot set room aside (or refuses to): the reserve is a help for the
+        // undo, not a condition of the change, which goes on without it.
+        removeAll(reserve);
     }
     try {
         finish();
@@ -631,6 +730,9 @@ void Journal::finish() {
 }
 
 void Journal::undo() {
+    // A change that never wrote its journal has made nothing yet, and a journal on the disk is
+    // another's (left for a recovery, or its owner's).
+    if (!written_ && !readBack_ && !heldHere(path_)) return;
     // Only the journal's owner undoes it (another live process's change stays as it is).
     takeLock();
     // The room taken for the undo is given back before anything is put back.
@@ -715,6 +817,9 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();
     if (j->state == State::Commit && j->done >= j->point) {
+        // The room taken for an undo is given back before the finish needs it (a start on a
+        // disk that filled since).
+        removeAll(reservePath(path));
         try {
             j->finish();
         } catch (...) {

@@ -128,9 +128,13 @@ public:
     std::vector<std::string> sweep;
 
     // Writes the journal (replacing the file as a whole), taking the journal's lock first when
-    // this process does not hold it yet. Raises 3045 (in use) when another live process holds
-    // it (a change of its own is running), the write error naming the journal when the lock file
-    // cannot be made there, and 5 when a step lacks the state it replaces.
+    // this process does not hold it yet. A journal is never written over one this process did
+    // not write: before its first write a change passes recoverBeforeChange on the journal's
+    // folder (and on its own journal), so that a journal a process left there is finished or
+    // undone first (what that means for the operator kept for takeToldBySave). Raises 3045 (in
+    // words naming the change) when another live process holds it or another journal of the
+    // folder (a change of its own is running), the write error naming the journal when the lock
+    // file cannot be made there, and 5 when a step lacks the state it replaces.
     void save();
     // The journal at path, or nothing when there is none.
     static std::optional<Journal> load(const std::string& path);
@@ -152,6 +156,9 @@ public:
     static bool recover(const std::string& path, std::vector<std::string>* told = nullptr);
     // Whether another live process holds the journal at path: its change is running.
     static bool running(const std::string& path);
+    // What the first save() of a change found left and finished or undid (see save()), for the
+    // caller to tell; taken once.
+    static std::vector<std::string> takeToldBySave();
     // The file that holds the room an undo of the journal's change may need, taken when the
     // change is committed (listed among its staged and cleanup entries).
     static std::string reservePath(const std::string& journalPath) { return journalPath + ".reserve"; }
@@ -166,6 +173,9 @@ private:
     void sweepTemporaries() const;
     void removeJournal();
     void takeLock();
+    // What a change does before its journal's first write (recoverBeforeChange, and its own
+    // journal's path when it is not one of the folder's).
+    void enter();
     std::string text() const;
     // save() for a change of the state or of the count of done operations only: where the disk
     // has no room for the journal's new copy, both are written over the file in place.
@@ -173,8 +183,21 @@ private:
     bool writeProgressInPlace() const;
     std::string path_;
     bool readBack_ = false;  // read from the disk by load()
+    bool written_ = false;   // written by this object's save()
     std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects
 };
+
+// The door of every change of the program folder appDir (ending with its separator), passed
+// before the change reads or writes anything, as the engine rolls a hot journal back before
+// anyone writes: every journal of the folder (FirstStart.h names them) that a process left is
+// finished or undone, what each means for the operator added to told as a start tells it. A
+// change that another live process is making refuses this one (3045, in words naming that
+// change: runningChangeText), and a recovery that fails refuses it with its error. A journal
+// this process holds is its own change's and is left as it is. Without told, what is to be told
+// is kept for Journal::takeToldBySave.
+void recoverBeforeChange(const std::string& appDir, std::vector<std::string>* told);
+// The refusal's words for a change running on the journal at journalPath.
+std::string runningChangeText(const std::string& journalPath);
 
 // Path helpers shared by the core (UTF-8 paths).
 bool pathExists(const std::string& path);

@@ -311,30 +311,26 @@ void leaveCommittedRestore(ravo::test::ProgramFolder& pf, const std::string& job
 // prepared, a catalogue update stopped after its commit (it rewrites the job list), and a restore
 // stopped while it prepared, each with the words a recovery tells.
 void leaveEveryKindOfChange(ravo::test::ProgramFolder& pf) {
-    {
-        Common::Journal j(pf.path(Common::FirstStartJournalFile));
-        j.staged.push_back(pf.path("RAVOBASE.mdb.split"));
-        j.notice = "初回起動の処理は完了しませんでした。処理前のデータに戻しました。";
-        j.finishedNotice = "中断していた初回起動の処理を完了させました。";
-        j.save();
-    }
+    // The three written as three processes would have written them, each while the others stood
+    // (a change's first write recovers what an ended one left), then all left at once.
+    Common::Journal split(pf.path(Common::FirstStartJournalFile));
+    split.staged.push_back(pf.path("RAVOBASE.mdb.split"));
+    split.notice = "初回起動の処理は完了しませんでした。処理前のデータに戻しました。";
+    split.finishedNotice = "中断していた初回起動の処理を完了させました。";
+    split.save();
     std::ofstream(pf.path("RAVOBASE.mdb.split"), std::ios::binary) << "staged";
-    {
-        Common::Journal j(pf.path(Common::CatalogJournalFile));
-        j.state = Common::Journal::State::Commit;
-        j.ops.push_back(Common::JournalOp::writeFile(
-            pf.path("JobData.txt"), vb::toSjis("A,AAA,AAA漢字,1\r\nD,DDD,DDD漢字,1\r\nC,CCC,CCC漢字,2\r\n")));
-        j.notice = "ジョブの変更は完了しませんでした。変更前のデータに戻しました。";
-        j.finishedNotice = "中断していたジョブの変更を完了させました。";
-        j.save();
-    }
-    {
-        Common::Journal j(pf.path(backup::RunJournalFile));
-        j.staged.push_back(pf.path("A.restoring"));
-        j.notice = "リストアは完了しませんでした。リストア前のデータに戻しました。";
-        j.finishedNotice = "中断していたリストアを完了させました。";
-        j.save();
-    }
+    Common::Journal catalogue(pf.path(Common::CatalogJournalFile));
+    catalogue.state = Common::Journal::State::Commit;
+    catalogue.ops.push_back(Common::JournalOp::writeFile(
+        pf.path("JobData.txt"), vb::toSjis("A,AAA,AAA漢字,1\r\nD,DDD,DDD漢字,1\r\nC,CCC,CCC漢字,2\r\n")));
+    catalogue.notice = "ジョブの変更は完了しませんでした。変更前のデータに戻しました。";
+    catalogue.finishedNotice = "中断していたジョブの変更を完了させました。";
+    catalogue.save();
+    Common::Journal run(pf.path(backup::RunJournalFile));
+    run.staged.push_back(pf.path("A.restoring"));
+    run.notice = "リストアは完了しませんでした。リストア前のデータに戻しました。";
+    run.finishedNotice = "中断していたリストアを完了させました。";
+    run.save();
 }
 
 LoadedWindow shownJob(const std::string& dir, std::vector<std::string> targets, const std::string& job = "A") {

@@ -1187,7 +1187,9 @@ TEST_F(OldFormat, AnArchiveOfTheEarlierReleaseRestoresUpgraded) {
         EXPECT_EQ(column("SELECT name FROM pragma_table_info('ZenkaiData') ORDER BY cid DESC LIMIT 1"), "SaveOrder");
         EXPECT_EQ(column("SELECT count(*) FROM pragma_table_info('KansokuHead') WHERE name = '路線番号'"), "1");
         EXPECT_EQ(column("PRAGMA integrity_check"), "ok");
-        if (path == pf.masterPath()) EXPECT_EQ(column("SELECT count(*) FROM ZenkaiData"), "2");
+        if (path == pf.masterPath()) {
+            EXPECT_EQ(column("SELECT count(*) FROM ZenkaiData"), "2");
+        }
         else EXPECT_EQ(column("SELECT count(*) FROM ZenkaiData"), "3");
         sqlite3_close(db);
     }
@@ -1414,9 +1416,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FillCase>& i) { return std::string(i.param.name); });
 
 // A run started while another program's restore runs (its journal held by a live process)
-// leaves that change alone and stops, naming the journal in use, with the job as it was; once
-// that program has gone the next run undoes what it left and says the restore did not complete.
+// leaves that change alone and stops, saying in its own words that another backup or restore of
+// the program folder runs (no work file named), with the job as it was; once that program has
+// gone the next run undoes what it left and says the restore did not complete.
 TEST_F(Runs, ARunLeavesAnotherProgramsRunningChangeAlone) {
+    const std::string running =
+        "このプログラムフォルダでは、別のバックアップまたはリストアを実行中です。終了してから、やり直してください。";
     const auto text = backup(outside + "/whole.txt");
     ASSERT_TRUE(text.ok);
     const std::string journal = pf.path(backup::RunJournalFile), staged = pf.path("A/RAVOBASE.mdb.restoring");
@@ -1434,15 +1439,21 @@ TEST_F(Runs, ARunLeavesAnotherProgramsRunningChangeAlone) {
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(notices.size(), 3u) << ::testing::PrintToString(texts());
     EXPECT_EQ(notices[0].text, "リストア準備時エラー");
-    EXPECT_EQ(notices[1].text.rfind("3045 ：", 0), 0u) << notices[1].text;
-    EXPECT_NE(notices[1].text.find(journal), std::string::npos) << notices[1].text;
+    EXPECT_EQ(notices[1].text, "3045 ：" + running);
+    EXPECT_EQ(notices[1].title, backup::ProgramTitle);
     EXPECT_EQ(notices[2].text, "リストアを中止しました。データは元のままです。");
     EXPECT_TRUE(exists(journal));
     EXPECT_TRUE(exists(staged));
     EXPECT_EQ(snapshot(dbA), rows);
+    notices.clear();
     const auto b = backup(outside + "/控え.lzh", false, true);
     EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(told("バックアップ準備時エラー Err=3045\r" + running)) << ::testing::PrintToString(texts());
     EXPECT_TRUE(told("バックアップを中止しました。元のデータは削除していません。")) << ::testing::PrintToString(texts());
+    for (const auto& n : notices) {
+        EXPECT_EQ(n.title, backup::ProgramTitle);
+        EXPECT_EQ(n.text.find("journal"), std::string::npos) << n.text;
+    }
     EXPECT_TRUE(exists(pf.path("A/RAVOBASE.mdb")));
 
     owner.kill();
@@ -1534,7 +1545,11 @@ TEST_P(RunsFirstRecover, ACatalogueChangeRunningOrLeft) {
     const Snapshot rows = snapshot(dbA);
     EXPECT_FALSE(runOk(text.dest));
     bool named = false;
-    for (const std::string& t : texts()) named = named || (t.find("3045") != std::string::npos && t.find(journal) != std::string::npos);
+    for (const std::string& t : texts())
+        named = named || t.find("3045 ：このプログラムフォルダでは、ジョブの登録・変更、ジョブのフォルダの作成、"
+                                "またはジョブの自動バックアップを実行中です。") != std::string::npos ||
+                t.find("Err=3045\rこのプログラムフォルダでは、ジョブの登録・変更、ジョブのフォルダの作成、"
+                       "またはジョブの自動バックアップを実行中です。") != std::string::npos;
     EXPECT_TRUE(named) << ::testing::PrintToString(texts());
     EXPECT_TRUE(exists(journal));
     EXPECT_TRUE(exists(staged));

@@ -510,6 +510,9 @@ TEST_P(BackupFullDisk, FilledAtEveryStepLeavesTheJobAsBeforeOrAfterAndSaysWhich)
         ASSERT_TRUE(r.held);
         ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << " " << r.err;
         if (r.exitCode == 1) ++failed;
+        // A full disk is told as such: the backup being restored is not blamed.
+        EXPECT_EQ(r.err.find("を読み込めません"), std::string::npos) << r.err;
+        if (r.exitCode == 1) { EXPECT_NE(r.err.find("ディスクの空き容量が不足"), std::string::npos) << r.err; }
         const bool journalLeft = fs::exists(P(prog + backup::RunJournalFile));
         // As the run left the job (read with room for the reader's own log files), and again
         // after the next start.

@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
         ravo::test::KillWhileWriting calls(std::string(name.begin(), name.end()));
         vb::UseFileCalls use(calls);
         ok = backup::backupRun({appDir, "A", file, "2026/12/13 20:00:00", "crash", false, false}, print).ok;
+    } else if (mode == "backup") {
+        ok = backup::backupRun({appDir, "A", file, "2026/12/13 20:00:00", "crash", false, false}, print).ok;
     } else if (mode == "restore") {
         ok = backup::restoreRun({appDir, "A", file}, [](const backup::Message&) { return true; }, print).ok;
     } else {

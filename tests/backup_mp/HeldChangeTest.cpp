@@ -492,10 +492,10 @@ TEST_P(HeldChange, EndsAsAloneBesideAnotherProcess) {
         // A start and the catalogue window leave a running change alone and go on.
         if ((other == Other::Start || other == Other::Catalogue) && o.code != 0)
             bad.push_back(std::string(nameOf(other)) + " failed beside a running change");
-        // A backup run does not back up a job in the middle of a letter exchange: it names the
-        // exchange's journal in use.
+        // A backup run does not back up a job in the middle of a letter exchange: it says that a
+        // change of the jobs runs.
         if (other == Other::BackupRun && exchangeStands &&
-            (o.code == 0 || told(prog + "../other.err").find("RAVOHOME.catalog.journal") == std::string::npos))
+            (o.code == 0 || told(prog + "../other.err").find("このプログラムフォルダでは、ジョブの登録・変更") == std::string::npos))
             bad.push_back("the backup run did not refuse beside a running letter exchange");
         if (c.how != Status::Exited || c.code != 0)
             bad.push_back("the change did not end as alone (" + std::to_string(c.code) + "): " + told(prog + "../owner.err"));
@@ -659,7 +659,15 @@ TEST_F(BesideARun, ARefusedSecondBackupRunLeavesTheRunningRunsWork) {
             }
             const Status second = finish(spawn({RAVO_MP_STEP, "backup", prog, prog + "../second.lzh"}, {}, prog + "../second.err"));
             EXPECT_EQ(second.code, 1) << "the second run was not refused: " << said(prog + "../second.err");
-            EXPECT_NE(said(prog + "../second.err").find("RAVOSAFE.journal"), std::string::npos) << said(prog + "../second.err");
+            // Told in the program's words, naming no work file.
+            EXPECT_NE(said(prog + "../second.err").find("バックアップ準備時エラー Err=3045"), std::string::npos)
+                << said(prog + "../second.err");
+            EXPECT_NE(said(prog + "../second.err")
+                          .find("このプログラムフォルダでは、別のバックアップまたはリストアを実行中です。"
+                                "終了してから、やり直してください。"),
+                      std::string::npos)
+                << said(prog + "../second.err");
+            EXPECT_EQ(said(prog + "../second.err").find("journal"), std::string::npos) << said(prog + "../second.err");
             EXPECT_FALSE(fs::exists(P(prog + "../second.lzh")));
             ::kill(owner, SIGCONT);
             const Status c = finish(owner);

@@ -292,7 +292,7 @@ TEST_F(CatalogCore, UpdateRefusesWhileAnotherProgramHasAChangedJobOpen) {
 }
 
 // While another program's restore runs (its journal held by a live process), the update is
-// refused as with a job in use, naming that journal, and changes nothing.
+// refused, saying that another backup or restore of the program folder runs, and changes nothing.
 TEST_F(CatalogCore, UpdateRefusesWhileARestoreRuns) {
     const std::string a = addJob("A");
     ProgramFolder::insertRows(a, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"A", "a", "あ", 1}});
@@ -309,8 +309,8 @@ TEST_F(CatalogCore, UpdateRefusesWhileARestoreRuns) {
     owner.kill();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->title, "fnc_blnExecuteType");
-    EXPECT_NE(failure->message.find("'" + journal + "' は既に使用中のため、使用できませんでした。"), std::string::npos)
-        << failure->message;
+    EXPECT_EQ(failure->message, "3045：このプログラムフォルダでは、別のバックアップまたはリストアを実行中です。"
+                                "終了してから、やり直してください。");
     EXPECT_TRUE(fs::exists(prog + "A/RAVOBASE.mdb"));
     EXPECT_FALSE(fs::exists(prog + "C"));
     EXPECT_EQ(lines(prog + "JobData.txt"), std::vector<std::string>{"A,a,あ,1"});

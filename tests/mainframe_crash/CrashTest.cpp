@@ -416,6 +416,8 @@ TEST_P(CatalogueFullDisk, FilledAtEveryStepLeavesEveryJobListedOverItsOwnData) {
         // What the operator finds once the update has ended (read with room for the reader's
         // own log files: the folders are as the update left them).
         const bool journalLeft = fs::exists(P(prog + Common::CatalogJournalFile));
+        // The failure's box speaks the program's words, whichever step met the full disk.
+        EXPECT_EQ(r.err.find("cannot be"), std::string::npos) << r.err;
         fs::remove(P(disk + "/filler"));
         const std::string before = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
         const std::string after = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
@@ -489,11 +491,43 @@ TEST_F(CrashTest, ChainOfRenamesKilledAtEveryStepIsBeforeOrAfter) {
             ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
             ASSERT_NO_THROW(Common::Journal::recover(prog + "chain.journal")) << "step " << n << ": " << state(prog);
             const std::string got = state(prog);
-            if (std::string(c.expected) == "after") EXPECT_EQ(got, after) << "step " << n;
-            else EXPECT_TRUE(got == before || got == after) << "step " << n << ": " << got;
+            if (std::string(c.expected) == "after") {
+                EXPECT_EQ(got, after) << "step " << n;
+            } else {
+                EXPECT_TRUE(got == before || got == after) << "step " << n << ": " << got;
+            }
             fs::remove_all(P(root));
         }
     }
+}
+
+// A change killed past its point, with the room for its undo set aside, and a disk that filled
+// to its last block since: the start gives that room back before the finish needs it, and
+// finishes the change (a start that kept it would fail, and every later start with it).
+TEST_F(CrashTest, StartOnAFullDiskFinishesAChangePastItsPoint) {
+    const std::string disk = tmp_.path().toStdString() + "/disk";
+    fs::create_directories(P(disk));
+    testsupport::OwnMount mount(disk);
+    if (!mount.tmpfs("8m")) GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN)";
+    const std::string prog = disk + "/prog/";
+    fs::create_directories(P(prog + "A"));
+    fs::create_directories(P(prog + "X"));
+    writeText(prog + "A/who.txt", "a");
+    writeText(prog + "X/who.txt", "x");
+    writeText(prog + "list.txt", "before");
+    // Steps: the journal committed (1), the first rename carried out (2), its progress written (3).
+    const auto [stopped, _] = runSubject({"chain", QString::fromStdString(prog), "point1"}, 3);
+    ASSERT_EQ(stopped, kStoppedCode);
+    ASSERT_TRUE(fs::exists(P(Common::Journal::reservePath(prog + "chain.journal"))));
+    testsupport::fillDisk(disk);
+    std::vector<std::string> told;
+    EXPECT_NO_THROW(Common::Journal::recover(prog + "chain.journal", &told));
+    fs::remove(P(disk + "/filler"));
+    EXPECT_EQ(readLine(prog + "A/who.txt"), "x");
+    EXPECT_EQ(readLine(prog + "A_WORK/who.txt"), "a");
+    EXPECT_EQ(readLine(prog + "list.txt"), "after");
+    EXPECT_FALSE(fs::exists(P(prog + "chain.journal")));
+    EXPECT_FALSE(fs::exists(P(Common::Journal::reservePath(prog + "chain.journal"))));
 }
 
 // ---- The first start ----

@@ -61,4 +61,29 @@ inline const std::vector<Scenario>& scenarios() {
     return s;
 }
 
+// The catalogue's changes that the cross of changes kills (each from the jobs of listBefore):
+// the letter exchange, the rotation, a new job and a job deleted.
+inline const std::vector<Scenario>& crossScenarios() {
+    using R = mainframe::core::CatalogRow;
+    static const std::vector<Scenario> s = {
+        scenarios()[0],
+        scenarios()[1],
+        {"Create",
+         {R{"A", "A", "AAA", "AAA漢字", "1", false}, R{"B", "B", "BBB", "BBB漢字", "1", false},
+          R{"C", "C", "CCC", "CCC漢字", "2", false}, R{"", "D", "DDD", "DDD漢字", "1", true}},
+         "会社",
+         {{"A", "A"}, {"B", "B"}, {"C", "C"}, {"D", ""}},
+         {"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1", "C,CCC,CCC漢字,2", "D,DDD,DDD漢字,1"},
+         {}},
+        {"Delete",
+         {R{"A", "A", "AAA", "AAA漢字", "1", false}, R{"B", "B", "BBB", "BBB漢字", "1", false},
+          R{"C", "削除", "CCC", "CCC漢字", "2", true}},
+         "会社",
+         {{"A", "A"}, {"B", "B"}},
+         {"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"},
+         {}},
+    };
+    return s;
+}
+
 }  // namespace crashtest

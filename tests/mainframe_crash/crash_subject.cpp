@@ -13,6 +13,7 @@
 #include "shared/FirstStart.h"
 #include "shared/Journal.h"
 #include "vb/FileCalls.h"
+#include "vb/TempSweep.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +22,48 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace {
+
+// What a change told the operator of a change that a process left (on stderr, one a line).
+void printTold(const std::vector<std::string>& told) {
+    for (const std::string& t : told) std::fprintf(stderr, "told: %s\n", t.c_str());
+    for (const std::string& t : Common::Journal::takeToldBySave()) std::fprintf(stderr, "told: %s\n", t.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const std::string mode = argv[1];
     const std::string appDir = argv[2];
+    std::vector<std::string> told;
     try {
-        if (mode == "update" && argc == 4) {
+        if ((mode == "update" || mode == "xupdate") && argc == 4) {
             const int which = std::atoi(argv[3]);
-            const auto& s = crashtest::scenarios().at(static_cast<std::size_t>(which));
+            const auto& list = mode == "update" ? crashtest::scenarios() : crashtest::crossScenarios();
+            const auto& s = list.at(static_cast<std::size_t>(which));
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
             const auto failure = catalog.update(s.rows, s.company);
             std::printf("steps %d\n", Common::crashPointsPassed());
+            printTold(catalog.told());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());
             return failure ? 1 : 0;
         }
         if (mode == "newjob" && argc == 4) {
-            mainframe::core::prepareJobFolder(appDir, argv[3]);
+            mainframe::core::prepareJobFolder(appDir, argv[3], &told);
             std::printf("steps %d\n", Common::crashPointsPassed());
+            printTold(told);
+            return 0;
+        }
+        if (mode == "start") {
+            // The start's own steps on the program folder: what processes left is finished or
+            // undone and told, then the temporaries of ended writes go.
+            Common::recoverInterruptedChanges(appDir, &told);
+            vb::sweepProgramFolder(appDir);
+            std::printf("steps %d\n", Common::crashPointsPassed());
+            printTold(told);
             return 0;
         }
         if ((mode == "autobackup" || mode == "autobackup-killed-copying") && (argc == 4 || argc == 5)) {
@@ -47,8 +72,9 @@ int main(int argc, char** argv) {
             ravo::test::KillWhileWriting calls(argc == 5 ? argv[4] : "RAVOBASE.mdb");
             std::optional<vb::UseFileCalls> use;
             if (mode == "autobackup-killed-copying") use.emplace(calls);
-            mainframe::core::autoBackUp(appDir, job, appDir + job + "/RAVOBASE.mdb");
+            mainframe::core::autoBackUp(appDir, job, appDir + job + "/RAVOBASE.mdb", &told);
             std::printf("steps %d\n", Common::crashPointsPassed());
+            printTold(told);
             return 0;
         }
         if (mode == "chain" && argc == 4) {
@@ -63,6 +89,7 @@ int main(int argc, char** argv) {
             list.oldRecorded = true;
             j.ops.push_back(list);
             if (std::string(argv[3]) == "undo") j.point = j.ops.size();
+            if (std::string(argv[3]) == "point1") j.point = 1;  // finished by a start once the first rename is done
             j.commit();
             std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
@@ -73,6 +100,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& e) {
+        printTold(told);
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

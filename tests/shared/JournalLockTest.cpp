@@ -5,15 +5,18 @@
 #include "shared/Journal.h"
 
 #include "vb/Error.h"
+#include "vb/LockFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +95,60 @@ TEST(JournalLock, AChangeIsNeverRefusedForARecoveryThatOnlyLooks) {
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(fs::exists(Common::Journal::lockPath(journal)));
     fs::remove_all(dir);
+}
+
+// The lock file of a journal that this process may not open (another user's, readable by that
+// user alone) cannot tell whether its owner lives: it counts as an owner that does. The journal
+// is left alone, asked as running, and a change of the folder is refused in words; once the
+// lock file can be opened again the journal, whose owner had gone, is recovered.
+std::string g_refusedLock;
+int refusingOpen(const char* path, int flags, unsigned mode) {
+    if (path == g_refusedLock) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, static_cast<mode_t>(mode));
+}
+
+TEST(JournalLock, ALockFileThatCannotBeOpenedCountsAsALivingOwner) {
+    char name[] = "/tmp/ravo_lockuser-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    const std::string dir = std::string(name) + "/";
+    const std::string journal = dir + "RAVOSAFE.journal";
+    const std::string staged = dir + "staged";
+    // The owner: writes the journal, then ends without its change ending.
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        Common::Journal j(journal);
+        j.staged.push_back(staged);
+        j.save();
+        std::ofstream(staged) << "x";
+        ::_exit(0);
+    }
+    ::waitpid(owner, nullptr, 0);
+    ASSERT_TRUE(fs::exists(journal));
+    ASSERT_TRUE(fs::exists(Common::Journal::lockPath(journal)));
+
+    g_refusedLock = Common::Journal::lockPath(journal);
+    const vb::LockFileOpen before = vb::setLockFileOpen(refusingOpen);
+    EXPECT_TRUE(Common::Journal::running(journal));
+    EXPECT_EQ(Common::Journal::recoverIfHot(journal), Common::Journal::Recovery::Running);
+    try {
+        Common::recoverBeforeChange(dir, nullptr);
+        ADD_FAILURE() << "a change went ahead";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 3045);
+        EXPECT_EQ(e.Description, Common::runningChangeText(journal));
+    }
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_TRUE(fs::exists(staged));
+    vb::setLockFileOpen(before);
+
+    EXPECT_EQ(Common::Journal::recoverIfHot(journal), Common::Journal::Recovery::Done);
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(staged));
+    fs::remove_all(name);
 }
 
 }  // namespace

@@ -723,6 +723,13 @@ std::string dumpVersionFault(const std::string& version) {
 
 namespace {
 
+// Whether an error of the engine is the database that cannot be written (a full disk, a file
+// or folder that cannot be written), rather than a row or a value the database refuses.
+bool cannotWrite(const std::exception& e) {
+    const long n = vb::errorNumber(e);
+    return n == 61 || n == 3026 || n == 75 || n == 3027 || n == 57;
+}
+
 // Reads the dump's bytes into the database; fault is what dumpFault found of them.
 LoadResult loadDump(std::string_view bytes, std::string fault, const std::string& dbPath, const CaptionSink& caption) {
     LoadResult result;
@@ -731,9 +738,19 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
     if (!result.fault.empty()) return result;
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
+    // The first failure of the database itself; the loading stops there.
+    bool stopped = false;
+    const auto databaseFailed = [&](const std::exception& e) {
+        if (stopped) return;
+        stopped = true;
+        result.writeErrorNumber = vb::errorNumber(e);
+        if (result.writeErrorNumber == 0) result.writeErrorNumber = 57;
+        result.writeError = vb::errorDescription(e);
+    };
     try {
         db = ws.OpenDatabase(dbPath);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (cannotWrite(e)) databaseFailed(e);
         return result;
     }
     // The database's tables, read once: a dump names each of them.
@@ -766,7 +783,9 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
         }
         try {
             if (tx && ended) tx->commit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The table's rows are not in the database.
+            databaseFailed(e);
         }
         tx.reset();  // rolls back what was not committed
         // Once, with the database open and its log beside it.
@@ -788,7 +807,7 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
     };
 
     size_t pos = 0;
-    while (pos < bytes.size()) {
+    while (pos < bytes.size() && !stopped) {
         bool ended = false;
         const std::string_view line = nextLine(bytes, pos, ended);
 
@@ -810,9 +829,10 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
                     tx.emplace();
                     open = true;
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 tx.reset();
                 open = false;
+                if (cannotWrite(e)) databaseFailed(e);
             }
             names.clear();
             fieldOf.clear();
@@ -831,8 +851,9 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
         } else if (kind == "Dat") {
             try {
                 rs.AddNew();
-            } catch (const std::exception&) {
-                ++result.refused;
+            } catch (const std::exception& e) {
+                if (cannotWrite(e)) databaseFailed(e);
+                else ++result.refused;
                 continue;
             }
             size_t at = 0;
@@ -852,8 +873,9 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
                 rs.Update();
                 ++result.rows;
                 if (caption) show(caption, std::to_string(result.rows));
-            } catch (const std::exception&) {
-                ++result.refused;
+            } catch (const std::exception& e) {
+                if (cannotWrite(e)) databaseFailed(e);
+                else ++result.refused;
                 try {
                     rs.CancelUpdate();
                 } catch (const std::exception&) {
@@ -868,7 +890,7 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
         db.Close();
     } catch (const std::exception&) {
     }
-    result.ok = true;
+    result.ok = !stopped;
     show(caption, WindowCaption);
     return result;
 }

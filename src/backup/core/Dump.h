@@ -74,6 +74,10 @@ struct LoadResult {
     std::int64_t rows = 0;      // rows added
     std::int64_t refused = 0;   // rows the database refused
     std::int64_t skippedValues = 0;  // values the database refused for their column
+    // The database could not be opened or written (a full disk, a file that cannot be written):
+    // the error's number and text; 0 when none. The loading stops there (ok is false).
+    long writeErrorNumber = 0;
+    std::string writeError;
 };
 
 // Reads a dump into the database, whose tables are expected to be empty: rows of a

@@ -213,15 +213,26 @@ std::string jobListWithout(const std::string& listPath, const std::string& jobId
 // What a run does first, as a start does: a change on the program folder that a stopped process
 // left (a first start, a catalogue change, a run of this program) is finished or undone, and
 // what the undo of a restore or a deleting backup means is told. A change that another live
-// process is making is left alone and stops this run, its journal named as a file in use: a
-// job in the middle of a letter exchange is neither backed up nor restored into.
+// process is making is left alone and stops this run, in words naming that change: a job in
+// the middle of a letter exchange is neither backed up nor restored into.
 void recoverStopped(const std::string& appDir, const NoticeSink& notices) {
-    for (const char* file : {Common::FirstStartJournalFile, Common::CatalogJournalFile, Common::BackupJournalFile}) {
-        std::vector<std::string> told;
-        const Journal::Recovery r = Journal::recoverIfHot(appDir + file, &told);
+    std::vector<std::string> told;
+    const auto tellAll = [&] {
         for (const std::string& t : told) tell(notices, {t, ProgramTitle, Icon::Exclamation});
-        if (r == Journal::Recovery::Running) dao::raiseFileInUse(appDir + file);
+    };
+    try {
+        Common::recoverBeforeChange(appDir, &told);
+    } catch (...) {
+        tellAll();
+        throw;
     }
+    tellAll();
+}
+
+// What a run's first journal write found left (a change that a process left between the run's
+// recovery and its write) and finished or undid, told as the recovery tells it.
+void tellFoundBySave(const NoticeSink& notices) {
+    for (const std::string& t : Journal::takeToldBySave()) tell(notices, {t, ProgramTitle, Icon::Exclamation});
 }
 
 }  // namespace
@@ -308,6 +319,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         if (!samePath(dump, dest)) destJournal.staged.push_back(dump);
         destJournal.staged.push_back(flag);
         destJournal.save();
+        tellFoundBySave(notices);
         destJournalStands = true;
         ownsWorkFiles = true;
         RAVO_CRASH_POINT("backup: work files written down");
@@ -463,6 +475,13 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
     RAVO_CRASH_POINT("restore: staged database cleared");
     const LoadResult loaded = LoadDataBase(summary, dbPath, caption);
     if (!loaded.fault.empty()) throw vb::Error(62, loaded.fault);
+    // The database that the dump goes into could not be written: told as such (the backup is
+    // not at fault), without the name of the run's work copy.
+    if (loaded.writeErrorNumber == 61 || loaded.writeErrorNumber == 3026)
+        throw vb::Error(61, "ディスクの空き容量が不足しているため、データベースに書き込めませんでした。");
+    if (loaded.writeErrorNumber == 75 || loaded.writeErrorNumber == 3027)
+        throw vb::Error(75, "データベースまたはそのフォルダが書き込み禁止のため、データベースに書き込めませんでした。");
+    if (loaded.writeErrorNumber != 0) throw vb::Error(loaded.writeErrorNumber, "データベースに書き込めませんでした。（" + loaded.writeError + "）");
     if (!loaded.ok) throw vb::Error(75, "'" + dumpPath + "' を読み込めません。");
     if (loaded.refused > 0 || loaded.skippedValues > 0)
         throw vb::Error(3022, "データを読み込めませんでした（行 " + std::to_string(loaded.refused) + " 件、値 " +
@@ -830,6 +849,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         // stale log or journal beside a staged copy would be replayed into it. Only under this
         // run's journal: a run that another process starts meanwhile keeps what it stages.
         journal.save();
+        tellFoundBySave(notices);
         prepared = true;
         for (const std::string& s : journal.staged)
             for (const char* side : {"", "-wal", "-shm", "-journal"}) Common::removeAll(s + side);

@@ -218,20 +218,26 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
     const std::string listFile = appDir_ + "JobData.txt";
     const std::string master = appDir_ + "RAVOBASE.mdb";
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    told_.clear();
+    // What a process left part-way on the program folder (a catalogue change, a restore, a
+    // deleting backup, a first start) is finished or undone before anything is read, and told;
+    // one that another program is making now changes the same folders and list, and refuses the
+    // update in words.
+    try {
+        Common::recoverBeforeChange(appDir_, &told_);
+    } catch (const std::exception& e) {
+        return CatalogFailure{"fnc_blnExecuteType", numberedError(e), {}, {}};
+    }
+    struct TakeTold {
+        std::vector<std::string>& told;
+        ~TakeTold() {
+            for (std::string& t : Journal::takeToldBySave()) told.push_back(std::move(t));
+        }
+    } takeTold{told_};
     Journal journal(appDir_ + CatalogJournalFile);
     journal.notice = UndoneText;
     journal.finishedNotice = FinishedText;
     Plan plan;
-    // A restore or a deleting backup (or a first start) that another program is making now
-    // changes the same folders and list: the update is refused as with a job in use.
-    for (const char* running : {Common::BackupJournalFile, Common::FirstStartJournalFile}) {
-        if (!Journal::running(appDir_ + running)) continue;
-        try {
-            dao::raiseFileInUse(appDir_ + running);
-        } catch (const std::exception& e) {
-            return CatalogFailure{"fnc_blnExecuteType", numberedError(e), {}, {}};
-        }
-    }
 
     struct Work {
         const CatalogRow* row;

@@ -11,7 +11,8 @@
 // every job database keeps its file, and its content goes to its job's new letter through
 // the engine (emptied with a copy kept for an undo, then filled). They are carried out; a
 // failure undoes the done ones, and a process stopped part-way is undone, or once every
-// database is emptied finished, by the next start (recoverInterruptedChanges).
+// database is emptied finished, by the next start (recoverInterruptedChanges) or, before it
+// reads anything, by the next change of the program folder (Common::recoverBeforeChange).
 
 #include <optional>
 #include <string>
@@ -63,8 +64,12 @@ public:
     // Carries out the changed rows, writes the job list and the company name; all or
     // nothing. Nothing when it succeeded.
     std::optional<CatalogFailure> update(const std::vector<CatalogRow>& rows, const std::string& company);
+    // What the last update finished or undid first of a change that a process left part-way,
+    // for the operator (empty when it found none), whether the update then succeeded or not.
+    const std::vector<std::string>& told() const { return told_; }
 
 private:
+    std::vector<std::string> told_;
     std::string appDir_;
     std::string iniFile_;
 };

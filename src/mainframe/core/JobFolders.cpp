@@ -30,11 +30,14 @@ void requireJobId(const std::string& id) {
 
 }  // namespace
 
-void prepareJobFolder(const std::string& appDir, const std::string& letter) {
+void prepareJobFolder(const std::string& appDir, const std::string& letter, std::vector<std::string>* told) {
     requireJobId(letter);
     const std::string master = appDir + "RAVOBASE.mdb";
     const std::string jobDir = appDir + letter;
     std::error_code ec;
+    // What a process left part-way on the program folder is finished or undone before the
+    // folder is looked at (a catalogue change or a restore may have the job's folder aside).
+    Common::recoverBeforeChange(appDir, told);
     if (fs::is_directory(vb::utf8Path(jobDir), ec)) {
         // A folder left without its database (or a subfolder) is made whole; a new job
         // always starts from the program folder's master.
@@ -90,12 +93,9 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
     // is never taken for a stale parking folder), and a restore or a catalogue change left
     // part-way is not copied as the job's backup. What an undo means for the operator (a restore
     // or a deleting backup that did not complete) goes to told, as a start tells it.
-    Common::recoverInterruptedChanges(appDir, told);
     // A change that another process is making on the program folder (a restore, a deleting
-    // backup, a catalogue change) is not copied part-way: the backup says so, naming the
-    // change's journal, which that process holds.
-    for (const char* j : {Common::FirstStartJournalFile, Common::CatalogJournalFile, Common::BackupJournalFile})
-        if (Common::Journal::running(appDir + j)) vb::raise(3045, "Could not use '" + appDir + j + "'; file already in use.");
+    // backup, a catalogue change) is not copied part-way: the backup says so, naming the change.
+    Common::recoverBeforeChange(appDir, told);
 
     if (!fso.FolderExists(root)) fso.CreateFolder(root);
     Common::Journal journal(appDir + Common::CatalogJournalFile);

@@ -264,7 +264,10 @@ void frmJobCatalog::cmdUpdate_Click() {
 }
 
 bool frmJobCatalog::fnc_blnExecuteType() {
-    const auto failure = catalog().update(rows(), txtKaisyaMei.Text());
+    Catalog cat = catalog();
+    const auto failure = cat.update(rows(), txtKaisyaMei.Text());
+    // A change a process left part-way, finished or undone before the update, is told first.
+    for (const std::string& t : cat.told()) ui::MsgBox(t, ui::vbExclamation);
     if (!failure) return true;
     // The failing procedure's box names the job, then the statement that failed, if any.
     if (!failure->title.empty()) {

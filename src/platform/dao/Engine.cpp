@@ -4,6 +4,7 @@
 #include "dao/Hold.h"
 #include "vb/AtomicFile.h"
 #include "vb/FileCalls.h"
+#include "vb/TempSweep.h"
 #include "vb/Utf8Path.h"
 #include "vb/Memory.h"
 
@@ -1182,8 +1183,7 @@ void backupToFile(sqlite3* from, const std::string& src, const std::string& dst)
     if (fs::is_directory(p, ec)) vb::raiseWriteError(EISDIR, dst);
     CopyTarget target;
     for (int attempt = 0; attempt < 100 && target.writeFd < 0; ++attempt) {
-        const std::string name = "." + vb::utf8Text(p.filename()) + "." + std::to_string(::getpid()) + "-" +
-                                 std::to_string(900000 + copyCounter.fetch_add(1)) + ".tmp";
+        const std::string name = vb::writeTemporaryName(vb::utf8Text(p.filename()), 900000 + copyCounter.fetch_add(1));
         const fs::path t = folder / vb::utf8Path(name);
         const int fd = vb::fileCalls().createNew(t);
         if (fd >= 0) {

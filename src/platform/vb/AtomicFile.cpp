@@ -1,4 +1,5 @@
 #include "vb/AtomicFile.h"
+#include "vb/TempSweep.h"
 #include "vb/Utf8Path.h"
 
 #include "vb/Error.h"
@@ -54,12 +55,6 @@ std::string writeErrorText(long number, const std::string& path) {
 
 std::atomic<unsigned> g_counter{0};
 
-#ifdef _WIN32
-unsigned processId() { return static_cast<unsigned>(GetCurrentProcessId()); }
-#else
-unsigned processId() { return static_cast<unsigned>(::getpid()); }
-#endif
-
 }  // namespace
 
 long writeErrorNumber(int err) { return errorForErrno(err); }
@@ -87,8 +82,7 @@ void AtomicFile::open(std::string_view path) {
     path_ = std::string(path);
     const std::string base = p.filename().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + base + "." + std::to_string(processId()) + "-" +
-                                 std::to_string(g_counter.fetch_add(1)) + ".tmp";
+        const std::string name = writeTemporaryName(base, g_counter.fetch_add(1));
         const fs::path t = folder / utf8Path(name);
         const int fd = fileCalls().createNew(t);
         if (fd >= 0) {

@@ -49,7 +49,17 @@ bool stillNamed(int fd, const std::string& path) {
 
 void brieflyWait() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
+int systemOpen(const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); }
+
+LockFileOpen g_open = systemOpen;
+
 }  // namespace
+
+LockFileOpen setLockFileOpen(LockFileOpen open) {
+    const LockFileOpen before = g_open;
+    g_open = open ? open : systemOpen;
+    return before;
+}
 
 LockFileTaken takeLockFile(const std::string& path, LockStrength strength, bool create) {
     LockFileTaken taken;
@@ -57,7 +67,7 @@ LockFileTaken takeLockFile(const std::string& path, LockStrength strength, bool 
     for (;;) {
         // Readable by the folder's other users (as the umask allows), so that their programs
         // can see an owner; the file holds nothing.
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+        const int fd = g_open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd < 0) {
             if (!create && errno == ENOENT) return taken;  // none there: nothing to take
             taken.error = errno;
@@ -111,8 +121,10 @@ void releaseLockFile(const std::string& path, int fd) noexcept {
 bool lockFileOwned(const std::string& path) {
     const auto until = Clock::now() + LookWait;
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;  // none there (or one nobody could have made a lock of)
+        const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        // None there: no owner. One that is there but may not be read (another user's) cannot
+        // be asked, and is taken for an owner's that lives: what it guards is left alone.
+        if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
         const Holder holder = holderOf(fd);
         ::close(fd);
         if (holder == Holder::Look && Clock::now() < until) {

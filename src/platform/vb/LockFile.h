@@ -40,11 +40,18 @@ bool growLockToOwner(int fd);
 void releaseLockFile(const std::string& path, int fd) noexcept;
 
 // Whether another open of the lock file at path holds an owner's lock. Takes nothing; waits
-// while a look holds it (the look may be growing into an owner's lock).
+// while a look holds it (the look may be growing into an owner's lock). A lock file that is
+// there but may not be opened (another user's) counts as held by an owner that lives.
 bool lockFileOwned(const std::string& path);
 
 // Removes the lock file at path when no owner holds it (one that an owner killed as it let go
 // left behind). An owner taking it meanwhile waits for the moment, not refused.
 void removeUnownedLockFile(const std::string& path) noexcept;
+
+// The open of lock files (as the system's open), replaceable by a test that makes a lock file
+// one this process may not open (another user's); null puts the system's back. Gives the one
+// in use before.
+using LockFileOpen = int (*)(const char* path, int flags, unsigned mode);
+LockFileOpen setLockFileOpen(LockFileOpen open);
 
 }  // namespace vb

@@ -2,6 +2,10 @@
 #include "vb/LockFile.h"
 #include "vb/Utf8Path.h"
 
+#include <QSysInfo>
+
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #ifdef _WIN32
@@ -10,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 namespace vb {
@@ -25,11 +30,21 @@ bool allDigits(std::string_view s) {
     return true;
 }
 
+bool allHex(std::string_view s) {
+    if (s.size() != 8) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 bool sweepOne(const fs::path& p, std::string_view baseName) {
     const std::string name = utf8Text(p.filename());
     long long pid = 0;
-    if (!isWriteTemporaryName(name, &pid)) return false;
+    std::string machine;
+    if (!isWriteTemporaryName(name, &pid, &machine)) return false;
     if (!baseName.empty() && name.compare(1, baseName.size() + 1, std::string(baseName) + ".") != 0) return false;
+    // Another machine's process cannot be asked whether it runs: its temporary stays.
+    if (!machine.empty() && machine != machineTag()) return false;
     if (processRunning(pid)) return false;
     std::error_code ec;
     return fs::remove(p, ec) && !ec;
@@ -37,21 +52,52 @@ bool sweepOne(const fs::path& p, std::string_view baseName) {
 
 }  // namespace
 
-bool isWriteTemporaryName(std::string_view name, long long* pid) {
+bool isWriteTemporaryName(std::string_view name, long long* pid, std::string* machine) {
     constexpr std::string_view ext = ".tmp";
     if (name.size() < 1 + 1 + 1 + 1 + ext.size() || name.front() != '.' ||
         name.substr(name.size() - ext.size()) != ext)
         return false;
-    const std::string_view inner = name.substr(1, name.size() - 1 - ext.size());  // <name>.<pid>[-<n>]
+    const std::string_view inner = name.substr(1, name.size() - 1 - ext.size());  // <name>.<pid>[-<n>][@<machine>]
     const std::size_t dot = inner.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return false;
     std::string_view tail = inner.substr(dot + 1);
+    std::string_view tag;
+    if (const std::size_t at = tail.find('@'); at != std::string_view::npos) {
+        tag = tail.substr(at + 1);
+        tail = tail.substr(0, at);
+        if (!allHex(tag)) return false;
+    }
+    if (machine) *machine = std::string(tag);
     const std::size_t dash = tail.find('-');
     const std::string_view id = tail.substr(0, dash);
     if (!allDigits(id)) return false;
     if (dash != std::string_view::npos && !allDigits(tail.substr(dash + 1))) return false;
     if (pid) *pid = std::stoll(std::string(id));
     return true;
+}
+
+const std::string& machineTag() {
+    static const std::string tag = [] {
+        // FNV-1a of the machine's name: the same on every start of this machine.
+        std::uint32_t h = 2166136261u;
+        for (char c : QSysInfo::machineHostName().toLower().toStdString()) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 16777619u;
+        }
+        char out[9];
+        std::snprintf(out, sizeof out, "%08x", static_cast<unsigned>(h));
+        return std::string(out);
+    }();
+    return tag;
+}
+
+std::string writeTemporaryName(std::string_view base, unsigned long long n) {
+#ifdef _WIN32
+    const unsigned long long pid = GetCurrentProcessId();
+#else
+    const unsigned long long pid = static_cast<unsigned long long>(::getpid());
+#endif
+    return "." + std::string(base) + "." + std::to_string(pid) + "-" + std::to_string(n) + "@" + machineTag() + ".tmp";
 }
 
 bool processRunning(long long pid) {

@@ -1,10 +1,13 @@
 #pragma once
 // Removing the temporaries that killed write-then-rename writes leave behind.
 //
-// vb::AtomicFile writes a file's new content under ".<name>.<pid>-<n>.tmp" (older writes:
-// ".<name>.<pid>.tmp") beside it and renames it into place. A process killed before the
-// rename leaves that file. At the next start, a temporary whose process is no longer running
-// belongs to nobody and is removed; one of a running process is still being written and stays.
+// vb::AtomicFile (and the engine's copy of a database) writes a file's new content under
+// ".<name>.<pid>-<n>@<machine>.tmp" (older writes: ".<name>.<pid>-<n>.tmp", ".<name>.<pid>.tmp")
+// beside it and renames it into place. A process killed before the rename leaves that file. At
+// the next start, a temporary whose process is no longer running belongs to nobody and is
+// removed; one of a running process is still being written and stays. A process id names a
+// process of one machine only: a temporary that another machine sharing the folder writes
+// (its machine tag not this machine's) is never taken for ended, and stays.
 
 #include <string>
 #include <string_view>
@@ -12,8 +15,14 @@
 namespace vb {
 
 // Whether name (a file name without folder) is a write-then-rename temporary; its process id
-// into *pid when given.
-bool isWriteTemporaryName(std::string_view name, long long* pid = nullptr);
+// into *pid and its machine tag ("" for a write of an older release) into *machine when given.
+bool isWriteTemporaryName(std::string_view name, long long* pid = nullptr, std::string* machine = nullptr);
+
+// This machine's tag in the names of write temporaries (8 hexadecimal digits of its name).
+const std::string& machineTag();
+
+// The name of a write temporary of this process beside a file named base, with the count n.
+std::string writeTemporaryName(std::string_view base, unsigned long long n);
 
 // Whether a process with this id is running (also one of another user).
 bool processRunning(long long pid);

@@ -29,6 +29,8 @@ TEST(TempSweep, NamesOfWriteTemporaries) {
         {".1234.tmp", false, 0},                 {".x.12a.tmp", false, 0},
         {".x.12-.tmp", false, 0},                {".x.12-3.TMP", false, 0},
         {".x.-3.tmp", false, 0},                 {"check.tmp", false, 0},
+        {".x.12-3@0a1b2c3d.tmp", true, 12},      {".x.12-3@0A1B2C3D.tmp", false, 0},
+        {".x.12-3@zz.tmp", false, 0},            {".x.12-3@.tmp", false, 0},
     };
     for (const auto& c : cases) {
         long long pid = 0;
@@ -114,6 +116,42 @@ TEST(TempSweep, LeavesTheCopyOfARunningCompaction) {
     EXPECT_FALSE(fs::exists(app + "BkrstNEW.MDB"));
     EXPECT_FALSE(fs::exists(app + "BkrstNEW.MDB-journal"));
     EXPECT_FALSE(fs::exists(app + vb::CompactionLockFile));
+}
+
+// A process id names a process of one machine only. The temporaries this machine writes carry
+// its tag; a temporary another machine sharing the folder writes (its tag not this machine's)
+// is never taken for one whose process ended, while this machine's go as before.
+TEST(TempSweep, LeavesTheTemporariesOfAnotherMachine) {
+    QTemporaryDir dir;
+    const std::string app = dir.path().toStdString() + "/";
+    const std::string dead = "999999999";
+    const std::string other = vb::machineTag() == "00000000" ? "00000001" : "00000000";
+    const auto put = [&](const std::string& rel) {
+        fs::create_directories(fs::path(app + rel).parent_path());
+        std::ofstream(app + rel) << "x";
+    };
+    const std::string ours = ".JobData.txt." + dead + "-0@" + vb::machineTag() + ".tmp";
+    const std::string theirs = ".JobData.txt." + dead + "-0@" + other + ".tmp";
+    const std::string theirsInJob = "A/bin_data/.x.dat." + dead + "-1@" + other + ".tmp";
+    for (const std::string& f : {ours, theirs, theirsInJob}) put(f);
+    EXPECT_EQ(vb::sweepProgramFolder(app), 1);
+    EXPECT_FALSE(fs::exists(app + ours));
+    EXPECT_TRUE(fs::exists(app + theirs));
+    EXPECT_TRUE(fs::exists(app + theirsInJob));
+    // A write of this process names this machine: another machine's sweep leaves it.
+    vb::AtomicFile w(app + "A/new.txt");
+    w.write("whole");
+    bool found = false;
+    for (const auto& e : fs::directory_iterator(app + "A")) {
+        long long pid = 0;
+        std::string machine;
+        if (!vb::isWriteTemporaryName(e.path().filename().string(), &pid, &machine)) continue;
+        found = true;
+        EXPECT_EQ(pid, ::getpid());
+        EXPECT_EQ(machine, vb::machineTag());
+    }
+    EXPECT_TRUE(found);
+    w.commit();
 }
 
 }  // namespace

@@ -1,0 +1,582 @@
+// Every journalled change of the program folder killed at a step, then another change made
+// whole by another process with no start between, then a start: every job is as before or as
+// after each change (its database and field files in its own folder, the job list, the
+// automatic backups), nothing of either change is left behind, every later start succeeds,
+// and whatever a recovery finished or undid was told.
+//
+// The changes run as processes of their own (the crash-test subjects of the main frame and of
+// the backup program). By default each pair of changes is tried at a few steps of the first
+// (every third step for the letter exchange after an exchange and after a restore); with
+// RAVO_CROSS_FULL=1 at every step of every change.
+
+#include "Scenarios.h"
+#include "support/CrashDriver.h"
+
+#include "shared/FirstStart.h"
+#include "shared/Journal.h"
+
+#include "dao/Dao.h"
+#include "schema/Schema.h"
+#include "vb/Conversion.h"
+#include "vb/TextFile.h"
+#include "win/Profile.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+std::string S(const fs::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+std::string readLine(const std::string& path) {
+    std::ifstream in(P(path));
+    std::string s;
+    std::getline(in, s);
+    return s;
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(P(path)) << text; }
+
+std::vector<std::string> listLines(const std::string& file) {
+    std::vector<std::string> lines;
+    if (!fs::exists(P(file))) return lines;
+    vb::TextFile t;
+    t.openInput(file);
+    while (!t.eof()) {
+        std::string l = t.lineInput();
+        if (!l.empty()) lines.push_back(l);
+    }
+    t.close();
+    return lines;
+}
+
+void writeList(const std::string& file, const std::vector<std::string>& lines) {
+    vb::TextFile t;
+    t.openOutput(file);
+    for (const auto& l : lines) t.print(l);
+    t.close();
+}
+
+// ---- The model: what the program folder holds, as the operator relies on it ----
+
+struct Job {
+    std::string db;      // the job its database names ("" for a new job's)
+    std::string bin;     // the job its field files name ("" for none)
+    std::string dbName;  // the name its JobData row gives it ("" for a new job)
+    bool fresh = false;  // a new job's database (no rows)
+    bool operator==(const Job&) const = default;
+};
+
+struct Backup {
+    std::string top;  // the backup folder's own mark
+    std::string bin;  // the job its copied field files name ("" for none)
+    bool operator==(const Backup&) const = default;
+};
+
+struct State {
+    std::map<char, Job> jobs;  // folders A to J with their database
+    std::vector<std::string> list;
+    std::map<char, Backup> backups;
+    // Folders of no job that an update kept aside ("D_WORK": a folder with a database that the
+    // job list did not name, under a letter the update gave a new job).
+    std::set<std::string> keptAside;
+    bool operator==(const State&) const = default;
+};
+
+std::string listedName(const State& s, char letter) {
+    for (const std::string& l : s.list)
+        if (!l.empty() && l[0] == letter) return l.substr(2, l.find(',', 2) - 2);
+    return {};
+}
+
+// A catalogue update of rows, as the update carries it out; nothing when it cannot be made.
+std::optional<State> updated(const State& s, const crashtest::Scenario& sc) {
+    State y = s;
+    std::set<char> leaving;
+    for (const auto& r : sc.rows) {
+        if (!r.changed) continue;
+        if (!r.cur.empty()) {
+            if (!s.jobs.count(r.cur[0]) || s.jobs.at(r.cur[0]).fresh) return std::nullopt;
+            if (r.neu == mainframe::core::Catalog::Delete || r.neu != r.cur) leaving.insert(r.cur[0]);
+        }
+    }
+    for (char l : leaving) {
+        y.jobs.erase(l);
+        y.backups.erase(l);
+    }
+    for (const auto& r : sc.rows) {
+        if (!r.changed || r.neu == mainframe::core::Catalog::Delete) continue;
+        if (r.cur.empty()) {
+            // A folder the update's rows did not know under the new job's letter is kept aside.
+            if (s.jobs.count(r.neu[0])) y.keptAside.insert(r.neu + "_WORK");
+            y.jobs[r.neu[0]] = Job{"", "", "", true};
+            continue;
+        }
+        Job j = s.jobs.at(r.cur[0]);
+        if (r.name != listedName(s, r.cur[0])) j.dbName = r.name;
+        y.jobs[r.neu[0]] = j;
+        if (r.neu != r.cur && s.backups.count(r.cur[0])) y.backups[r.neu[0]] = s.backups.at(r.cur[0]);
+    }
+    y.list = mainframe::core::Catalog::jobListLines(sc.rows);
+    return y;
+}
+
+const std::string RestoredLine = "A,AAA,AAA漢字,1";
+
+std::optional<State> restored(const State& s, bool archive) {
+    if (!s.jobs.count('A')) return std::nullopt;
+    State y = s;
+    Job& a = y.jobs['A'];
+    a.db = "Aold";
+    a.dbName = "AAA";
+    a.fresh = false;
+    if (archive) a.bin = "Aold";
+    for (std::string& l : y.list)
+        if (l[0] == 'A') l = RestoredLine;
+    return y;
+}
+
+std::optional<State> deletedByBackup(const State& s) {
+    if (!s.jobs.count('A')) return std::nullopt;
+    State y = s;
+    y.jobs.erase('A');
+    y.list.erase(std::remove_if(y.list.begin(), y.list.end(), [](const std::string& l) { return l[0] == 'A'; }),
+                 y.list.end());
+    return y;
+}
+
+std::optional<State> backedUp(const State& s) {
+    if (!s.jobs.count('A')) return std::nullopt;
+    State y = s;
+    y.backups['A'] = Backup{s.backups.count('A') ? s.backups.at('A').top : "", s.jobs.at('A').bin};
+    return y;
+}
+
+std::optional<State> withNewJobFolder(const State& s) {
+    State y = s;
+    if (!y.jobs.count('E')) y.jobs['E'] = Job{"", "", "", true};
+    return y;
+}
+
+// ---- The program folder as it is ----
+
+// The tables of a database that have a JobId column, read from the database itself.
+std::vector<std::string> jobIdTables(dao::Database& db) {
+    std::vector<std::string> out;
+    for (auto& td : db.TableDefs())
+        if (td.Fields().contains("JobId")) out.push_back(td.Name());
+    return out;
+}
+
+long count(dao::Database& db, const std::string& sql, const vb::Variant& v) {
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, v);
+    const long n = vb::CLng(rs["n"].Value());
+    rs.Close();
+    return n;
+}
+
+std::string jobNamedIn(dao::Database& db) {
+    dao::Recordset rs = db.OpenRecordset("SELECT Exe_Path FROM A_ExePath WHERE Exe_Path LIKE 'job:%'", dao::dbOpenSnapshot);
+    const std::string job = rs.IsEOF() ? "" : vb::CStr(rs["Exe_Path"].Value()).substr(4);
+    rs.Close();
+    return job;
+}
+
+const std::set<std::string>& jobFolderEntries() {
+    static const std::set<std::string> e = {"RAVOBASE.mdb", "RAVOBASE.mdb-wal", "RAVOBASE.mdb-shm", "bin_data",
+                                            "datmorvik",    "dattarvik",        "bmp_data",         "map_data"};
+    return e;
+}
+
+// "" when the folder under root holds exactly the state s, else what differs.
+std::string differences(const std::string& root, const State& s) {
+    std::ostringstream why;
+    const std::string prog = root + "/prog/";
+    // (The compaction's work copies stay once it is done, as it leaves them.)
+    static const std::set<std::string> topFiles = {"RAVOBASE.mdb", "RAVOBASE.mdb-wal", "RAVOBASE.mdb-shm",
+                                                   "RAVOinf.ini",  "JobData.txt",      "MENUEND.TMP",
+                                                   "Bkrst.MDB",    "BkrstNEW.MDB"};
+    std::set<std::string> folders;
+    for (const auto& e : fs::directory_iterator(P(prog))) {
+        const std::string n = S(e.path().filename());
+        if (e.is_directory()) folders.insert(n);
+        else if (!topFiles.count(n)) why << "left in the program folder: " << n << "; ";
+    }
+    std::set<std::string> expected = {"map_data"};
+    for (const auto& [l, j] : s.jobs) expected.insert(std::string(1, l));
+    expected.insert(s.keptAside.begin(), s.keptAside.end());
+    for (const std::string& f : folders)
+        if (!expected.count(f)) why << "folder " << f << " of no job; ";
+    for (const std::string& f : expected)
+        if (!folders.count(f)) why << "folder " << f << " missing; ";
+    if (listLines(prog + "JobData.txt") != s.list) why << "job list differs; ";
+    for (const auto& [l, j] : s.jobs) {
+        const std::string letter(1, l);
+        const std::string folder = prog + letter;
+        if (!fs::is_directory(P(folder))) continue;
+        for (const auto& e : fs::directory_iterator(P(folder)))
+            if (!jobFolderEntries().count(S(e.path().filename()))) why << letter << "/" << S(e.path().filename()) << " left; ";
+        for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
+            if (!fs::is_directory(P(folder + "/" + sub))) why << letter << "/" << sub << " missing; ";
+        const std::string bin = fs::exists(P(folder + "/bin_data/who.txt")) ? readLine(folder + "/bin_data/who.txt") : "";
+        if (bin != j.bin) why << letter << " holds the field files of " << (bin.empty() ? "none" : bin) << "; ";
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(folder + "/RAVOBASE.mdb");
+            const std::string named = jobNamedIn(db);
+            if (named != j.db) why << letter << " holds the database of " << (named.empty() ? "none" : named) << "; ";
+            if (j.fresh) {
+                if (count(db, "SELECT COUNT(*) AS n FROM JobData WHERE 1 = ?", vb::Variant(1)) != 0)
+                    why << letter << " is not a new job; ";
+            } else {
+                for (const std::string& t : jobIdTables(db))
+                    if (count(db, "SELECT COUNT(*) AS n FROM " + t + " WHERE NOT JobId = ?", vb::Variant(letter)) != 0)
+                        why << letter << "." << t << " holds rows of another letter; ";
+                dao::Recordset rs = db.OpenRecordset("SELECT 地区名 FROM JobData WHERE JobId = ?", dao::dbOpenSnapshot,
+                                                     vb::Variant(letter));
+                const std::string name = rs.IsEOF() ? "(none)" : vb::CStr(rs["地区名"].Value());
+                rs.Close();
+                if (name != j.dbName) why << letter << " is named " << name << " in its database; ";
+            }
+            db.Close();
+        } catch (const std::exception& e) {
+            why << letter << " does not open: " << e.what() << "; ";
+        }
+    }
+    const std::string backup = root + "/VandrelBackUp/";
+    std::set<std::string> backupFolders;
+    if (fs::exists(P(backup)))
+        for (const auto& e : fs::directory_iterator(P(backup))) backupFolders.insert(S(e.path().filename()));
+    std::set<std::string> expectedBackups;
+    for (const auto& [l, b] : s.backups) {
+        const std::string letter(1, l);
+        expectedBackups.insert(letter);
+        const std::string top = fs::exists(P(backup + letter + "/who.txt")) ? readLine(backup + letter + "/who.txt") : "";
+        const std::string bin =
+            fs::exists(P(backup + letter + "/bin_data/who.txt")) ? readLine(backup + letter + "/bin_data/who.txt") : "";
+        if (top != b.top || bin != b.bin) why << "backup " << letter << " holds " << top << "/" << bin << "; ";
+    }
+    if (backupFolders != expectedBackups) why << "backup folder holds other folders; ";
+    return why.str();
+}
+
+// ---- The changes ----
+
+struct Outcome {
+    int code = -1;
+    int steps = -1;
+    std::string err;
+};
+
+Outcome runSubject(const QString& subject, const QStringList& args, int stopAt, const QString& preload = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RAVO_CRASH_AT", QString::number(stopAt));
+    env.insert("RAVO_CRASH_BUSY_MS", "250");
+    if (!preload.isEmpty()) env.insert("LD_PRELOAD", preload);
+    p.setProcessEnvironment(env);
+    p.start(subject, args);
+    Outcome o;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return o;
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    o.steps = out.startsWith("steps ") ? out.mid(6).trimmed().toInt() : -1;
+    o.err = p.readAllStandardError().toStdString();
+    o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return o;
+}
+
+struct Change {
+    std::string name;
+    bool backupProgram;
+    std::function<QStringList(const std::string& root)> args;
+    std::function<std::optional<State>(const State&)> model;
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const std::vector<Change>& changes() {
+    static const std::vector<Change> c = [] {
+        std::vector<Change> out;
+        for (std::size_t i = 0; i < crashtest::crossScenarios().size(); ++i) {
+            const crashtest::Scenario& sc = crashtest::crossScenarios()[i];
+            out.push_back({sc.name, false,
+                           [i](const std::string& root) {
+                               return QStringList{"xupdate", Q(root + "/prog/"), QString::number(i)};
+                           },
+                           [&sc](const State& s) { return updated(s, sc); }});
+        }
+        out.push_back({"NewJobFolder", false,
+                       [](const std::string& root) { return QStringList{"newjob", Q(root + "/prog/"), "E"}; },
+                       withNewJobFolder});
+        out.push_back({"AutomaticBackup", false,
+                       [](const std::string& root) { return QStringList{"autobackup", Q(root + "/prog/"), "A"}; },
+                       backedUp});
+        out.push_back({"RestoreArchive", true,
+                       [](const std::string& root) { return QStringList{"restore", Q(root + "/prog/"), Q(root + "/out/A.lzh")}; },
+                       [](const State& s) { return restored(s, true); }});
+        out.push_back({"RestoreText", true,
+                       [](const std::string& root) { return QStringList{"restore", Q(root + "/prog/"), Q(root + "/out/A.txt")}; },
+                       [](const State& s) { return restored(s, false); }});
+        out.push_back({"DeletingBackup", true,
+                       [](const std::string& root) {
+                           return QStringList{"backup-clear", Q(root + "/prog/"), Q(root + "/out/gone.lzh")};
+                       },
+                       deletedByBackup});
+        return out;
+    }();
+    return c;
+}
+
+Outcome runChange(const Change& c, const std::string& root, int stopAt, const QString& preload = {}) {
+    return runSubject(c.backupProgram ? BACKUP_SUBJECT : CRASH_SUBJECT, c.args(root), stopAt, preload);
+}
+
+Outcome runStart(const std::string& root) { return runSubject(CRASH_SUBJECT, {"start", Q(root + "/prog/")}, 0); }
+
+// ---- The folder every run starts from ----
+
+void addJob(const std::string& prog, const std::string& master, const std::string& line) {
+    const std::string l = line.substr(0, 1);
+    for (const char* sub : {"", "/bin_data", "/datmorvik", "/dattarvik", "/bmp_data", "/map_data"})
+        fs::create_directories(P(prog + l + sub));
+    writeText(prog + l + "/bin_data/who.txt", l);
+    const std::string dbPath = prog + l + "/RAVOBASE.mdb";
+    dao::copyDatabaseFile(master, dbPath);
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(dbPath);
+    for (const std::string& t : jobIdTables(db))
+        if (t != "JobData") db.Execute("INSERT INTO " + t + " (JobId) VALUES (?)", vb::Variant(l));
+    const auto f1 = line.find(','), f2 = line.find(',', f1 + 1), f3 = line.find(',', f2 + 1);
+    const std::string name = line.substr(f1 + 1, f2 - f1 - 1), kanji = line.substr(f2 + 1, f3 - f2 - 1);
+    const int grade = std::stoi(line.substr(f3 + 1));
+    db.Execute("INSERT INTO JobData VALUES (?, ?, ?, ?, 0)", vb::Variant(l), vb::Variant(name), vb::Variant(kanji),
+               vb::Variant(grade));
+    db.Execute("UPDATE ComJigyoBangoMst SET 地区名 = ?, 地区名漢字 = ?, 等級名 = ?", vb::Variant(name), vb::Variant(kanji),
+               vb::Variant(grade == 1 ? "1級" : "2級"));
+    db.Execute("INSERT INTO A_ExePath (Exe_Path) VALUES (?)", vb::Variant("job:" + l));
+    db.Close();
+}
+
+void markJob(const std::string& prog, const std::string& from, const std::string& to) {
+    {
+        dao::Workspace ws;
+        dao::Database db = ws.OpenDatabase(prog + "A/RAVOBASE.mdb");
+        db.Execute("UPDATE A_ExePath SET Exe_Path = ? WHERE Exe_Path = ?", vb::Variant("job:" + to),
+                   vb::Variant("job:" + from));
+        db.Close();
+    }
+    writeText(prog + "A/bin_data/who.txt", to);
+}
+
+State stateBefore() {
+    State s;
+    s.jobs['A'] = Job{"A", "A", "AAA"};
+    s.jobs['B'] = Job{"B", "B", "BBB"};
+    s.jobs['C'] = Job{"C", "C", "CCC"};
+    s.list = crashtest::listBefore();
+    s.backups['A'] = Backup{"A", ""};
+    s.backups['B'] = Backup{"B", ""};
+    return s;
+}
+
+bool fullCross() {
+    const char* v = std::getenv("RAVO_CROSS_FULL");
+    return v && *v && std::string(v) != "0";
+}
+
+class FolderOfThreeJobs : public ::testing::Test {
+protected:
+    FolderOfThreeJobs() : tmp_(ravo::test::crashScratchTemplate("ravo_cross")) {}
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        const std::string base = tmp_.path().toStdString();
+        const std::string master = base + "/master.mdb";
+        schema::createMaster(master);
+        golden_ = base + "/golden";
+        const std::string prog = golden_ + "/prog/";
+        fs::create_directories(P(prog + "map_data"));
+        fs::create_directories(P(golden_ + "/out"));
+        dao::copyDatabaseFile(master, prog + "RAVOBASE.mdb");
+        win::WritePrivateProfileString("RAVO", "User", "会社", prog + "RAVOinf.ini");
+        writeList(prog + "JobData.txt", crashtest::listBefore());
+        for (const std::string& line : crashtest::listBefore()) addJob(prog, master, line);
+        for (const char* b : {"A", "B"}) {
+            fs::create_directories(P(golden_ + "/VandrelBackUp/" + b));
+            writeText(golden_ + "/VandrelBackUp/" + b + "/who.txt", b);
+        }
+        // The backups that the restores take: job A as it was earlier ("Aold").
+        markJob(prog, "A", "Aold");
+        for (const char* file : {"A.lzh", "A.txt"}) {
+            const Outcome b = runSubject(BACKUP_SUBJECT, {"backup", Q(prog), Q(golden_ + "/out/" + file)}, 0);
+            ASSERT_EQ(b.code, 0) << b.err;
+        }
+        markJob(prog, "Aold", "A");
+        fs::remove(P(prog + "MENUEND.TMP"));
+        ASSERT_EQ(differences(golden_, stateBefore()), "");
+    }
+    std::string copyOfGolden() {
+        const std::string root = tmp_.path().toStdString() + "/run" + std::to_string(runs_++);
+        fs::copy(P(golden_), P(root), fs::copy_options::recursive);
+        return root;
+    }
+
+    QTemporaryDir tmp_;
+    std::string golden_;
+    int runs_ = 0;
+};
+
+class ChangeAfterKilledChange : public FolderOfThreeJobs, public ::testing::WithParamInterface<std::size_t> {};
+
+// The steps of the first change tried before each second change.
+std::vector<int> stepsTried(const Change& first, const Change& second, int steps) {
+    std::vector<int> all;
+    for (int n = 1; n <= steps; ++n) all.push_back(n);
+    if (fullCross() || steps <= 4) return all;
+    // The letter exchange after an exchange and after a restore: every third step.
+    if (second.name == "Exchange" && (first.name == "Exchange" || first.name == "RestoreArchive")) {
+        std::vector<int> every;
+        for (int n = 1; n <= steps; n += 3) every.push_back(n);
+        if (every.back() != steps) every.push_back(steps);
+        return every;
+    }
+    // The first and last step, and two between chosen by the pair (the same in every run).
+    unsigned seed = 2166136261u;
+    for (char ch : first.name + "/" + second.name) seed = (seed ^ static_cast<unsigned char>(ch)) * 16777619u;
+    std::vector<int> some = {1, steps};
+    for (int k = 0; k < 2; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        some.push_back(2 + static_cast<int>((seed >> 8) % static_cast<unsigned>(steps - 2)));
+    }
+    std::sort(some.begin(), some.end());
+    some.erase(std::unique(some.begin(), some.end()), some.end());
+    return some;
+}
+
+// The notices of the journals a killed change left: (undone, finished).
+std::vector<std::pair<std::string, std::string>> leftNotices(const std::string& prog) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* file : {Common::FirstStartJournalFile, Common::CatalogJournalFile, Common::BackupJournalFile}) {
+        try {
+            if (auto j = Common::Journal::load(prog + file)) out.push_back({j->notice, j->finishedNotice});
+        } catch (const std::exception&) {
+            out.push_back({"", ""});  // a journal cut by the kill: nothing done yet
+        }
+    }
+    return out;
+}
+
+TEST_P(ChangeAfterKilledChange, EveryJobBeforeOrAfterEachChange) {
+    const Change& first = changes()[GetParam()];
+    const State before = stateBefore();
+    const std::optional<State> afterFirst = first.model(before);
+    ASSERT_TRUE(afterFirst);
+
+    // The first change whole, to count its steps; its result is the model's.
+    const std::string whole = copyOfGolden();
+    const Outcome w = runChange(first, whole, 0);
+    ASSERT_EQ(w.code, 0) << w.err;
+    ASSERT_GT(w.steps, 1);
+    EXPECT_EQ(differences(whole, *afterFirst), "") << first.name << " alone";
+    fs::remove_all(P(whole));
+
+    int runs = 0;
+    for (const Change& second : changes()) {
+        for (int n : stepsTried(first, second, w.steps)) {
+            SCOPED_TRACE(first.name + " killed at step " + std::to_string(n) + ", then " + second.name);
+            const std::string root = copyOfGolden();
+            const std::string prog = root + "/prog/";
+            const Outcome killed = runChange(first, root, n);
+            ASSERT_EQ(killed.code, ravo::test::kStoppedCode) << killed.err;
+            const auto notices = leftNotices(prog);
+
+            const Outcome next = runChange(second, root, 0);
+            const Outcome start = runStart(root);
+            EXPECT_EQ(start.code, 0) << "the start after: " << start.err;
+            const Outcome again = runStart(root);
+            EXPECT_EQ(again.code, 0) << "the start after that: " << again.err;
+            EXPECT_EQ(again.err.find("told:"), std::string::npos) << "a second start found more: " << again.err;
+
+            // Where the first change is before or after, with the second made over it (or refused
+            // where it cannot be made).
+            struct Candidate {
+                State state;
+                bool secondMade;
+                bool firstDone;
+            };
+            std::vector<Candidate> candidates;
+            for (const bool done : {false, true}) {
+                const State& base = done ? *afterFirst : before;
+                if (const std::optional<State> y = second.model(base)) candidates.push_back({*y, true, done});
+                else candidates.push_back({base, false, done});
+            }
+            std::string why;
+            std::optional<Candidate> matched;
+            for (const Candidate& c : candidates) {
+                const std::string d = differences(root, c.state);
+                if (d.empty() && (!matched || c.secondMade == (next.code == 0))) matched = c;
+                why += std::string(c.firstDone ? "\n  after the first: " : "\n  before the first: ") + d;
+            }
+            ASSERT_TRUE(matched) << why << "\n  the second said: " << next.err;
+            EXPECT_EQ(next.code == 0, matched->secondMade) << "the second's exit " << next.code << ": " << next.err;
+
+            // What the recovery of the killed change did was told, by the second change or the start.
+            const std::string told = next.err + start.err;
+            for (const auto& [undone, finished] : notices) {
+                bool ok = undone.empty() && finished.empty();
+                for (const Candidate& c : candidates) {
+                    if (differences(root, c.state).empty()) {
+                        const std::string& want = c.firstDone ? finished : undone;
+                        ok = ok || want.empty() || told.find(want) != std::string::npos;
+                    }
+                }
+                EXPECT_TRUE(ok) << "not told: \"" << undone << "\" / \"" << finished << "\"; told: " << told;
+            }
+            ++runs;
+            fs::remove_all(P(root));
+            if (HasFatalFailure()) return;
+        }
+    }
+    std::printf("%s: %d steps, %d runs\n", first.name.c_str(), w.steps, runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeAfterKilledChange, ::testing::Range<std::size_t>(0, changes().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) { return changes()[info.param].name; });
+
+// On a file system that cannot set room aside for a file (every posix_fallocate refused), every
+// change goes on without the room for its undo, and says nothing of it.
+TEST_F(FolderOfThreeJobs, ChangesGoOnWhereTheFileSystemCannotSetRoomAside) {
+    for (const Change& c : changes()) {
+        SCOPED_TRACE(c.name);
+        const std::string root = copyOfGolden();
+        const Outcome o = runChange(c, root, 0, FALLOCATE_REFUSED);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(differences(root, *c.model(stateBefore())), "");
+        EXPECT_EQ(o.err.find("書き込めませんでした"), std::string::npos) << o.err;
+        fs::remove_all(P(root));
+    }
+}
+
+}  // namespace
