@@ -5,7 +5,8 @@
 // knows which records are new points and what every interval shows: the change of a section
 // is its new minus its previous difference (the section before a new point: the two new
 // sections together minus the previous one), and its correction that change spread over the
-// days to the reference date.
+// days to the reference date; its height difference at the reference date is the combined
+// section's.
 
 #include "Fixture.h"
 
@@ -178,8 +179,11 @@ TEST(HendNewPoints, GeneratedRoutesAgainstTheModel) {
             } else if (x.dated && x.previous) {
                 const double n = value(fmtUnits(x.n)), o = value(fmtUnits(x.o));
                 if (next.genuineNew) {
+                    // The section before a new point holds the combined section whole.
                     const double s = value(fmt4(n + value(fmtUnits(next.n))));
                     change = fmt4(deltaOf(s, o));
+                    corr = correctionOf(deltaOf(s, o));
+                    EXPECT_EQ(g.at(I, h::REF_DIFF), fmt4(value(corr) + s));
                 } else {
                     change = fmt4(deltaOf(n, o));
                     corr = correctionOf(deltaOf(n, o));
