@@ -450,7 +450,9 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
             // A route end has no interval row: a record after it is not part of its values.
             const int i = mark == "-1" && !g.at(r + 1, BM).empty() ? -1 : r + 1;
             const bool blank = mark != "-1" && r + 2 < rows && newPoint(r + 2);
-            const bool np = newPoint(r);
+            // New points in a row make one combined section, shown on the first: only that one
+            // carries the combined section's values (the others have none to carry).
+            const bool np = newPoint(r) && !newPoint(r - 2);
             auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
             db.Execute(insert,
                        {k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",
