@@ -311,6 +311,30 @@ Corrected correctionOf(Units n, Units o, long d1, long d2) {
     return c;
 }
 
+// The readers' lines with the heights the model leaves unchecked ("~") masked alike.
+std::string maskHeights(const std::string& got, const std::string& want) {
+    auto split = [](const std::string& t) {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        while (at < t.size()) {
+            const std::size_t sp = t.find(' ', at + 1);
+            out.push_back(t.substr(at, sp == std::string::npos ? std::string::npos : sp - at));
+            if (sp == std::string::npos) break;
+            at = sp;
+        }
+        return out;
+    };
+    const std::vector<std::string> g = split(got), w = split(want);
+    std::string out;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        std::string item = g[i];
+        if (i < w.size() && w[i].size() >= 2 && w[i].substr(w[i].size() - 2) == "/~")
+            item = item.substr(0, item.rfind('/')) + "/~";
+        out += item;
+    }
+    return out;
+}
+
 class PreviousSurvey : public ShmJobTest {
 protected:
     // Levels the layout and enters the previous survey as the office does; false with why.
@@ -486,6 +510,57 @@ protected:
             EXPECT_EQ(work, expectWork) << "variation correction table's rows (row H)";
             db.Close();
 
+        }
+
+        // The results table with the variation correction (row E), both layouts: each row's
+        // correction (mm) and difference at the reference date; the heights at the reference
+        // date along a route without pairs (a new benchmark has none of its own).
+        for (const bool portrait : {false, true}) {
+            namespace rc = reports::core;
+            std::string lines, expected;
+            for (const RouteCase& route : gen.routes) {
+                if (portrait || &route == &gen.routes.front()) {
+                    rc::SeikahyouRequest rq;
+                    rq.kind = rc::SeikahyouKind::Hend;
+                    rq.jobId = "A";
+                    rq.tokyu = 1;
+                    rq.projectText = kProject;
+                    rq.portrait = portrait;
+                    rq.routeText = route.route.route;
+                    dao::Database db = p.open();
+                    std::string firstKind;
+                    const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
+                    db.Close();
+                    auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
+                    for (std::size_t i = 0; i < rows.size(); ++i) {
+                        const std::string bench = text(rows.cell(i, rc::wCol100));
+                        if (bench.empty()) continue;
+                        lines += " " + bench + "=" + vb::Trim(text(rows.cell(i, rc::wCol209))) + "/" +
+                                 vb::Trim(text(rows.cell(i, rc::wCol210))) + "/" +
+                                 vb::Trim(text(rows.cell(i, rc::wCol108)));
+                    }
+                }
+                bool pairs = false;
+                for (const ExpectedRow& e : route.rows) pairs = pairs || e.bench.back() == 'F';
+                Units height = route.typed.front().height;
+                for (std::size_t i = 0; i < route.rows.size(); ++i) {
+                    const ExpectedRow& e = route.rows[i];
+                    Corrected c;
+                    if (i + 1 < route.rows.size()) {
+                        if (e.startsCombined) c = correctionOf(e.combined, *e.prevMean, d1, d2);
+                        else if (e.prevMean && e.observed) c = correctionOf(e.newDiff, *e.prevMean, d1, d2);
+                    }
+                    const std::string mm = c.corr.empty() ? "" : fmtNum(corr::core::value(c.corr) * 1000, "##0.0");
+                    // (A new last benchmark after a section without a previous survey stands
+                    // where its uncorrected section puts it, as any such section's end.)
+                    std::string h = e.lacked && i > 0 && i + 1 < route.rows.size() ? "" : f4(height);
+                    if (pairs) h = "~";
+                    expected += " " + e.bench + "=" + mm + "/" + c.result + "/" + h;
+                    if (!c.result.empty()) height += std::llround(corr::core::value(c.result) * 10000);
+                    else if ((!e.lacked || i == 0) && e.observed && i + 1 < route.rows.size()) height += e.newDiff;
+                }
+            }
+            EXPECT_EQ(maskHeights(lines, expected), expected) << (portrait ? "row E (portrait)" : "row E (landscape)");
         }
 
         // The results file of the variation kind, read as a file: each P05 record's difference
