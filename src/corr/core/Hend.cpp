@@ -87,6 +87,15 @@ struct Lacked {
 Lacked lackedOf(const TextGrid& g, const HendFormats& f) {
     const int rows = g.Rows();
     Lacked out;
+    // Nothing to find without a record lacking a previous section right after one with it.
+    bool any = false;
+    for (int r = 3; r < rows && !any; r += 2) {
+        const std::string& before = g.at(r - 2, MARK);
+        if (before == "-1") break;
+        any = before != "-2" && vb::trimmedView(g.at(r, OLD_DATE)).empty() &&
+              !vb::trimmedView(g.at(r - 2, OLD_DATE)).empty();
+    }
+    if (!any) return out;
     // The route's records to its end, each with its new date and the new difference of its
     // interval as loaded (a mean record's interval is filled by the computation only), and
     // whether the previous survey gave its section (a previous date) or nothing at all.
