@@ -12,6 +12,7 @@
 
 #include "corr/core/Numbers.h"
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,8 @@ struct TypedCase {
     const char* before[2];    // the section before: correction, difference at the reference date
     const char* onNewPoint;   // the new point's row: difference at the reference date
 };
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 
 class HendTypedCombined : public ::testing::TestWithParam<TypedCase> {};
 
