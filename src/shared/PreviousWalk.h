@@ -96,12 +96,17 @@ inline bool mayLack(const std::vector<Row>& rows, const std::vector<char>& none,
 // own previous height stands.
 inline std::vector<char> newPointsOf(const std::vector<Row>& rows, const std::vector<char>& previousDated) {
     const std::size_t n = rows.size();
+    auto noneAt = [&](std::size_t j) { return !previousDated[j] && !rows[j].diff; };
+    // The test of mayLack, without the lists made.
+    bool any = false;
+    for (std::size_t j = 1; j < n && !any; ++j)
+        any = previousDated[j - 1] && rows[j - 1].diff && noneAt(j) && (rows[j].dated || (j + 1 < n && noneAt(j + 1)));
+    if (!any) return {};
     std::vector<char> none(n), given(n);
     for (std::size_t j = 0; j < n; ++j) {
-        none[j] = !previousDated[j] && !rows[j].diff;
+        none[j] = noneAt(j);
         given[j] = previousDated[j] && rows[j].diff;
     }
-    if (!mayLack(rows, none, given)) return {};
     // The walk of the present survey tells the legs of pairs.
     return lackedRows(Walk(rows, Options{}), rows, none, given);
 }
