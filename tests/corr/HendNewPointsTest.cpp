@@ -5,12 +5,14 @@
 // knows which records are new points and what every interval shows: the change of a section
 // is its new minus its previous difference (the section before a new point: the two new
 // sections together minus the previous one), and its correction that change spread over the
-// days to the reference date.
+// days to the reference date; its height difference at the reference date is the combined
+// section's.
 
 #include "Fixture.h"
 
 #include "corr/core/Numbers.h"
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,8 +180,11 @@ TEST(HendNewPoints, GeneratedRoutesAgainstTheModel) {
             } else if (x.dated && x.previous) {
                 const double n = value(fmtUnits(x.n)), o = value(fmtUnits(x.o));
                 if (next.genuineNew) {
+                    // The section before a new point holds the combined section whole.
                     const double s = value(fmt4(n + value(fmtUnits(next.n))));
                     change = fmt4(deltaOf(s, o));
+                    corr = correctionOf(deltaOf(s, o));
+                    EXPECT_EQ(g.at(I, h::REF_DIFF), fmt4(value(corr) + s));
                 } else {
                     change = fmt4(deltaOf(n, o));
                     corr = correctionOf(deltaOf(n, o));
@@ -193,5 +198,58 @@ TEST(HendNewPoints, GeneratedRoutesAgainstTheModel) {
         if (HasFailure()) return;
     }
 }
+
+}  // namespace corr_hend_new_points
+
+namespace corr_hend_new_points {
+
+// A correction typed over the combined section (1102 →(0.1500) 1107 new →(0.1510) 1105, the
+// previous 1102→1105 0.3000): on the section before the new point or on the new point's row, it
+// is the combined section's, so its height difference at the reference date is 0.3010 plus it.
+struct TypedCase {
+    const char* name;
+    int row;                  // the row typed into
+    const char* typed;
+    const char* before[2];    // the section before: correction, difference at the reference date
+    const char* onNewPoint;   // the new point's row: difference at the reference date
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+class HendTypedCombined : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(HendTypedCombined, IsTheCombinedSections) {
+    const TypedCase& c = GetParam();
+    TextGrid g;
+    h::initGrid(g);
+    auto set = [&g](int r, int col, const std::string& v) {
+        g.moveRow(r);
+        g.set(r, col, v);
+    };
+    set(1, h::BM, "1102");
+    set(1, h::NEW_DATE, kNew);
+    set(1, h::OLD_DATE, kOld);
+    set(2, h::NEW_DIFF, "0.1500");
+    set(2, h::OLD_DIFF, "0.3000");
+    set(3, h::BM, "1107");
+    set(3, h::NEW_DATE, kNew);
+    set(4, h::NEW_DIFF, "0.1510");
+    set(5, h::BM, "1105");
+    set(5, h::MARK, "-1");
+    const h::HendFormats f(1);
+    h::compute(g, "2021/04/20", f);
+    ASSERT_EQ(g.at(2, h::CORR) + "/" + g.at(2, h::REF_DIFF) + "/" + g.at(3, h::NEW_DIFF) + "/" + g.at(3, h::CORR),
+              "-0.0005/0.3005/0.3010/-0.0005");
+    g.set(c.row, h::CORR, c.typed);
+    h::correctionTyped(g, c.row, f);
+    EXPECT_EQ(g.at(2, h::CORR), c.before[0]);
+    EXPECT_EQ(g.at(2, h::REF_DIFF), c.before[1]);
+    EXPECT_EQ(g.at(3, h::REF_DIFF), c.onNewPoint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HendTypedCombined,
+                         ::testing::Values(TypedCase{"before", 2, "0.0002", {"0.0002", "0.3012"}, ""},
+                                           TypedCase{"on_the_new_point", 3, "0.0003", {"0.0003", "0.3013"}, "0.3013"}),
+                         [](const ::testing::TestParamInfo<TypedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace corr_hend_new_points

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, {{h::DAYS_OLD_NEW, "0"}}},
                   {2, {{h::CHANGE, "0.0010"}, {h::DAILY, ""}, {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
         // A new point 11 days after the benchmark before it: mean date 6 days after the
-        // earlier one; the combined section gets the correction on the new point's row.
+        // earlier one; the combined section gets the correction on the new point's row, and
+        // the section before it holds the combined section whole: 2.5010 + 0.0010.
         HendCase{"new_point_11_days", 1,
                  {{1, {{h::BM, "P"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
                   {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "2.5000"}}},
@@ -83,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {5, {{h::BM, "E"}, {h::MARK, "-1"}}}},
                  6, "2005/04/01",
                  {{1, {{h::DAYS_OLD_NEW, "372"}, {h::DAYS_NEW_REF, "359"}}},
-                  {2, {{h::NEW_DATE, "2004/04/07"}, {h::CHANGE, "0.0010"}, {h::DAILY, "2.69E-06"}, {h::CORR, ""},
-                       {h::REF_DIFF, "-0.4959"}}},
+                  {2, {{h::NEW_DATE, "2004/04/07"}, {h::CHANGE, "0.0010"}, {h::DAILY, "2.69E-06"}, {h::CORR, "0.0010"},
+                       {h::REF_DIFF, "2.5020"}}},
                   {3, {{h::NEW_DIFF, "2.5010"}, {h::DAYS_NEW_REF, ""}, {h::CORR, "0.0010"}}},
                   {4, {{h::CORR, ""}, {h::REF_DIFF, ""}}}}},
         HendCase{"new_point_10_days", 1,
@@ -304,19 +305,20 @@ TEST_F(HendTable, SaveWritesEachRecordWithTheNewPointAndTheRouteEnd) {
     EXPECT_EQ(saved("SaveOrder, 標石番号, 基準観測日, DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日,"
                     " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 新設点BrankFlg, 新設点Flg"),
               (Rows{{"11", "P", "2005/04/01", "0", "<Null>", "2004/04/01", "1.0000", "2003/04/01", "372", "2.69E-06",
-                     "359", "<Null>", "-0.4959", "-1", "<Null>"},
+                     "359", "0.0010", "2.5020", "-1", "<Null>"},
                     {"12", "N", "2005/04/01", "0", "<Null>", "2004/04/12", "1.5010", "<Null>", "<Null>", "<Null>",
                      "<Null>", "<Null>", "<Null>", "<Null>", "-1"},
                     {"13", "Q", "2005/04/01", "0", "<Null>", "2004/04/20", "0.5000", "2003/04/20", "366", "2.73E-06",
                      "346", "0.0009", "0.5009", "<Null>", "<Null>"},
                     {"14", "E", "2005/04/01", "0", "-1", "<Null>", "<Null>", "<Null>", "<Null>", "<Null>", "<Null>",
                      "<Null>", "<Null>", "<Null>", "<Null>"}}));
-    // The new point's row carries its combined section; no other row does.
+    // The new point's row carries its combined section; no other row does. The section before
+    // it holds the combined section's correction and height difference at the reference date.
     EXPECT_EQ(saved("新設点用変動補正量, 新設点用新観測比高, 新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差,"
                     " 新設点用新_旧経過日数, 新設点用基準_新経過日数, 新設点用日毎比高変化, 新設点用変動補正結果,"
                     " 新設点用平均_新観測年月日"),
               (Rows{Rows::value_type(10, "<Null>"),
-                    {"0.0010", "2.5010", "2003/04/01", "2.5000", "0.0010", "372", "359", "2.69E-06", "-0.4959",
+                    {"0.0010", "2.5010", "2003/04/01", "2.5000", "0.0010", "372", "359", "2.69E-06", "2.5020",
                      "2004/04/07"},
                     Rows::value_type(10, "<Null>"), Rows::value_type(10, "<Null>")}));
 

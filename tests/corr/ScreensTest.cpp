@@ -74,7 +74,8 @@ TEST_F(Screens, VariationScreenComputesSavesAndKeepsTypedCorrectionsOnReopen) {
     f.CmdHendDataOpen.click();
     EXPECT_EQ(f.SSTab1.Tab(), 0);
     EXPECT_EQ(f.lblRosenbango.Caption(), "H-1     ");
-    EXPECT_EQ(column(f.Grid1, h::CORR), (Texts{"", "", "0.0010", "", "", "0.0009", ""}));
+    // The section before the new point holds the combined section's correction too.
+    EXPECT_EQ(column(f.Grid1, h::CORR), (Texts{"", "0.0010", "0.0010", "", "", "0.0009", ""}));
     EXPECT_EQ(f.Grid1.TextMatrix(2, h::NEW_DATE), "2004/04/07");  // the new point's mean date
 
     // Opened from the results, the height differences take no keys; a correction ended with
@@ -100,7 +101,7 @@ TEST_F(Screens, VariationScreenComputesSavesAndKeepsTypedCorrectionsOnReopen) {
     EXPECT_EQ(messages(), Texts{"保存しました"});
     EXPECT_EQ(rows("SELECT SaveOrder, 標石番号, 基準観測日, 変動補正量, 変動補正結果, 備考1, 新設点Flg"
                    " FROM KansokuSeikaDataHend ORDER BY SaveOrder"),
-              (Rows{{"11", "P", "2005/04/01", "<Null>", "-0.4959", "ok", "<Null>"},
+              (Rows{{"11", "P", "2005/04/01", "0.0010", "2.5020", "ok", "<Null>"},
                     {"12", "N", "2005/04/01", "<Null>", "<Null>", "<Null>", "-1"},
                     {"13", "Q", "2005/04/01", "0.0001", "0.5001", "<Null>", "<Null>"},
                     {"14", "E", "2005/04/01", "<Null>", "<Null>", "<Null>", "<Null>"}}));

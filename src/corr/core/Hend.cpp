@@ -6,6 +6,7 @@
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 #include "corr/core/SetWalk.h"
+#include "shared/PreviousWalk.h"
 
 #include "schema/Rows.h"
 #include "vb/CalendarDate.h"
@@ -75,50 +76,63 @@ bool eightDigits(const std::string& t) {
     return t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A benchmark row no record of the previous survey matches: it has no previous date, and
-// is not a route end nor a record of a mean.
-bool withoutPrevious(const TextGrid& g, int r) {
-    const std::string& mark = g.at(r, MARK);
-    return g.at(r, OLD_DATE).empty() && mark != "-1" && mark != "-2";
-}
+// The records the previous survey did not have, and the route's relative heights by the
+// present survey's walk (a pair at its mean): the section over new records is worked from the
+// benchmark before them to the benchmark after them.
+struct Lacked {
+    std::vector<char> rows;                    // by grid row; empty: none
+    std::vector<std::optional<double>> height;  // by grid row, benchmark rows of the walk only
+};
 
-}  // namespace
-
-std::vector<char> newPointRows(const TextGrid& g, const HendFormats& f) {
+Lacked lackedOf(const TextGrid& g, const HendFormats& f) {
     const int rows = g.Rows();
+    Lacked out;
+    // Nothing to find without a record lacking a previous section right after one with it.
     bool any = false;
     for (int r = 3; r < rows && !any; r += 2) {
-        if (g.at(r - 2, MARK) == "-1") break;
-        any = withoutPrevious(g, r);
+        const std::string& before = g.at(r - 2, MARK);
+        if (before == "-1") break;
+        any = before != "-2" && vb::trimmedView(g.at(r, OLD_DATE)).empty() &&
+              !vb::trimmedView(g.at(r - 2, OLD_DATE)).empty();
     }
-    if (!any) return {};
+    if (!any) return out;
     // The route's records to its end, each with its new date and the new difference of its
-    // interval as loaded (a mean record's interval is filled by the computation only).
+    // interval as loaded (a mean record's interval is filled by the computation only), and
+    // whether the previous survey gave its section (a previous date) or nothing at all.
     SetRows set;
     std::vector<int> at;
+    std::vector<char> none, given;
     set.reserve(static_cast<std::size_t>(rows / 2 + 1));
     at.reserve(static_cast<std::size_t>(rows / 2 + 1));
     for (int r = 1; r < rows; r += 2) {
         const std::string& mark = g.at(r, MARK);
         const bool end = mark == "-1";
-        const std::string mean = end || mark == "-2" || r + 1 >= rows ? std::string() : vb::Trim(g.at(r + 1, NEW_DIFF));
+        const bool interval = !end && mark != "-2" && r + 1 < rows;
+        const std::string mean = interval ? vb::Trim(g.at(r + 1, NEW_DIFF)) : std::string();
         set.add("", vb::Trim(g.at(r, BM)), end ? std::string() : vb::Trim(g.at(r, NEW_DATE)), mean, "", "", mark);
         at.push_back(r);
+        const bool previous = !vb::trimmedView(g.at(r, OLD_DATE)).empty();
+        given.push_back(interval && previous);
+        none.push_back(!previous);
         if (end) break;
     }
+    if (!routewalk::mayLack(set.rows(), none, given)) return out;
     const routewalk::Walk walk(set.rows(), setWalkOptions(Formats(f.meanUnits == 10000 ? 1 : 2)));
-    std::vector<char> out(static_cast<std::size_t>(rows), 0);
-    // Reached along an observed section and going on along one, as a plain benchmark of the
-    // route: the two sections are the one the previous survey observed. A leg or the mean of
-    // a benchmark observed twice, or a benchmark reached again after a section end, is none.
-    for (std::size_t i = 1; i < at.size(); ++i) {
-        const routewalk::Point &p = walk[i], &before = walk[i - 1];
-        if (withoutPrevious(g, at[i]) && !p.routeStart && p.role == routewalk::Role::Plain && before.observed &&
-            !before.meanLine && p.observed)
-            out[static_cast<std::size_t>(at[i])] = 1;
+    const std::vector<char> lacked = routewalk::lackedRows(walk, set.rows(), none, given);
+    if (lacked.empty()) return out;
+    out.rows.assign(static_cast<std::size_t>(rows), 0);
+    out.height.assign(static_cast<std::size_t>(rows), std::nullopt);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const auto r = static_cast<std::size_t>(at[i]);
+        out.rows[r] = lacked[i];
+        out.height[r] = walk.height(i);
     }
     return out;
 }
+
+}  // namespace
+
+std::vector<char> newPointRows(const TextGrid& g, const HendFormats& f) { return lackedOf(g, f).rows; }
 
 std::string newDateText(const std::string& stored) {
     const std::string t = vb::Trim(stored);
@@ -187,7 +201,11 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
     std::string stem;
     double Fn = 0, Fo = 0, Fd1 = 0, Fd2 = 0, Fc = 0;
     bool FdaysKnown = false;
-    const std::vector<char> newPoints = newPointRows(g, f);
+    const Lacked lacked = lackedOf(g, f);
+    const std::vector<char>& newPoints = lacked.rows;
+    auto isNew = [&newPoints](int r) {
+        return r >= 0 && static_cast<std::size_t>(r) < newPoints.size() && newPoints[static_cast<std::size_t>(r)];
+    };
     for (int R = 1; R < rows; R += 2) {
         // Cells of this row the loop reads only (it writes other columns of it, and other
         // rows, none of which moves a cell).
@@ -211,6 +229,9 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             g.set(R, DAYS_NEW_REF, daysText(D2));
         }
         if (flag == "-1") continue;
+        // The mean of a pair the previous survey did not have: no section of its own to correct
+        // (the section over it is worked from the benchmark before it).
+        if (flag == "-2" && isNew(R)) continue;
         if (flag == "-2") {
             const std::string S = g.at(R - 2, BM);
             if (!S.empty() && S.back() == 'F') {
@@ -252,7 +273,85 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             continue;
         }
         if (R + 1 >= rows) continue;
-        if (!oldDate.empty()) {
+        if (isNew(R)) {
+            // A new point: the previous survey ran from the benchmark before it straight to
+            // the one after it, so the new sections are combined, dated at their mean. New
+            // points in a row (a new pair among them) make one section from the benchmark
+            // before the first to the one after the last, shown on the first; the others show
+            // none of their own. The section before the first holds the combined section
+            // whole: its change, daily change, correction and height difference at the
+            // reference date, so that the route's differences there add up to its own.
+            const int P = R - 2;
+            if (isNew(P)) continue;
+            int last = R;
+            while (last + 2 < rows && isNew(last + 2)) last += 2;
+            const int Q = last + 2;
+            // The mean of the new observation dates of the benchmark before and of the last
+            // new record that has one.
+            std::string nDate;
+            for (int k = last; k >= R && nDate.empty(); k -= 2) nDate = vb::Trim(g.at(k, NEW_DATE));
+            const std::string pDate = vb::Trim(g.at(P, NEW_DATE));
+            std::string working;
+            if (!pDate.empty() && !nDate.empty()) {
+                const std::optional<double> a = dateOf(pDate), b = dateOf(nDate);
+                if (a && b) {
+                    const double d = *b - *a;
+                    const double half = std::floor(std::fabs(d) / 2 + 0.5);
+                    working = vb::dateToText(std::min(*a, *b) + half);
+                    g.set(R - 1, NEW_DATE, working);
+                }
+            }
+            // The combined new difference: from the benchmark before to the one after, by the
+            // present survey's walk (a new pair at its mean).
+            const std::optional<double> hP = lacked.height[static_cast<std::size_t>(P)];
+            const std::optional<double> hQ =
+                Q < rows ? lacked.height[static_cast<std::size_t>(Q)] : std::optional<double>();
+            double s = 0;
+            if (hP && hQ) {
+                s = static_cast<double>(std::llround((*hQ - *hP) * 10000)) / 10000;
+            } else {
+                // No benchmark after them in the grid: the new differences along them.
+                s = value(g.at(R - 1, NEW_DIFF));
+                for (int k = R; k <= last; k += 2) s += value(g.at(k + 1, NEW_DIFF));
+            }
+            const std::string sText = fmt(s, f.diff);
+            g.set(R, NEW_DIFF, sText);
+            const double sShown = value(sText);
+            const double o = value(g.at(R - 1, OLD_DIFF));
+            const double delta = (sShown * 10000 - o * 10000) / 10000;
+            g.set(R - 1, CHANGE, fmt(delta, f.diff));
+            // The combined section's own day counts come from its mean date only.
+            long d1 = 0, d2 = 0;
+            bool noDays = false;
+            if (!working.empty() && !vb::Trim(g.at(P, OLD_DATE)).empty()) {
+                if (const auto d = daysBetween(g.at(P, OLD_DATE), working)) {
+                    d1 = *d;
+                    noDays = d1 == 0;
+                    g.set(P, DAYS_OLD_NEW, daysText(d1));
+                }
+            }
+            if (refDay && !working.empty()) {
+                if (const auto d = daysBetween(working, vb::slashedDate(*refDate))) {
+                    d2 = *d;
+                    g.set(P, DAYS_NEW_REF, daysText(d2));
+                }
+            }
+            g.set(R, DAYS_NEW_REF, "");
+            if (noDays) {
+                // Both dates the same day: no change per day and no correction.
+                g.set(R - 1, DAILY, "");
+                g.set(R, CORR, "");
+                g.set(R - 1, CORR, "");
+                g.set(R - 1, REF_DIFF, "");
+                continue;
+            }
+            const double daily = d1 == 0 ? 0 : delta / static_cast<double>(d1);
+            const std::string corr = fmt(daily * static_cast<double>(d2), f.diff);
+            g.set(R - 1, DAILY, fmt(daily, f.daily));
+            g.set(R, CORR, corr);
+            g.set(R - 1, CORR, corr);
+            g.set(R - 1, REF_DIFF, fmt(value(corr) + sShown, f.diff));
+        } else if (!oldDate.empty()) {
             const int I = R + 1;
             const double n = value(g.at(I, NEW_DIFF));
             const double o = value(g.at(I, OLD_DIFF));
@@ -275,54 +374,6 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             const std::string corr = fmt(daily * static_cast<double>(D2), f.diff);
             g.set(I, CORR, corr);
             g.set(I, REF_DIFF, fmt(value(corr) + n, f.diff));
-        } else if (!newPoints.empty() && newPoints[static_cast<std::size_t>(R)]) {
-            // A new point: the previous survey ran from the benchmark before it straight to
-            // the one after it, so the new sections are combined, dated at their mean. New
-            // points in a row make one section from the benchmark before the first to the one
-            // after the last, shown on the first; the others show none of their own.
-            const int P = R - 2;
-            if (newPoints[static_cast<std::size_t>(P)]) continue;
-            int last = R;
-            while (last + 2 < rows && newPoints[static_cast<std::size_t>(last + 2)]) last += 2;
-            const std::string pDate = vb::Trim(g.at(P, NEW_DATE));
-            const std::string nDate = vb::Trim(g.at(last, NEW_DATE));
-            std::string working;
-            if (!pDate.empty() && !nDate.empty()) {
-                const std::optional<double> a = dateOf(pDate), b = dateOf(nDate);
-                if (a && b) {
-                    const double d = *b - *a;
-                    const double half = std::floor(std::fabs(d) / 2 + 0.5);
-                    working = vb::dateToText(std::min(*a, *b) + half);
-                    g.set(R - 1, NEW_DATE, working);
-                }
-            }
-            double s = value(g.at(R - 1, NEW_DIFF));
-            for (int k = R; k <= last; k += 2) s += value(g.at(k + 1, NEW_DIFF));
-            g.set(R, NEW_DIFF, fmt(s, f.diff));
-            const double o = value(g.at(R - 1, OLD_DIFF));
-            const double delta = (s * 10000 - o * 10000) / 10000;
-            g.set(R - 1, CHANGE, fmt(delta, f.diff));
-            // The combined section's own day counts come from its mean date only.
-            long d1 = 0, d2 = 0;
-            bool noDays = false;
-            if (!working.empty() && !vb::Trim(g.at(P, OLD_DATE)).empty()) {
-                if (const auto d = daysBetween(g.at(P, OLD_DATE), working)) {
-                    d1 = *d;
-                    noDays = d1 == 0;
-                    g.set(P, DAYS_OLD_NEW, daysText(d1));
-                }
-            }
-            if (!ref.empty() && !working.empty()) {
-                if (const auto d = daysBetween(working, ref)) {
-                    d2 = *d;
-                    g.set(P, DAYS_NEW_REF, daysText(d2));
-                }
-            }
-            const double daily = d1 == 0 ? 0 : delta / static_cast<double>(d1);
-            g.set(R - 1, DAILY, noDays ? std::string() : fmt(daily, f.daily));
-            g.set(R, CORR, noDays ? std::string() : fmt(daily * static_cast<double>(d2), f.diff));
-            g.set(R, DAYS_NEW_REF, "");
-            g.set(R - 1, CORR, "");
         }
     }
 }
@@ -349,7 +400,20 @@ std::string sameDayProblem(const TextGrid& g, const std::string& route) {
 
 void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
     if (r < 1 || r >= g.Rows()) return;
-    g.set(r, REF_DIFF, fmt(value(g.at(r, NEW_DIFF)) + value(g.at(r, CORR)), f.diff));
+    // The section before a new point is the combined section: its new difference stands on the
+    // new point's row, and a correction typed on either row is the combined section's.
+    const std::vector<char> lacked = newPointRows(g, f);
+    auto isNew = [&lacked](int row) {
+        return row >= 0 && static_cast<std::size_t>(row) < lacked.size() && lacked[static_cast<std::size_t>(row)];
+    };
+    const bool before = r % 2 == 0 && isNew(r + 1) && !isNew(r - 1);
+    const bool onNewPoint = r % 2 == 1 && isNew(r) && !isNew(r - 2);
+    const int diffRow = before ? r + 1 : r;
+    g.set(r, REF_DIFF, fmt(value(g.at(diffRow, NEW_DIFF)) + value(g.at(r, CORR)), f.diff));
+    if (onNewPoint) {
+        g.set(r - 1, CORR, g.at(r, CORR));
+        g.set(r - 1, REF_DIFF, g.at(r, REF_DIFF));
+    }
 }
 
 // ---- The table of saved corrections ----
@@ -395,7 +459,9 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
             // A route end has no interval row: a record after it is not part of its values.
             const int i = mark == "-1" && !g.at(r + 1, BM).empty() ? -1 : r + 1;
             const bool blank = mark != "-1" && r + 2 < rows && newPoint(r + 2);
-            const bool np = newPoint(r);
+            // New points in a row make one combined section, shown on the first: only that one
+            // carries the combined section's values (the others have none to carry).
+            const bool np = newPoint(r) && !newPoint(r - 2);
             auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
             db.Execute(insert,
                        {k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",

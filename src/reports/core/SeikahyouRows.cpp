@@ -130,7 +130,7 @@ bool sameRoute(const std::string& a, const std::string& b, bool groupKind) {
 enum Src : int {
     sDataKubun, s事業番号, s路線番号, sSaveOrder, s標石番号, sFlag, s標高, s図, s都道府県, s郡市, s町村, s観測年月日,
     s距離, s測点数, s往比高, s往符号, s復比高, s復符号, s温度, s温度符号, s補正値, s中数, s観測者, s機械, s標尺,
-    s観測標高, s補正数, s補正結果, s基準観測日, s備考1, s備考2, s補正行, kSrcCount
+    s観測標高, s補正数, s補正結果, s基準観測日, s備考1, s備考2, s補正行, s新設前, kSrcCount
 };
 
 using KRow = schema::KansokuSeikaDataRow;
@@ -235,6 +235,11 @@ std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
     sql += ", " + orNull(c.referenceDate) + " AS 基準観測日";
     sql += ", C." + std::string(c.note1) + " AS 備考1, C." + std::string(c.note2) + " AS 備考2";
     sql += ", C." + std::string(c.markColumn) + " AS 補正行";  // Null where the row has no correction row
+    // Variation kind: the row before a benchmark new since the previous survey.
+    sql += kind == SeikahyouKind::Hend
+               ? ", C." + std::string(schema::columnName<schema::KansokuSeikaDataHendRow>(
+                              schema::KansokuSeikaDataHendRow::新設点BrankFlg)) + " AS 新設前"
+               : std::string(", NULL AS 新設前");
     sql += fromResultsAndCorrections(kind, "LEFT JOIN");
     if (filter == RouteFilter::Exact) sql += " AND RTRIM(" + k(KRow::路線番号) + ") = RTRIM(?)";
     if (filter == RouteFilter::Group) sql += " AND SUBSTR(" + k(KRow::路線番号) + ", 3, 4) = ?";
@@ -331,6 +336,7 @@ private:
     bool lastUnobserved_ = false;
     bool blankUncorrected_ = false;  // some route printed has the correction: the others print blank
     bool correctionKnown_ = false;     // variation kind: the last data row has its correction
+    bool newBefore_ = false;           // variation kind: the last data row comes before a new benchmark
     bool setCorrectionKnown_ = false;  // variation kind: a row of the set being summed has its correction
     long running_ = 1;  // variation kind: SaveOrder of the next work row
     int count3_ = 1;    // orthometric kind: SaveOrder of the next row of data kind "3"
@@ -709,7 +715,14 @@ private:
         }
     }
     void hendData(SeikahyouRow& w) {
+        // A benchmark new since the previous survey (the row before it in the route marked so):
+        // its section is part of the combined one whose difference at the reference date stands
+        // on the row before the first new benchmark. It has no height at the reference date of
+        // its own, and the route goes on from that combined difference, adding nothing here.
+        const bool newPoint = newBefore_;
+        newBefore_ = t(s新設前) == "-1";
         heightCell(w);
+        if (newPoint) w[wCol108] = vb::Null;
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(mean_, numFormat_);
@@ -734,10 +747,12 @@ private:
             increment_ = mean_;
             if (!missing(s中数)) w[wCol210] = vb::Variant(num(mean_));
         }
+        if (newPoint) increment_ = 0;
         sectionCells(w, false);
         temperatureAndCorrection(w, true);
     }
     void hendEnd(SeikahyouRow& w, const std::string& flag) {
+        newBefore_ = false;
         const bool meanRow = flag == "-2";
         if (meanRow && !rows_.empty()) {
             // The section of a set is printed on its closing row, not on the row before it.
