@@ -1,0 +1,181 @@
+// A reference date of the variation correction in every form the suite keeps or reads (half-
+// and full-width digits, western years and both eras, with and without zero padding, "/" and
+// 年月日) on the variation-correction computation table and on both layouts of the variation
+// results table, read back from the PDF: each prints whole, as stored or as the date it names.
+
+#include "SeikahyouFixture.h"
+#include "SheetFixture.h"
+#include "Support.h"
+#include "reports/core/HendHoseiHyou.h"
+#include "reports/core/SeikahyouSheet.h"
+
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace printed_dates_test {
+
+namespace rc = reports::core;
+
+// A stored form and the day it names ("yyyy/mm/dd").
+struct DateForm {
+    const char* stored;
+    const char* day;
+};
+
+const std::vector<DateForm>& dateForms() {
+    static const std::vector<DateForm> forms = {
+        {"2005/04/01", "2005/04/01"},
+        {"2005/4/1", "2005/04/01"},
+        {"20050401", "2005/04/01"},
+        {"2005年04月01日", "2005/04/01"},
+        {"2005年4月1日", "2005/04/01"},
+        {"２００５年０４月０１日", "2005/04/01"},
+        {"２００５年４月１日", "2005/04/01"},
+        {"２００５／０４／０１", "2005/04/01"},
+        {"２００５／４／１", "2005/04/01"},
+        {"平成17年4月1日", "2005/04/01"},
+        {"平成17年04月01日", "2005/04/01"},
+        {"平成１７年４月１日", "2005/04/01"},
+        {"平成１７年０４月０１日", "2005/04/01"},
+        {"平成31年12月31日", "2019/12/31"},
+        {"令和5年12月31日", "2023/12/31"},
+        {"令和05年04月01日", "2023/04/01"},
+        {"令和５年１２月３１日", "2023/12/31"},
+        {"令和０５年０４月０１日", "2023/04/01"},
+        {"H17.4.1", "2005/04/01"},
+        {"R5.12.31", "2023/12/31"},
+    };
+    return forms;
+}
+
+// The page's text with every blank and line break taken out: a date printed on two lines
+// or split by the layout still reads whole.
+QString joined(const std::vector<std::string>& lines) {
+    QString all;
+    for (const std::string& l : lines) all += QString::fromStdString(l);
+    all.remove(' ');
+    all.remove(QChar(0x3000));
+    return all;
+}
+
+// A text with its full-width letters, digits and signs in their half-width forms.
+QString halfWidth(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
+    return s;
+}
+
+// Whether the page shows the date whole: as stored (blanks aside, its digits of either width)
+// or as the day it names.
+bool showsWhole(const std::vector<std::string>& page, const DateForm& f) {
+    const QString all = joined(page), stored = QString::fromUtf8(f.stored);
+    return all.contains(stored) || all.contains(halfWidth(stored)) || all.contains(QString::fromUtf8(f.day));
+}
+
+std::string dump(const std::vector<std::string>& page) {
+    std::string out;
+    for (const std::string& l : page) out += l + "\n";
+    return out;
+}
+
+// ---- the variation-correction computation table ----
+
+class CorrectionTable : public reports_test::JobSheetFixture {
+protected:
+    void SetUp() override { openJob("rptHendoHoseiKeisan.json"); }
+};
+
+// Every form builds the table's work rows (no form is refused for its length) and prints whole
+// on each page of the table.
+TEST_F(CorrectionTable, EveryDateFormPrintsWhole) {
+    const std::string printer = rc::choosePdfPrinter();
+    int n = 0;
+    for (const DateForm& f : dateForms()) {
+        SCOPED_TRACE(f.stored);
+        ++n;
+        const std::string route = n < 10 ? "010" + std::to_string(n) : "01" + std::to_string(n);
+        std::vector<reports_test::HendRow> rows;
+        for (int k = 1; k <= 31; ++k) rows.push_back(reports_test::hendOrdinary(k));
+        reports_test::insertHendRoute(dbPath, rows, "A", "1 4151015", route + "    ", vb::Variant(std::string(f.stored)));
+        try {
+            rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, "1 4151015", route);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the table's work rows were refused: " << e.what();
+            continue;
+        }
+        pdfAnswer = pf.path("ref" + std::to_string(n) + ".pdf");
+        const rc::OutputResult r =
+            rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, printer, "1 4151015", route, "###0.0000", pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+        const auto pages = reports_test::pdfPages(*pdfAnswer);
+        if (pages.empty()) GTEST_SKIP() << "pdftotext is not installed";
+        ASSERT_EQ(pages.size(), 2u);
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_TRUE(showsWhole(pages[p], f)) << "page " << p + 1 << "\n" << dump(pages[p]);
+    }
+}
+
+// ---- the variation results table, landscape and portrait ----
+
+class ResultsTable : public seikahyou_test::SeikahyouJob {
+protected:
+    rc::Spreadsheet spreadsheet;
+    std::string pdfFile;
+
+    void SetUp() override {
+        SeikahyouJob::SetUp();
+        for (const char* t : {"rptSeikaHendhyou.json", "rptSeikaHendhyouYoko.json"}) reports_test::installTemplate(pf, t);
+        sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
+        insert("ComKansokushameiMst", {{{"観測者名_分類番号", "1"}, {"観測者名", "YAMADA"}, {"観測者名漢字", "山田太郎"}}},
+               {{"JobId", "A"}});
+        insert("ComShiyouKIkaimeiMst", {{{"使用機械名_分類番号", "1"}, {"使用機械名", "N-3"}}}, {{"JobId", "A"}});
+        insert("ComShiyouHyoushakuMeiMst",
+               {{{"使用標尺名_分類番号", "1"}, {"使用標尺名", "BIS"}, {"膨張係数", "5"}, {"膨張定数", "0.5"}}},
+               {{"JobId", "A"}});
+    }
+    void TearDown() override {
+        sheet::setPdfFileQuestion(nullptr);
+        SeikahyouJob::TearDown();
+    }
+    std::vector<std::vector<std::string>> printPdf(const rc::SeikahyouRequest& rq, const std::string& name) {
+        pdfFile = pf.path(name + ".pdf");
+        QFile::remove(QString::fromStdString(pdfFile));
+        rc::SeikahyouOutputRequest out;
+        out.mode = rc::ModePdf;
+        out.printerText = rc::choosePdfPrinter();
+        out.programFolder = pf.dir();
+        out.jobFolder = pf.dir() + "A/";
+        const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, out);
+        EXPECT_TRUE(r.ok()) << name << ": " << r.message;
+        return reports_test::pdfPages(pdfFile);
+    }
+};
+
+TEST_F(ResultsTable, EveryDateFormPrintsWholeOnBothLayouts) {
+    std::vector<seikahyou_test::Row> rows = seikahyou_test::rowsWithMasters(20);
+    rows.back()["RosenEndDataFlg"] = "-1";
+    addRoute("0", "00000001", rows);
+    int n = 0;
+    for (const DateForm& f : dateForms()) {
+        SCOPED_TRACE(f.stored);
+        db.Execute("DELETE FROM KansokuSeikaDataHend");
+        for (int k = 1; k <= 20; ++k)
+            addCorrection("KansokuSeikaDataHend", "0", "00000001", k, "P" + std::to_string(k),
+                          {{"変動補正量", "0.0001"}, {"変動補正結果", "0.1001"}, {"基準観測日", f.stored}});
+        for (bool portrait : {false, true}) {
+            const auto pages = printPdf(request(rc::SeikahyouKind::Hend, portrait, "00000001"), "date" + std::to_string(n++));
+            if (pages.empty()) GTEST_SKIP() << "pdftotext is not installed";
+            for (size_t p = 0; p < pages.size(); ++p)
+                EXPECT_TRUE(showsWhole(pages[p], f))
+                    << (portrait ? "portrait" : "landscape") << " page " << p + 1 << "\n" << dump(pages[p]);
+        }
+    }
+}
+
+}  // namespace printed_dates_test
