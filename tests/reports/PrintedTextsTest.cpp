@@ -1,15 +1,21 @@
-// A reference date of the variation correction in every form the suite keeps or reads (half-
-// and full-width digits, western years and both eras, with and without zero padding, "/" and
-// 年月日) on the variation-correction computation table and on both layouts of the variation
-// results table, read back from the PDF: each prints whole, as stored or as the date it names.
+// Stored texts as the office reads them on paper, read back from the PDF:
+// - a reference date of the variation correction in every form the suite keeps or reads (half-
+//   and full-width digits, western years and both eras, with and without zero padding, "/" and
+//   年月日) on the variation-correction computation table and on both layouts of the variation
+//   results table: each prints whole, as stored or as the date it names;
+// - places of full-width letters and digits at their lengths on both variation diagrams: a place
+//   is words, it wraps or is shortened with the mark, never printed as "#" signs.
 
 #include "SeikahyouFixture.h"
 #include "SheetFixture.h"
 #include "Support.h"
+#include "KnsbFixture.h"
 #include "reports/core/HendHoseiHyou.h"
+#include "reports/core/HendKnsb.h"
 #include "reports/core/SeikahyouSheet.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -177,5 +183,103 @@ TEST_F(ResultsTable, EveryDateFormPrintsWholeOnBothLayouts) {
         }
     }
 }
+
+// ---- places on the variation diagrams ----
+
+// n full-width letters (from the k-th letter on, so that texts of different k differ) or digits.
+std::string fullWidth(int n, int k, bool digits) {
+    QString out;
+    for (int i = 0; i < n; ++i)
+        out += digits ? QChar(0xFF10 + (k + i) % 10) : QChar(0xFF21 + (k + i) % 26);
+    return out.toStdString();
+}
+
+struct PlaceCase {
+    const char* name;
+    rc::KnsbKind kind;
+    bool shared;  // the last three benchmarks have no place: the fifth's box spans four columns
+};
+
+class DiagramPlaces : public reports_test::JobSheetFixture, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(DiagramPlaces, APlaceOfFullWidthLettersAndDigitsIsNeverSigns) {
+    const PlaceCase& c = GetParam();
+    const bool observed = c.kind == rc::KnsbKind::Observed;
+    openJob("rptHendKnsb.json");
+    for (const char* t : {"rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"})
+        reports_test::installTemplate(pf, t);
+    const int n = 8;
+    std::vector<std::string> prefectures;
+    for (int k = 1; k <= n; ++k) {
+        const int p = k;  // the place's own letters
+        knsb_test::Row r = knsb_test::observedRow(k);
+        const bool placed = !(c.shared && k > 5);  // a benchmark without a place joins the group before
+        r.erase("都道府県");
+        r.erase("郡市町");
+        if (placed) {
+            r["都道府県"] = fullWidth(10, p, false);
+            prefectures.push_back(fullWidth(10, p, false));
+        }
+        if (observed) {
+            if (placed) r["郡市町"] = fullWidth(10, p + 3, false) + fullWidth(10, p, true);
+        } else {
+            r.erase("前回中数");
+            if (placed) {
+                r["郡市"] = fullWidth(10, p + 3, false);
+                r["町村"] = fullWidth(10, p, true);
+            }
+            r["観測比高"] = "1." + std::to_string(100 + k);
+            r["正標高補正値"] = "0.0001";
+            r["正標高補正結果"] = "9." + std::to_string(100 + k);
+            r["補正値フラグ"] = "0";
+        }
+        r["JobId"] = "A";
+        r["変動観測簿No"] = "1";
+        r["SaveOrder"] = k;
+        std::string cols, marks;
+        dao::Params values;
+        for (const auto& [col, v] : r) {
+            cols += (cols.empty() ? "" : ", ") + col;
+            marks += marks.empty() ? "?" : ", ?";
+            values.push_back(v);
+        }
+        db.Execute(std::string("INSERT INTO ") + (observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB") + " (" +
+                       cols + ") VALUES (" + marks + ")",
+                   values);
+        db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                   dao::Params{"BM" + std::to_string(k), "D" + std::to_string(k)});
+    }
+    rc::buildKnsbWorkRows(db, c.kind, "A", "1", 0, "###0.0000");
+    rc::buildKnsbGraph(db, c.kind, "A", "1", 0, "###0.0000");
+    rc::KnsbDiagramRequest rq;
+    rq.kind = c.kind;
+    rq.jobId = "A";
+    rq.bookNo = "1";
+    rq.jobFolder = pf.dir() + "A\\";
+    rq.programFolder = pf.dir();
+    rq.hendoMin = "-30";
+    rq.hyokoMin = "0";
+    rq.heightFormat = "###0.0000";
+    rq.mode = rc::ModePdf;
+    rq.printerText = rc::choosePdfPrinter();
+    pdfAnswer = pf.path(std::string("places_") + c.name + ".pdf");
+    const rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
+    ASSERT_TRUE(r.ok()) << r.message;
+    const QString text = reports_test::pdfText(*pdfAnswer);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_FALSE(text.contains('#')) << text.toStdString();
+    // Every place's box shows its place's first characters.
+    QString all = text;
+    all.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const std::string& p : prefectures)
+        EXPECT_TRUE(all.contains(QString::fromStdString(p).left(1))) << p << "\n" << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, DiagramPlaces,
+                         ::testing::Values(PlaceCase{"observed", rc::KnsbKind::Observed, false},
+                                           PlaceCase{"observed_shared", rc::KnsbKind::Observed, true},
+                                           PlaceCase{"results", rc::KnsbKind::Results, false},
+                                           PlaceCase{"results_shared", rc::KnsbKind::Results, true}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace printed_dates_test
