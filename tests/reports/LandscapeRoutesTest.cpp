@@ -2,7 +2,8 @@
 // route (observer groups that need a fourth block, so its last lines go on a page with one
 // block and more lines than that block's height), a long second route and a short third route
 // of another data kind. The second route is placed by the lines the page holds as written:
-// it neither lands on the first route's last lines nor runs past the page's lines.
+// it neither lands on the first route's last lines nor runs past the page's lines. A row that
+// holds only its mean prints its interval; a row that holds nothing prints it blank.
 
 #include "SeikahyouSheetFixture.h"
 
@@ -115,5 +116,68 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"( 000001 )", "( 000001 ) ( 000002 )", "( 000003 )"},
                                       {{"0.1010", 2}, {"0.2000", 2}, {"0.2003", 2}, {"0.3000", 3}}}),
     [](const ::testing::TestParamInfo<ThreeRoutesCase>& info) { return info.param.name; });
+
+}  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// A stored row that holds only its mean (no date, no height difference of either run: a pair's
+// mean interval as the levelling save keeps it) observed its interval: its distance, setups and
+// temperature print; a row that holds none of them prints them blank, though stored as 0.
+struct MeanOnlyCase {
+    std::string name;
+    K kind;
+    bool portrait;
+};
+void PrintTo(const MeanOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class MeanOnlyRow : public LandscapeRoutes, public ::testing::WithParamInterface<MeanOnlyCase> {};
+
+TEST_P(MeanOnlyRow, PrintsItsIntervalAndAnEmptyRowDoesNot) {
+    const MeanOnlyCase& c = GetParam();
+    const Row crew{{"観測者名_分類番号", "1"}, {"使用機械名_分類番号", "1"}, {"使用標尺名_分類番号", "1"}};
+    auto with = [&](Row r) {
+        for (const auto& [k, v] : crew) r.try_emplace(k, v);
+        return r;
+    };
+    addRoute("0", "00000009",
+             {with({{"標石番号", "M1"}, {"標高", "10.0000"}, {"観測年月日", "20230501"}, {"距離", "1000"}, {"測点数", "10"},
+                    {"往観側符号", "+"}, {"往観側比高", "0.1000"}, {"復観側符号", "-"}, {"復観側比高", "0.1002"},
+                    {"温度符号", "+"}, {"温度", "15.5"}, {"補正値", "0.3"}, {"中数", "0.1001"}}),
+              with({{"標石番号", "M2"}, {"標高", "10.1001"}, {"距離", "1234"}, {"測点数", "7"}, {"温度符号", "+"},
+                    {"温度", "12.5"}, {"補正値", "0.2"}, {"中数", "0.3003"}}),
+              with({{"標石番号", "M3"}, {"標高", "10.4004"}, {"距離", "0"}, {"測点数", "0"}, {"温度符号", "+"},
+                    {"温度", "0"}}),
+              with({{"標石番号", "M4"}, {"標高", "10.4004"}, {"RosenEndDataFlg", "-1"}, {"距離", "0"}, {"温度", "0"}})});
+    for (int k = 1; k <= 4; ++k) {
+        const std::string m = "M" + std::to_string(k);
+        addCorrection(c.kind == K::Hend ? "KansokuSeikaDataHend" : "KansokuSeikaDataDaen", "0", "00000009", k, m,
+                      c.kind == K::Hend ? Row{{"変動補正量", "0.0001"}, {"基準観測日", "2023/04/01"}}
+                                        : Row{{"楕円補正値", "0.1"}});
+    }
+    const auto pages = printPdf(request(c.kind, c.portrait, c.portrait ? "00000009" : ""), c.name);
+    dump(pages);
+    if (pages.empty()) GTEST_SKIP() << "pdftotext is not installed";
+    std::string all;
+    for (const auto& p : pages)
+        for (const std::string& l : p) all += " " + l + " ";
+    const QString text = QString::fromStdString(all);
+    auto has = [&](const char* pattern) { return text.contains(QRegularExpression(QString::fromUtf8(pattern))); };
+    // The observed row and the mean-only row with their distances, setups and temperatures.
+    EXPECT_TRUE(has("\\s1\\.000\\s+10\\s")) << all;
+    EXPECT_TRUE(has("\\s1\\.234\\s+7\\s")) << all;
+    EXPECT_TRUE(has(c.portrait ? "\\s1\\.234\\s+7\\s+13\\s" : "\\s12\\.5℃")) << all;  // the portrait rounds it
+    EXPECT_TRUE(has("\\s0\\.3003\\s")) << all;
+    // The empty row: no distance of 0, no temperature of 0.
+    EXPECT_FALSE(has("\\s0\\.000\\s")) << all;
+    EXPECT_FALSE(has("\\s0℃?\\s")) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, MeanOnlyRow,
+                         ::testing::Values(MeanOnlyCase{"ellipse_landscape", K::Daen, false},
+                                           MeanOnlyCase{"ellipse_portrait", K::Daen, true},
+                                           MeanOnlyCase{"variation_landscape", K::Hend, false},
+                                           MeanOnlyCase{"variation_portrait", K::Hend, true}),
+                         [](const ::testing::TestParamInfo<MeanOnlyCase>& info) { return info.param.name; });
 
 }  // namespace seikahyou_test
