@@ -4,12 +4,16 @@
 //   年月日) on the variation-correction computation table and on both layouts of the variation
 //   results table: each prints whole, as stored or as the date it names;
 // - places of full-width letters and digits at their lengths on both variation diagrams: a place
-//   is words, it wraps or is shortened with the mark, never printed as "#" signs.
+//   is words, it wraps or is shortened with the mark, never printed as "#" signs;
+// - benchmark names of full-width letters and digits on the preliminary report's charts, whole,
+//   and the report's column headings never broken right after an opening bracket.
 
 #include "SeikahyouFixture.h"
 #include "SheetFixture.h"
 #include "Support.h"
 #include "KnsbFixture.h"
+#include "SokuhouFixture.h"
+#include "support/PaperCheck.h"
 #include "reports/core/HendHoseiHyou.h"
 #include "reports/core/HendKnsb.h"
 #include "reports/core/SeikahyouSheet.h"
@@ -281,5 +285,47 @@ INSTANTIATE_TEST_SUITE_P(Diagrams, DiagramPlaces,
                                            PlaceCase{"results", rc::KnsbKind::Results, false},
                                            PlaceCase{"results_shared", rc::KnsbKind::Results, true}),
                          [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+// ---- the preliminary report: its charts' benchmark names and its column headings ----
+
+class PreliminaryReport : public sokuhou_test::SokuhouJob {};
+
+TEST_F(PreliminaryReport, FullWidthNamesWholeOnTheChartsAndHeadingsApartFromTheirBrackets) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    const int n = 12;
+    addContinuous(n);
+    // Display numbers of ten full-width letters and digits, pairs that differ in the last one.
+    std::vector<std::string> names;
+    for (int k = 1; k <= n; ++k) {
+        names.push_back(fullWidth(9, k / 2, k % 4 < 2) + fullWidth(1, k, true));
+        db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ? WHERE 標石番号 = ?", names.back(), "BM" + std::to_string(k));
+    }
+    rc::sub_SaveMemori(db, -30, 0);
+    const rc::SokuhouChain ch = chain();
+    ASSERT_TRUE(ch.ok) << ch.message;
+    pdfAnswer = pf.path("sokuhou_names.pdf");
+    ASSERT_TRUE(print(ch, rc::ModePdf).ok());
+    const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+    ASSERT_FALSE(pages.empty());
+    const QString all = testsupport::paperText(pages);
+    EXPECT_FALSE(all.contains('#')) << all.toStdString();
+    // On the charts a name's last ten bytes (five full-width characters), each label whole (the
+    // four reported benchmarks are on both charts); in the report's table, the whole name.
+    for (size_t k = 0; k < names.size(); ++k) {
+        const QString name = QString::fromStdString(names[k]);
+        EXPECT_GE(testsupport::timesPrintedWhole(pages, name.right(5)), k < 4 ? 2 : 1) << names[k];
+        if (k < 4) {
+            EXPECT_GE(testsupport::timesPrintedWhole(pages, name), 1) << names[k];
+        }
+    }
+    // No word of the page ends on an opening bracket or starts with a closing one (a heading
+    // such as "(10-6)/(μm)" broken after its "(").
+    for (const testsupport::PaperPage& p : pages)
+        for (const testsupport::PaperWord& w : p.words) {
+            EXPECT_FALSE(w.text.endsWith('(') || w.text.endsWith(QChar(0xFF08))) << testsupport::describe(w);
+            EXPECT_FALSE(w.text.startsWith(')') || w.text.startsWith(QChar(0xFF09))) << testsupport::describe(w);
+        }
+}
 
 }  // namespace printed_dates_test
