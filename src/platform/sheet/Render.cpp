@@ -640,14 +640,16 @@ Fitted hashesFor(double width, double k, const WidthOf& widthOf) {
 // a text of several lines' room is broken anywhere, at the largest size down to `least` at
 // which it then fits. Else, at `least`: words shortened with "…"; a text with no place to break
 // is never shortened (it would read as another figure or identifier): "#" signs stand in its
-// place, as for a number too wide for its cell.
+// place, as for a number too wide for its cell. With `prose` (a cell's words, a place of
+// full-width letters and digits among them) a text is words whether or not it has a place to
+// break.
 Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least, bool wrap,
-               const WidthOf& widthOf) {
+               const WidthOf& widthOf, bool prose = false) {
     Fitted f;
     least = std::min(size, least);
     const double kLeast = size > 0 ? least / size : 1;
     const QString oneLine = wrap ? text : QString(text).replace(QChar('\n'), QChar(' '));
-    const bool words = wrap && hasPlaceToBreak(text);
+    const bool words = wrap && (prose || hasPlaceToBreak(text));
     // The lines at scale k: on one line, or broken as `breaks` says where the room has lines.
     auto linesAt = [&](double k, std::optional<Breaks> breaks) {
         const double w = room.width() * kFitSlack / k, h = room.height() / k;
@@ -960,8 +962,12 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     const int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
                                                                                                    : Qt::AlignLeft;
     const QRectF within = inner.adjusted(-kEps, -kEps, kEps, kEps);
+    // A cell the form both wraps and shrinks holds words (a place, a name), whatever characters
+    // they are written in: where nothing else holds them, they are shortened with "…", never
+    // replaced by "#" signs as a figure or an identifier is.
+    const bool prose = st.wrapText && st.shrinkToFit && !numeric;
     auto fitted = [&](const QString& t, bool wrap) {
-        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf);
+        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf, prose);
     };
     if (st.wrapText && (widthOf(qs) <= inner.width() + kEps || hasPlaceToBreak(qs))) {
         // Words wrapped by the painter where they fit so (at their places to break); else, and

@@ -705,14 +705,9 @@ void writeDiagramTable(sheet::Worksheet& ws, KnsbKind kind, const std::vector<Kn
         std::string place;
         // The places at the lengths the books print them (a longer stored one shortened with the mark).
         auto part = [](const vb::Variant& v, int length) { return printedText(trimOrEmpty(v), length); };
-        // A place is words: its parts stand apart by a blank, so that a place the group's box
-        // cannot hold on one line wraps between them (and, as words, is never printed as "#").
-        auto joined = [](const std::string& a, const std::string& b) {
-            return a.empty() ? b : b.empty() ? a : a + " " + b;
-        };
         const std::string city = observed ? part(r.observed[Observed::郡市町], schema::kJoinedPlaceLength)
-                                          : joined(part(r.results[Results::郡市], schema::kPlaceNameLength),
-                                                   part(r.results[Results::町村], schema::kPlaceNameLength));
+                                          : part(r.results[Results::郡市], schema::kPlaceNameLength) +
+                                                part(r.results[Results::町村], schema::kPlaceNameLength);
         const std::string pref = part(col(r, s都道府県), schema::kPlaceNameLength);
         if (!city.empty()) {
             curCity = lastCity = city;
@@ -722,9 +717,14 @@ void writeDiagramTable(sheet::Worksheet& ws, KnsbKind kind, const std::vector<Kn
             curPref = lastPref = pref;
             if (!haveFirstPref) firstPref = pref, haveFirstPref = true;
         }
-        place = observed ? joined(city, pref) : joined(pref, city);
+        if (observed) {
+            place = city;
+            if (!pref.empty()) place += " " + pref;
+        } else if (!pref.empty() || !city.empty()) {
+            place = pref + city;
+        }
         if (c == 2) {
-            ws.cells(top + 3, 2).setValue(vb::Variant(observed ? curCity + " " + curPref : joined(curPref, curCity)));
+            ws.cells(top + 3, 2).setValue(vb::Variant(observed ? curCity + " " + curPref : curPref + curCity));
             g = 2;
         } else if (!place.empty()) {
             ws.cells(top + 3, c).setValue(vb::Variant(place));
