@@ -195,6 +195,9 @@ const std::vector<UpgradeStep>& jobDatabaseUpgrades() {
         // Partial on a condition that no other query states, so that no other query's plan
         // can take it (the results table's join with a correction table stays as it is).
         index<K>(kResultsProjectIndex, {K::JobId, K::事業番号}, kResultsProjectIndexWhere),
+        // The variation-correction table's work column of the reference date, as long as the
+        // stored date it copies ("2005年04月01日" is eleven characters).
+        UpgradeStep{Check::DeclaredSize, {ColumnRef{"HendHoseiChiHyouDataRpt", "基準観測日", "TEXT(255)"}}},
     };
     return all;
 }

@@ -12,6 +12,8 @@
 --     is known and the programs only empty them; each gets one column "Reserved"
 --     TEXT(255) because a table needs at least one.
 --   EditData: UniqueKey, DelFlg and 等級 follow the 19 columns of the section save.
+--   HendHoseiChiHyouDataRpt: 基準観測日 TEXT(255), as long as the stored reference date it
+--     copies (a kept form such as "2005年04月01日" is longer than ten characters).
 -- Tables whose column order no statement fixes keep the order in which their writer
 -- sets the columns; columns that the programs' upgrades append stand last.
 -- Indexes: EditData's PrimaryKey (unique), HyousekiNoByNumber (not unique) for the
@@ -34,7 +36,7 @@ CREATE TABLE "DaenHoseiChiHyouRpt" ("SaveOrder" LONG, "wPage" LONG, "事業番�
 CREATE TABLE "DaneHoseiChiHyouCap" ("wPage" LONG, "SaveOrder" LONG);
 CREATE TABLE "EditData" ("JobId" TEXT(1), "鎖部No" TEXT(8), "事業番号" TEXT(9), "路線番号" TEXT(8), "DataKubun" TEXT(1), "自水準点" TEXT(255), "至水準点" TEXT(255), "観測日" TEXT(10), "距離" TEXT(255), "測点数" TEXT(255), "比高" TEXT(255), "平均温度" TEXT(255), "前温度" TEXT(255), "後温度" TEXT(255), "頁" TEXT(255), "往路復路" TEXT(2), "編集" TEXT(255), "再測" TEXT(255), "GroupCount" LONG, "UniqueKey" COUNTER, "DelFlg" LONG, "等級" TEXT(1));
 CREATE TABLE "EditTextData" ("RECNO" LONG, "JobId" TEXT(1), "事業番号" TEXT(9), "路線番号" TEXT(8), "観測者" TEXT(1), "使用測器" TEXT(1), "使用標尺" TEXT(1), "観測日" TEXT(10), "水準点等級" TEXT(1), "水準点" TEXT(255), "距離" DOUBLE, "往復点数" TEXT(4), "比高Ⅰ" DOUBLE, "比高Ⅱ" DOUBLE, "温度" TEXT(255), "新旧区分" TEXT(1), "DataKubun" TEXT(1), "水準点種別" TEXT(2));
-CREATE TABLE "HendHoseiChiHyouDataRpt" ("SaveOrder" LONG, "wPage" LONG, "事業番号" TEXT(7), "路線番号" TEXT(6), "標石番号" TEXT(255), "基準観測日" TEXT(10), "新観測年月日" TEXT(255), "新観測比高" DOUBLE, "旧測年月日" TEXT(255), "旧観測比高" DOUBLE, "比高差" DOUBLE, "新_旧経過日数" LONG, "日毎比高変化" TEXT(255), "基準_新経過日数" LONG, "変動補正量" DOUBLE, "変動補正結果" TEXT(255), "新設点用変動補正量" TEXT(255), "新設点用新観測比高" TEXT(255), "新設点用旧測年月日" TEXT(255), "新設点用旧観測比高" TEXT(255), "新設点用比高差" TEXT(255), "新設点用新_旧経過日数" TEXT(255), "新設点用基準_新経過日数" TEXT(255), "新設点用日毎比高変化" TEXT(255), "新設点用変動補正結果" TEXT(255), "新設点用平均_新観測年月日" TEXT(255));
+CREATE TABLE "HendHoseiChiHyouDataRpt" ("SaveOrder" LONG, "wPage" LONG, "事業番号" TEXT(7), "路線番号" TEXT(6), "標石番号" TEXT(255), "基準観測日" TEXT(255), "新観測年月日" TEXT(255), "新観測比高" DOUBLE, "旧測年月日" TEXT(255), "旧観測比高" DOUBLE, "比高差" DOUBLE, "新_旧経過日数" LONG, "日毎比高変化" TEXT(255), "基準_新経過日数" LONG, "変動補正量" DOUBLE, "変動補正結果" TEXT(255), "新設点用変動補正量" TEXT(255), "新設点用新観測比高" TEXT(255), "新設点用旧測年月日" TEXT(255), "新設点用旧観測比高" TEXT(255), "新設点用比高差" TEXT(255), "新設点用新_旧経過日数" TEXT(255), "新設点用基準_新経過日数" TEXT(255), "新設点用日毎比高変化" TEXT(255), "新設点用変動補正結果" TEXT(255), "新設点用平均_新観測年月日" TEXT(255));
 CREATE TABLE "HendKnsbGraph" ("SaveOrder" SHORT, "水準点番号" TEXT(255), "標高" DOUBLE, "変動量" DOUBLE, "今回観測日付" TEXT(255));
 CREATE TABLE "HendKnsbRpt" ("SaveOrder" LONG, "事業番号" TEXT(7), "路線番号" TEXT(8), "編集路線番号" TEXT(10), "wPage" SHORT, "Col100" TEXT(255), "Col101" TEXT(255), "Col102" TEXT(255), "Col103" TEXT(255), "Col104" TEXT(255), "Col105" TEXT(255), "Col106" TEXT(255), "今回観測日付" TEXT(255), "前回観測日付" TEXT(255), "Col200" TEXT(255), "Col201" TEXT(255), "Col202" TEXT(255), "Col203" TEXT(255), "Col204" TEXT(255), "Col205" TEXT(255), "Col206" TEXT(255), "Col207" TEXT(255));
 CREATE TABLE "HendokansokuboData" ("JobId" TEXT(1), "SaveOrder" LONG, "事業番号" TEXT(9), "路線番号" TEXT(8), "変動観測簿No" TEXT(255), "都道府県" TEXT(255), "郡市町" TEXT(255), "水準点番号" TEXT(255), "今回観測成果" TEXT(255), "前回観測成果" TEXT(255), "今回中数" TEXT(255), "前回中数" TEXT(255), "変動量" TEXT(255), "備考1" TEXT(255), "備考2" TEXT(255), "今回観測日付" TEXT(255), "前回観測日付" TEXT(255), "RosenEndFlg" TEXT(2));

@@ -154,6 +154,7 @@ const Lines editDataKeyNotUnique = {"DROP INDEX PrimaryKey ON EditData",
 const Lines editDataKeyOfFewerColumns = {"DROP INDEX PrimaryKey ON EditData",
                                         "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号) WITH PRIMARY"};
 const Lines resultsWithoutProjectIndex = {"DROP INDEX KansokuSeikaDataProjects ON KansokuSeikaData"};
+const Lines correctionTableDateOfTen = {"ALTER TABLE HendHoseiChiHyouDataRpt ALTER COLUMN 基準観測日 TEXT(10)"};
 
 Lines join(std::initializer_list<const Lines*> parts) {
     Lines out;
@@ -237,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY"},
                   {}},
         OldLayout{"ResultsWithoutTheirProjectIndex", older::resultsWithoutProjectIndex, {kProjectIndex}, {}},
+        OldLayout{"CorrectionTableReferenceDateOfTen", older::correctionTableDateOfTen,
+                  {"ALTER TABLE HendHoseiChiHyouDataRpt ALTER COLUMN 基準観測日 TEXT(255)"}, {}},
         OldLayout{"EveryUpgradeMissing",
                   older::join({&older::editTextKind, &older::setupCountOfThree, &older::rirekiFirstRelease,
                                &older::zenkaiBeforeSaveOrder, &older::headBeforeRoute, &older::booksBeforeRouteEnd,

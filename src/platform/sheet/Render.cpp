@@ -17,6 +17,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -493,15 +494,29 @@ bool isJapanese(char32_t u) {
 }
 
 // Japanese marks a line never starts with (closing marks, small kana, the long vowel) or never
-// ends with (opening brackets).
+// ends with (opening brackets). Brackets of every width hold to what they enclose: no line
+// ends right after an opening one or starts with a closing one.
 bool neverStartsALine(char32_t u) {
     static const std::u32string marks = U"、。〉》」』】〕〗〙〛ゝゞヽヾ々ー・ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
-                                        U"ｧｨｩｪｫｯｬｭｮｰ｡｣､･";
+                                        U"ｧｨｩｪｫｯｬｭｮｰ｡｣､･)]}）］｝";
     return marks.find(u) != std::u32string::npos;
 }
 bool neverEndsALine(char32_t u) {
-    static const std::u32string marks = U"〈《「『【〔〖〘〚｢";
+    static const std::u32string marks = U"〈《「『【〔〖〘〚｢([{（［｛";
     return marks.find(u) != std::u32string::npos;
+}
+
+// Whether a text is a date written with its year, month and day ("2005/4/1", "平成１７年４月１日",
+// "令和元年5月1日", "H17.4.1"): a figure, whatever Japanese marks it holds (an era's name, 年月日).
+bool isWrittenDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 24) return false;
+    const QChar last = t.back();
+    if (!last.isDigit() && last != QChar(0x65E5)) return false;  // a digit of either width, or 日
+    static const QRegularExpression date(QStringLiteral(
+        "^(?:(?:明治|大正|昭和|平成|令和|[MTSHRmtshr])\\s*)?(?:[0-9０-９]{1,4}|元)\\s*(?:年|[/／.．\\-－])\\s*"
+        "[0-9０-９]{1,2}\\s*(?:月|[/／.．\\-－])\\s*[0-9０-９]{1,2}\\s*日?$"));
+    return date.match(t).hasMatch();
 }
 
 // Whether a line may break between two characters that follow one another: only inside
@@ -516,8 +531,10 @@ bool breaksBetween(const QString& before, const QString& after) {
 
 // Whether a text has a place to break a line at: a line break of its own, a blank between two
 // of its words, or a place inside Japanese text. One that has none (a figure, a number with its
-// unit, an identifier) is one word: it shrinks to keep to one line rather than wrap.
+// unit, an identifier, a written date) is one word: it shrinks to keep to one line rather than
+// wrap, and is never shortened into another's text ("平成17年4月…" would name any day of April).
 bool hasPlaceToBreak(const QString& text) {
+    if (isWrittenDate(text)) return false;
     const std::vector<QString> chars = characters(text.trimmed());
     bool blankSeen = false;
     for (size_t i = 0; i < chars.size(); ++i) {
@@ -558,8 +575,19 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
                     line = line.mid(lastBreak);
                     while (!line.isEmpty() && isBlank(line.left(1))) line.remove(0, 1);
                 } else if (breaks == Breaks::Anywhere) {
-                    out.push_back(withoutTrailingBlanks(line));
-                    line.clear();
+                    // Before the character that no longer fits, unless that leaves an opening
+                    // bracket at the line's end or a closing mark at the next line's start: then
+                    // before the bracket (where the line has room to give).
+                    auto keeps = [&](qsizetype at) {
+                        const char32_t next = at < line.size() ? line.at(at).unicode() : codePoint(ch);
+                        return !neverEndsALine(line.at(at - 1).unicode()) && !neverStartsALine(next) &&
+                               !(at < line.size() && line.at(at).isLowSurrogate());
+                    };
+                    qsizetype at = line.size();
+                    while (at > 1 && !keeps(at)) --at;
+                    if (!keeps(at)) at = line.size();
+                    out.push_back(withoutTrailingBlanks(line.left(at)));
+                    line = line.mid(at);
                 } else {
                     break;  // a word wider than its line: it stays whole
                 }
@@ -612,14 +640,16 @@ Fitted hashesFor(double width, double k, const WidthOf& widthOf) {
 // a text of several lines' room is broken anywhere, at the largest size down to `least` at
 // which it then fits. Else, at `least`: words shortened with "…"; a text with no place to break
 // is never shortened (it would read as another figure or identifier): "#" signs stand in its
-// place, as for a number too wide for its cell.
+// place, as for a number too wide for its cell. With `prose` (a cell's words, a place of
+// full-width letters and digits among them) a text is words whether or not it has a place to
+// break.
 Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least, bool wrap,
-               const WidthOf& widthOf) {
+               const WidthOf& widthOf, bool prose = false) {
     Fitted f;
     least = std::min(size, least);
     const double kLeast = size > 0 ? least / size : 1;
     const QString oneLine = wrap ? text : QString(text).replace(QChar('\n'), QChar(' '));
-    const bool words = wrap && hasPlaceToBreak(text);
+    const bool words = wrap && (prose || hasPlaceToBreak(text));
     // The lines at scale k: on one line, or broken as `breaks` says where the room has lines.
     auto linesAt = [&](double k, std::optional<Breaks> breaks) {
         const double w = room.width() * kFitSlack / k, h = room.height() / k;
@@ -932,8 +962,12 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     const int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
                                                                                                    : Qt::AlignLeft;
     const QRectF within = inner.adjusted(-kEps, -kEps, kEps, kEps);
+    // A cell the form both wraps and shrinks holds words (a place, a name), whatever characters
+    // they are written in: where nothing else holds them, they are shortened with "…", never
+    // replaced by "#" signs as a figure or an identifier is.
+    const bool prose = st.wrapText && st.shrinkToFit && !numeric;
     auto fitted = [&](const QString& t, bool wrap) {
-        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf);
+        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf, prose);
     };
     if (st.wrapText && (widthOf(qs) <= inner.width() + kEps || hasPlaceToBreak(qs))) {
         // Words wrapped by the painter where they fit so (at their places to break); else, and

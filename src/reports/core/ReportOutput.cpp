@@ -52,13 +52,46 @@ vb::Variant reportDateText(const vb::Variant& value) {
     return vb::Variant(std::string(text));
 }
 
+namespace {
+
+// The full-width forms of letters, digits and signs (an older dump's "平成１７年４月１日") in
+// their half-width forms, every other character as it stands: the same text, as narrow as the
+// date columns print it.
+std::string halfWidthSigns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // U+FF01..U+FF5E are EF BC 81..EF BC BF and EF BD 80..EF BD 9E in UTF-8.
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        if (i + 2 < text.size() && b(i) == 0xEF && (b(i + 1) == 0xBC || b(i + 1) == 0xBD)) {
+            const unsigned code = 0xFF00u + ((b(i + 1) & 0x03u) << 6) + (b(i + 2) & 0x3Fu);
+            if (code >= 0xFF01 && code <= 0xFF5E) {
+                out += static_cast<char>(code - 0xFF01 + 0x21);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
 vb::Variant referenceDateText(const vb::Variant& value, bool asStored) {
     if (value.isNull()) return vb::Null;
     if (value.isDate()) return reportDateText(value);
     const std::string text = vb::Trim(value.isEmpty() ? std::string() : vb::CStr(value));
     if (const std::optional<vb::CalendarDate> d = vb::readDateAt(vb::DatePlace::VariationReference, text))
         return vb::Variant(vb::slashedDate(*d));
-    if (asStored) return vb::Variant(text);
+    if (asStored) {
+        // A form kept as stored prints in half-width digits and signs, so that it fits the date
+        // column whole; one that reads as a date so prints as that date.
+        const std::string narrow = halfWidthSigns(text);
+        if (const std::optional<vb::CalendarDate> d = vb::readDateAt(vb::DatePlace::VariationReference, narrow))
+            return vb::Variant(vb::slashedDate(*d));
+        return vb::Variant(narrow);
+    }
     vb::raise(13, "基準観測日 \"" + text + "\" は日付として読めません。");
 }
 

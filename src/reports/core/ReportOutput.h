@@ -124,7 +124,9 @@ vb::Variant reportDateText(const vb::Variant& value);
 // A stored reference date of the variation correction (基準観測日) as the reports print it:
 // "yyyy/mm/dd" when it reads as a date by the reference date's rule (a date value, or a text
 // in one of that rule's forms, "20240101" among them); Null gives Null. A text that reads as
-// no date raises error 13 naming it, unless `asStored`: then it is the trimmed text as stored.
+// no date raises error 13 naming it, unless `asStored`: then it is the trimmed text as stored,
+// its full-width digits, letters and signs in half-width ("平成１７年４月１日" is "平成17年4月1日",
+// "２００５／０４／０１" reads as "2005/04/01"), so that it prints whole in the date columns.
 vb::Variant referenceDateText(const vb::Variant& value, bool asStored = false);
 // Writes a reference date into a cell as text (the cell's format set to text first), so that
 // no stored form is read as a number or pushed through a date format it does not fit; a

@@ -770,6 +770,10 @@ void LandscapeLayout::firstLineOfRoute(const SeikahyouSheetRow& r, const Group& 
     // below them must start below that block, never past the page's foot.
     at_.observerCount = std::max(at_.observerCount, (observerRow_ - at_.pageHeadRow) / kLandscapeBlockRows + 1);
     if (at_.tall) at_.lineCount = 6 * at_.observerCount;
+    // A tall route whose lines ran on below the row of the next block (its last page after a
+    // turn holds more lines than its blocks there): the next route goes below those lines, not
+    // onto them.
+    if (at_.tall && at_.lower >= observerRow_ + kLandscapeBlockRows) at_.tall = false;
     at_.lineCount = std::max(at_.lineCount, (at_.lower - at_.pageHeadRow) / 2);
     at_.routeLine = 2;
     const int n = group.lines, m = group.observers;

@@ -1,0 +1,331 @@
+// Stored texts as the office reads them on paper, read back from the PDF:
+// - a reference date of the variation correction in every form the suite keeps or reads (half-
+//   and full-width digits, western years and both eras, with and without zero padding, "/" and
+//   年月日) on the variation-correction computation table and on both layouts of the variation
+//   results table: each prints whole, as stored or as the date it names;
+// - places of full-width letters and digits at their lengths on both variation diagrams: a place
+//   is words, it wraps or is shortened with the mark, never printed as "#" signs;
+// - benchmark names of full-width letters and digits on the preliminary report's charts, whole,
+//   and the report's column headings never broken right after an opening bracket.
+
+#include "SeikahyouFixture.h"
+#include "SheetFixture.h"
+#include "Support.h"
+#include "KnsbFixture.h"
+#include "SokuhouFixture.h"
+#include "support/PaperCheck.h"
+#include "reports/core/HendHoseiHyou.h"
+#include "reports/core/HendKnsb.h"
+#include "reports/core/SeikahyouSheet.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace printed_dates_test {
+
+namespace rc = reports::core;
+
+// A stored form and the day it names ("yyyy/mm/dd").
+struct DateForm {
+    const char* stored;
+    const char* day;
+};
+
+const std::vector<DateForm>& dateForms() {
+    static const std::vector<DateForm> forms = {
+        {"2005/04/01", "2005/04/01"},
+        {"2005/4/1", "2005/04/01"},
+        {"20050401", "2005/04/01"},
+        {"2005年04月01日", "2005/04/01"},
+        {"2005年4月1日", "2005/04/01"},
+        {"２００５年０４月０１日", "2005/04/01"},
+        {"２００５年４月１日", "2005/04/01"},
+        {"２００５／０４／０１", "2005/04/01"},
+        {"２００５／４／１", "2005/04/01"},
+        {"平成17年4月1日", "2005/04/01"},
+        {"平成17年04月01日", "2005/04/01"},
+        {"平成１７年４月１日", "2005/04/01"},
+        {"平成１７年０４月０１日", "2005/04/01"},
+        {"平成31年12月31日", "2019/12/31"},
+        {"令和5年12月31日", "2023/12/31"},
+        {"令和05年04月01日", "2023/04/01"},
+        {"令和５年１２月３１日", "2023/12/31"},
+        {"令和０５年０４月０１日", "2023/04/01"},
+        {"H17.4.1", "2005/04/01"},
+        {"R5.12.31", "2023/12/31"},
+    };
+    return forms;
+}
+
+// The page's text with every blank and line break taken out: a date printed on two lines
+// or split by the layout still reads whole.
+QString joined(const std::vector<std::string>& lines) {
+    QString all;
+    for (const std::string& l : lines) all += QString::fromStdString(l);
+    all.remove(' ');
+    all.remove(QChar(0x3000));
+    return all;
+}
+
+// A text with its full-width letters, digits and signs in their half-width forms.
+QString halfWidth(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
+    return s;
+}
+
+// Whether the page shows the date whole: as stored (blanks aside, its digits of either width)
+// or as the day it names.
+bool showsWhole(const std::vector<std::string>& page, const DateForm& f) {
+    const QString all = joined(page), stored = QString::fromUtf8(f.stored);
+    return all.contains(stored) || all.contains(halfWidth(stored)) || all.contains(QString::fromUtf8(f.day));
+}
+
+std::string dump(const std::vector<std::string>& page) {
+    std::string out;
+    for (const std::string& l : page) out += l + "\n";
+    return out;
+}
+
+// ---- the variation-correction computation table ----
+
+class CorrectionTable : public reports_test::JobSheetFixture {
+protected:
+    void SetUp() override { openJob("rptHendoHoseiKeisan.json"); }
+};
+
+// Every form builds the table's work rows (no form is refused for its length) and prints whole
+// on each page of the table.
+TEST_F(CorrectionTable, EveryDateFormPrintsWhole) {
+    const std::string printer = rc::choosePdfPrinter();
+    int n = 0;
+    for (const DateForm& f : dateForms()) {
+        SCOPED_TRACE(f.stored);
+        ++n;
+        const std::string route = n < 10 ? "010" + std::to_string(n) : "01" + std::to_string(n);
+        std::vector<reports_test::HendRow> rows;
+        for (int k = 1; k <= 31; ++k) rows.push_back(reports_test::hendOrdinary(k));
+        reports_test::insertHendRoute(dbPath, rows, "A", "1 4151015", route + "    ", vb::Variant(std::string(f.stored)));
+        try {
+            rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, "1 4151015", route);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the table's work rows were refused: " << e.what();
+            continue;
+        }
+        pdfAnswer = pf.path("ref" + std::to_string(n) + ".pdf");
+        const rc::OutputResult r =
+            rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, printer, "1 4151015", route, "###0.0000", pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+        const auto pages = reports_test::pdfPages(*pdfAnswer);
+        if (pages.empty()) GTEST_SKIP() << "pdftotext is not installed";
+        ASSERT_EQ(pages.size(), 2u);
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_TRUE(showsWhole(pages[p], f)) << "page " << p + 1 << "\n" << dump(pages[p]);
+    }
+}
+
+// ---- the variation results table, landscape and portrait ----
+
+class ResultsTable : public seikahyou_test::SeikahyouJob {
+protected:
+    rc::Spreadsheet spreadsheet;
+    std::string pdfFile;
+
+    void SetUp() override {
+        SeikahyouJob::SetUp();
+        for (const char* t : {"rptSeikaHendhyou.json", "rptSeikaHendhyouYoko.json"}) reports_test::installTemplate(pf, t);
+        sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
+        insert("ComKansokushameiMst", {{{"観測者名_分類番号", "1"}, {"観測者名", "YAMADA"}, {"観測者名漢字", "山田太郎"}}},
+               {{"JobId", "A"}});
+        insert("ComShiyouKIkaimeiMst", {{{"使用機械名_分類番号", "1"}, {"使用機械名", "N-3"}}}, {{"JobId", "A"}});
+        insert("ComShiyouHyoushakuMeiMst",
+               {{{"使用標尺名_分類番号", "1"}, {"使用標尺名", "BIS"}, {"膨張係数", "5"}, {"膨張定数", "0.5"}}},
+               {{"JobId", "A"}});
+    }
+    void TearDown() override {
+        sheet::setPdfFileQuestion(nullptr);
+        SeikahyouJob::TearDown();
+    }
+    std::vector<std::vector<std::string>> printPdf(const rc::SeikahyouRequest& rq, const std::string& name) {
+        pdfFile = pf.path(name + ".pdf");
+        QFile::remove(QString::fromStdString(pdfFile));
+        rc::SeikahyouOutputRequest out;
+        out.mode = rc::ModePdf;
+        out.printerText = rc::choosePdfPrinter();
+        out.programFolder = pf.dir();
+        out.jobFolder = pf.dir() + "A/";
+        const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, out);
+        EXPECT_TRUE(r.ok()) << name << ": " << r.message;
+        return reports_test::pdfPages(pdfFile);
+    }
+};
+
+TEST_F(ResultsTable, EveryDateFormPrintsWholeOnBothLayouts) {
+    std::vector<seikahyou_test::Row> rows = seikahyou_test::rowsWithMasters(20);
+    rows.back()["RosenEndDataFlg"] = "-1";
+    addRoute("0", "00000001", rows);
+    int n = 0;
+    for (const DateForm& f : dateForms()) {
+        SCOPED_TRACE(f.stored);
+        db.Execute("DELETE FROM KansokuSeikaDataHend");
+        for (int k = 1; k <= 20; ++k)
+            addCorrection("KansokuSeikaDataHend", "0", "00000001", k, "P" + std::to_string(k),
+                          {{"変動補正量", "0.0001"}, {"変動補正結果", "0.1001"}, {"基準観測日", f.stored}});
+        for (bool portrait : {false, true}) {
+            const auto pages = printPdf(request(rc::SeikahyouKind::Hend, portrait, "00000001"), "date" + std::to_string(n++));
+            if (pages.empty()) GTEST_SKIP() << "pdftotext is not installed";
+            for (size_t p = 0; p < pages.size(); ++p)
+                EXPECT_TRUE(showsWhole(pages[p], f))
+                    << (portrait ? "portrait" : "landscape") << " page " << p + 1 << "\n" << dump(pages[p]);
+        }
+    }
+}
+
+// ---- places on the variation diagrams ----
+
+// n full-width letters (from the k-th letter on, so that texts of different k differ) or digits.
+std::string fullWidth(int n, int k, bool digits) {
+    QString out;
+    for (int i = 0; i < n; ++i)
+        out += digits ? QChar(0xFF10 + (k + i) % 10) : QChar(0xFF21 + (k + i) % 26);
+    return out.toStdString();
+}
+
+struct PlaceCase {
+    const char* name;
+    rc::KnsbKind kind;
+    bool shared;  // the last three benchmarks have no place: the fifth's box spans four columns
+};
+
+class DiagramPlaces : public reports_test::JobSheetFixture, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(DiagramPlaces, APlaceOfFullWidthLettersAndDigitsIsNeverSigns) {
+    const PlaceCase& c = GetParam();
+    const bool observed = c.kind == rc::KnsbKind::Observed;
+    openJob("rptHendKnsb.json");
+    for (const char* t : {"rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"})
+        reports_test::installTemplate(pf, t);
+    const int n = 8;
+    std::vector<std::string> prefectures;
+    for (int k = 1; k <= n; ++k) {
+        const int p = k;  // the place's own letters
+        knsb_test::Row r = knsb_test::observedRow(k);
+        const bool placed = !(c.shared && k > 5);  // a benchmark without a place joins the group before
+        r.erase("都道府県");
+        r.erase("郡市町");
+        if (placed) {
+            r["都道府県"] = fullWidth(10, p, false);
+            prefectures.push_back(fullWidth(10, p, false));
+        }
+        if (observed) {
+            if (placed) r["郡市町"] = fullWidth(10, p + 3, false) + fullWidth(10, p, true);
+        } else {
+            r.erase("前回中数");
+            if (placed) {
+                r["郡市"] = fullWidth(10, p + 3, false);
+                r["町村"] = fullWidth(10, p, true);
+            }
+            r["観測比高"] = "1." + std::to_string(100 + k);
+            r["正標高補正値"] = "0.0001";
+            r["正標高補正結果"] = "9." + std::to_string(100 + k);
+            r["補正値フラグ"] = "0";
+        }
+        r["JobId"] = "A";
+        r["変動観測簿No"] = "1";
+        r["SaveOrder"] = k;
+        std::string cols, marks;
+        dao::Params values;
+        for (const auto& [col, v] : r) {
+            cols += (cols.empty() ? "" : ", ") + col;
+            marks += marks.empty() ? "?" : ", ?";
+            values.push_back(v);
+        }
+        db.Execute(std::string("INSERT INTO ") + (observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB") + " (" +
+                       cols + ") VALUES (" + marks + ")",
+                   values);
+        db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                   dao::Params{"BM" + std::to_string(k), "D" + std::to_string(k)});
+    }
+    rc::buildKnsbWorkRows(db, c.kind, "A", "1", 0, "###0.0000");
+    rc::buildKnsbGraph(db, c.kind, "A", "1", 0, "###0.0000");
+    rc::KnsbDiagramRequest rq;
+    rq.kind = c.kind;
+    rq.jobId = "A";
+    rq.bookNo = "1";
+    rq.jobFolder = pf.dir() + "A\\";
+    rq.programFolder = pf.dir();
+    rq.hendoMin = "-30";
+    rq.hyokoMin = "0";
+    rq.heightFormat = "###0.0000";
+    rq.mode = rc::ModePdf;
+    rq.printerText = rc::choosePdfPrinter();
+    pdfAnswer = pf.path(std::string("places_") + c.name + ".pdf");
+    const rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
+    ASSERT_TRUE(r.ok()) << r.message;
+    const QString text = reports_test::pdfText(*pdfAnswer);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_FALSE(text.contains('#')) << text.toStdString();
+    // Every place's box shows its place's first characters.
+    QString all = text;
+    all.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const std::string& p : prefectures)
+        EXPECT_TRUE(all.contains(QString::fromStdString(p).left(1))) << p << "\n" << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, DiagramPlaces,
+                         ::testing::Values(PlaceCase{"observed", rc::KnsbKind::Observed, false},
+                                           PlaceCase{"observed_shared", rc::KnsbKind::Observed, true},
+                                           PlaceCase{"results", rc::KnsbKind::Results, false},
+                                           PlaceCase{"results_shared", rc::KnsbKind::Results, true}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+// ---- the preliminary report: its charts' benchmark names and its column headings ----
+
+class PreliminaryReport : public sokuhou_test::SokuhouJob {};
+
+TEST_F(PreliminaryReport, FullWidthNamesWholeOnTheChartsAndHeadingsApartFromTheirBrackets) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    const int n = 12;
+    addContinuous(n);
+    // Display numbers of ten full-width letters and digits, pairs that differ in the last one.
+    std::vector<std::string> names;
+    for (int k = 1; k <= n; ++k) {
+        names.push_back(fullWidth(9, k / 2, k % 4 < 2) + fullWidth(1, k, true));
+        db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ? WHERE 標石番号 = ?", names.back(), "BM" + std::to_string(k));
+    }
+    rc::sub_SaveMemori(db, -30, 0);
+    const rc::SokuhouChain ch = chain();
+    ASSERT_TRUE(ch.ok) << ch.message;
+    pdfAnswer = pf.path("sokuhou_names.pdf");
+    ASSERT_TRUE(print(ch, rc::ModePdf).ok());
+    const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+    ASSERT_FALSE(pages.empty());
+    const QString all = testsupport::paperText(pages);
+    EXPECT_FALSE(all.contains('#')) << all.toStdString();
+    // On the charts a name's last ten bytes (five full-width characters), each label whole (the
+    // four reported benchmarks are on both charts); in the report's table, the whole name.
+    for (size_t k = 0; k < names.size(); ++k) {
+        const QString name = QString::fromStdString(names[k]);
+        EXPECT_GE(testsupport::timesPrintedWhole(pages, name.right(5)), k < 4 ? 2 : 1) << names[k];
+        if (k < 4) {
+            EXPECT_GE(testsupport::timesPrintedWhole(pages, name), 1) << names[k];
+        }
+    }
+    // No word of the page ends on an opening bracket or starts with a closing one (a heading
+    // such as "(10-6)/(μm)" broken after its "(").
+    for (const testsupport::PaperPage& p : pages)
+        for (const testsupport::PaperWord& w : p.words) {
+            EXPECT_FALSE(w.text.endsWith('(') || w.text.endsWith(QChar(0xFF08))) << testsupport::describe(w);
+            EXPECT_FALSE(w.text.startsWith(')') || w.text.startsWith(QChar(0xFF09))) << testsupport::describe(w);
+        }
+}
+
+}  // namespace printed_dates_test
