@@ -272,6 +272,67 @@ private:
     std::string last_[5];
 };
 
+// Where the walk of a project's routes (data kind "0", in route-number order) starts a route
+// on a benchmark of the routes before it (a junction, or an earlier route's benchmark), as
+// junctionStart gives it: the project's records are read and walked once, not once for each
+// route that asks (the walk of the records before a route is the same in the walk of all of
+// them: a route's start depends on nothing after it).
+class ProjectStarts {
+public:
+    ProjectStarts(dao::Database& db, const std::string& job, const routewalk::Options& opt)
+        : db_(db), job_(job), opt_(opt) {}
+
+    std::optional<double> at(const std::string& project, const std::string& route, const std::string& bench) {
+        if (vb::Trim(bench).empty() || route.empty()) return std::nullopt;
+        Project& p = read(project);
+        const std::string wanted = vb::UCase(vb::Trim(route));
+        std::size_t first = p.routes.size();
+        for (std::size_t i = 0; i < p.routes.size(); ++i)
+            if (p.routes[i] == wanted) {
+                first = i;
+                break;
+            }
+        // A route the records do not hold as one run of its own rows: asked the long way.
+        if (first == p.routes.size() || p.walk.routeOf(first).first != first ||
+            vb::Trim(bench) != p.rows.rows()[first].bench)
+            return junctionStart(db_, SetKey{job_, project, route, "0"}, route, bench, opt_);
+        const routewalk::Route& start = p.walk.routeOf(first);
+        if (first == 0 || (!start.junction && !start.startFrom)) return std::nullopt;
+        return start.start;
+    }
+
+private:
+    struct Project {
+        SetRows rows{"0"};
+        std::vector<std::string> routes;  // each record's route number, trimmed and upper-cased
+        routewalk::Walk walk;
+    };
+    Project& read(const std::string& project) {
+        auto it = projects_.find(project);
+        if (it != projects_.end()) return it->second;
+        Project& p = projects_[project];
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg FROM KansokuSeikaData"
+            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = '0' AND 路線番号 IS NOT NULL"
+            " ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {job_, project});
+        RecordTexts t(rs);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string_view route = t.text(0);
+            p.routes.push_back(vb::UCase(std::string(route)));
+            p.rows.add(route, t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+        }
+        rs.Close();
+        p.walk = routewalk::Walk(p.rows.rows(), opt_);
+        return p;
+    }
+
+    dao::Database& db_;
+    std::string job_;
+    routewalk::Options opt_;
+    std::map<std::string, Project> projects_;
+};
+
 }  // namespace
 
 void build(dao::Database& db, const std::string& job, bool orthometric, std::int16_t tokyu,
@@ -326,11 +387,11 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
         // benchmark (a junction, or an earlier route's benchmark), the routes the book leaves
         // out included; with none it stays blank.
         bool started = false;
+        ProjectStarts starts(db, job, opt);
         for (const routewalk::Route& route : walk->routes()) {
             if (route.start || walkRows[route.first].own) continue;
             const BookRow& first = rows[route.first];
-            const SetKey key{job, first.project, first.route, "0"};
-            if (const std::optional<double> h = junctionStart(db, key, first.route, first.bm, opt)) {
+            if (const std::optional<double> h = starts.at(first.project, first.route, first.bm)) {
                 walkRows[route.first].own = *h;
                 started = true;
             }
