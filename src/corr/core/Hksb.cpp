@@ -292,6 +292,7 @@ public:
                 first = i;
                 break;
             }
+        if (p.noHeights) return std::nullopt;
         // A route the records do not hold as one run of its own rows: asked the long way.
         if (first == p.routes.size() || p.walk.routeOf(first).first != first ||
             vb::Trim(bench) != p.rows.rows()[first].bench)
@@ -305,6 +306,7 @@ private:
     struct Project {
         SetRows rows{"0"};
         std::vector<std::string> routes;  // each record's route number, trimmed and upper-cased
+        bool noHeights = false;           // no record has a known height (no walk made)
         routewalk::Walk walk;
     };
     Project& read(const std::string& project) {
@@ -317,13 +319,17 @@ private:
             " ORDER BY 路線番号, SaveOrder",
             dao::dbOpenSnapshot, {job_, project});
         RecordTexts t(rs);
+        bool known = false;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const std::string_view route = t.text(0);
             p.routes.push_back(vb::UCase(std::string(route)));
             p.rows.add(route, t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+            known = known || p.rows.rows().back().own;
         }
         rs.Close();
-        p.walk = routewalk::Walk(p.rows.rows(), opt_);
+        // Without a known height anywhere the walk gives no route a start: it is not made.
+        p.noHeights = !known;
+        if (known) p.walk = routewalk::Walk(p.rows.rows(), opt_);
         return p;
     }
 
