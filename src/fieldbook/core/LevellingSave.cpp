@@ -72,6 +72,7 @@ struct Existing {
     double rowid = 0;
     bool benchNull = false;
     std::string bench;  // folded
+    std::string route;  // the route number as stored, folded
     bool done = false;  // deleted, or rewritten by this save
 };
 
@@ -94,6 +95,7 @@ public:
             const vb::Variant bench = rs.Fields(3).Value();
             e.benchNull = bench.isNull();
             e.bench = e.benchNull ? std::string() : fold(vb::CStr(bench));
+            e.route = fold(asText(rs.Fields(1).Value()));
             const long pos = order.isNull() ? 0 : static_cast<long>(vb::CDbl(order));
             rows_[fold(routeKey(asText(rs.Fields(1).Value())))][pos].push_back(std::move(e));
             rs.MoveNext();
@@ -125,9 +127,13 @@ public:
         }
         const bool benchBlank = blank(bench);
         const std::string folded = fold(std::string(bench));
+        // Two round trips: a position of the group holds a row of each of its runs; a run edits
+        // or replaces only its own route number's row there (another run's row waits for its
+        // own run, and a row no run rewrites goes after the whole grid).
+        const std::string number = kind1_ ? fold(std::string(route)) : std::string();
         if (here) {
             for (Existing& e : *here) {
-                if (e.done) continue;
+                if (e.done || (kind1_ && e.route != number)) continue;
                 if (benchBlank ? e.benchNull : (!e.benchNull && e.bench == folded)) {
                     if (kind1_) values.emplace_back(KSD::標石番号, emptyToNull(bench));
                     update(e, values);
@@ -135,7 +141,7 @@ public:
                 }
             }
             for (Existing& e : *here)
-                if (!e.done) {
+                if (!e.done && (!kind1_ || e.route == number)) {
                     remove(e);
                     break;
                 }
