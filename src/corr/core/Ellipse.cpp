@@ -23,12 +23,32 @@ using DH = schema::DaenHoseiChiHyouDataRow;
 
 namespace {
 
-// The row of Grid1's last record (records on rows 1, 3, 5, …), 1 when it holds none.
+// The row of Grid1's last record, 1 when it holds none. A record is a benchmark row with its
+// interval row below, but a route end ("-1") inside a set (a set of data kind "1" whose route
+// comes back after another group's route numbers, as an earlier build saved it) has none, so
+// the records after it stand one row on: every row is looked at.
 int lastRecordRow(const TextGrid& g1) {
     int last = 1;
-    for (int r = 1; r < g1.Rows(); r += 2)
+    for (int r = 1; r < g1.Rows(); ++r)
         if (!vb::trimmedView(g1.at(r, BM)).empty()) last = r;
     return last;
+}
+
+// The benchmark rows of Grid1 in grid order (see lastRecordRow), and whether each has its
+// interval row right below it.
+struct BenchLines {
+    std::vector<int> row;
+    std::vector<bool> interval;
+};
+BenchLines benchLines(const TextGrid& g1) {
+    BenchLines b;
+    for (int r = 1; r < g1.Rows(); ++r) {
+        if (vb::trimmedView(g1.at(r, BM)).empty()) continue;
+        b.row.push_back(r);
+        b.interval.push_back(r + 1 < g1.Rows() && vb::trimmedView(g1.at(r + 1, BM)).empty() &&
+                             vb::trimmedView(g1.at(r, MARK)) != "-1");
+    }
+    return b;
 }
 
 // " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?": the sections of one set.
@@ -237,20 +257,22 @@ void appendSection(TextGrid& g2, std::vector<std::string> row, const std::string
 
 namespace {
 
-// The distance of each benchmark row of rows lo..hi along the route: the one walk of the rows'
-// distances, walked as the heights are: along an interval with a mean difference from the
-// benchmark before; after one without (the end of a section) a benchmark passed before at its
-// distance again; a benchmark observed twice once, by the mean of its two legs in whole metres,
-// half up, as the walk's distances count a pair, so that its twins (and both legs' rows of a
-// long pair's benchmark) take one share. Indexed by (r - lo) / 2.
-std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi, const SetEdges* edges) {
+// The distance of each benchmark line lo..hi (indexes into `b`) along the route: the one walk
+// of the lines' distances, walked as the heights are: along an interval with a mean difference
+// from the benchmark before; after one without (the end of a section) a benchmark passed before
+// at its distance again; a benchmark observed twice once, by the mean of its two legs in whole
+// metres, half up, as the walk's distances count a pair, so that its twins (and both legs' rows
+// of a long pair's benchmark) take one share. Indexed by line - lo.
+std::vector<double> chainDistances(const TextGrid& g1, const BenchLines& b, std::size_t lo, std::size_t hi,
+                                   const SetEdges* edges) {
     std::vector<routewalk::Row> rows;
-    rows.reserve(static_cast<size_t>((hi - lo) / 2 + 1));
-    for (int r = lo; r <= hi; r += 2) {
+    rows.reserve(hi - lo + 1);
+    for (std::size_t i = lo; i <= hi; ++i) {
+        const int r = b.row[i];
         routewalk::Row row;  // one route: every row keeps the empty route key
         row.bench = std::string(vb::trimmedView(g1.at(r, BM)));
         row.flag = std::string(vb::trimmedView(g1.at(r, MARK)));
-        if (r + 1 <= hi && !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty()) {
+        if (i < hi && b.interval[i] && !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty()) {
             row.dated = true;
             row.diff = value(g1.at(r + 1, DIST));
         }
@@ -262,7 +284,7 @@ std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi, const Set
     // up (routewalk::legsMean).
     opt.grade = 2;
     // The grid's first and last records meet the routes around the set.
-    return distancesWithEdges(std::move(rows), edges, lo == 1, hi == lastRecordRow(g1), opt);
+    return distancesWithEdges(std::move(rows), edges, lo == 0, hi + 1 == b.row.size(), opt);
 }
 
 }  // namespace
@@ -271,44 +293,47 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
                                             const SetEdges* edges) {
     const std::string s1 = vb::Trim(in.startBm), s2 = vb::Trim(in.endBm);
     if (s1.empty() || s2.empty()) return std::nullopt;
-    int start = -1, end = -1;
-    for (int r = 1; r < g1.Rows(); r += 2) {
-        const std::string_view bm = vb::trimmedView(g1.at(r, BM));
-        if (start < 0 && bm == s1) start = r;
-        if (end < 0 && bm == s2) end = r;
+    // The benchmark lines, wherever they stand in the grid.
+    const BenchLines b = benchLines(g1);
+    const std::size_t n = b.row.size();
+    std::size_t start = n, end = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view bm = vb::trimmedView(g1.at(b.row[i], BM));
+        if (start == n && bm == s1) start = i;
+        if (end == n && bm == s2) end = i;
     }
-    if (start < 0 || end < 0 || start == end) return std::nullopt;
+    if (start == n || end == n || start == end) return std::nullopt;
+    auto bmAt = [&](std::size_t i) { return vb::trimmedView(g1.at(b.row[i], BM)); };
     // A section going down to the benchmark of a long pair (xF → X, xB → X [, X]) ends where
-    // the route stands at it: on the row of the second leg, or the mean row right after it.
-    if (end > start && end - 2 >= 1 && end + 4 < g1.Rows()) {
-        const std::string_view f = vb::trimmedView(g1.at(end - 2, BM)), b = vb::trimmedView(g1.at(end + 2, BM));
-        if (f.size() > 1 && f.back() == 'F' && b.size() == f.size() && b.back() == 'B' &&
-            f.substr(0, f.size() - 1) == b.substr(0, b.size() - 1) && vb::trimmedView(g1.at(end + 4, BM)) == s2) {
-            end += 4;
-            if (end + 2 < g1.Rows() && vb::trimmedView(g1.at(end + 2, BM)) == s2) end += 2;
+    // the route stands at it: on the line of the second leg, or the mean line right after it.
+    if (end > start && end >= 1 && end + 2 < n) {
+        const std::string_view f = bmAt(end - 1), bk = bmAt(end + 1);
+        if (f.size() > 1 && f.back() == 'F' && bk.size() == f.size() && bk.back() == 'B' &&
+            f.substr(0, f.size() - 1) == bk.substr(0, bk.size() - 1) && bmAt(end + 2) == s2) {
+            end += 2;
+            if (end + 1 < n && bmAt(end + 1) == s2) end += 1;
         }
     }
-    const int step = start < end ? 2 : -2;
-    const int half = step / 2;
+    const bool down = start < end;
 
     // The heights of the section's benchmarks and the distances between them, read once:
     // the mean and the shares below both use them (the computation writes neither column).
     std::vector<double> heights;
-    heights.reserve(static_cast<size_t>((end - start) / step + 1));
+    heights.reserve((down ? end - start : start - end) + 1);
     double sum = 0;
     int count = 0;
-    for (int r = start;; r += step) {
-        heights.push_back(value(g1.at(r, HEIGHT)));
+    for (std::size_t i = start;; i = down ? i + 1 : i - 1) {
+        heights.push_back(value(g1.at(b.row[i], HEIGHT)));
         sum += heights.back();
         ++count;
-        if (r == end) break;
+        if (i == end) break;
     }
     // Each benchmark's share of the correction goes by its distance from the start along the
     // route as the heights run: a benchmark reached again after a spur takes its own share
     // again, and the spur's way back adds nothing.
-    const int lo = std::min(start, end);
-    const std::vector<double> alongRows = chainDistances(g1, lo, std::max(start, end), edges);
-    auto along = [&](int r) { return alongRows[static_cast<size_t>((r - lo) / 2)]; };
+    const std::size_t lo = std::min(start, end);
+    const std::vector<double> alongLines = chainDistances(g1, b, lo, std::max(start, end), edges);
+    auto along = [&](std::size_t i) { return alongLines[i - lo]; };
     const double D = std::fabs(along(end) - along(start));
 
     const double b1 = value(in.startDeg) + value(in.startMin) / 60;
@@ -326,7 +351,7 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     const int rows = g2.Rows();
     if (rows == 3) {
         S = value(vb::Trim(in.reference));
-    } else if (vb::Trim(g2.at(rows - 3, TO_BM)) == vb::Trim(g1.at(start, BM))) {
+    } else if (vb::Trim(g2.at(rows - 3, TO_BM)) == vb::Trim(g1.at(b.row[start], BM))) {
         S = value(g2.at(rows - 3, K));
     }
     auto write = [&](int r, double height, double correction) {
@@ -335,15 +360,16 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
         g1.set(r, CORR, std::move(c));
         g1.set(r, RESULT, f.fmtHeight(result));
     };
-    write(start, heights[0], S);
+    write(b.row[start], heights[0], S);
     size_t k = 0;
-    for (int r = start + half; r != end + half; r += step, ++k) {
-        const double C = std::fabs(along(r + half) - along(start));
+    for (std::size_t i = start; i != end; ++k) {
+        i = down ? i + 1 : i - 1;
+        const double C = std::fabs(along(i) - along(start));
         // The section's end takes the whole correction, the k the next section starts from,
         // even over no distance (a route holding only a pair's second leg counts none).
-        const double ratio = r + half == end ? 1 : D != 0 ? C / D : 0;
+        const double ratio = i == end ? 1 : D != 0 ? C / D : 0;
         const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
-        write(r + half, heights[k + 1], S + share);
+        write(b.row[i], heights[k + 1], S + share);
     }
     return out;
 }

@@ -14,6 +14,7 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <array>
 #include <cctype>
 #include <optional>
 #include <map>
@@ -59,8 +60,6 @@ double negated(double x) {
     const double n = -x;
     return n == 0 ? 0.0 : n;
 }
-
-std::string upperTrim(const vb::Variant& v) { return vb::UCase(trimOrEmpty(v)); }
 
 }  // namespace
 
@@ -153,32 +152,21 @@ struct BookRow {
 // n-th results row of that benchmark; the ellipse table keeps the results' SaveOrder.
 class Corrections {
 public:
-    Corrections(dao::Database& db, const std::string& job, const std::string& project, const std::string& route,
-                bool orthometric)
-        : orthometric_(orthometric) {
-        using S = schema::KansokuSeikaDataSeihyouRow;
-        using D = schema::KansokuSeikaDataDaenRow;
-        const std::string sql =
-            orthometric
-                ? schema::Columns<S>{S::SaveOrder, S::水準点番号, S::標高, S::正標高補正数, S::正標高結果, S::備考1,
-                                     S::備考2}.selectFrom()
-                : schema::Columns<D>{D::SaveOrder, D::標石番号, D::標高, D::楕円補正値, D::楕円補正結果, D::備考1,
-                                     D::備考2}.selectFrom();
-        dao::Recordset rs = db.OpenRecordset(
-            sql + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0' ORDER BY SaveOrder",
-            dao::dbOpenSnapshot, {job, project, route});
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            Values v{trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
-                     trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()),
-                     trimOrEmpty(rs.Fields(6).Value())};
-            const std::string bm = upperTrim(rs.Fields(1).Value());
+    // The texts of one saved correction row: SaveOrder, benchmark, 標高, value, result, 備考1,
+    // 備考2 (trimmed).
+    using Texts = std::array<std::string, 7>;
+
+    // `rows`: the route's rows of the set, in SaveOrder order.
+    Corrections(const std::vector<Texts>& rows, bool orthometric) : orthometric_(orthometric) {
+        for (const Texts& t : rows) {
+            Values v{t[2], t[3], t[4], t[5], t[6]};
+            const std::string bm = vb::UCase(t[1]);
             if (orthometric_) {
                 byBenchmark_[bm].push_back(std::move(v));
             } else {
-                byOrder_.emplace(std::make_pair(trimOrEmpty(rs.Fields(0).Value()), bm), std::move(v));
+                byOrder_.emplace(std::make_pair(t[0], bm), std::move(v));
             }
         }
-        rs.Close();
     }
     // Fills the correction values of a results row (left empty when it has none).
     void fill(const std::string& saveOrder, BookRow& row) {
@@ -272,6 +260,169 @@ private:
     std::string last_[5];
 };
 
+// A route number as the book's conditions compare it (the column compares without regard to
+// the case of ASCII letters).
+std::string routeKey(std::string_view route) {
+    std::string k(route);
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return k;
+}
+
+// The results rows (data kind "0") and the saved correction rows of the chosen routes of one
+// project, each table read once for all of them (one read of the table, not one for each
+// route), kept by route in SaveOrder order.
+class ProjectRecords {
+public:
+    // The texts of one results row: SaveOrder, benchmark, 都道府県, 郡市, 町村, 中数,
+    // RosenEndDataFlg, 観測年月日, 標高 (trimmed).
+    using ResultTexts = std::array<std::string, 9>;
+
+    ProjectRecords(dao::Database& db, const std::string& job, const std::string& project,
+                   const std::vector<std::string>& routes, bool orthometric) {
+        for (const std::string& r : routes) {
+            results_.try_emplace(routeKey(r));
+            corrections_.try_emplace(routeKey(r));
+        }
+        {
+            dao::Recordset rs = db.OpenRecordset(
+                schema::Columns<KSD>{KSD::路線番号, KSD::SaveOrder, KSD::標石番号, KSD::都道府県, KSD::郡市, KSD::町村,
+                                     KSD::中数, KSD::RosenEndDataFlg, KSD::観測年月日, KSD::標高}
+                        .selectFrom() +
+                    " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = '0' AND 路線番号 IS NOT NULL"
+                    " ORDER BY 路線番号, SaveOrder",
+                dao::dbOpenSnapshot, {job, project});
+            read(rs, results_);
+        }
+        using S = schema::KansokuSeikaDataSeihyouRow;
+        using D = schema::KansokuSeikaDataDaenRow;
+        const std::string sql =
+            orthometric ? schema::Columns<S>{S::路線番号, S::SaveOrder, S::水準点番号, S::標高, S::正標高補正数,
+                                             S::正標高結果, S::備考1, S::備考2}.selectFrom()
+                        : schema::Columns<D>{D::路線番号, D::SaveOrder, D::標石番号, D::標高, D::楕円補正値,
+                                             D::楕円補正結果, D::備考1, D::備考2}.selectFrom();
+        dao::Recordset rs = db.OpenRecordset(
+            sql + " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = '0' AND 路線番号 IS NOT NULL"
+                  " ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {job, project});
+        read(rs, corrections_);
+    }
+
+    const std::vector<ResultTexts>& results(const std::string& route) const { return results_.at(routeKey(route)); }
+    const std::vector<Corrections::Texts>& corrections(const std::string& route) const {
+        return corrections_.at(routeKey(route));
+    }
+
+private:
+    // Each record (its route number first) into the rows of its route, when the book asks
+    // for that route.
+    template <std::size_t N>
+    static void read(dao::Recordset& rs, std::map<std::string, std::vector<std::array<std::string, N>>>& into) {
+        RecordTexts t(rs);
+        std::string lastRoute;
+        std::vector<std::array<std::string, N>>* rows = nullptr;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string_view route = t.raw(0);
+            if (!rows || route != lastRoute) {
+                lastRoute = route;
+                const auto it = into.find(routeKey(route));
+                rows = it == into.end() ? nullptr : &it->second;
+                if (!rows) {
+                    lastRoute.clear();
+                    continue;
+                }
+            }
+            std::array<std::string, N>& texts = rows->emplace_back();
+            for (std::size_t c = 0; c < N; ++c) texts[c] = t.text(static_cast<int>(c + 1));
+        }
+        rs.Close();
+    }
+
+    std::map<std::string, std::vector<ResultTexts>> results_;
+    std::map<std::string, std::vector<Corrections::Texts>> corrections_;
+};
+
+// Where the walk of a project's routes (data kind "0", in route-number order) starts a route
+// on a benchmark of the routes before it (a junction, or an earlier route's benchmark), as
+// junctionStart gives it: the project's records are read and walked once, not once for each
+// route that asks (the walk of the records before a route is the same in the walk of all of
+// them: a route's start depends on nothing after it).
+class ProjectStarts {
+public:
+    ProjectStarts(dao::Database& db, const std::string& job, const routewalk::Options& opt)
+        : db_(db), job_(job), opt_(opt) {}
+
+    std::optional<double> at(const std::string& project, const std::string& route, const std::string& bench) {
+        if (vb::Trim(bench).empty() || route.empty()) return std::nullopt;
+        Project& p = read(project);
+        const std::string wanted = vb::UCase(vb::Trim(route));
+        std::size_t first = p.routes.size();
+        for (std::size_t i = 0; i < p.routes.size(); ++i)
+            if (p.routes[i] == wanted) {
+                first = i;
+                break;
+            }
+        if (p.noHeights) return std::nullopt;
+        // A route the records do not hold as one run of its own rows: asked the long way.
+        if (first == p.routes.size() || p.walk.routeOf(first).first != first ||
+            vb::Trim(bench) != p.rows.rows()[first].bench)
+            return junctionStart(db_, SetKey{job_, project, route, "0"}, route, bench, opt_);
+        const routewalk::Route& start = p.walk.routeOf(first);
+        if (first == 0 || (!start.junction && !start.startFrom)) return std::nullopt;
+        return start.start;
+    }
+
+private:
+    struct Project {
+        SetRows rows{"0"};
+        std::vector<std::string> routes;  // each record's route number, trimmed and upper-cased
+        bool noHeights = false;           // no record has a known height (no walk made)
+        routewalk::Walk walk;
+    };
+    Project& read(const std::string& project) {
+        auto it = projects_.find(project);
+        if (it != projects_.end()) return it->second;
+        Project& p = projects_[project];
+        // No record with a height of its own (blank, or 0, which stands for none): no walk can
+        // give a route a start, and the records are not read.
+        {
+            dao::Recordset any = db_.OpenRecordset(
+                "SELECT 1 FROM KansokuSeikaData WHERE JobId = ? AND 事業番号 = ? AND DataKubun = '0'"
+                " AND 路線番号 IS NOT NULL AND Trim(標高) <> '' AND Trim(標高) <> '0' LIMIT 1",
+                dao::dbOpenSnapshot, {job_, project});
+            const bool none = any.IsEOF();
+            any.Close();
+            if (none) {
+                p.noHeights = true;
+                return p;
+            }
+        }
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg FROM KansokuSeikaData"
+            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = '0' AND 路線番号 IS NOT NULL"
+            " ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {job_, project});
+        RecordTexts t(rs);
+        bool known = false;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string_view route = t.text(0);
+            p.routes.push_back(vb::UCase(std::string(route)));
+            p.rows.add(route, t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+            known = known || p.rows.rows().back().own;
+        }
+        rs.Close();
+        // Without a known height anywhere the walk gives no route a start: it is not made.
+        p.noHeights = !known;
+        if (known) p.walk = routewalk::Walk(p.rows.rows(), opt_);
+        return p;
+    }
+
+    dao::Database& db_;
+    std::string job_;
+    routewalk::Options opt_;
+    std::map<std::string, Project> projects_;
+};
+
 }  // namespace
 
 void build(dao::Database& db, const std::string& job, bool orthometric, std::int16_t tokyu,
@@ -284,37 +435,40 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
     // route's height there, a benchmark observed twice at its mean).
     std::vector<BookRow> rows;
     std::vector<routewalk::Row> walkRows;
-    for (std::size_t n = 0; n < items.size(); ++n) {
-        const std::string& item = items[n];
+    // Each item's project and route; the records of each project read once.
+    std::vector<std::pair<std::string, std::string>> chosen;
+    std::map<std::string, std::vector<std::string>> routesOf;
+    for (const std::string& item : items) {
         const std::string project = vb::Trim(vb::Left(item, 9));
         const std::string route = route8(vb::Len(item) >= 11 ? vb::Mid(item, 11, 8) : std::string());
-        Corrections corrections(db, job, project, route, orthometric);
-        dao::Recordset rs = db.OpenRecordset(
-            schema::Columns<KSD>{KSD::SaveOrder, KSD::標石番号, KSD::都道府県, KSD::郡市, KSD::町村, KSD::中数,
-                                 KSD::RosenEndDataFlg, KSD::観測年月日, KSD::標高}
-                    .selectFrom() +
-                " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0'"
-            " ORDER BY SaveOrder",
-            dao::dbOpenSnapshot, {job, project, route});
+        chosen.emplace_back(project, route);
+        routesOf[project].push_back(route);
+    }
+    std::map<std::string, ProjectRecords> records;
+    for (const auto& [project, routes] : routesOf)
+        records.try_emplace(project, db, job, project, routes, orthometric);
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
+        const auto& [project, route] = chosen[n];
+        const ProjectRecords& pr = records.at(project);
+        Corrections corrections(pr.corrections(route), orthometric);
         const std::string walkKey = std::to_string(n);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
+        for (const ProjectRecords::ResultTexts& t : pr.results(route)) {
             BookRow row;
-            row.bm = trimOrEmpty(rs.Fields(1).Value());
-            row.pref = trimOrEmpty(rs.Fields(2).Value());
-            row.gun = trimOrEmpty(rs.Fields(3).Value());
-            row.town = trimOrEmpty(rs.Fields(4).Value());
-            row.mean = trimOrEmpty(rs.Fields(5).Value());
-            row.flag = trimOrEmpty(rs.Fields(6).Value());
-            row.date = trimOrEmpty(rs.Fields(7).Value());
-            row.observedHeight = trimOrEmpty(rs.Fields(8).Value());
+            row.bm = t[1];
+            row.pref = t[2];
+            row.gun = t[3];
+            row.town = t[4];
+            row.mean = t[5];
+            row.flag = t[6];
+            row.date = t[7];
+            row.observedHeight = t[8];
             row.project = project;
             row.route = route;
-            corrections.fill(trimOrEmpty(rs.Fields(0).Value()), row);
+            corrections.fill(t[0], row);
             walkRows.push_back(routewalk::Row::stored(walkKey, row.bm, row.flag == "-1" ? std::string() : row.date,
                                                       row.mean, {}, row.observedHeight, row.flag));
             rows.push_back(std::move(row));
         }
-        rs.Close();
     }
     std::optional<routewalk::Walk> walk;
     if (orthometric) {
@@ -326,11 +480,11 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
         // benchmark (a junction, or an earlier route's benchmark), the routes the book leaves
         // out included; with none it stays blank.
         bool started = false;
+        ProjectStarts starts(db, job, opt);
         for (const routewalk::Route& route : walk->routes()) {
             if (route.start || walkRows[route.first].own) continue;
             const BookRow& first = rows[route.first];
-            const SetKey key{job, first.project, first.route, "0"};
-            if (const std::optional<double> h = junctionStart(db, key, first.route, first.bm, opt)) {
+            if (const std::optional<double> h = starts.at(first.project, first.route, first.bm)) {
                 walkRows[route.first].own = *h;
                 started = true;
             }

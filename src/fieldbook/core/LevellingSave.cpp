@@ -72,6 +72,7 @@ struct Existing {
     double rowid = 0;
     bool benchNull = false;
     std::string bench;  // folded
+    std::string route;  // the route number as stored, folded
     bool done = false;  // deleted, or rewritten by this save
 };
 
@@ -94,6 +95,7 @@ public:
             const vb::Variant bench = rs.Fields(3).Value();
             e.benchNull = bench.isNull();
             e.bench = e.benchNull ? std::string() : fold(vb::CStr(bench));
+            e.route = fold(asText(rs.Fields(1).Value()));
             const long pos = order.isNull() ? 0 : static_cast<long>(vb::CDbl(order));
             rows_[fold(routeKey(asText(rs.Fields(1).Value())))][pos].push_back(std::move(e));
             rs.MoveNext();
@@ -103,7 +105,8 @@ public:
 
     std::string routeKey(std::string_view route) const { return kind1_ ? vb::Mid(route, 3, 4) : std::string(route); }
 
-    // Removes the stored rows of a route from position `from` on.
+    // Removes the stored rows of a route from position `from` on that this save has not
+    // written.
     void removeFrom(const std::string& key, long from) {
         auto it = rows_.find(fold(key));
         if (it == rows_.end()) return;
@@ -124,9 +127,13 @@ public:
         }
         const bool benchBlank = blank(bench);
         const std::string folded = fold(std::string(bench));
+        // Two round trips: a position of the group holds a row of each of its runs; a run edits
+        // or replaces only its own route number's row there (another run's row waits for its
+        // own run, and a row no run rewrites goes after the whole grid).
+        const std::string number = kind1_ ? fold(std::string(route)) : std::string();
         if (here) {
             for (Existing& e : *here) {
-                if (e.done) continue;
+                if (e.done || (kind1_ && e.route != number)) continue;
                 if (benchBlank ? e.benchNull : (!e.benchNull && e.bench == folded)) {
                     if (kind1_) values.emplace_back(KSD::標石番号, emptyToNull(bench));
                     update(e, values);
@@ -134,7 +141,7 @@ public:
                 }
             }
             for (Existing& e : *here)
-                if (!e.done) {
+                if (!e.done && (!kind1_ || e.route == number)) {
                     remove(e);
                     break;
                 }
@@ -236,6 +243,14 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
             heightAt.emplace(h.rows[j], h.walk[j].routeEnd ? h.walk.routeOf(j).end : h.walk.height(j));
     }
 
+    // Two round trips: a route (a group of route numbers agreeing in characters 3 to 6) may
+    // come back after another group's route numbers, which lie between its numbers in
+    // route-number order; each run numbers its rows from 1. A run's end removes nothing: a
+    // later run of the group, longer than this one, would lose its stored rows (and the
+    // columns this save does not write) before it rewrote them. The stored rows of the
+    // groups written that no run rewrote are removed once the whole grid is written.
+    std::vector<std::string> groups;
+
     for (int i = 1; i < R; i += 2) {
         const LevelRow& pt = grid.rows[static_cast<std::size_t>(i)];
         // The empty row of a grid that loaded nothing is no benchmark of any route.
@@ -248,7 +263,8 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
 
         const bool routeStart = first || key != prevKey;
         if (routeStart) {
-            if (!first) writer.removeFrom(prevKey, counter);
+            if (kind1) groups.push_back(key);
+            else if (!first) writer.removeFrom(prevKey, counter);
             counter = 1;
         }
         first = false;
@@ -300,7 +316,10 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         values.emplace_back(KSD::温度符号, vb::Variant(signOf(pt[lcTemp])));
         values.emplace_back(KSD::温度, vb::Variant(shortMagnitude(pt[lcTemp])));
         values.emplace_back(KSD::補正値, emptyToNull(iv[lcTemp]));
-        values.emplace_back(KSD::標高, emptyToNull(pt[lcHeight]));
+        // Two round trips: a row inside the group (a later route number's first row) whose
+        // height cell holds the levelling's 0 for "none" has no height of its own: blank.
+        const bool noHeight = kind1 && !routeStart && !blank(pt[lcHeight]) && val(pt[lcHeight]) == 0;
+        values.emplace_back(KSD::標高, noHeight ? vb::Variant::null() : emptyToNull(pt[lcHeight]));
         if (routeEnd) {
             const auto at = heightAt.find(i);
             const std::optional<double> end = at == heightAt.end() ? std::nullopt : at->second;
@@ -316,7 +335,11 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         values.emplace_back(KSD::RosenEndDataFlg, vb::Variant(marker));
         writer.write(route, counter, bench, values);
     }
-    if (!first) writer.removeFrom(prevKey, counter + 1);
+    if (kind1) {
+        for (const std::string& key : groups) writer.removeFrom(key, 0);
+    } else if (!first) {
+        writer.removeFrom(prevKey, counter + 1);
+    }
 }
 
 Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,

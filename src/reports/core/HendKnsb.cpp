@@ -265,6 +265,14 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
                 // Kept as the decimals they stand for, so that equal heights reached by
                 // different sums (10.1 + 0.2, 10.0 + 0.3) show no change, not "-0.0".
                 carriedNow = now && a ? std::optional<double>(decimal15(*now + *a)) : std::nullopt;
+                // The group ends its route and the next route opens on the pair's benchmark:
+                // that row stands at the benchmark's one height, where the route before ends
+                // (the pair's mean, or the height given for it), and shows it.
+                if (i + 4 < rows.size() && trimmedText(rows[i + 4].observed[Observed::路線番号]) !=
+                                               trimmedText(rows[i + 3].observed[Observed::路線番号])) {
+                    if (const std::optional<double> start = blankOrNumber(rows[i + 4].observed[Observed::今回観測成果]))
+                        carriedNow = *start;
+                }
                 carriedPrev = prev && b ? std::optional<double>(decimal15(*prev + *b)) : std::nullopt;
                 pending = true;
                 kept.push_back(k);

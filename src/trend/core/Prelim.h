@@ -188,6 +188,8 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
 Outcome FcPrCalculate(PrGrid& grid, PrState& st);
 // Cumulative distances after a new load.
 Outcome FcPrGridRuikeiCal(PrGrid& grid, const PrState& st);
+// FcPrCalculate, then FcPrGridRuikeiCal over the same walk of the grid's rows (a new load).
+Outcome FcPrCalculateWithRuikei(PrGrid& grid, PrState& st);
 // One-way data: cumulative distance and heights down to the first benchmark without a date.
 Outcome FcPrCalculateKatamichi(PrGrid& grid, const PrState& st);
 

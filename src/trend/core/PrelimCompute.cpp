@@ -190,7 +190,10 @@ void clearMissingPrevious(PrGrid& g) {
 
 }  // namespace
 
-Outcome FcPrCalculate(PrGrid& g, PrState& st) {
+namespace {
+
+// FcPrCalculate's work; the walk of the grid's rows it made into `kept` when given.
+Outcome calculate(PrGrid& g, PrState& st, std::optional<GridWalk>* kept) {
     try {
         const int n = st.recCount;
         const PrFormats& f = st.formats;
@@ -215,17 +218,22 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
             const std::string t = trimBlanks(g.cell(at[i], pcChusu));
             own.push_back(i == 0 || (!t.empty() && val(t) != 0) ? t : std::string());
         }
-        const GridWalk walk = walkHeights(g, st, at, own);
+        GridWalk walk = walkHeights(g, st, at, own);
         st.pairNames = walkPairNames(g, at, walk);
         pairPrevious(g, st, at, walk);
         pairMeanDistances(g, at, walk);
 
         clearMissingPrevious(g);
+        if (kept) kept->emplace(std::move(walk));
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrCalculate");
     }
 }
+
+}  // namespace
+
+Outcome FcPrCalculate(PrGrid& g, PrState& st) { return calculate(g, st, nullptr); }
 
 namespace {
 
@@ -233,11 +241,16 @@ namespace {
 // prRuikeiOf counts them, the first row at the start distance (a report started inside its
 // route: the walk from the route's first benchmark, the first row showing the start). The
 // last benchmark row's 距離 takes the total.
-void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance) {
+// `made`: the walk of the same benchmark rows the computation just made (its heights aside, the
+// walk's pairs, routes and distances are those of the rows' benchmarks, dates, intervals and
+// route marks, which the computation does not change): taken rather than walked again.
+void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance, const GridWalk* made = nullptr) {
     std::vector<int> at = benchRows(g);
     if (static_cast<int>(at.size()) > n) at.resize(static_cast<std::size_t>(n));
     if (at.empty()) return;
-    const GridWalk walk = gridWalk(g, st, at, {});
+    std::optional<GridWalk> own;
+    if (!made || made->walk.size() < made->off + at.size()) made = &own.emplace(gridWalk(g, st, at, {}));
+    const GridWalk& walk = *made;
     const PrRuikei ruikei = prRuikeiOf(walk.walk, 0);
     const std::size_t off = walk.off;
     const double from = startDistance - ruikei.shown[off].value_or(ruikei.along[off]);
@@ -290,6 +303,18 @@ PrRuikei prRuikeiOf(const routewalk::Walk& walk, double startDistance) {
 Outcome FcPrGridRuikeiCal(PrGrid& g, const PrState& st) {
     try {
         walkRuikei(g, st, st.recCount, st.startRuikei);
+        return true;
+    } catch (const std::exception& ex) {
+        return failOn(ex, "FcPrGridRuikeiCal");
+    }
+}
+
+Outcome FcPrCalculateWithRuikei(PrGrid& g, PrState& st) {
+    std::optional<GridWalk> walk;
+    Outcome o = calculate(g, st, &walk);
+    if (!o) return o;
+    try {
+        walkRuikei(g, st, st.recCount, st.startRuikei, walk ? &*walk : nullptr);
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrGridRuikeiCal");

@@ -767,8 +767,7 @@ Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel,
         return o ? FcPrCalculateKatamichi(grid, st) : o;
     }
     Outcome o = FcPrintDataNewOpen(db, job, sel, st, grid);
-    if (o) o = FcPrCalculate(grid, st);
-    if (o) o = FcPrGridRuikeiCal(grid, st);
+    if (o) o = FcPrCalculateWithRuikei(grid, st);
     return o;
 }
 
