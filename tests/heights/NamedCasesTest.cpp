@@ -1493,3 +1493,80 @@ TEST_F(LaterGroupWithAGivenHeight, StartsWhereThatGroupPutsItsFirstBenchmark) {
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// Two heights the office gave for one benchmark: D given 11.3004 where route 1 ends on it and
+// typed 11.3006 on route 2's start there. The computation and the save name both to the
+// operator; the start's typed height is the one route 2 goes on from, and nothing typed is
+// replaced. One height typed at the junction alone is named nowhere.
+class TwoHeightsForOneBenchmark : public ShmJobTest {
+protected:
+    // Levels the layout, with `endToo` D given at route 1's end as well; the notices of the
+    // computation and of the save, and the stored 標高 of route 2's D.
+    void level(bool endToo, fieldbook::Messages& computed, fieldbook::Messages& saved, std::string& storedD) {
+        using namespace fieldbook;
+        using ravo::test::took;
+        Layout L = namedLayout("typed_start_at_a_junction");
+        if (endToo) L.typed.push_back({"00000101", "D", 113004});
+        Pipeline p(job, *pf);
+        Gathered g;
+        ASSERT_TRUE(p.records(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+        LevelContext lc;
+        lc.kind = "0";
+        lc.tokyu = 1;
+        lc.formats = levelFormatsFor(1);
+        LevelGrid grid;
+        {
+            dao::Database db = p.open();
+            Messages m;
+            ASSERT_TRUE(took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m));
+            db.Close();
+        }
+        for (const TypedHeight& t : L.typed) {
+            int row = 0;
+            for (int r = 1; r < grid.Rows(); r += 2)
+                if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
+            ASSERT_NE(row, 0) << t.route << " " << t.bench;
+            std::string shown;
+            Messages m;
+            ASSERT_TRUE(took(FcSeiSetHeight(grid, row, heightText(L, t.height), 1, shown), m));
+        }
+        ASSERT_TRUE(took(FcCalculate(grid, lc), computed));
+        ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, "0:", grid, lc), saved));
+        for (const StoredRow& r : p.stored())
+            if (r.route == "00000201" && r.bench == "D") storedD = r.height;
+    }
+    static bool names(const fieldbook::Messages& ms, const std::vector<std::string>& parts) {
+        for (const fieldbook::Message& m : ms) {
+            bool all = true;
+            for (const std::string& part : parts) all = all && m.text.find(part) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(TwoHeightsForOneBenchmark, AreNamedAtTheComputationAndTheSave) {
+    fieldbook::Messages computed, saved;
+    std::string storedD;
+    level(true, computed, saved, storedD);
+    const std::vector<std::string> parts{"同じ水準点に異なる標高が入力されています", "水準点 D", "00000101 11.3004",
+                                         "00000201 11.3006"};
+    EXPECT_TRUE(names(computed, parts)) << (computed.empty() ? "no notice" : computed.front().text);
+    EXPECT_TRUE(names(saved, parts)) << (saved.empty() ? "no notice" : saved.front().text);
+    EXPECT_EQ(storedD, "11.3006");
+}
+
+TEST_F(TwoHeightsForOneBenchmark, OneTypedHeightAtAJunctionIsNamedNowhere) {
+    fieldbook::Messages computed, saved;
+    std::string storedD;
+    level(false, computed, saved, storedD);
+    EXPECT_FALSE(names(computed, {"同じ水準点"}));
+    EXPECT_FALSE(names(saved, {"同じ水準点"}));
+    EXPECT_EQ(storedD, "11.3006");
+}
+
+}  // namespace
+}  // namespace heights
