@@ -325,9 +325,16 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // A height typed on the start (not where the route before ends, nor, for a reader
                 // of carried starts, where the levelling ended it) is the benchmark's known
                 // height: the route before ends on it, where its closure reads the misclosure.
-                if (opt.givenEnds && opt.typedJunctions && givenAt(r) && !rows[r - 1].goesOn &&
-                    !(prev.end && units(*prev.end) == units(*row.own)) &&
-                    !(opt.carriedStarts && carriedThere(r - 1, *row.own, true))) {
+                // (A start the reader carried there itself, from more than this walk sees, holds as
+                // well.)
+                const bool readerOwn = row.carried && opt.readCarried && row.own && *row.own != 0;
+                // (The levelling's walk, which lists routes by number: the results it saves carry
+                // such a height on the route before's last row too, where every reader's given
+                // end takes it.)
+                const bool typedOwn = opt.givenEnds && opt.typedJunctions && opt.laterStarts && givenAt(r) &&
+                                      !rows[r - 1].goesOn;
+                if ((typedOwn || readerOwn) && !(prev.end && units(*prev.end) == units(*row.own)) &&
+                    !(typedOwn && !readerOwn && opt.carriedStarts && carriedThere(r - 1, *row.own, true))) {
                     Point& q = points_[prev.last];
                     q.height = row.own;
                     if (q.role == Role::Plain) q.shown = q.height;

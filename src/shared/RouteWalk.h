@@ -158,7 +158,7 @@ struct Options {
     bool ownAfterMarked = false;   // (with markedMeans) the row after the first "-2" row of two is
                                    // reached as after a section end, its own height first
     bool readCarried = true;       // a start's own height marked carried (Row::carried) counts as its own
-    bool typedJunctions = true;    // (with givenEnds) a known height of its own on a junction's start
+    bool typedJunctions = true;    // (the levelling: laterStarts) a known height of its own on a junction's start
                                    // that is not where the route before ends holds: the route before
                                    // ends on it (carriedStarts: unless it is where the walk without
                                    // restarts at given heights ends that route, a carried one)

@@ -870,12 +870,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, 113006, -2}, {3, 113006, -2}, {4, 117006, -2}},
                   {113006, 117006},
                   {100000, 113006}},
-        // The same stored as the levelling saves it, read by a reader of carried starts whose
-        // routes restart at given heights: the typed start is not where the levelling ended
-        // route 1, so it holds.
+        // The same as the levelling saves it (route 1's last row carrying the typed height), read
+        // by a reader of carried starts whose routes restart at given heights.
         PlaceCase{"typed_start_at_a_junction_read_from_the_saved_results",
                   with(true, false, true, true),
-                  {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001"), R("1", "D", false),
+                  {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001"),
+                   R("1", "D", false, "", "", "11.3006"),
                    R("2", "D", true, "0.4000", "", "11.3006"), R("2", "E", false)},
                   {{2, 113006, -2}, {3, 113006, -2}, {4, 117006, -2}},
                   {113006, 117006},
@@ -901,7 +901,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {248300, 249300, 250000}},
         // The same without a start of 0 for a blank one: walked from 0 to find the chain.
         PlaceCase{"chain_back_from_a_blank_start",
-                  with(false, false, false, false),
+                  with(false, true, false, false),
                   {R("1", "K", true, "0.1000"), R("1", "L", false), R("2", "L", true, "0.0700", "", "25.0000"),
                    R("2", "M", false)},
                   {{0, 249000, -2}, {1, 250000, -2}, {3, 250700, -2}},
@@ -909,7 +909,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {249000, 250000}},
         // A known height given on route 1's end stops the chain: nothing gives route 1's start.
         PlaceCase{"a_given_end_on_the_chain_stops_it",
-                  with(true, false, false, false),
+                  with(true, true, false, false),
                   {R("1", "K", true, "0.1000"), R("1", "L", false, "", "", "24.9300"), R("2", "L", true, "0.0700"),
                    R("2", "M", false), R("3", "M", true, "0.0300", "", "25.0005"), R("3", "N", false)},
                   {{0, 0, -2}, {1, 249300, -2}, {3, 250005, -2}},

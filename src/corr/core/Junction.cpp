@@ -244,9 +244,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     if (start) {
         const std::optional<double>& given = own.front().own;
         bool typed = false;
-        // (At a junction too: a height typed there is the benchmark's, and the route before
-        // ends on it.)
-        if (given) {
+        if (!junction && given) {
             routewalk::Options levelled = opt;
             levelled.givenRestarts = false;
             const std::optional<double> carried =
