@@ -41,9 +41,9 @@
 //     numbers of one group)        number goes on from the group's end or, after a section end, from the benchmark
 //                                  the group reached before; a height typed on it is a start height as above
 //
-// *1 Where the previous route also has a height given for its end, the two are the office's
-//    for one benchmark: the start's holds here, and the levelling names both to the operator
-//    at the computation and the save (a conflict is never settled silently).
+// *1 In the levelling's walk (laterStarts); the saved results carry it on the route before's last
+//    row as well, where every reader takes it as that route's given end. A height given there too
+//    is a conflict: the start's holds, and the levelling names both at the compute and the save.
 // *2 A reader of saved sets (carriedStarts) tells a typed start from a carried one by where the
 //    walk without restarts at given heights puts the benchmark: a start saved there was
 //    carried and takes where this walk puts it; another one was typed and holds.
