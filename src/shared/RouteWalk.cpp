@@ -94,6 +94,7 @@ Row Row::stored(std::string route, std::string_view bench, std::string_view date
 Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
     std::vector<LaterStart> later;
     build(rows, opt, later);
+    chainBack(rows, opt, later);
     if (!opt.laterStarts) return;
     bool unknown = false;
     for (const Route& route : routes_) unknown = unknown || route.startUnknown;
@@ -136,6 +137,49 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         if (later.size() == before) break;
         build(rows, opt, later);
     }
+}
+
+void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vector<LaterStart>& later) {
+    // A start nothing gave, at the head of a chain of junctions that reaches a start whose height
+    // was typed (with no known height given on the way): the start stands where the chain back
+    // from that height puts it, so that the route before the typed start ends on it.
+    struct Back {
+        std::size_t route, typed;
+    };
+    std::vector<Back> backs;
+    for (std::size_t k = 0; k < routes_.size(); ++k) {
+        if (!routes_[k].startUnknown) continue;
+        for (std::size_t j = k; j + 1 < routes_.size() && routes_[j + 1].junction; ++j) {
+            if (routes_[j + 1].typedStart) {
+                backs.push_back({k, j + 1});
+                break;
+            }
+            const Row& end = rows[routes_[j].last];
+            if (opt.givenEnds && end.own && *end.own != 0 && !end.goesOn) break;
+        }
+    }
+    if (backs.empty()) return;
+    const std::size_t before = later.size();
+    // (Starts left blank are walked once from 0 to find where the chain reaches.)
+    bool blank = false;
+    for (const Back& b : backs) blank = blank || !routes_[b.route].start;
+    if (blank) {
+        for (const Back& b : backs)
+            if (!routes_[b.route].start) later.push_back({routes_[b.route].first, routes_[b.typed].first, 0.0});
+        build(rows, opt, later);
+    }
+    std::vector<LaterStart> found;
+    for (const Back& b : backs) {
+        const Route& head = routes_[b.route];
+        const Route& end = routes_[b.typed - 1];
+        const std::optional<double>& own = rows[routes_[b.typed].first].own;
+        if (!head.start || !end.closedEnd || !own) continue;
+        found.push_back({head.first, routes_[b.typed].first,
+                         metres(units(*head.start) + units(*own) - units(*end.closedEnd))});
+    }
+    later.resize(before);
+    later.insert(later.end(), found.begin(), found.end());
+    if (blank || !found.empty()) build(rows, opt, later);
 }
 
 std::vector<bool> Walk::grounded(const std::vector<LaterStart>& later) const {
@@ -212,8 +256,10 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         return meanOf(*a, *b, opt.grade);
     };
 
-    // A height of 0 of its own stands for a blank (the levelling's loader writes it there).
-    auto givenAt = [&](std::size_t r) { return rows[r].own && *rows[r].own != 0; };
+    // A height of 0 of its own stands for a blank (the levelling's loader writes it there). (A
+    // start the reader carried counts only where asked.)
+    auto ownAt = [&](std::size_t r) { return rows[r].own && (opt.readCarried || !rows[r].carried); };
+    auto givenAt = [&](std::size_t r) { return ownAt(r) && *rows[r].own != 0; };
     // The route ends at row `last`: a known height given for its last benchmark holds there
     // (the benchmark's height, whatever the levelling reaches), and a route going on from it
     // starts at it. A benchmark observed twice still shows its legs' estimates; where the
@@ -228,25 +274,30 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
             p.height = rows[last].own;
             if (p.role == Role::Plain) p.shown = p.height;
         }
-        route.end = p.height;
+        route.end = route.closedEnd = p.height;
         p.routeEnd = true;
     };
 
     // Whether an own start height `own` is where the walk without restarts at given heights
-    // puts the earlier row `at` (that walk made once, when first asked).
+    // puts the earlier row `at` (that walk made once, when first asked); at a junction (`atEnd`),
+    // where that walk ends the route before, a height typed on this start aside.
     std::unique_ptr<Walk> levelled;
-    auto carriedThere = [&](std::size_t at, double own) {
+    auto carriedThere = [&](std::size_t at, double own, bool atEnd = false) {
         if (!levelled) {
             Options plain = opt;
             plain.givenRestarts = false;
             plain.carriedStarts = false;
+            plain.readCarried = false;
             levelled = std::make_unique<Walk>(rows, plain);
         }
         const Point& q = levelled->points_[at];
-        const std::optional<double> h = q.routeEnd ? levelled->routes_[q.route].end : q.height;
+        const Route& in = levelled->routes_[q.route];
+        const std::optional<double> h = atEnd ? in.closedEnd : q.routeEnd ? in.end : q.height;
         return h && units(*h) == units(own);
     };
 
+    // A long pair's mean row taking the height given for its benchmark (givenRestarts).
+    bool givenMean = false;
     // The rows marked "-2" of the route waiting for their mean (markedMeans).
     std::size_t marked[2] = {0, 0};
     int markedCount = 0;
@@ -269,7 +320,28 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
             p.routeStart = true;
             p.junction = routes_.back().junction;
             if (p.junction) {
-                p.height = routes_[routes_.size() - 2].end;
+                Route& prev = routes_[routes_.size() - 2];
+                p.height = prev.end;
+                // A height typed on the start (not where the route before ends, nor, for a reader
+                // of carried starts, where the levelling ended it) is the benchmark's known
+                // height: the route before ends on it, where its closure reads the misclosure.
+                // (A start the reader carried there itself, from more than this walk sees, holds as
+                // well.)
+                const bool readerOwn = row.carried && opt.readCarried && row.own && *row.own != 0;
+                // (The levelling's walk, which lists routes by number: the results it saves carry
+                // such a height on the route before's last row too, where every reader's given
+                // end takes it.)
+                const bool typedOwn = opt.givenEnds && opt.typedJunctions && opt.laterStarts && givenAt(r) &&
+                                      !rows[r - 1].goesOn;
+                if ((typedOwn || readerOwn) && !(prev.end && units(*prev.end) == units(*row.own)) &&
+                    !(typedOwn && !readerOwn && opt.carriedStarts && carriedThere(r - 1, *row.own, true))) {
+                    Point& q = points_[prev.last];
+                    q.height = row.own;
+                    if (q.role == Role::Plain) q.shown = q.height;
+                    prev.end = row.own;
+                    p.height = row.own;
+                    routes_.back().typedStart = true;
+                }
             } else {
                 // A height of 0 of its own stands for a blank (the levelling's loader writes it
                 // there): the height an earlier route gives the benchmark comes first.
@@ -289,7 +361,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                     p.height = fromLater->height;
                     routes_.back().startFrom = fromLater->from;
                 } else {
-                    if (row.own) p.height = row.own;
+                    if (ownAt(r)) p.height = row.own;
                     else if (opt.zeroStart) p.height = 0.0;
                     routes_.back().startUnknown = !given;
                 }
@@ -298,6 +370,8 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         } else if (points_[r - 1].meanLine) {
             p.height = points_[r - 1].height;
             p.role = Role::LongMean;
+            p.givenPair = givenMean;
+            givenMean = false;
         } else if (rows[r - 1].dated && row.bench != rows[r - 1].bench && !afterFirstMarked) {
             p.height = plus(points_[r - 1].height, rows[r - 1].diff);
             if (!p.height) p.height = row.own;
@@ -329,6 +403,14 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         if (!start && opt.givenRestarts && row.own && *row.own != 0 && row.flag != "-2") p.height = row.own;
         if (!start && opt.markedMeans && markedCount == 2) {
             p.height = mean(points_[marked[0]].shown, points_[marked[1]].shown);
+            // (givenRestarts) A height given for the benchmark on this row, or else on one of the
+            // two rows, holds: the route goes on from it.
+            if (opt.givenRestarts) {
+                if (givenAt(r)) p.height = row.own;
+                else if (givenAt(marked[0])) p.height = rows[marked[0]].own;
+                else if (givenAt(marked[1])) p.height = rows[marked[1]].own;
+                p.givenPair = !givenAt(r) && (givenAt(marked[0]) || givenAt(marked[1]));
+            }
             markedCount = 0;
         }
         p.shown = p.height;
@@ -352,10 +434,13 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                                (b.flag == "-3" && row.bench == b.bench);
             const bool third = r + 1 < n && rows[r + 1].route == row.route && rows[r + 1].bench == row.bench;
             if (twins && a.bench == c.bench && a.dated && c.dated && (!b.dated || b.flag == "-3")) {
-                // Short pair: P, xF, P, xB, both legs from P.
+                // Short pair: P, xF, P, xB, both legs from P. (Its second P opening a route on a
+                // height typed there: that leg from the typed height.)
                 const std::optional<double> hP = points_[k].height;
-                points_[k + 2].height = points_[k + 2].shown = hP;
-                const std::optional<double> estF = plus(hP, a.diff), estB = plus(hP, c.diff);
+                const bool typedRoot = across && !routes_.back().junction && !routes_.back().startFrom &&
+                                       !routes_.back().startUnknown && givenAt(k + 2);
+                if (!typedRoot) points_[k + 2].height = points_[k + 2].shown = hP;
+                const std::optional<double> estF = plus(hP, a.diff), estB = plus(points_[k + 2].height, c.diff);
                 const std::optional<double> m = mean(estF, estB);
                 points_[k + 1].role = Role::ShortF;
                 points_[k + 2].role = Role::ShortRoot;
@@ -365,6 +450,17 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 p.height = m;
                 p.shown = estB;
                 p.mean = m;
+                // (givenRestarts) A height given for the backward benchmark that is not its leg's
+                // estimate holds as the benchmark's height, and the route goes on from it.
+                // (Not a pair whose first leg ended the route before, nor one ending the route: a
+                // given end holds there.)
+                const bool inside = !across && r + 1 < n && rows[r + 1].route == row.route;
+                if (opt.givenRestarts && inside && givenAt(r) && row.flag != "-2" &&
+                    !(estB && units(*estB) == units(*row.own))) {
+                    // (Its row shows the given height, as a plain benchmark's row does.)
+                    points_[k + 1].height = p.height = p.shown = row.own;
+                    p.givenPair = true;
+                }
             } else if (endsWith(c.bench, 'B') && a.bench == stem(c.bench) + "F" && b.bench == row.bench && a.dated &&
                        c.dated && (!b.dated || third)) {
                 // Long pair: xF, X, xB, X, both legs of one height.
@@ -376,7 +472,26 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 points_[k + 2].height = points_[k + 2].shown = hF;
                 const std::optional<double> x1 = plus(hF, a.diff);
                 const std::optional<double> x2 = plus(hF, c.diff);
-                const std::optional<double> m = mean(x1, x2);
+                std::optional<double> m = mean(x1, x2);
+                // (givenRestarts) A height given for X on either leg's row holds as X's height, and
+                // the route goes on from it: where the mean's own row has none (a set whose every
+                // row carries its height has one there), or, without such a row, where it is not
+                // the leg's estimate (the height such a set shows on a leg's row).
+                if (opt.givenRestarts && !across && r + 1 < n && rows[r + 1].route == row.route &&
+                    !(third && givenAt(r + 1))) {
+                    // (Without the mean's row: a leg's row whose own height is its estimate is such a
+                    // set's only where the other leg's row has one too.)
+                    auto given = [&](std::size_t at, const std::optional<double>& est) {
+                        const bool other = givenAt(at == r ? k + 1 : r);
+                        return givenAt(at) && (third || !other || !(est && units(*est) == units(*rows[at].own)));
+                    };
+                    if (given(k + 1, x1)) m = rows[k + 1].own;
+                    else if (given(r, x2)) m = row.own;
+                    // (The row the route goes on from: the mean's own row where there is one.)
+                    const bool held = given(k + 1, x1) || given(r, x2);
+                    if (third) givenMean = held;
+                    else p.givenPair = held;
+                }
                 points_[k + 1].height = m;
                 points_[k + 1].shown = x1;
                 p.height = m;

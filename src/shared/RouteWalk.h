@@ -3,6 +3,51 @@
 // row per benchmark of a route, in route and SaveOrder order, as KansokuSeikaData holds
 // them), it gives every reader the same heights, intervals, distances and junctions.
 //
+// Where a height can stand, by where it comes from, and the height the benchmark takes
+// (typed: a height the office typed or gave, a row's own height other than 0; carried: a start
+// height the levelling carried from another route and saved; levelled: what the chain of
+// corrected means reaches):
+//
+//   place                          typed / given                carried                 levelled only
+//   ----------------------------   --------------------------   ---------------------   -----------------------
+//   route start: first route       holds                        (as "later route")      0 (zeroStart) or blank;
+//                                                                                       the levelling refuses to
+//                                                                                       save a later route's
+//   route start: at the previous   holds; the previous route    the previous route's    the previous route's end
+//     route's end (junction)       ends on it (`reached` keeps  end (a given end
+//                                  the closure's end) *1        included)
+//   route start: on an earlier     holds *2                     where that route puts   where that route puts it
+//     route's benchmark                                         it (xB: its xF twin)    (its last row there)
+//   route start: given only by a   holds (counts as typed,      where the first later   a chain of junctions on
+//     later route                  not carried) *2              route standing on a     to a typed start: the
+//                                                               known height puts it    chain back from it; else
+//                                                               (laterStarts)           that later route's height
+//   route end: plain               holds; `reached` keeps the   -                       levelled
+//                                  levelled end
+//   route end: a short pair's F    holds as the benchmark's     -                       the pair's mean (legs
+//     (legs in two routes) or B    height; legs show their                              show their estimates)
+//                                  estimates (givenPairEnds)
+//   route end: a long pair's X     holds likewise               -                       the pair's mean
+//   inside a route: plain          restarts there (readers      -                       levelled
+//                                  with givenRestarts), else
+//                                  levelled
+//   inside a route: a pair's leg   short xB, or a long pair's   -                       the pair's mean, the
+//                                  X on any of its rows (not    route going on from it
+//                                  the estimate it shows):
+//                                  as plain (givenRestarts)
+//   after a section end            its own (not 0), after the   the height an earlier   the row before, or the
+//                                  benchmark seen before        route gives it          same benchmark before
+//   kind-1 group joint (route      the group's route numbers are one route (the route key is the group): a later
+//     numbers of one group)        number goes on from the group's end or, after a section end, from the benchmark
+//                                  the group reached before; a height typed on it is a start height as above
+//
+// *1 In the levelling's walk (laterStarts); the saved results carry it on the route before's last
+//    row as well, where every reader takes it as that route's given end. A height given there too
+//    is a conflict: the start's holds, and the levelling names both at the compute and the save.
+// *2 A reader of saved sets (carriedStarts) tells a typed start from a carried one by where the
+//    walk without restarts at given heights puts the benchmark: a start saved there was
+//    carried and takes where this walk puts it; another one was typed and holds.
+//
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
@@ -66,6 +111,10 @@ struct Row {
     std::string flag;                // the stored route marker (RosenEndDataFlg, trimmed): a row
                                      // marked "-3" whose benchmark is seen again two rows on is
                                      // the forward benchmark of a short pair even without F/B names
+    bool carried = false;            // a route start whose own height the reader carried there from
+                                     // the routes before (not one the office typed or the levelling
+                                     // saved): the walk without restarts at given heights, which tells
+                                     // carried starts from typed ones, takes it from the routes before
     bool goesOn = false;             // the last row read of a route that goes on past it (a report
                                      // stopping inside its route, a route number whose group goes on):
                                      // a known height of its own is no given end's
@@ -108,6 +157,11 @@ struct Options {
                                    // show, and the route goes on from it
     bool ownAfterMarked = false;   // (with markedMeans) the row after the first "-2" row of two is
                                    // reached as after a section end, its own height first
+    bool readCarried = true;       // a start's own height marked carried (Row::carried) counts as its own
+    bool typedJunctions = true;    // (the levelling: laterStarts) a known height of its own on a junction's start
+                                   // that is not where the route before ends holds: the route before
+                                   // ends on it (carriedStarts: unless it is where the walk without
+                                   // restarts at given heights ends that route, a carried one)
 };
 
 // What a row is in a pair of benchmarks observed twice.
@@ -135,6 +189,9 @@ struct Point {
     bool junction = false;           // a route start at the previous route's last benchmark
     bool observed = false;           // the interval below was observed
     bool meanLine = false;           // the interval below is a long pair's mean line (no section)
+    bool givenPair = false;          // (givenRestarts) a pair's row whose benchmark stands at a height
+                                     // given for it inside the route (a short pair's xB, a long pair's
+                                     // X on the row the route goes on from), not at the pair's mean
     std::optional<double> diff;      // the interval's corrected mean (observed rows and mean lines)
     double distance = 0;             // the interval's distance, counted once (0 when not a section)
     double cumulative = 0;           // the distance from the route's start to this benchmark
@@ -156,6 +213,11 @@ struct Route {
     // Nothing gave the start a height: no junction, no known height of its own (blank or 0)
     // and no earlier route with its first benchmark.
     bool startUnknown = false;
+    // A junction whose start holds a known height of its own (typed) that the route before ends
+    // on, whatever the levelling reaches there.
+    bool typedStart = false;
+    // Where the route ends before a height typed on the next route's start holds there.
+    std::optional<double> closedEnd;
 };
 
 class Walk {
@@ -184,6 +246,8 @@ private:
         std::optional<double> height;
     };
     void build(const std::vector<Row>& rows, const Options& options, const std::vector<LaterStart>& later);
+    // Starts nothing gave, heading a chain of junctions to a typed start: given from it.
+    void chainBack(const std::vector<Row>& rows, const Options& options, std::vector<LaterStart>& later);
     // Whether each route's heights come from a known height (not from a start nothing gave).
     std::vector<bool> grounded(const std::vector<LaterStart>& later) const;
 

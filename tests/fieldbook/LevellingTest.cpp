@@ -215,7 +215,15 @@ TEST(LevellingWalk, JunctionCarriesHeightAndRoutesCompareByValue) {
                           I("2019/05/01", "100", "0.2500", "-0.2500"), P("2", "D"), I("", "", "", ""),
                           P("3", "E", ""), I("", "", "", "")});
     ASSERT_TRUE(FcCalculate(g, ctxOf(1, true, "0")));
-    EXPECT_EQ(g.cell(7, lcHeight), "11.5000");
+    // The height typed on C's start is the office's: it holds, and route 123 ends on it (its
+    // last row carries it); without one, C's start takes the running height.
+    EXPECT_EQ(g.cell(7, lcHeight), "99.0000");
+    EXPECT_EQ(g.cell(5, lcHeight), "99.0000");
+    LevelGrid carried = g;
+    carried.set(7, lcHeight, "");
+    ASSERT_TRUE(FcCalculate(carried, ctxOf(1, true, "0")));
+    EXPECT_EQ(carried.cell(7, lcHeight), "11.5000");
+    EXPECT_EQ(carried.cell(5, lcHeight), "");
     EXPECT_EQ(g.cell(8, lcHeight), "0.2500");
     EXPECT_EQ(g.cell(8, lcTemp), "0.0");
     // An interval without date is neither corrected nor given a difference.

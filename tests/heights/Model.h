@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -182,6 +183,8 @@ struct Pair {
     // The benchmark's one height, where the route goes on from it: the mean, or a height given
     // for it where a route ends on the pair's first leg and its second leg opens the next.
     Units one = 0;
+    bool given = false;  // (restarts at given heights) a height given for a short pair's benchmark
+                         // inside the route: its backward line shows it
 };
 
 struct RouteModel {
@@ -199,7 +202,24 @@ struct RouteModel {
                                    // height given for it: that height)
     Units endShown = 0;            // where the levelling reaches it (a closure's end line)
     bool junction = false;         // starts where the previous route ends
+    Units closedEnd = 0;           // where the route ends before a height typed on the next start
+    // The route whose start nothing gave (its own index: this one) that this route's heights
+    // hang on, until a height typed further on or a later route gives it; -1: a known height.
+    int anchor = -1;
 };
+
+// Every height of a route moved by d (its start found after it was walked from 0).
+inline void shift(RouteModel& rm, Units d) {
+    for (auto& [bench, h] : rm.height) h += d;
+    for (Pair& p : rm.pairs) {
+        p.first += d;
+        p.second += d;
+        p.mean += d;
+        p.one += d;
+    }
+    rm.end += d;
+    rm.endShown += d;
+}
 
 struct Model {
     std::vector<RouteModel> routes;
@@ -246,6 +266,14 @@ inline void mergeGroups(const Layout& L, struct Model& M);
 // or written from them); the levelling keeps the levelled heights there.
 inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenRestarts = false) {
     Model M;
+    // A height typed on a junction's start where the levelling (no correction, no restarts) ends
+    // the route before is the one it carried there, not the office's.
+    std::unique_ptr<Model> levelled;
+    auto carried = [&](std::size_t ri, Units h) {
+        if (firstCorrection == 0 && !givenRestarts) return false;
+        if (!levelled) levelled = std::make_unique<Model>(modelOf(L));
+        return levelled->routes[ri - 1].closedEnd == h;
+    };
     M.routes.reserve(L.routes.size());
     for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
         const Route& r = L.routes[ri];
@@ -254,6 +282,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         rm.pairs.reserve(r.legs.size());
         const RouteModel* before = ri > 0 ? &M.routes[ri - 1] : nullptr;
         rm.junction = before && !r.legs.empty() && r.legs.front().from == before->last;
+        // (A pair whose first leg ended the route before hangs on that route.)
+        if (before && !r.legs.empty() && (r.legs.front().role == Role::ShortB || r.legs.front().role == Role::LongB))
+            rm.anchor = before->anchor;
         // Where each leg starts: a typed height, the junction, or a benchmark reached before.
         std::map<std::string, Units> goOn;  // the height the route goes on from, per benchmark
         long along = 0;
@@ -263,6 +294,27 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             Units start = 0;
             if (k == 0 && rm.junction) {
                 start = before->end;
+                rm.anchor = before->anchor;
+                if (const TypedHeight* t = typedAt(L, r.route, l.from);
+                    t && t->height != before->end && !carried(ri, t->height)) {
+                    // A height typed on the junction is the benchmark's: the route before ends on
+                    // it (its closure reads the misclosure there), and routes whose start nothing
+                    // gave go back from it along the chain of junctions.
+                    RouteModel& prev = M.routes.back();
+                    if (prev.anchor >= 0) {
+                        const int a = prev.anchor;
+                        const Units d = t->height - prev.end;
+                        for (RouteModel& m : M.routes)
+                            if (m.anchor == a) {
+                                shift(m, d);
+                                m.anchor = -1;
+                            }
+                    }
+                    prev.end = t->height;
+                    if (L.routes[ri - 1].legs.back().role == Role::Plain) prev.height[prev.last] = t->height;
+                    start = t->height;
+                    rm.anchor = -1;
+                }
                 rm.height[l.from] = start;
             } else if (const TypedHeight* t = typedAt(L, r.route, l.from); t && !goOn.count(l.from)) {
                 start = t->height;
@@ -270,6 +322,16 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             } else if (const Units* earlier = k == 0 ? earlierHeight(M, l.from) : nullptr) {
                 start = *earlier;  // a route starting on a benchmark of an earlier route
                 rm.height[l.from] = start;
+                for (const RouteModel& m : M.routes)
+                    if (&m.end == earlier || (m.height.count(l.from) && &m.height.at(l.from) == earlier))
+                        rm.anchor = m.anchor;
+            } else if (k == 0 && l.role != Role::LongB) {
+                // Nothing gives the start a height yet: walked from 0, it is found later (the chain
+                // back from a height typed on a junction further on, or a later route reaching
+                // its benchmark).
+                start = 0;
+                rm.height[l.from] = start;
+                rm.anchor = static_cast<int>(ri);
             } else if (l.role == Role::LongB) {
                 if (rm.pairs.empty() && before && !before->pairs.empty()) {
                     // Its forward leg ended the route before: one pair, both routes at its mean.
@@ -347,6 +409,12 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                     prev.end = p.one;
                     goOn[l.to] = p.one;
                 }
+                // A height given for the backward benchmark inside the route holds where heights
+                // restart at given ones: the route goes on from it.
+                if (const TypedHeight* t = typedAt(L, r.route, l.to); givenRestarts && t && k + 1 < r.legs.size()) {
+                    goOn[l.to] = p.one = t->height;
+                    p.given = true;
+                }
                 break;
             }
             case Role::LongIn: {
@@ -381,6 +449,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 p.mean = p.one = meanOf(p.first, p.second, L.unit());
                 rm.height[l.to] = p.mean;
                 goOn[l.to] = p.mean;
+                // The same for a long pair's benchmark reached twice.
+                if (const TypedHeight* t = typedAt(L, r.route, l.to); givenRestarts && t && k + 1 < r.legs.size())
+                    goOn[l.to] = p.one = rm.height[l.to] = t->height;
                 if (k == 0 && before && before->last == p.t) {
                     // Its forward leg ended the route before: that route ends at the mean, or at
                     // a height given for the benchmark there; this route goes on from the same.
@@ -412,6 +483,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 rm.end = t->height;
                 if (r.legs.back().role == Role::Plain) rm.height[rm.last] = t->height;
             }
+            rm.closedEnd = rm.end;
         }
         for (std::size_t i = 0; i < rm.pairs.size(); ++i) {
             const Pair& p = rm.pairs[i];
@@ -420,6 +492,24 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             if (p.isLong && !p.t.empty()) rm.pairOf[p.t] = i;
         }
         M.routes.push_back(std::move(rm));
+    }
+    // A start nothing gave and no typed height found: where the first later route standing on a
+    // known height puts its benchmark (its last line in that route), the routes hanging on it
+    // moved with it.
+    for (std::size_t u = 0; u < M.routes.size(); ++u) {
+        if (M.routes[u].anchor != static_cast<int>(u) || L.routes[u].legs.empty()) continue;
+        const std::string& bench = L.routes[u].legs.front().from;
+        for (std::size_t v = u + 1; v < M.routes.size(); ++v) {
+            const RouteModel& later = M.routes[v];
+            if (later.anchor >= 0 || !later.height.count(bench) || later.pairOf.count(bench)) continue;
+            const Units d = (bench == later.last ? later.end : later.height.at(bench)) - M.routes[u].height.at(bench);
+            for (RouteModel& m : M.routes)
+                if (m.anchor == static_cast<int>(u)) {
+                    shift(m, d);
+                    m.anchor = -1;
+                }
+            break;
+        }
     }
     if (L.kind == "1") mergeGroups(L, M);
     return M;
@@ -477,7 +567,7 @@ inline Units lineHeight(const RouteModel& rm, const std::string& bench, const st
         // A short pair's backward benchmark: its own estimate on the line that ends its leg
         // (right after the pair's root), the benchmark's one height wherever the route goes on
         // from it.
-        if (!p.isLong && bench == p.b) return before == p.root ? p.second : p.one;
+        if (!p.isLong && bench == p.b) return before == p.root && !p.given ? p.second : p.one;
     }
     return rm.height.at(bench);
 }
@@ -511,6 +601,7 @@ public:
         if (L.kind == "1") groupSavedBefore(L);
         if (L.corrected()) avoidHalves(L);
         giveHeights(L);
+        typedChainStart(L);
         chooseNewPoints(L);
         return L;
     }
@@ -780,6 +871,34 @@ private:
                 L.typed.push_back({r.route, r.legs.front().from, rm.height.at(r.legs.front().from) + off()});
                 L.shapes.insert("typed start on an earlier route's benchmark");
             }
+            // A height typed on a junction's start, a few units off where the route before ends:
+            // the benchmark's known height, on which the route before then ends.
+            // (Not where the route before has a height given at its end: two heights for one
+            // benchmark, which the computation names; not for two round trips, whose route
+            // numbers of one group go on from each other.)
+            if (ri > 0 && rm.junction && L.kind != "1" && L.previous == Previous::None &&
+                !typedAt(L, L.routes[ri - 1].route, M.routes[ri - 1].last) &&
+                !typedAt(L, r.route, r.legs.front().from) && pick(1, 100) <= 25) {
+                L.typed.push_back({r.route, r.legs.front().from, M.routes[ri - 1].end + off()});
+                L.shapes.insert("typed start at a junction");
+            }
+            // A height given inside a route on a pair's benchmark the route goes on from (a short
+            // pair's backward benchmark, a long pair's benchmark reached twice).
+            if (L.previous == Previous::None && pick(1, 100) <= 15) {
+                std::vector<std::string> onPairs;
+                // (Not a pair whose first leg ended the route before: its height is that route's end.)
+                for (std::size_t k = 1; k + 1 < r.legs.size(); ++k) {
+                    const Leg &l = r.legs[k], &next = r.legs[k + 1];
+                    if ((l.role == Role::ShortB || l.role == Role::LongB) && next.from == l.to &&
+                        (next.role == Role::Plain || next.role == Role::LongIn) && !typedAt(L, r.route, l.to))
+                        onPairs.push_back(l.to);
+                }
+                if (!onPairs.empty()) {
+                    const std::string& b = onPairs[static_cast<std::size_t>(pick(0, static_cast<int>(onPairs.size()) - 1))];
+                    L.typed.push_back({r.route, b, rm.height.at(b) + off()});
+                    L.shapes.insert("given height inside a route on a pair's benchmark");
+                }
+            }
             if (pick(1, 100) <= 15) {
                 std::vector<std::string> inside;
                 for (std::size_t k = 0; k + 1 < r.legs.size(); ++k) {
@@ -794,6 +913,46 @@ private:
                     L.shapes.insert("given height inside a route");
                 }
             }
+        }
+    }
+
+    // A chain of junctions whose only known height is typed on a later junction's start: the
+    // first route's typed start taken away, a height typed on the start of route j (routes 2 to j
+    // each starting where the route before ends, no other height given on them), and, at times,
+    // the last route closing the loop on the first route's start.
+    void typedChainStart(Layout& L) {
+        // (Not with an orthometric correction typed on the first route: the corrected sets keep the
+        // start the levelling carried back, see the findings.)
+        if (L.kind == "1" || L.previous != Previous::None || L.routes.size() < 2 || L.orthometric != 0 ||
+            pick(1, 100) > 20)
+            return;
+        const Route& first = L.routes.front();
+        const Role opening = first.legs.front().role;
+        if (opening != Role::Plain && opening != Role::ShortF && opening != Role::LongIn) return;
+        std::size_t j = 1;
+        while (j < L.routes.size() && L.routes[j].legs.front().role == Role::Plain &&
+               L.routes[j].legs.front().from == L.routes[j - 1].legs.back().to && pick(1, 100) <= 50 + 50 * (j == 1))
+            ++j;
+        --j;  // the junction typed: route j (0-based), every route before it a link of the chain
+        if (j == 0 || L.routes[j].legs.front().from != L.routes[j - 1].legs.back().to) return;
+        const std::string& firstBench = first.legs.front().from;
+        for (const TypedHeight& t : L.typed) {
+            bool onChain = false;
+            for (std::size_t k = 0; k < j; ++k) onChain = onChain || t.route == L.routes[k].route;
+            if (onChain && !(t.route == first.route && t.bench == firstBench)) return;
+            if (t.route == L.routes[j].route && t.bench == L.routes[j].legs.front().from) return;
+        }
+        const Model before = modelOf(L);
+        std::erase_if(L.typed, [&](const TypedHeight& t) { return t.route == first.route && t.bench == firstBench; });
+        const Units off = static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit();
+        L.typed.push_back({L.routes[j].route, L.routes[j].legs.front().from, before.routes[j - 1].end + off});
+        L.shapes.insert("the only known height typed on a later junction's start");
+        // The loop closed: the last route's last leg ends on the first route's start.
+        Route& last = L.routes.back();
+        if (L.routes.size() - 1 >= j && last.legs.back().role == Role::Plain && !typedAt(L, last.route, last.legs.back().to) &&
+            pick(1, 100) <= 50) {
+            last.legs.back().to = firstBench;
+            L.shapes.insert("a loop back to the first route's start");
         }
     }
 

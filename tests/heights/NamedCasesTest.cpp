@@ -553,8 +553,116 @@ std::vector<Named> cases() {
                        {{R1, {{"A", 100000}}}},
                        "route 2's set adds route 1's correction to the given height it ends on"});
     }
+    {
+        // A height typed on a route's start where it starts at the route before's end: route 1
+        // A 10.0000 → B 10.5000 → D, levelled 11.3001; route 2 D typed 11.3006 → E → F. D is
+        // 11.3006 (route 1 ends on it), E 11.7006, F 11.7106.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1, {both("A", "B", Role::Plain, 5000), both("B", "D", Role::Plain, 8001)}},
+                    {R2, {both("D", "E", Role::Plain, 4000), both("E", "F", Role::Plain, 100)}}};
+        L.typed = {{R1, "A", 100000}, {R2, "D", 113006}};
+        out.push_back({"typed_start_at_a_junction", L,
+                       {{R1, {{"B", 105000}, {"D", 113006}}}, {R2, {{"D", 113006}, {"E", 117006}, {"F", 117106}}}},
+                       "the typed D replaced by the levelled 11.3001 without a word"});
+    }
+    {
+        // A loop whose only known height is typed at a junction: 00000101 K → L +0.1000,
+        // 00000201 L → M +0.0700, 00000301 M (typed 25.0000) → N +0.0300 → K −0.2000. Route 1
+        // takes K from the chain back from M: K 24.8300, L 24.9300, M 25.0000, N 25.0300.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                    {R2, {both("L", "M", Role::Plain, 700)}},
+                    {"00000301", {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2000)}}};
+        L.typed = {{"00000301", "M", 250000}};
+        out.push_back({"loop_whose_only_known_height_is_typed_at_a_junction", L,
+                       {{R1, {{"K", 248300}, {"L", 249300}}},
+                        {R2, {{"L", 249300}, {"M", 250000}}},
+                        {"00000301", {{"M", 250000}, {"N", 250300}, {"K", 248300}}}},
+                       "K 0.0000, L 0.1000, M 0.1700, N 0.2000 stored and printed, the typed M gone"});
+    }
+    for (const std::string kind : {"0", "3"}) {
+        // Heights given inside a route on a pair's benchmarks: A 10.0000 → B 11.0000 → CF/CB
+        // +0.2000/+0.2006 (the mean 11.2003, CB given 11.2009) → D +0.3000 → xF +0.1000 → X
+        // +0.2000/+0.2002 (X given 11.8000) → E +0.0500. The levelling: D 11.5003, xF 11.6003, X
+        // 11.8004, E 11.8504; where heights restart at given ones (the orthometric and ellipse
+        // sets and what is written from them) D 11.5009 and E 11.8500.
+        Layout L = base(kind, 1, Previous::None);
+        auto leg = [&](const std::string& from, const std::string& to, Role role, Units run) {
+            return kind == "3" ? oneWay(from, to, role, run) : both(from, to, role, run);
+        };
+        L.routes = {{R1,
+                     {leg("A", "B", Role::Plain, 10000), leg("B", "CF", Role::ShortF, 2000),
+                      leg("B", "CB", Role::ShortB, 2006), leg("CB", "D", Role::Plain, 3000),
+                      leg("D", "xF", Role::LongIn, 1000), leg("xF", "X", Role::LongF, 2000),
+                      leg("xB", "X", Role::LongB, 2002), leg("X", "E", Role::Plain, 500)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "CB", 112009}, {R1, "X", 118000}};
+        out.push_back({"given_inside_a_route_on_pairs_kind_" + kind, L,
+                       {{R1, {{"B", 110000}, {"CB", 112003}, {"D", 115003}, {"xF", 116003}, {"X", 118004}, {"E", 118504}}}},
+                       "the sets go on at D 11.5003 and E 11.8504 from the pairs' means"});
+    }
+    {
+        // A junction after a route that only a later route starts, that route holding a given
+        // height: 00000101 K → L +0.1000; 00000201 L → N → P; 00000301 A 10.0000 → B +0.1000
+        // (given 10.1009) → K +0.2000. The levelling: K 10.3000, L 10.4000; where heights restart
+        // at given ones K 10.3009 and L 10.4009, in every such reader.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                    {R2, {both("L", "N", Role::Plain, 500), both("N", "P", Role::Plain, 500)}},
+                    {"00000301", {both("A", "B", Role::Plain, 1000), both("B", "K", Role::Plain, 2000)}}};
+        L.typed = {{"00000301", "A", 100000}, {"00000301", "B", 101009}};
+        out.push_back({"junction_after_a_route_a_later_route_starts_with_a_given_height", L,
+                       {{R1, {{"K", 103000}, {"L", 104000}}},
+                        {R2, {{"L", 104000}, {"N", 104500}, {"P", 105000}}},
+                        {"00000301", {{"B", 101000}, {"K", 103000}}}},
+                       "route 2's loads start at the levelled L 10.4000, the saved set at 10.4009"});
+    }
+    {
+        // A short pair whose backward leg is inside a later route with a typed start: route 1
+        // A 10.0000 → P +0.1000 → 7F +0.3000 (10.4000); route 2 P typed 10.1000 → 7B +0.3006
+        // (10.4006; the mean 10.4003) → 8 +0.1000: 8 10.5003.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1, {both("A", "P", Role::Plain, 1000), both("P", "7F", Role::ShortF, 3000)}},
+                    {R2, {both("P", "7B", Role::ShortB, 3006), both("7B", "8", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R2, "P", 101000}};
+        out.push_back({"split_pair_second_leg_in_a_route_with_a_typed_start", L,
+                       {{R1, {{"P", 101000}, {"7F", 104000}}}, {R2, {{"7B", 104003}, {"8", 105003}}}},
+                       "the stored orthometric set shows 8 at 10.5006"});
+    }
     return out;
 }
+
+// Where heights restart at given ones, the hand's heights of the named layouts that hold one
+// inside a route (the model with restarts).
+struct RestartCase {
+    std::string layout;
+    std::vector<std::pair<std::string, std::map<std::string, Units>>> heights;
+};
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.layout; }
+class RestartModel : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(RestartModel, GivesTheHandsHeights) {
+    Layout L;
+    for (const Named& n : cases())
+        if (n.name == GetParam().layout) L = n.layout;
+    ASSERT_FALSE(L.routes.empty()) << GetParam().layout;
+    const Model M = modelOf(L, 0, true);
+    for (const auto& [route, heights] : GetParam().heights) {
+        const RouteModel* rm = Pipeline::routeOf(M, route);
+        ASSERT_NE(rm, nullptr) << route;
+        for (const auto& [bench, h] : heights) EXPECT_EQ(fixed4(lineHeight(*rm, bench, "")), fixed4(h)) << route << " " << bench;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, RestartModel,
+    ::testing::Values(RestartCase{"given_inside_a_route_on_pairs_kind_0",
+                                  {{"00000101", {{"CB", 112009}, {"D", 115009}, {"X", 118000}, {"E", 118500}}}}},
+                      RestartCase{"given_inside_a_route_on_pairs_kind_3",
+                                  {{"00000101", {{"CB", 112009}, {"D", 115009}, {"X", 118000}, {"E", 118500}}}}},
+                      RestartCase{"junction_after_a_route_a_later_route_starts_with_a_given_height",
+                                  {{"00000101", {{"K", 103009}, {"L", 104009}}},
+                                   {"00000201", {{"L", 104009}, {"N", 104509}, {"P", 105009}}}}}),
+    [](const ::testing::TestParamInfo<RestartCase>& i) { return i.param.layout; });
 
 // Benchmarks named under the backward name of a short pair are compared with the pair's mean.
 Units modelHeight(const RouteModel& rm, const std::string& bench) {
@@ -961,6 +1069,23 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"00000301", "D=11.7005 F=12.0005"}}},
                       StoredSetCase{"long_pair_split_given_at_its_benchmark_second_leg_alone",
                                     {{"00000101", "A=10.0000 PF=10.5003 X=10.7010"}, {"00000201", "PB=10.5003 X=10.7010"}}},
+                      StoredSetCase{"typed_start_at_a_junction",
+                                    {{"00000101", "A=10.0000 B=10.5000 D=11.3006"},
+                                     {"00000201", "D=11.3006 E=11.7006 F=11.7106"}}},
+                      StoredSetCase{"loop_whose_only_known_height_is_typed_at_a_junction",
+                                    {{"00000101", "K=24.8300 L=24.9300"},
+                                     {"00000201", "L=24.9300 M=25.0000"},
+                                     {"00000301", "M=25.0000 N=25.0300 K=24.8300"}}},
+                      StoredSetCase{"given_inside_a_route_on_pairs_kind_0",
+                                    {{"00000101", "A=10.0000 B=11.0000 B=11.0000 CF=11.2000 B=11.0000 CB=11.2009 D=11.5009 "
+                                                  "xF=11.6009 X=11.8009 xB=11.6009 X=11.8011 X=11.8000 E=11.8500"}}},
+                      StoredSetCase{"junction_after_a_route_a_later_route_starts_with_a_given_height",
+                                    {{"00000101", "K=10.3009 L=10.4009"},
+                                     {"00000201", "L=10.4009 N=10.4509 P=10.5009"},
+                                     {"00000301", "A=10.0000 B=10.1009 K=10.3009"}}},
+                      StoredSetCase{"split_pair_second_leg_in_a_route_with_a_typed_start",
+                                    {{"00000101", "A=10.0000 P=10.1000 7F=10.4003"},
+                                     {"00000201", "P=10.1000 7B=10.4006 8=10.5003"}}},
                       StoredSetCase{"two_round_trips_second_number_from_the_route_loaded_before",
                                     {{"00000201", "P=10.0000 Q=11.1997"},
                                      {"00000101", "A=11.0000 B=11.1000"},
@@ -1364,6 +1489,83 @@ TEST_F(LaterGroupWithAGivenHeight, StartsWhereThatGroupPutsItsFirstBenchmark) {
     for (const char* reader : {"orthometric load", "ellipse load", "orthometric set stored (KansokuSeikaDataSeihyou)",
                                "results file (RAVOFILE, orthometric)"})
         EXPECT_EQ(linesOf(g, reader)["00000101"], want) << reader;
+}
+
+}  // namespace
+}  // namespace heights
+
+namespace heights {
+namespace {
+
+// Two heights the office gave for one benchmark: D given 11.3004 where route 1 ends on it and
+// typed 11.3006 on route 2's start there. The computation and the save name both to the
+// operator; the start's typed height is the one route 2 goes on from, and nothing typed is
+// replaced. One height typed at the junction alone is named nowhere.
+class TwoHeightsForOneBenchmark : public ShmJobTest {
+protected:
+    // Levels the layout, with `endToo` D given at route 1's end as well; the notices of the
+    // computation and of the save, and the stored 標高 of route 2's D.
+    void level(bool endToo, fieldbook::Messages& computed, fieldbook::Messages& saved, std::string& storedD) {
+        using namespace fieldbook;
+        using ravo::test::took;
+        Layout L = namedLayout("typed_start_at_a_junction");
+        if (endToo) L.typed.push_back({"00000101", "D", 113004});
+        Pipeline p(job, *pf);
+        Gathered g;
+        ASSERT_TRUE(p.records(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+        LevelContext lc;
+        lc.kind = "0";
+        lc.tokyu = 1;
+        lc.formats = levelFormatsFor(1);
+        LevelGrid grid;
+        {
+            dao::Database db = p.open();
+            Messages m;
+            ASSERT_TRUE(took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m));
+            db.Close();
+        }
+        for (const TypedHeight& t : L.typed) {
+            int row = 0;
+            for (int r = 1; r < grid.Rows(); r += 2)
+                if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
+            ASSERT_NE(row, 0) << t.route << " " << t.bench;
+            std::string shown;
+            Messages m;
+            ASSERT_TRUE(took(FcSeiSetHeight(grid, row, heightText(L, t.height), 1, shown), m));
+        }
+        ASSERT_TRUE(took(FcCalculate(grid, lc), computed));
+        ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, "0:", grid, lc), saved));
+        for (const StoredRow& r : p.stored())
+            if (r.route == "00000201" && r.bench == "D") storedD = r.height;
+    }
+    static bool names(const fieldbook::Messages& ms, const std::vector<std::string>& parts) {
+        for (const fieldbook::Message& m : ms) {
+            bool all = true;
+            for (const std::string& part : parts) all = all && m.text.find(part) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(TwoHeightsForOneBenchmark, AreNamedAtTheComputationAndTheSave) {
+    fieldbook::Messages computed, saved;
+    std::string storedD;
+    level(true, computed, saved, storedD);
+    const std::vector<std::string> parts{"同じ水準点に異なる標高が入力されています", "水準点 D", "00000101 11.3004",
+                                         "00000201 11.3006"};
+    EXPECT_TRUE(names(computed, parts)) << (computed.empty() ? "no notice" : computed.front().text);
+    EXPECT_TRUE(names(saved, parts)) << (saved.empty() ? "no notice" : saved.front().text);
+    EXPECT_EQ(storedD, "11.3006");
+}
+
+TEST_F(TwoHeightsForOneBenchmark, OneTypedHeightAtAJunctionIsNamedNowhere) {
+    fieldbook::Messages computed, saved;
+    std::string storedD;
+    level(false, computed, saved, storedD);
+    EXPECT_FALSE(names(computed, {"同じ水準点"}));
+    EXPECT_FALSE(names(saved, {"同じ水準点"}));
+    EXPECT_EQ(storedD, "11.3006");
 }
 
 }  // namespace

@@ -811,3 +811,150 @@ TEST(RouteWalk, AStartNothingBeforeGivesTakesWhereALaterRoutePutsItsBenchmark) {
 }
 
 }  // namespace
+
+namespace {
+
+// Heights typed or given at the places the walk's table names, by hand, with the options of the
+// readers that go by them.
+struct PlaceCase {
+    std::string name;
+    Options opt;
+    std::vector<Row> rows;
+    std::vector<Expect> expect;
+    std::vector<long long> routeEnds;
+    std::vector<long long> routeStarts;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+Options with(bool zeroStart, bool laterStarts, bool givenRestarts, bool carriedStarts, bool markedMeans = false) {
+    Options o;
+    o.zeroStart = zeroStart;
+    o.laterStarts = laterStarts;
+    o.givenRestarts = givenRestarts;
+    o.carriedStarts = carriedStarts;
+    o.markedMeans = markedMeans;
+    return o;
+}
+// A stored row with its route marker.
+Row M(const std::string& route, const std::string& bench, bool dated, const char* mean, const char* height,
+      const char* flag) {
+    return Row::stored(route, bench, dated ? "20261001" : "", mean, "", height, flag);
+}
+
+class Places : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Places, EachBenchmarkTakesTheHeightTheTableGivesIt) {
+    const PlaceCase& c = GetParam();
+    const Walk w(c.rows, c.opt);
+    for (const Expect& e : c.expect) {
+        SCOPED_TRACE("row " + std::to_string(e.row) + " " + c.rows[e.row].bench);
+        EXPECT_EQ(u(w.height(e.row)), e.height);
+        EXPECT_EQ(u(w.shown(e.row)), e.shown == -2 ? e.height : e.shown);
+    }
+    ASSERT_EQ(w.routes().size(), c.routeEnds.size());
+    for (std::size_t k = 0; k < c.routeEnds.size(); ++k) {
+        EXPECT_EQ(u(w.routes()[k].end), c.routeEnds[k]) << "route " << k;
+        EXPECT_EQ(u(w.routes()[k].start), c.routeStarts[k]) << "route " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, Places,
+    ::testing::Values(
+        // Route 1 A 10.0000 → B → D (levelled 11.3001); route 2 D typed 11.3006 → E: the typed
+        // height holds, route 1 ends on it (reached 11.3001 kept for its closure).
+        PlaceCase{"typed_start_at_a_junction",
+                  with(true, true, false, false),
+                  {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001"), R("1", "D", false),
+                   R("2", "D", true, "0.4000", "", "11.3006"), R("2", "E", false)},
+                  {{2, 113006, -2}, {3, 113006, -2}, {4, 117006, -2}},
+                  {113006, 117006},
+                  {100000, 113006}},
+        // The same as the levelling saves it (route 1's last row carrying the typed height), read
+        // by a reader of carried starts whose routes restart at given heights.
+        PlaceCase{"typed_start_at_a_junction_read_from_the_saved_results",
+                  with(true, false, true, true),
+                  {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001"),
+                   R("1", "D", false, "", "", "11.3006"),
+                   R("2", "D", true, "0.4000", "", "11.3006"), R("2", "E", false)},
+                  {{2, 113006, -2}, {3, 113006, -2}, {4, 117006, -2}},
+                  {113006, 117006},
+                  {100000, 113006}},
+        // A carried junction start (where the levelling ended route 1) in a reader whose route 1
+        // restarts at a given B (10.5009): it takes where this walk ends route 1.
+        PlaceCase{"carried_start_at_a_junction_after_a_restart",
+                  with(true, false, true, true),
+                  {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001", "", "10.5009"),
+                   R("1", "D", false), R("2", "D", true, "0.4000", "", "11.3001"), R("2", "E", false)},
+                  {{2, 113010, -2}, {3, 113010, -2}, {4, 117010, -2}},
+                  {113010, 117010},
+                  {100000, 113010}},
+        // The loop K → L, L → M, M (typed 25.0000) → N → K: route 1 starts where the chain back
+        // from M puts K.
+        PlaceCase{"loop_whose_only_known_height_is_typed_at_a_junction",
+                  with(true, true, false, false),
+                  {R("1", "K", true, "0.1000", "", "0"), R("1", "L", false), R("2", "L", true, "0.0700"),
+                   R("2", "M", false), R("3", "M", true, "0.0300", "", "25.0000"), R("3", "N", true, "-0.2000"),
+                   R("3", "K", false)},
+                  {{0, 248300, -2}, {1, 249300, -2}, {3, 250000, -2}, {5, 250300, -2}, {6, 248300, -2}},
+                  {249300, 250000, 248300},
+                  {248300, 249300, 250000}},
+        // The same without a start of 0 for a blank one: walked from 0 to find the chain.
+        PlaceCase{"chain_back_from_a_blank_start",
+                  with(false, true, false, false),
+                  {R("1", "K", true, "0.1000"), R("1", "L", false), R("2", "L", true, "0.0700", "", "25.0000"),
+                   R("2", "M", false)},
+                  {{0, 249000, -2}, {1, 250000, -2}, {3, 250700, -2}},
+                  {250000, 250700},
+                  {249000, 250000}},
+        // A known height given on route 1's end stops the chain: nothing gives route 1's start.
+        PlaceCase{"a_given_end_on_the_chain_stops_it",
+                  with(true, true, false, false),
+                  {R("1", "K", true, "0.1000"), R("1", "L", false, "", "", "24.9300"), R("2", "L", true, "0.0700"),
+                   R("2", "M", false), R("3", "M", true, "0.0300", "", "25.0005"), R("3", "N", false)},
+                  {{0, 0, -2}, {1, 249300, -2}, {3, 250005, -2}},
+                  {249300, 250005, 250305},
+                  {0, 249300, 250005}},
+        // Given inside a route on a short pair's backward benchmark (restarting readers): B
+        // 11.0000 → CF +0.2000, CB +0.2006 (the mean 11.2003, given 11.2009) → D +0.3000:
+        // D 11.5009; CB shows the given height.
+        PlaceCase{"given_on_a_short_pairs_backward_benchmark_inside",
+                  with(true, false, true, false),
+                  {M("1", "B", true, "0.2000", "11.0000", ""), M("1", "CF", false, "", "", "-3"),
+                   M("1", "B", true, "0.2006", "", ""), M("1", "CB", true, "0.3000", "11.2009", "-3"),
+                   M("1", "D", false, "", "", "")},
+                  {{1, 112009, 112000}, {3, 112009, -2}, {4, 115009, -2}},
+                  {115009},
+                  {110000}},
+        // Not in a reader that keeps levelled heights inside routes.
+        PlaceCase{"given_on_a_short_pairs_backward_benchmark_kept_levelled",
+                  with(true, false, false, false),
+                  {M("1", "B", true, "0.2000", "11.0000", ""), M("1", "CF", false, "", "", "-3"),
+                   M("1", "B", true, "0.2006", "", ""), M("1", "CB", true, "0.3000", "11.2009", "-3"),
+                   M("1", "D", false, "", "", "")},
+                  {{3, 112003, 112006}, {4, 115003, -2}},
+                  {115003},
+                  {110000}},
+        // Given inside a route on a long pair's benchmark, typed on the X reached from xF:
+        // xF 11.6003 → X +0.2000 / xB → X +0.2002 (the mean 11.8004, given 11.8000) → E +0.0500.
+        PlaceCase{"given_on_a_long_pairs_benchmark_inside",
+                  with(true, false, true, false, true),
+                  {M("1", "xF", true, "0.2000", "11.6003", ""), M("1", "X", false, "", "11.8000", "-2"),
+                   M("1", "xB", true, "0.2002", "", ""), M("1", "X", true, "", "", "-2"),
+                   M("1", "X", true, "0.0500", "", ""), M("1", "E", false, "", "", "")},
+                  {{1, 118000, 118003}, {3, 118000, 118005}, {4, 118000, -2}, {5, 118500, -2}},
+                  {118500},
+                  {116003}},
+        // A short pair whose backward leg opens a route on a typed start at its common benchmark:
+        // route 1 A 10.0000 → P 10.1003 → 7F +0.3000; route 2 P typed 10.1000 → 7B +0.3006: 7B's
+        // estimate from the typed P, the mean of 10.4003 and 10.4006 half up 10.4005.
+        PlaceCase{"split_pair_second_leg_from_a_typed_start",
+                  with(true, false, false, false),
+                  {R("1", "A", true, "0.1003", "", "10.0000"), R("1", "P", true, "0.3000"), R("1", "7F", false),
+                   R("2", "P", true, "0.3006", "", "10.1000"), R("2", "7B", true, "0.1000"), R("2", "8", false)},
+                  {{3, 101000, -2}, {4, 104005, 104006}, {5, 105005, -2}},
+                  {104005, 105005},
+                  {100000, 101000}}),
+    [](const ::testing::TestParamInfo<PlaceCase>& i) { return i.param.name; });
+
+}  // namespace

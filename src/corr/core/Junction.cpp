@@ -56,6 +56,46 @@ void readLater(dao::Database& db, const SetKey& key, const std::string& lastRout
     rs.Close();
 }
 
+// Whether a route after lastRoute has one of the benchmarks `benches` (a start of a route before
+// the set that no route before it reaches: the levelling may have carried it from there).
+bool laterRouteHas(dao::Database& db, const SetKey& key, const std::string& lastRoute,
+                   const std::vector<std::string>& benches) {
+    if (benches.empty()) return false;
+    std::string in;
+    std::vector<vb::Variant> params{key.job, key.project, key.code, lastRoute};
+    for (const std::string& b : benches) {
+        in += in.empty() ? "?" : ", ?";
+        params.emplace_back(b);
+    }
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 1 FROM KansokuSeikaData WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? AND "
+        "TRIM(標石番号) IN (" + in + ") LIMIT 1",
+        dao::dbOpenSnapshot, dao::Params(params.begin(), params.end()));
+    const bool found = !rs.IsEOF();
+    rs.Close();
+    return found;
+}
+
+// The starts of the routes of `rows` with a height of their own that no row before them has
+// (nor, for a backward benchmark, its forward twin): those a later route may have given.
+std::vector<std::string> startsNothingBeforeGives(const std::vector<routewalk::Row>& rows) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const routewalk::Row& row = rows[r];
+        const bool start = r == 0 || row.route != rows[r - 1].route;
+        if (start && row.own && (r == 0 || row.bench != rows[r - 1].bench) && !seen.count(row.bench)) {
+            const std::string& b = row.bench;
+            if (!(b.size() > 1 && b.back() == 'B' && seen.count(std::string(b, 0, b.size() - 1) + "F"))) {
+                out.push_back(b);
+                if (b.size() > 1 && b.back() == 'B') out.push_back(std::string(b, 0, b.size() - 1) + "F");
+            }
+        }
+        seen.insert(row.bench);
+    }
+    return out;
+}
+
 // The set's records of the routes before firstRoute, in route and SaveOrder order, as the
 // screens' own loads give them to the walk.
 void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRoute, SetRows& rows) {
@@ -146,7 +186,20 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // A stored height is told from a carried one by the levelling's own walk (no restarts at
     // given heights inside routes): the levelling saves a carried start where that walk stands.
     bool junction = false;
-    const std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction);
+    std::optional<double> start = startAfter(before, firstRoute, own.front().bench, opt, junction);
+    // A route before the set may start where the levelling carried its start from a route after
+    // the set (routes are listed by number): the start is then found with those routes after
+    // it, which put that benchmark where this screen's rules do (a given height inside them
+    // included), and the set goes on from there.
+    if (start && opt.carriedStarts && !opt.laterStarts && !vb::Trim(lastRoute).empty() && !firstRoute.empty()) {
+        const std::vector<std::string> candidates = startsNothingBeforeGives(before.rows());
+        if (candidates.size() > 50 || laterRouteHas(db, key, lastRoute, candidates)) {
+            SetRows laterRows(key.code);
+            readLater(db, key, lastRoute, laterRows);
+            if (!laterRows.rows().empty())
+                start = startAfter(before, firstRoute, own.front().bench, opt, junction, &laterRows.rows());
+        }
+    }
     // No route before reaches the set's first benchmark: the levelling, which lists routes by
     // number, starts it where a later route standing on a known height puts it, and saves that
     // height as the start's. Only then are the routes after the set read: the walk takes them
@@ -199,7 +252,10 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             typed = !carried || !sameHeight(*given, *carried);
         }
         if (typed) w.typedStart = true;
-        else own.front().own = *start;
+        else {
+            own.front().own = *start;
+            own.front().carried = true;
+        }
     }
     // The walk sees the routes before the set and the first two records of the route after it,
     // so that a pair whose legs are in two routes is one pair on either side.
@@ -245,6 +301,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             w.ownFrom[i] = *j;
             if (!route.start || !sameHeight(*route.start, *h)) {
                 all[w.rowAt[i]].own = *h;
+                all[w.rowAt[i]].carried = true;
                 again = true;
             }
         }
@@ -404,15 +461,19 @@ routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, con
 }  // namespace
 
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
-                                 const routewalk::Options& opt, bool& junction) {
+                                 const routewalk::Options& opt, bool& junction,
+                                 const std::vector<routewalk::Row>* later) {
     junction = false;
     if (earlier.rows().empty()) return std::nullopt;
     // The set's first benchmark as a route of its own after them: the walk starts it where the
-    // route before ends (a junction) or where an earlier route stands at it.
+    // route before ends (a junction) or where an earlier route stands at it. (The routes after
+    // the set, where given, follow it: a start before it that only they give.)
     earlier.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
+    const std::size_t at = earlier.rows().size() - 1;
+    if (later) earlier.rows().insert(earlier.rows().end(), later->begin(), later->end());
     const routewalk::Walk walk = walkWithLaterStarts(earlier.rows(), opt);
-    earlier.rows().pop_back();
-    const routewalk::Route& start = walk.routes().back();
+    earlier.rows().resize(at);
+    const routewalk::Route& start = walk.routeOf(at);
     if (!start.junction && !start.startFrom) return std::nullopt;
     junction = start.junction;
     return start.start;

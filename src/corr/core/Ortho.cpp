@@ -196,7 +196,9 @@ std::vector<std::string> chainMarks(const SetWalk& walk, const std::vector<route
             seen.clear();
             indexed = i;
         }
-        if (sectionStart || restarts[i]) {
+        // (A long pair's mean row standing at a height given for its benchmark starts them too.)
+        const routewalk::Point& at = walk.walk[walk.at(i)];
+        if (sectionStart || restarts[i] || (at.givenPair && at.role == routewalk::Role::LongMean)) {
             out[i].assign(1, 'S');
         } else if (!rows[i - 1].dated || rows[i - 1].bench == bm) {
             for (; indexed < i; ++indexed) seen.insert(rows[indexed].bench);
@@ -338,12 +340,24 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         // one, or the levelled mean) on its record: its own estimate is still corrected as the
         // route's rows are, and the rows after it go on from that height.
         const bool splitLeg = splitSecondLeg(i);
-        if (!sectionStart && restarts[i] && !splitLeg) offset = 0;
+        // A height given inside the route for a pair's benchmark: the route goes on from it
+        // uncorrected; a short pair's backward row and a long pair's mean row show it, a long
+        // pair's leg row its leg's corrected estimate.
+        const routewalk::Point& point = walk.walk[walk.at(i)];
+        const bool givenPair = !sectionStart && point.givenPair;
+        // (A long pair's leg row shows its leg's corrected estimate, whatever height it carries.)
+        const bool legRow = !point.routeEnd && (point.role == routewalk::Role::LongX1 ||
+                                                (point.role == routewalk::Role::LongX2 && point.meanLine));
+        if (!sectionStart && restarts[i] && !splitLeg && !givenPair && !legRow) offset = 0;
         // (A split pair's second leg ending its route shows the height given where the route
         // before ends on the pair: no correction changes it.)
         const bool givenEnd = fromGivenEnd(i);
-        const double rowOffset = givenEnd && walk.walk[walk.at(i)].routeEnd ? 0 : offset;
-        if ((splitLeg && restarts[i]) || givenEnd) offset = 0;
+        const double rowOffset =
+            (givenEnd && point.routeEnd) ||
+                    (givenPair && (point.role == routewalk::Role::LongMean || point.role == routewalk::Role::ShortB))
+                ? 0
+                : offset;
+        if ((splitLeg && restarts[i]) || givenEnd || givenPair) offset = 0;
         offsets[i] = offset;
         const int b = benchRows[i];
         if (b == 0) continue;

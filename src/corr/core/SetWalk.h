@@ -121,6 +121,9 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
     opt.markedMeans = true;
     opt.givenRestarts = givenRestarts;
     opt.carriedStarts = true;
+    // A height the office typed on a junction's start is saved on the route before's last row
+    // too (it ends there): the junction's own record is the levelling's carry.
+    opt.typedJunctions = false;
     return opt;
 }
 
@@ -178,9 +181,11 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
                                  const routewalk::Options& opt);
 
-// The same, telling whether the start is a junction (the end of the route before).
+// The same, telling whether the start is a junction (the end of the route before); `later`: the
+// rows of the routes after the set, walked after it (a start before it that only they give).
 std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute, const std::string& firstBench,
-                                 const routewalk::Options& opt, bool& junction);
+                                 const routewalk::Options& opt, bool& junction,
+                                 const std::vector<routewalk::Row>* later = nullptr);
 
 // Where a later route of a saved correction set puts the set's first benchmark: `rows` hold that
 // benchmark as a route of its own ("-1"), then the saved rows of the routes after the set. None

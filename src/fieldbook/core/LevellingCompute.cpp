@@ -17,6 +17,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace fieldbook {
 
@@ -78,24 +81,94 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
     return out;
 }
 
-// A route start whose benchmark is the previous route's last takes the height that
-// route ends with (a blank end leaves the cell as it is); a route start without a height
-// the office typed on a benchmark of an earlier route takes the height that route gives it (or,
-// where no earlier route has it, a later route standing on a known height). Both are marked carried; a typed start keeps its height. The walk it carried by is handed
-// back (what it wrote changes no route's start).
+// A route start without a height the office typed takes the height the walk gives it: at the
+// previous route's last benchmark, the height that route ends with (a blank end leaves the cell
+// as it is); on a benchmark of an earlier route, the height that route gives it (or, where no
+// earlier route has it, a later route standing on a known height, or the chain of junctions
+// back from a height typed further on). Each is marked carried. A typed start keeps its height,
+// at a junction too (the route before then ends on it). The walk it carried by is handed back
+// (what it wrote changes no route's start).
 LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
     LevelHeights h = levelHeights(g, compare, ctx.tokyu);
+    auto typed = [](const LevelRow& row) {
+        return !row.carried && !blank(row[lcHeight]) && cellNumber(row[lcHeight]) != 0;
+    };
+    // A route end carries the height typed on the next route's start (below) only while it is
+    // typed there: a height carried into an end before is taken away first.
+    for (std::size_t j = 0; j < h.rows.size(); ++j) {
+        LevelRow& row = g.rows[static_cast<std::size_t>(h.rows[j])];
+        if (h.walk[j].routeEnd && !h.walk[j].routeStart && row.carried) {
+            row.set(lcHeight, "");
+            row.carried = false;
+        }
+    }
     for (std::size_t j = 0; j < h.rows.size(); ++j) {
         if (!h.walk[j].routeStart) continue;
         const routewalk::Route& route = h.walk.routes()[h.walk[j].route];
         LevelRow& row = g.rows[static_cast<std::size_t>(h.rows[j])];
+        if (route.typedStart && h.walk[j].route > 0 && route.start) {
+            // A height typed on a junction's start: the route before ends on it, and its last row
+            // carries it (so that every reader of the saved results ends that route there, its
+            // closure reading the misclosure). A height typed on that row stays as typed.
+            LevelRow& end = g.rows[static_cast<std::size_t>(h.rows[h.walk.routes()[h.walk[j].route - 1].last])];
+            if (!typed(end)) {
+                end.set(lcHeight, fmt(*route.start, ctx.formats.height));
+                end.carried = true;
+            }
+        }
         if (!route.junction && !route.startFrom) continue;
+        // (A height of 0 stands for a blank: the loader writes it on a route's first row.)
+        if (typed(row)) continue;
         if (route.start) {
             row.set(lcHeight, fmt(*route.start, ctx.formats.height));
             row.carried = true;
         }
     }
     return h;
+}
+
+// Benchmarks for which the office gave two different heights (typed on two point rows, at a
+// junction on the route end and on the next route's start, for example): the computation takes
+// one of them by its rules, and the operator is told which benchmark holds which heights, so that
+// none is taken silently. A height the computation carried is not the office's.
+std::optional<Message> conflictingHeights(const LevelGrid& g, const LevelContext& ctx, const std::string& title) {
+    struct Given {
+        std::string bench;
+        std::vector<std::pair<std::string, double>> heights;  // route, height
+        bool differ = false;
+    };
+    std::vector<Given> given;
+    std::unordered_map<std::string, std::size_t> at;
+    const int R = g.Rows();
+    for (int i = 1; i < R; i += 2) {
+        const std::string_view bench = g.cell(i, lcBench);
+        if (blank(bench) || g.row(i).carried || blank(g.cell(i, lcHeight))) continue;
+        const double h = cellNumber(g.cell(i, lcHeight));
+        if (h == 0) continue;  // the loader's stand-in for a blank start
+        const std::string name = text::trim(std::string(bench));
+        const auto [it, added] = at.emplace(name, given.size());
+        if (added) given.push_back(Given{name, {}, false});
+        Given& b = given[it->second];
+        for (const auto& [route, other] : b.heights)
+            if (std::llround(other * 10000) != std::llround(h * 10000)) b.differ = true;
+        b.heights.emplace_back(text::trim(g.cell(i, lcRosen)), h);
+    }
+    std::string list;
+    std::size_t count = 0;
+    for (const Given& b : given) {
+        if (!b.differ) continue;
+        if (++count > 10) continue;
+        list += "\r水準点 " + b.bench + "：";
+        for (std::size_t k = 0; k < b.heights.size(); ++k)
+            list += (k ? "、" : "") + std::string("路線番号 ") + b.heights[k].first + " " +
+                    fmt(b.heights[k].second, ctx.formats.height);
+    }
+    if (count == 0) return std::nullopt;
+    if (count > 10) list += "\r…";
+    return Message{"同じ水準点に異なる標高が入力されています。どちらかの標高を直してください"
+                   "（路線の始点に入力された標高は、前の路線の終点の標高になります）。" +
+                       list,
+                   title, Icon::Exclamation};
 }
 
 std::optional<Message> unknownStarts(const LevelGrid& g, const LevelHeights& h, const std::string& title) {
@@ -288,10 +361,13 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             ++i;
         }
         const LevelHeights h = carryJunctions(g, ctx, RouteCompare::Value);
+        Outcome out;
+        // Two heights the office gave for one benchmark are named.
+        if (const std::optional<Message> conflict = conflictingHeights(g, ctx, "")) out.notices.push_back(*conflict);
         // A route that nothing gives a start height is computed all the same (from 0) and
         // said so; the save refuses it.
-        if (const std::optional<Message> unknown = unknownStarts(g, h, "")) return Outcome::done(*unknown);
-        return true;
+        if (const std::optional<Message> unknown = unknownStarts(g, h, "")) out.notices.push_back(*unknown);
+        return out;
     } catch (const std::exception& e) {
         return fail(e, "FcCalculate");
     }
@@ -334,6 +410,8 @@ void carryStartsAgain(LevelGrid& g, int tokyu) {
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
     try {
         carryJunctions(g, ctx, compare);
+        // Two heights the office gave for one benchmark are named before the save goes on.
+        if (const std::optional<Message> conflict = conflictingHeights(g, ctx, "")) return Outcome::done(*conflict);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Sub_HyokoCopy");

@@ -231,9 +231,9 @@ struct StoredResults {
 };
 
 // The routes whose saved start height is one the computation carried, not one the office
-// typed: a route starting on a benchmark of an earlier route whose start height is where the
-// saved walk of the routes before puts that benchmark (the carry saves that height; a typed
-// height that differs from it is the office's). Keys: the route as the save compares routes
+// typed: a route starting on a benchmark of an earlier route (or at the end of the route
+// before) whose start height is where the saved walk of the routes before puts that benchmark
+// (the carry saves that height; a typed height that differs from it is the office's). Keys: the route as the save compares routes
 // (two round trips: characters 3 to 6), folded.
 std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job, const std::string& jigyo,
                                               const std::string& kind) {
@@ -262,9 +262,15 @@ std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job,
     opt.earlierOverOwn = true;
     const routewalk::Walk walk(rows, opt);
     const auto same = [](double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); };
-    for (const routewalk::Route& r : walk.routes()) {
+    for (std::size_t k = 0; k < walk.routes().size(); ++k) {
+        const routewalk::Route& r = walk.routes()[k];
         const std::optional<double> own = rows[r.first].own;
         if (r.startFrom && own && r.start && same(*own, *r.start)) out.insert(r.key);
+        // A junction's start saved at the height the route before ends with (a typed height the
+        // route before does not reach is the office's).
+        if (r.junction && k > 0 && own && *own != 0 && walk.routes()[k - 1].closedEnd &&
+            same(*own, *walk.routes()[k - 1].closedEnd))
+            out.insert(r.key);
         if (r.startFrom || r.junction || !own || *own == 0) continue;
         // A start nothing before gives, carried from where a later route puts its benchmark.
         for (std::size_t k = r.last + 1; k < rows.size(); ++k) {
