@@ -1,9 +1,9 @@
-// A benchmark observed twice on a short pair (P, xF, P, xB: both legs from P) on the results
-// tables, in a route whose heights the table carries by the means (a data kind the ellipse
-// correction never reaches, and the variation kind's routes): the second P stands where the
-// first stood, xB at its own estimate, and the route goes on from the pair's mean, as the one
-// walk of the levelling gives them. Read back from the PDF where the sheet prints heights, from
-// the work rows where it does not.
+// A benchmark observed twice (a short pair P, xF, P, xB: both legs from P; a long pair xF, X,
+// xB, X: both legs from xF's height) on the results tables, in a route whose heights the table
+// carries by the means (a data kind the ellipse correction never reaches; the variation kind):
+// the second leg starts where the first did, each leg's end shows its own estimate, and the
+// route goes on from the pair's mean, as the one walk of the levelling gives them. Read back
+// from the PDF where the sheet prints heights, from the work rows where it does not.
 
 #include "SeikahyouSheetFixture.h"
 
@@ -45,21 +45,42 @@ protected:
         db.Execute("DELETE FROM KansokuSeikaDataHend");
         insert("HyousekiNo", {{{"標石番号", "S1"}, {"標石番号Dum", "S1"}}, {{"標石番号", "S2"}, {"標石番号Dum", "S2"}},
                               {{"標石番号", "S3F"}, {"標石番号Dum", "S3F"}}, {{"標石番号", "S3B"}, {"標石番号Dum", "S3B"}},
-                              {{"標石番号", "S4"}, {"標石番号Dum", "S4"}}},
+                              {{"標石番号", "S4"}, {"標石番号Dum", "S4"}}, {{"標石番号", "S5"}, {"標石番号Dum", "S5"}},
+                              {{"標石番号", "S7F"}, {"標石番号Dum", "S7F"}}, {{"標石番号", "S8"}, {"標石番号Dum", "S8"}},
+                              {{"標石番号", "S7B"}, {"標石番号Dum", "S7B"}}, {{"標石番号", "S9"}, {"標石番号Dum", "S9"}}},
                {{"JobId", "A"}});
     }
 };
 
+// A long pair: 7F to 8 and 7B to 8 (both legs from 51.0000), the route going on from their mean
+// 51.3002 to 9.
+std::vector<Row> longPairRoute() {
+    const Row g{{"観測者名_分類番号", "1"}, {"使用機械名_分類番号", "1"}, {"使用標尺名_分類番号", "1"}};
+    auto r = [&](Row x) {
+        for (const auto& [k, v] : g) x.try_emplace(k, v);
+        return x;
+    };
+    return {r({{"標石番号", "S5"}, {"標高", "50.0000"}, {"観測年月日", "20230501"}, {"距離", "1000"}, {"測点数", "10"}, {"中数", "1.0000"}}),
+            r({{"標石番号", "S7F"}, {"標高", "51.0000"}, {"観測年月日", "20230502"}, {"距離", "500"}, {"測点数", "5"}, {"中数", "0.3000"}}),
+            r({{"標石番号", "S8"}, {"標高", "51.3002"}}),
+            r({{"標石番号", "S7B"}, {"標高", "51.0000"}, {"観測年月日", "20230503"}, {"距離", "500"}, {"測点数", "5"}, {"中数", "0.3004"}}),
+            r({{"標石番号", "S8"}, {"標高", "51.3002"}, {"観測年月日", "20230504"}, {"距離", "700"}, {"測点数", "7"}, {"中数", "0.1000"}}),
+            r({{"標石番号", "S9"}, {"RosenEndDataFlg", "-1"}, {"標高", "51.4002"}})};
+}
+const std::vector<std::pair<std::string, std::string>> kLongHeights = {
+    {"S5", "50.0000"}, {"S7F", "51.0000"}, {"S8", "51.3000"}, {"S7B", "51.0000"}, {"S8", "51.3004"}, {"S9", "51.4002"}};
+
 struct PrintCase {
     std::string name;
     bool portrait;
+    bool longPair;
 };
 
 class ShortPairPrinted : public ShortPair, public ::testing::WithParamInterface<PrintCase> {};
 
 // Ellipse kind, a route of data kind "4": each benchmark line prints the height the walk gives.
 TEST_P(ShortPairPrinted, TheSecondStartStandsWhereTheFirstStood) {
-    addRoute("4", "47000007", shortPairRoute());
+    addRoute("4", "47000007", GetParam().longPair ? longPairRoute() : shortPairRoute());
     const auto pages = printPdf(request(K::Daen, GetParam().portrait, "47000007"), GetParam().name);
     dump(pages);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
@@ -70,11 +91,13 @@ TEST_P(ShortPairPrinted, TheSecondStartStandsWhereTheFirstStood) {
             const auto m = line.match(QString::fromStdString(l));
             if (m.hasMatch()) printed.emplace_back(m.captured(1).toStdString(), m.captured(2).toStdString());
         }
-    EXPECT_EQ(printed, kHeights);
+    EXPECT_EQ(printed, GetParam().longPair ? kLongHeights : kHeights);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ShortPairPrinted,
-                         ::testing::Values(PrintCase{"landscape", false}, PrintCase{"portrait", true}),
+                         ::testing::Values(PrintCase{"landscape", false, false}, PrintCase{"portrait", true, false},
+                                           PrintCase{"long_pair_landscape", false, true},
+                                           PrintCase{"long_pair_portrait", true, true}),
                          [](const auto& info) { return info.param.name; });
 
 // Variation kind, a route of data kind "0" with its correction saved: the heights of its work

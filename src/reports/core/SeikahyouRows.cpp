@@ -451,24 +451,29 @@ private:
         pairs_ = routewalk::Walk(rows, opt);
         heightsAt_.reserve(selected.size());
     }
-    // The running height carried to the row being written by the difference before it. A short
-    // pair (P, xF, P, xB) is read off the one walk: its second P stands where the first stood
-    // (the pair's xF is no benchmark on the way to it), and after xB the route goes on from the
-    // mean of the pair's two estimates (xF and xB as written), as every reader of the levelling
-    // gives them.
+    // The running height carried to the row being written by the difference before it. The
+    // benchmarks observed twice are read off the one walk (short pair P, xF, P, xB; long pair
+    // xF, X, xB, X [, X]): both legs start from one height, and the route goes on from the mean
+    // of the two legs' estimates (as written), as every reader of the levelling gives them.
     void carry() {
         using routewalk::Role;
         const std::size_t i = index_;
         if (i < pairs_.size() && !pairs_[i].routeStart) {
-            if (pairs_[i].role == Role::ShortRoot && i >= 2) {
+            // A short pair's second P, a long pair's xB: where the pair's first leg started.
+            if ((pairs_[i].role == Role::ShortRoot || pairs_[i].role == Role::LongB) && i >= 2) {
                 height_ = heightsAt_[i - 2].height;
                 heightKnown_ = heightsAt_[i - 2].known;
                 return;
             }
-            if (i >= 3 && pairs_[i - 1].role == Role::ShortB) {
+            // After the pair's second leg (a short pair's xB, a long pair's X reached from xB)
+            // the route goes on from the mean of the two legs' estimates; a long pair's third X
+            // row stands at it.
+            const Role before = i >= 3 ? pairs_[i - 1].role : Role::Plain;
+            if (before == Role::ShortB || before == Role::LongX2) {
                 const HeightAt &f = heightsAt_[i - 3], &b = heightsAt_[i - 1];
                 height_ = routewalk::meanOf(f.height, b.height, rq_.tokyu);
                 heightKnown_ = f.known && b.known;
+                if (pairs_[i].role == Role::LongMean) return;
             }
         }
         height_ += increment_;
