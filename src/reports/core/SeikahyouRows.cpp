@@ -15,8 +15,10 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <array>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace reports::core {
 
@@ -297,11 +299,18 @@ public:
         // before it is built (seikahyouCorrectionSaved); the rows then stay as the results give them.
         blankUncorrected_ = anyPrintedRoute(rq_, corrected_);
         rows_.reserve(expectedRows(db, project, route8));
+        std::vector<std::array<vb::Variant, kSrcCount>> selected;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             for (int i = 0; i < kSrcCount; ++i) v_[i] = fields_[static_cast<size_t>(i)].Value();
-            step();
+            selected.push_back(v_);
         }
         rs.Close();
+        walkPairs(selected);
+        for (index_ = 0; index_ < selected.size(); ++index_) {
+            v_ = selected[index_];
+            step();
+            heightsAt_.push_back({height_, heightKnown_});
+        }
         return std::move(rows_);
     }
 
@@ -338,6 +347,15 @@ private:
     bool correctionKnown_ = false;     // variation kind: the last data row has its correction
     bool newBefore_ = false;           // variation kind: the last data row comes before a new benchmark
     bool setCorrectionKnown_ = false;  // variation kind: a row of the set being summed has its correction
+    // The one walk of the selected rows, read for the benchmarks observed twice, and the running
+    // height each selected row left (a short pair's second start stands where its first stood).
+    routewalk::Walk pairs_;
+    struct HeightAt {
+        double height = 0;
+        bool known = false;
+    };
+    std::vector<HeightAt> heightsAt_;
+    std::size_t index_ = 0;  // the selected row being written
     long running_ = 1;  // variation kind: SaveOrder of the next work row
     int count3_ = 1;    // orthometric kind: SaveOrder of the next row of data kind "3"
     bool dated3_ = false;
@@ -415,6 +433,51 @@ private:
         return routeHasCorrection_ && !kind34() && missing(s観測標高) && afterBreak_;
     }
     bool writesGroupKey() const { return !rq_.portrait || orthometric() || singleRoute(); }
+
+    // The walk of the selection, routes as the builder tells them apart (data kind "1": the
+    // third to sixth characters), read for its pairs of benchmarks observed twice.
+    void walkPairs(const std::vector<std::array<vb::Variant, kSrcCount>>& selected) {
+        std::vector<routewalk::Row> rows;
+        rows.reserve(selected.size());
+        for (const auto& r : selected) {
+            const auto text = [&r](Src s) { return textOf(r[static_cast<size_t>(s)]); };
+            const std::string kind = text(sDataKubun), route = text(s路線番号);
+            const std::string key = kind + "|" + (kind == "1" ? vb::Mid(route, 3, 4) : vb::RTrim(route));
+            rows.push_back(routewalk::Row::stored(key, text(s標石番号), text(s観測年月日), text(s中数), text(s距離),
+                                                  text(s標高), text(sFlag)));
+        }
+        routewalk::Options opt;
+        opt.grade = rq_.tokyu;
+        pairs_ = routewalk::Walk(rows, opt);
+        heightsAt_.reserve(selected.size());
+    }
+    // The running height carried to the row being written by the difference before it. The
+    // benchmarks observed twice are read off the one walk (short pair P, xF, P, xB; long pair
+    // xF, X, xB, X [, X]): both legs start from one height, and the route goes on from the mean
+    // of the two legs' estimates (as written), as every reader of the levelling gives them.
+    void carry() {
+        using routewalk::Role;
+        const std::size_t i = index_;
+        if (i < pairs_.size() && !pairs_[i].routeStart) {
+            // A short pair's second P, a long pair's xB: where the pair's first leg started.
+            if ((pairs_[i].role == Role::ShortRoot || pairs_[i].role == Role::LongB) && i >= 2) {
+                height_ = heightsAt_[i - 2].height;
+                heightKnown_ = heightsAt_[i - 2].known;
+                return;
+            }
+            // After the pair's second leg (a short pair's xB, a long pair's X reached from xB)
+            // the route goes on from the mean of the two legs' estimates; a long pair's third X
+            // row stands at it.
+            const Role before = i >= 3 ? pairs_[i - 1].role : Role::Plain;
+            if (before == Role::ShortB || before == Role::LongX2) {
+                const HeightAt &f = heightsAt_[i - 3], &b = heightsAt_[i - 1];
+                height_ = routewalk::meanOf(f.height, b.height, rq_.tokyu);
+                heightKnown_ = f.known && b.known;
+                if (pairs_[i].role == Role::LongMean) return;
+            }
+        }
+        height_ += increment_;
+    }
 
     // Start values, from the first selected row (read below by the first step).
     bool started_ = false;
@@ -620,7 +683,7 @@ private:
     // has one, else the height before it carried by the mean.
     void observedOrCarried() {
         if (missing(s観測標高)) {
-            height_ += increment_;
+            carry();
             if (savedHeightMissing()) heightKnown_ = false;
         } else {
             setHeight(f(s観測標高));
@@ -704,7 +767,7 @@ private:
         if (curKind_ != "0") {
             setHeight(f(s標高));
         } else if (route == curRoute_) {
-            height_ += increment_;
+            carry();
         } else {
             curRoute_ = route;
             setHeight(f(s標高));
@@ -806,7 +869,7 @@ private:
         if (curKind_ != "3" && !missing(s観測標高)) {
             setHeight(f(s観測標高));
         } else {
-            height_ += increment_;
+            carry();
             if (savedHeightMissing()) heightKnown_ = false;
         }
     }
