@@ -379,16 +379,7 @@ protected:
             r["JobId"] = "A";
             r["変動観測簿No"] = "1";
             r["SaveOrder"] = k;
-            std::string cols, marks;
-            dao::Params values;
-            for (const auto& [c, v] : r) {
-                cols += (cols.empty() ? "" : ", ") + c;
-                marks += marks.empty() ? "?" : ", ?";
-                values.push_back(v);
-            }
-            db.Execute(std::string("INSERT INTO ") + (observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB") + " (" +
-                           cols + ") VALUES (" + marks + ")",
-                       values);
+            knsb_test::insertRow(db, observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB", r);
             db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
                        dao::Params{"BM" + std::to_string(k), numbers[static_cast<std::size_t>(k - 1)]});
         }

@@ -54,14 +54,7 @@ protected:
             r["変動観測簿No"] = book;
             r["SaveOrder"] = ++order;
             for (const auto& [k, v] : common) r.emplace(k, v);
-            std::string cols, marks;
-            dao::Params values;
-            for (const auto& [k, v] : r) {
-                cols += (cols.empty() ? "" : ", ") + k;
-                marks += marks.empty() ? "?" : ", ?";
-                values.push_back(v);
-            }
-            db.Execute(std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")", values);
+            knsb_test::insertRow(db, table, r);
             const std::string bm = vb::CStr(r["水準点番号"]);
             if (bm != "BMx")
                 db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) SELECT 'A', ?, ? WHERE NOT EXISTS "

@@ -1,6 +1,7 @@
 #pragma once
 // The variation book tests' rows: an ordinary observed row of the book's source table.
 
+#include "dao/Dao.h"
 #include "vb/Variant.h"
 
 #include <map>
@@ -27,6 +28,19 @@ inline Row observedRow(int k) {
             {"備考2", "b" + std::to_string(k)},
             {"今回観測日付", "2024/05/01"},
             {"前回観測日付", "2019/05/01"}};
+}
+
+// Inserts row into the book's source table (HendokansokuboData or KansokuSeikaDataHKSNB), one
+// bound value per column the row names.
+inline void insertRow(dao::Database& db, const std::string& table, const Row& row) {
+    std::string cols, marks;
+    dao::Params values;
+    for (const auto& [col, v] : row) {
+        cols += (cols.empty() ? "" : ", ") + col;
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(v);
+    }
+    db.Execute("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", values);
 }
 
 }  // namespace knsb_test
