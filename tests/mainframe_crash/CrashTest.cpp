@@ -20,6 +20,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/TextFile.h"
+#include "Files.h"
 #include "win/Profile.h"
 
 #include <QProcess>
@@ -40,21 +41,15 @@
 
 namespace {
 
+using crash_files::P;
+using crash_files::readLine;
+using crash_files::writeList;
+using crash_files::writeText;
+
 namespace fs = std::filesystem;
 namespace core = mainframe::core;
 
 using ravo::test::kStoppedCode;
-
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
-std::string readLine(const std::string& path) {
-    std::ifstream in(P(path));
-    std::string s;
-    std::getline(in, s);
-    return s;
-}
-
-void writeText(const std::string& path, const std::string& text) { std::ofstream(P(path)) << text; }
 
 std::vector<std::string> listLines(const std::string& file) {
     std::vector<std::string> lines;
@@ -62,13 +57,6 @@ std::vector<std::string> listLines(const std::string& file) {
     t.openInput(file);
     while (!t.eof()) lines.push_back(t.lineInput());
     return lines;
-}
-
-void writeList(const std::string& file, const std::vector<std::string>& lines) {
-    vb::TextFile t;
-    t.openOutput(file);
-    for (const auto& l : lines) t.print(l);
-    t.close();
 }
 
 // The tables of a database that have a JobId column, read from the database itself.

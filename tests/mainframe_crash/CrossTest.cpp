@@ -19,6 +19,7 @@
 #include "schema/Schema.h"
 #include "vb/Conversion.h"
 #include "vb/TextFile.h"
+#include "Files.h"
 #include "win/Profile.h"
 
 #include <QProcess>
@@ -39,22 +40,17 @@
 
 namespace {
 
+using crash_files::P;
+using crash_files::readLine;
+using crash_files::writeList;
+using crash_files::writeText;
+
 namespace fs = std::filesystem;
 
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 std::string S(const fs::path& p) {
     const std::u8string u = p.u8string();
     return std::string(u.begin(), u.end());
 }
-
-std::string readLine(const std::string& path) {
-    std::ifstream in(P(path));
-    std::string s;
-    std::getline(in, s);
-    return s;
-}
-
-void writeText(const std::string& path, const std::string& text) { std::ofstream(P(path)) << text; }
 
 std::vector<std::string> listLines(const std::string& file) {
     std::vector<std::string> lines;
@@ -67,13 +63,6 @@ std::vector<std::string> listLines(const std::string& file) {
     }
     t.close();
     return lines;
-}
-
-void writeList(const std::string& file, const std::vector<std::string>& lines) {
-    vb::TextFile t;
-    t.openOutput(file);
-    for (const auto& l : lines) t.print(l);
-    t.close();
 }
 
 // ---- The model: what the program folder holds, as the operator relies on it ----
