@@ -104,9 +104,12 @@ const std::string& largeJob() {
                            "'+0.12345', '-0.12346', ?4, '0.12345', '再設')",
                            -1, &st, nullptr);
         for (int i = 1; i <= kBenchmarks; ++i) {
-            sqlite3_bind_text(st, 1, ("R" + std::to_string(i / 100)).c_str(), -1, SQLITE_TRANSIENT);
+            // Appended, not concatenated to a literal: GCC 12 warns falsely (-Wrestrict) on the latter here.
+            const std::string route = std::string("R").append(std::to_string(i / 100));
+            const std::string bench = std::string("BM").append(std::to_string(i));
+            sqlite3_bind_text(st, 1, route.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, i % 100 + 1);
-            sqlite3_bind_text(st, 3, ("BM" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, bench.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 4, std::to_string(10.0 + i * 0.0001).c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_step(st);
             sqlite3_reset(st);
