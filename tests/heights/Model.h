@@ -921,10 +921,7 @@ private:
     // each starting where the route before ends, no other height given on them), and, at times,
     // the last route closing the loop on the first route's start.
     void typedChainStart(Layout& L) {
-        // (Not with an orthometric correction typed on the first route: the corrected sets keep the
-        // start the levelling carried back, see the findings.)
-        if (L.kind == "1" || L.previous != Previous::None || L.routes.size() < 2 || L.orthometric != 0 ||
-            pick(1, 100) > 20)
+        if (L.kind == "1" || L.previous != Previous::None || L.routes.size() < 2 || pick(1, 100) > 20)
             return;
         const Route& first = L.routes.front();
         const Role opening = first.legs.front().role;

@@ -580,6 +580,22 @@ std::vector<Named> cases() {
                         {"00000301", {{"M", 250000}, {"N", 250300}, {"K", 248300}}}},
                        "K 0.0000, L 0.1000, M 0.1700, N 0.2000 stored and printed, the typed M gone"});
     }
+    {
+        // The same loop with +0.3 mm typed on K → L: the corrected sets count back from the typed
+        // M by the corrected differences, L 25.0000 - 0.0700 = 24.9300, K 24.9300 - 0.1003 =
+        // 24.8297 (route 3 still ends on K at 25.0300 - 0.2000 = 24.8300); the levelling is as above.
+        Layout L = base("0", 1, Previous::None);
+        L.orthometric = 3;
+        L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                    {R2, {both("L", "M", Role::Plain, 700)}},
+                    {"00000301", {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2000)}}};
+        L.typed = {{"00000301", "M", 250000}};
+        out.push_back({"loop_typed_at_a_junction_orthometric_typed", L,
+                       {{R1, {{"K", 248300}, {"L", 249300}}},
+                        {R2, {{"L", 249300}, {"M", 250000}}},
+                        {"00000301", {{"M", 250000}, {"N", 250300}, {"K", 248300}}}},
+                       "the corrected sets start K where the levelling carried it, M off by the correction"});
+    }
     for (const std::string kind : {"0", "3"}) {
         // Heights given inside a route on a pair's benchmarks: A 10.0000 → B 11.0000 → CF/CB
         // +0.2000/+0.2006 (the mean 11.2003, CB given 11.2009) → D +0.3000 → xF +0.1000 → X
@@ -1019,7 +1035,9 @@ std::map<std::string, std::string> linesOf(const Gathered& g, const std::string&
 //   group from CB at 11.5005 (D 11.7005, E 11.8005), and the third from its D (F 12.0005);
 // - a long pair split over two routes, X given 10.7010 at route 1's end, +0.3 mm typed on A→PF:
 //   route 1 A 10.0000, PF 10.5003, X 10.7010; route 2 (its backward leg alone) PB at PF's
-//   corrected 10.5003, X at the given 10.7010.
+//   corrected 10.5003, X at the given 10.7010;
+// - the loop whose only known height is M typed 25.0000 at a junction, +0.3 mm typed on K → L:
+//   route 1 counted back from M by the corrected differences, K 24.8297, L 24.9300.
 struct StoredSetCase {
     std::string layout;
     std::map<std::string, std::string> lines;  // per route number, "bench=height" in save order
@@ -1074,6 +1092,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"00000201", "D=11.3006 E=11.7006 F=11.7106"}}},
                       StoredSetCase{"loop_whose_only_known_height_is_typed_at_a_junction",
                                     {{"00000101", "K=24.8300 L=24.9300"},
+                                     {"00000201", "L=24.9300 M=25.0000"},
+                                     {"00000301", "M=25.0000 N=25.0300 K=24.8300"}}},
+                      StoredSetCase{"loop_typed_at_a_junction_orthometric_typed",
+                                    {{"00000101", "K=24.8297 L=24.9300"},
                                      {"00000201", "L=24.9300 M=25.0000"},
                                      {"00000301", "M=25.0000 N=25.0300 K=24.8300"}}},
                       StoredSetCase{"given_inside_a_route_on_pairs_kind_0",

@@ -96,6 +96,11 @@ struct SetKey {
 // next is one pair whichever route's screen computes it.
 struct SetEdges {
     std::vector<routewalk::Row> before, after;
+    // The set's first start heads a chain of junctions that reaches a height typed on a later
+    // route's start (nothing else gives it a height): where the levelling ends the set's first
+    // route on the way back from that height. The corrected heights count the start back from
+    // it by the route's corrected differences, so that the typed height holds.
+    std::optional<double> chainEnd;
 };
 
 // The set named by a project, route and data-kind item as the screens show them.

@@ -103,6 +103,50 @@ void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRo
     readAround(db, key, firstRoute, std::nullopt, rows, none);
 }
 
+// Where the levelling ends the route starting at row `first` of `rows` (its start not given),
+// when it counted that start back from a height typed on a later route's start, along a chain
+// of junctions (the routes after it, each starting where the one before ends); `stored`: the
+// start height the levelling saved. The junction starts of the chain carry heights as well (the
+// levelling's carry): the last one is taken as the typed one, and the start is counted back from
+// it only where the levelling saved that height, and not where a later route reaching the start's
+// benchmark puts it, with that typed height left out. None for another start.
+std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t first,
+                                   const std::optional<double>& stored, int grade) {
+    routewalk::Options opt;
+    opt.grade = grade;
+    opt.zeroStart = true;
+    opt.laterStarts = true;
+    rows[first].own.reset();
+    // The chain's junction starts with a height of their own.
+    std::vector<std::size_t> owns;
+    {
+        const routewalk::Walk plain(rows, opt);
+        for (std::size_t k = plain[first].route + 1; k < plain.routes().size() && plain.routes()[k].junction; ++k) {
+            const routewalk::Row& r = rows[plain.routes()[k].first];
+            if (r.own && *r.own != 0) owns.push_back(plain.routes()[k].first);
+        }
+    }
+    if (owns.empty()) return std::nullopt;
+    // (The levelling saves the typed height on the last row of the route before it as well; the
+    // walk below takes it from the start alone.)
+    {
+        const std::size_t end = owns.back() - 1;
+        const std::optional<double>& own = rows[owns.back()].own;
+        if (!rows[end].own || !sameHeight(*rows[end].own, *own)) return std::nullopt;
+        rows[end].own.reset();
+    }
+    for (std::size_t i = 0; i + 1 < owns.size(); ++i) rows[owns[i]].own.reset();
+    const routewalk::Walk back(rows, opt);
+    const routewalk::Route& route = back.routeOf(first);
+    if (!route.startFrom || *route.startFrom != owns.back() || !route.start || !route.end) return std::nullopt;
+    if (stored && !sameHeight(*stored, *route.start)) return std::nullopt;
+    rows[owns.back()].own.reset();
+    const routewalk::Walk without(rows, opt);
+    const routewalk::Route& other = without.routeOf(first);
+    if (other.startFrom && other.start && sameHeight(*other.start, *route.start)) return std::nullopt;
+    return route.end;
+}
+
 // The records around a set from those read before and after it: the last two of the route
 // just before it (both of that route) and the first (at most two) of the route after it.
 SetEdges edgesOf(const SetRows& before, const SetRows& after) {
@@ -208,6 +252,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // office typed (not where the levelling's walk puts it) holds.
     routewalk::Options walkOpt = opt;
     SetRows later(key.code);
+    std::optional<double> chainEnd;
     if (!start && !firstRoute.empty() && !own.front().bench.empty() && !vb::Trim(lastRoute).empty()) {
         readLater(db, key, lastRoute, later);
         if (!later.rows().empty()) {
@@ -236,6 +281,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                     own.front().own.reset();
                 }
             }
+            if (!w.typedStart) chainEnd = chainBackEnd(all, first, given, opt.grade);
         }
         if (!w.startsLater) later.rows().clear();
     }
@@ -260,6 +306,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // The walk sees the routes before the set and the first two records of the route after it,
     // so that a pair whose legs are in two routes is one pair on either side.
     w.edges = edgesOf(before, after);
+    w.edges.chainEnd = chainEnd;
     w.offset = before.rows().size();
     w.count = own.size();
     if (!between.rows().empty()) {

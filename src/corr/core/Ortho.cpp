@@ -12,6 +12,7 @@
 #include "vb/Strings.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -648,7 +649,25 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             rows.back().own.reset();
         }
     }
-    const routewalk::Walk walk(rows, setWalkOptions(f, true));
+    routewalk::Walk walk(rows, setWalkOptions(f, true));
+    // A start counted back from a height typed on a later route's start (along a chain of
+    // junctions) is counted back by the corrected differences: the set's first route ends where
+    // the levelling ends it on the way back, so the typed height holds. A start typed over holds.
+    if (s == 1 && before == 0 && edges && edges->chainEnd && !lines.empty() && !rows.empty() &&
+        (g.at(s, WRITTEN).empty() || g.at(s, RESULT) == g.at(s, WRITTEN))) {
+        // (Where the route reaches its end, before a height given there holds.)
+        std::vector<routewalk::Row> reaching = rows;
+        const routewalk::Route& first = walk.routes().front();
+        for (std::size_t i = first.first + 1; i <= first.last; ++i)
+            if (reaching[i].bench == reaching[first.last].bench) reaching[i].own.reset();
+        const std::optional<double> end = routewalk::Walk(reaching, setWalkOptions(f, true)).routes().front().end;
+        if (end && rows.front().own) {
+            const double start = *rows.front().own + (*edges->chainEnd - *end);
+            rows.front().own = std::round(start * f.unitsPerMetre) / f.unitsPerMetre;
+            walk = routewalk::Walk(rows, setWalkOptions(f, true));
+            lines.front().keeps = false;
+        }
+    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;

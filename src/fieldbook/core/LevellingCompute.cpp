@@ -102,11 +102,19 @@ LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare 
             row.carried = false;
         }
     }
+    // The junction starts a start nothing gave is counted back from (along a chain of junctions).
+    std::vector<bool> chainFrom(h.rows.size(), false);
+    for (const routewalk::Route& route : h.walk.routes())
+        if (route.startFrom && *route.startFrom > route.last && *route.startFrom < chainFrom.size() &&
+            h.walk[*route.startFrom].routeStart && h.walk.routes()[h.walk[*route.startFrom].route].junction)
+            chainFrom[*route.startFrom] = true;
     for (std::size_t j = 0; j < h.rows.size(); ++j) {
         if (!h.walk[j].routeStart) continue;
         const routewalk::Route& route = h.walk.routes()[h.walk[j].route];
         LevelRow& row = g.rows[static_cast<std::size_t>(h.rows[j])];
-        if (route.typedStart && h.walk[j].route > 0 && route.start) {
+        // (The route before ends on a height typed there that a chain was counted back from
+        // as well: its end equals it.)
+        if ((route.typedStart || (chainFrom[j] && typed(row))) && h.walk[j].route > 0 && route.start) {
             // A height typed on a junction's start: the route before ends on it, and its last row
             // carries it (so that every reader of the saved results ends that route there, its
             // closure reading the misclosure). A height typed on that row stays as typed.
