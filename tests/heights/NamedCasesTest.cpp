@@ -644,6 +644,58 @@ std::vector<Named> cases() {
                        {{R1, {{"P", 101000}, {"7F", 104000}}}, {R2, {{"7B", 104003}, {"8", 105003}}}},
                        "the stored orthometric set shows 8 at 10.5006"});
     }
+    {
+        // The same with P typed 10.1005 on route 2's start, off the levelled 10.1000: route 1 A
+        // 10.0000 → P 10.1000 → 7F 10.4000 (its leg from the levelled P); route 2 from the typed
+        // P: 7B 10.1005 + 0.3006 = 10.4011, the mean of 10.4000 and 10.4011 10.4006 (half up),
+        // 8 10.5006. Route 1 ends at the mean 10.4006.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1, {both("A", "P", Role::Plain, 1000), both("P", "7F", Role::ShortF, 3000)}},
+                    {R2, {both("P", "7B", Role::ShortB, 3006), both("7B", "8", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R2, "P", 101005}};
+        out.push_back({"split_pair_second_leg_from_a_typed_start_off_the_levelled", L,
+                       {{R1, {{"P", 101000}, {"7F", 104000}}}, {R2, {{"P", 101005}, {"7B", 104006}, {"8", 105006}}}},
+                       "the preliminary report levels both legs from the typed P"});
+        // And with +0.3 mm typed on A→P: corrected, P stands at 10.1003 in route 1 and 7F's
+        // estimate at 10.4003; route 2 from the typed P (no correction moves it): 7B 10.4011, the
+        // mean 10.4007, 8 10.5007, route 1's set ending at 10.4007.
+        L.orthometric = 3;
+        out.push_back({"split_pair_second_leg_from_a_typed_start_off_the_levelled_orthometric_typed", L,
+                       {{R1, {{"P", 101000}, {"7F", 104000}}}, {R2, {{"P", 101005}, {"7B", 104006}, {"8", 105006}}}},
+                       "the stored orthometric set ends route 1 at 10.4006 and puts 8 at 10.5006"});
+    }
+    {
+        // A long pair split over two routes, DB typed 10.2505 on route 2's start, off DF's
+        // levelled 10.2500: route 1 A 10.0000 → B 10.1000 → DF 10.2500 → X 10.3000; route 2 from
+        // the typed DB: X 10.2505 + 0.0510 = 10.3015, the mean of 10.3000 and 10.3015 10.3008,
+        // E 10.4008.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "DF", Role::LongIn, 1500),
+                      both("DF", "X", Role::LongF, 500)}},
+                    {R2, {both("DB", "X", Role::LongB, 510), both("X", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R2, "DB", 102505}};
+        out.push_back({"long_split_pair_second_leg_from_a_typed_start_off_the_levelled", L,
+                       {{R1, {{"B", 101000}, {"DF", 102500}}}, {R2, {{"DB", 102505}, {"X", 103008}, {"E", 104008}}}},
+                       "the preliminary report levels both legs from the typed DB"});
+    }
+    {
+        // A short pair split over two routes, DF given 10.3009 where route 1 ends and C typed
+        // 10.1505 on route 2's start, off the levelled 10.1500: route 1 A 10.0000 → B 10.1000 → C
+        // 10.1500 → DF 10.3000 (its estimate), ending at the given 10.3009; route 2 from the typed
+        // C: DB 10.1505 + 0.1510 = 10.3015 (the mean of the estimates 10.3008), E from the given
+        // 10.3009: 10.4009.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 500),
+                      both("C", "DF", Role::ShortF, 1500)}},
+                    {R2, {both("C", "DB", Role::ShortB, 1510), both("DB", "E", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "DF", 103009}, {R2, "C", 101505}};
+        L.seed = 0;
+        out.push_back({"split_pair_given_at_its_forward_leg_second_leg_from_a_typed_start", L,
+                       {{R1, {{"C", 101500}, {"DF", 103000}}}, {R2, {{"C", 101505}, {"DB", 103008}, {"E", 104009}}}},
+                       "the preliminary report levels both legs from the typed C"});
+    }
     return out;
 }
 

@@ -99,7 +99,12 @@ bool endsOnPairMean(const PrGrid& g, const std::vector<int>& at, const GridWalk&
 
 GridWalk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
     GridWalk walk = gridWalk(g, st, at, own);
-    for (std::size_t i = walk.off > 0 ? 1 : 0; i < at.size(); ++i) {
+    // A first row that is a long pair's backward mark after its forward leg (in the route before,
+    // or before a report started inside) shows where the walk stands it, its forward mark's height:
+    // the height its leg goes from.
+    const bool longBFirst = !at.empty() && walk[0].role == routewalk::Role::LongB;
+    const bool keepFirst = walk.off > 0 && !longBFirst;
+    for (std::size_t i = keepFirst ? 1 : 0; i < at.size(); ++i) {
         const std::optional<double> h = endsOnPairMean(g, at, walk, i) ? walk[i].height : walk.shown(i);
         g.cell(at[i], pcChusu) = h ? fmt(*h, st.formats.hyoko) : std::string();
     }

@@ -154,16 +154,11 @@ bool startsOnUnmet(const std::vector<routewalk::Row>& rows, std::size_t from, st
     return true;
 }
 
-// The heights the routes before a route (in route-number order) give the benchmarks that rows of
-// the route go on from after a section end, where the route has not met them and they hold no
-// height of their own (startsOnUnmet), by the rows' SaveOrder: where the one walk of the
-// project's routes puts them, as the levelling walks them (a height the office typed on such a
-// row holds, and such a row is not asked). Only rows whose benchmark an earlier route holds are
-// given. Reads every record of the routes before the route and the route's own: asked only where
-// a loaded row shows the need.
-std::map<long, double> earlierGiven(dao::Database& db, const Job& job, const std::string& kind,
-                                    const std::string& jigyo, const routeedges::Span& span, int tokyu) {
-    const PrFormats f = prFormatsFor(tokyu);
+// The rows of every route before a route (in route-number order), each its own route of the walk
+// (kind "1": numbers next to each other agreeing in characters 3 to 6 are one), as the report's
+// walk reads stored rows. Reads every record of the routes before the route.
+std::vector<routewalk::Row> routesBefore(dao::Database& db, const Job& job, const std::string& kind,
+                                         const std::string& jigyo, const routeedges::Span& span, const PrFormats& f) {
     std::vector<routeedges::Record> earlier, after;
     routeedges::readAround(
         db, scopeOf(job, kind, jigyo), span.first, std::nullopt,
@@ -175,17 +170,38 @@ std::map<long, double> earlierGiven(dao::Database& db, const Job& job, const std
         after);
     std::vector<routewalk::Row> rows;
     rows.reserve(earlier.size());
-    std::set<std::string> earlierBenches;
-    // The routes before, each its own route of the walk (kind "1": numbers next to each other
-    // agreeing in characters 3 to 6 are one).
     int routeNo = 0;
     for (std::size_t i = 0; i < earlier.size(); ++i) {
         const bool first = i == 0 || !routeedges::sameRoute(kind, earlier[i - 1].route, earlier[i].route);
         const bool last = i + 1 == earlier.size() || !routeedges::sameRoute(kind, earlier[i].route, earlier[i + 1].route);
         if (first) ++routeNo;
         rows.push_back(walkRow(earlier[i], "#" + std::to_string(routeNo), first, last, f));
-        earlierBenches.insert(rows.back().bench);
     }
+    return rows;
+}
+
+// The one walk of stored rows, each route from its stored start as the levelling saved it (0 where
+// blank).
+routewalk::Walk walkOf(const std::vector<routewalk::Row>& rows, int tokyu) {
+    routewalk::Options opt;
+    opt.grade = tokyu;
+    opt.zeroStart = true;
+    return routewalk::Walk(rows, opt);
+}
+
+// The heights the routes before a route (in route-number order) give the benchmarks that rows of
+// the route go on from after a section end, where the route has not met them and they hold no
+// height of their own (startsOnUnmet), by the rows' SaveOrder: where the one walk of the
+// project's routes puts them, as the levelling walks them (a height the office typed on such a
+// row holds, and such a row is not asked). Only rows whose benchmark an earlier route holds are
+// given. Reads every record of the routes before the route and the route's own: asked only where
+// a loaded row shows the need.
+std::map<long, double> earlierGiven(dao::Database& db, const Job& job, const std::string& kind,
+                                    const std::string& jigyo, const routeedges::Span& span, int tokyu) {
+    const PrFormats f = prFormatsFor(tokyu);
+    std::vector<routewalk::Row> rows = routesBefore(db, job, kind, jigyo, span, f);
+    std::set<std::string> earlierBenches;
+    for (const routewalk::Row& r : rows) earlierBenches.insert(r.bench);
     if (earlierBenches.empty()) return {};
     // The route's own records, from its first.
     const std::size_t own = rows.size();
@@ -204,10 +220,7 @@ std::map<long, double> earlierGiven(dao::Database& db, const Job& job, const std
             orders.push_back(vb::CLng(row[K::SaveOrder]));
         }
     }
-    routewalk::Options opt;
-    opt.grade = tokyu;
-    opt.zeroStart = true;
-    const routewalk::Walk walk(rows, opt);
+    const routewalk::Walk walk = walkOf(rows, tokyu);
     std::map<long, double> out;
     for (std::size_t i = own + 1; i < rows.size(); ++i) {
         if (!startsOnUnmet(rows, own, i)) continue;
@@ -223,6 +236,22 @@ std::map<long, double> earlierGiven(dao::Database& db, const Job& job, const std
 // The rows of a pair whose legs lie in the report's route and a route next to it (the route
 // before or after in route order, see routeedges).
 using PairAcross = PrRouteEdges;
+
+// Where the one walk of the routes before a route puts the first of `ending`, the route before's
+// last two rows (read apart): the benchmark a pair's first leg ending that route starts from.
+// The stored rows hold no height there (only a route's start and end do). None when the walk's
+// last rows are not those rows or give it none.
+std::optional<double> startOfFirstLeg(dao::Database& db, const Job& job, const std::string& kind,
+                                      const std::string& jigyo, const routeedges::Span& span, int tokyu,
+                                      const std::vector<routewalk::Row>& ending) {
+    const std::vector<routewalk::Row> rows = routesBefore(db, job, kind, jigyo, span, prFormatsFor(tokyu));
+    if (rows.size() < 2 || ending.size() != 2) return std::nullopt;
+    const std::size_t at = rows.size() - 2;
+    if (rows[at].bench != ending[0].bench || rows[at + 1].bench != ending[1].bench ||
+        rows[at].route != rows[at + 1].route)
+        return std::nullopt;
+    return walkOf(rows, tokyu).height(at);
+}
 
 // Whether the two rows ending one route and the two opening the next make one pair.
 bool onePair(const std::vector<routewalk::Row>& ending, const std::vector<routewalk::Row>& opening, int grade) {
@@ -287,9 +316,11 @@ PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind
     if (around.before) {
         std::vector<routewalk::Row> before = rowsOf(next.before, kPrRouteBefore, false);
         if (onePair(before, first, tokyu)) {
-            // Both legs start where the route starts (a long pair: its backward mark stands where
-            // its forward mark does): the route before's row there stands at the route's start.
-            before.front().own = first.front().own;
+            // The first leg goes from where the routes before put its start (the common start P of
+            // a short pair, a long pair's forward mark): a height typed on the route's own start
+            // holds for the second leg only. Where they put none, from the route's start.
+            const std::optional<double> from = startOfFirstLeg(db, job, kind, jigyo, out.span, tokyu, before);
+            before.front().own = from ? from : first.front().own;
             out.before = std::move(before);
         }
     }
