@@ -103,6 +103,41 @@ void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRo
     readAround(db, key, firstRoute, std::nullopt, rows, none);
 }
 
+// The route number of a walk row (its key up to the separator SetRows puts after it), trimmed.
+std::string_view routeNumberOf(const routewalk::Row& row) {
+    const std::string_view key = row.route;
+    return vb::trimmedView(key.substr(0, key.find('\x1f')));
+}
+
+// Gives the rows of `route` (rows of the results) the corrected differences of its saved
+// correction set among `saved`: the saved route of the same number holding the same records
+// (benchmarks and marks in order), each interval observed in both taking the set's difference.
+// False where no such set is saved: the route keeps its levelled differences.
+bool correctedDifferences(std::vector<routewalk::Row>& rows, const routewalk::Route& route,
+                          const std::vector<routewalk::Row>& saved) {
+    const std::size_t n = route.last - route.first + 1;
+    const std::string_view number = routeNumberOf(rows[route.first]);
+    for (std::size_t j = 0; j < saved.size();) {
+        std::size_t end = j + 1;  // the saved route starting at j: the rows of its key
+        while (end < saved.size() && saved[end].route == saved[j].route) ++end;
+        if (end - j == n && routeNumberOf(saved[j]) == number) {
+            bool same = true;
+            for (std::size_t i = 0; i < n && same; ++i)
+                same = saved[j + i].bench == rows[route.first + i].bench &&
+                       saved[j + i].flag == rows[route.first + i].flag;
+            if (same) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    routewalk::Row& row = rows[route.first + i];
+                    if (row.dated && saved[j + i].dated && saved[j + i].diff) row.diff = saved[j + i].diff;
+                }
+                return true;
+            }
+        }
+        j = end;
+    }
+    return false;
+}
+
 // Where the levelling ends the route starting at row `first` of `rows` (its start not given),
 // when it counted that start back from a height typed on a later route's start, along a chain
 // of junctions (the routes after it, each starting where the one before ends); `stored`: the
@@ -110,8 +145,13 @@ void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRo
 // levelling's carry): the last one is taken as the typed one, and the start is counted back from
 // it only where the levelling saved that height, and not where a later route reaching the start's
 // benchmark puts it, with that typed height left out. None for another start.
+// `saved` (when given): the rows of the saved correction sets of the routes after the set (see
+// SavedAfter); each of the chain's routes between the start's route and the typed start whose
+// saved set holds its records counts back by that set's corrected differences, the others by
+// their levelled ones.
 std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t first,
-                                   const std::optional<double>& stored, int grade) {
+                                   const std::optional<double>& stored, int grade,
+                                   const std::vector<routewalk::Row>* saved = nullptr) {
     routewalk::Options opt;
     opt.grade = grade;
     opt.zeroStart = true;
@@ -140,11 +180,18 @@ std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t
     const routewalk::Route& route = back.routeOf(first);
     if (!route.startFrom || *route.startFrom != owns.back() || !route.start || !route.end) return std::nullopt;
     if (stored && !sameHeight(*stored, *route.start)) return std::nullopt;
+    const std::optional<double> typed = rows[owns.back()].own;
     rows[owns.back()].own.reset();
     const routewalk::Walk without(rows, opt);
     const routewalk::Route& other = without.routeOf(first);
     if (other.startFrom && other.start && sameHeight(*other.start, *route.start)) return std::nullopt;
-    return route.end;
+    if (!saved || saved->empty()) return route.end;
+    rows[owns.back()].own = typed;
+    bool corrected = false;
+    for (std::size_t k = back[first].route + 1; k < back[owns.back()].route; ++k)
+        corrected = correctedDifferences(rows, back.routes()[k], *saved) || corrected;
+    if (!corrected) return route.end;
+    return routewalk::Walk(rows, opt).routeOf(first).end;
 }
 
 // The records around a set from those read before and after it: the last two of the route
@@ -169,7 +216,8 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
     return startAfter(rows, firstRoute, firstBench, opt);
 }
 
-SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt) {
+SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt,
+                const SavedAfter& savedAfter) {
     std::vector<routewalk::Row>& own = rows.rows();
     SetWalk w;
     if (own.empty()) return w;
@@ -282,6 +330,11 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 }
             }
             if (!w.typedStart) chainEnd = chainBackEnd(all, first, given, opt.grade);
+            if (chainEnd && savedAfter) {
+                SetRows saved(key.code);
+                savedAfter(lastRoute, saved);
+                if (!saved.rows().empty()) chainEnd = chainBackEnd(all, first, given, opt.grade, &saved.rows());
+            }
         }
         if (!w.startsLater) later.rows().clear();
     }

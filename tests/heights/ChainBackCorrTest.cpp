@@ -1,0 +1,309 @@
+// A chain of routes whose only known height is typed on a later route's start: the corrected
+// sets of the chain's first route count its start back from that height. Hand-worked on the
+// loop 00000101 K → L +0.1000, 00000201 L → M +0.0700, 00000301 M (typed 25.0000) → N +0.0300
+// → K −0.2000, levelled K 24.8300, L 24.9300, M 25.0000, N 25.0300:
+// - a reopened orthometric set of route 1 counts K back again when its correction changes;
+// - a correction saved on route 2 (a later route of the chain) moves route 1's start when
+//   route 1 is loaded again (a set saved before it is stale until then, as in the forward
+//   direction), and route 2 loaded again closes exactly on M;
+// - the ellipse set of the chain's first route stands on the heights counted back from M, in
+//   its load, its stored rows, its reopen and the results file.
+
+#include "Legs.h"
+#include "Pipeline.h"
+#include "ShmJob.h"
+
+#include "corr/core/Corr.h"
+#include "resultsfile/core/ResultsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace heights {
+namespace {
+
+namespace cc = corr::core;
+
+const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301", R4 = "00000401";
+
+Layout loop() {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.temperatures = true;
+    L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                {R2, {both("L", "M", Role::Plain, 700)}},
+                {R3, {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2000)}}};
+    L.typed = {{R3, "M", 250000}};
+    return L;
+}
+
+// A chain of four routes: 00000101 K → L +0.1000, 00000201 L → M +0.0700, 00000301 M → P
+// +0.0500, 00000401 P (typed 30.0000) → Q +0.0100; levelled K 29.7800, L 29.8800, M 29.9500.
+Layout chain() {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.temperatures = true;
+    L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                {R2, {both("L", "M", Role::Plain, 700)}},
+                {R3, {both("M", "P", Role::Plain, 500)}},
+                {R4, {both("P", "Q", Role::Plain, 100)}}};
+    L.typed = {{R4, "P", 300000}};
+    return L;
+}
+
+class ChainBack : public ShmJobTest {
+protected:
+    // The layout's sections levelled, computed and saved.
+    void level(const Layout& L) {
+        Pipeline p(job, *pf);
+        Gathered g;
+        ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+    }
+
+    dao::Database open() { return dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath); }
+
+    static cc::SetKey key(const std::string& route) { return {"A", kProject, route, "0"}; }
+
+    // The benchmark rows of a grid as "bench=text" in grid order, the text of column c.
+    static std::string lines(const vb::TextGrid& g, int bm, int c) {
+        std::string out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, bm).empty()) out += (out.empty() ? "" : " ") + g.at(r, bm) + "=" + g.at(r, c);
+        return out;
+    }
+
+    // The orthometric set of a route loaded from the results (the route listed before it:
+    // `previous`), a correction typed on interval row `row` (none when empty) and recomputed,
+    // and saved; its corrected heights as shown.
+    std::string orthoLoad(const std::string& route, const std::string& previous, int row = 0,
+                          const std::string& correction = {}) {
+        dao::Database db = open();
+        vb::TextGrid g;
+        cc::SetEdges edges;
+        cc::ortho::initGrid(g);
+        cc::ortho::load(db, key(route), previous, f, g, &edges);
+        if (row > 0) {
+            g.set(row, cc::ortho::CORR, correction);
+            cc::ortho::recompute(g, row, f, &edges);
+        }
+        cc::ortho::save(db, key(route), g);
+        db.Close();
+        return lines(g, cc::ortho::BM, cc::ortho::RESULT);
+    }
+
+    // The same from the route's saved set.
+    std::string orthoReopen(const std::string& route, int row, const std::string& correction) {
+        dao::Database db = open();
+        vb::TextGrid g;
+        cc::SetEdges edges;
+        cc::ortho::initGrid(g);
+        cc::ortho::reopen(db, key(route), f, g, &edges);
+        g.set(row, cc::ortho::CORR, correction);
+        cc::ortho::recompute(g, row, f, &edges);
+        cc::ortho::save(db, key(route), g);
+        db.Close();
+        return lines(g, cc::ortho::BM, cc::ortho::RESULT);
+    }
+
+    // A route's stored rows of a correction table: "bench=column" in SaveOrder order.
+    std::string stored(const std::string& table, const std::string& column, const std::string& route) {
+        dao::Database db = open();
+        const std::string bench = table == "KansokuSeikaDataSeihyou" ? "水準点番号" : "標石番号";
+        dao::Recordset rs = db.OpenRecordset("SELECT " + bench + ", " + column + " FROM " + table +
+                                                 " WHERE 路線番号 = ? ORDER BY SaveOrder",
+                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(route)});
+        std::string out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant v = rs.Fields(1).Value();
+            out += (out.empty() ? "" : " ") + cc::trimOrEmpty(rs.Fields(0).Value()) + "=" +
+                   (v.isNull() ? std::string() : vb::Trim(vb::CStr(v)));
+        }
+        rs.Close();
+        db.Close();
+        return out;
+    }
+
+    // The results file of a correction kind ("1" orthometric, "2" ellipse): each route's P06
+    // records as "bench=result".
+    std::map<std::string, std::string> resultsFile(const std::string& kind) {
+        dao::Database db = open();
+        const std::vector<std::string> file = resultsfile::core::buildLines(db, {"A", kProject, kind, 1, true});
+        db.Close();
+        std::map<std::string, std::string> out;
+        std::string route;
+        for (const std::string& line : file) {
+            std::vector<std::string> fields;
+            for (std::size_t at = 0;;) {
+                const std::size_t comma = line.find(',', at);
+                fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+            if (fields[0] == "P01" && fields.size() > 1) route = vb::Trim(fields[1]);
+            else if (fields[0] == "P06" && fields.size() > 5)
+                out[route] += (out[route].empty() ? "" : " ") + fields[1] + "=" + fields[5];
+        }
+        return out;
+    }
+
+    const cc::Formats f{1};
+};
+
+// +0.3 mm typed on K → L and saved (K 24.8297, L 24.9300), the set reopened and the correction
+// made +0.5 mm: K 24.9300 − 0.1005 = 24.8295; back to none: K 24.8300.
+TEST_F(ChainBack, ReopenedOrthometricSetCountsTheStartBackAgain) {
+    level(loop());
+    EXPECT_EQ(orthoLoad(R1, "", 2, "3"), "K=24.8297 L=24.9300");
+    EXPECT_EQ(orthoReopen(R1, 2, "5"), "K=24.8295 L=24.9300");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8295 L=24.9300");
+    EXPECT_EQ(resultsFile("1")[R1], "K=24.8295 L=24.9300");
+    EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=24.8300 L=24.9300");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8300 L=24.9300");
+}
+
+// +0.3 mm typed on L → M of route 2. Saved in route order: route 1 L 24.9300 (route 2 has no
+// saved set yet), route 2 from L 24.9300 reaches 25.0003 and the typed M 25.0000 holds (its
+// corrected difference 0.0703). Route 1 loaded again counts back by route 2's saved corrected
+// difference: L 25.0000 − 0.0703 = 24.9297, K 24.9297 − 0.1000 = 24.8297; route 2 loaded again
+// from it closes exactly on M (24.9297 + 0.0703). +0.3 mm then typed on K → L too: K 24.9297 −
+// 0.1003 = 24.8294. Route 1 reopened and recomputed counts back alike.
+TEST_F(ChainBack, CorrectionSavedOnALaterRouteOfTheChainMovesTheStartWhenLoadedAgain) {
+    level(loop());
+    EXPECT_EQ(orthoLoad(R1, ""), "K=24.8300 L=24.9300");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=24.9300 M=25.0000");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "正標高結果", R2), "L=0.0703 M=");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=24.8297 L=24.9297");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8297 L=24.9297");
+    EXPECT_EQ(resultsFile("1")[R1], "K=24.8297 L=24.9297");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=24.9297 M=25.0000");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "正標高結果", R2), "L=0.0703 M=");
+    EXPECT_EQ(orthoLoad(R1, "", 2, "3"), "K=24.8294 L=24.9297");
+    EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=24.8297 L=24.9297");
+    // Route 3 goes on from the typed M, whatever the chain before it holds.
+    EXPECT_EQ(orthoLoad(R3, R2), "M=25.0000 N=25.0300 K=24.8300");
+}
+
+// The chain of four routes, +0.3 mm typed on L → M and +0.2 mm on M → P, each route's set saved
+// as the office goes: route 1 counts back by the corrected differences of the later routes
+// whose sets are saved and by the levelled ones of the others.
+// - route 2 saved from L 29.8800 (M 29.9503), route 3 not: M 30.0000 − 0.0500 = 29.9500,
+//   L 29.9500 − 0.0703 = 29.8797, K 29.7797;
+// - route 3 saved from route 2's M 29.9503 (reaching 30.0005, the typed P holding): M 30.0000 −
+//   0.0502 = 29.9498, L 29.8795, K 29.7795;
+// - routes 2 and 3 loaded again from it close exactly on P (29.9498 + 0.0502).
+TEST_F(ChainBack, ChainCountsBackByEachLaterRoutesSavedSetOrItsLevelledDifferences) {
+    level(chain());
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7800 L=29.8800");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8800 M=29.9503");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7797 L=29.8797");
+    EXPECT_EQ(orthoLoad(R3, R2, 2, "2"), "M=29.9503 P=30.0000");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7795 L=29.8795");
+    EXPECT_EQ(resultsFile("1")[R1], "K=29.7795 L=29.8795");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8795 M=29.9498");
+    EXPECT_EQ(orthoLoad(R3, R2, 2, "2"), "M=29.9498 P=30.0000");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "正標高結果", R3), "M=0.0502 P=");
+    // The route after the typed height goes on from it.
+    EXPECT_EQ(orthoLoad(R4, R3), "P=30.0000 Q=30.0100");
+}
+
+// The ellipse set of route 1 stands on the heights the levelling counts back from M (K
+// 24.8300, L 24.9300): loaded, one section K → L from 30°0' to 40°0' (H the mean 24.88 at 0.1 m,
+// 24.9; E = sin 70° × 5.28 × −10° × π/180 × 24.9 = −21.56, −21.6 mm: K 0.0 and 24.8300, L −21.6 and
+// 24.9300 − 0.0216 = 24.9084), saved, reopened, read back from its table and the results file.
+// A correction saved on the chain's later route changes none of it: the ellipse set carries no
+// corrected height from another route's set.
+TEST_F(ChainBack, EllipseSetOfTheChainsFirstRouteStandsOnTheHeightsCountedBack) {
+    level(loop());
+    orthoLoad(R1, "");
+    orthoLoad(R2, R1, 2, "3");
+    dao::Database db = open();
+    vb::TextGrid g1, g2;
+    cc::SetEdges edges;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(db, key(R1), f, g1, &edges);
+    EXPECT_EQ(lines(g1, cc::ellipse::BM, cc::ellipse::HEIGHT), "K=24.8300 L=24.9300");
+    const auto res = cc::ellipse::computeSection(g1, g2, {"K", "L", "30", "0", "40", "0", ""}, f, &edges);
+    ASSERT_TRUE(res.has_value());
+    EXPECT_DOUBLE_EQ(res->H, 24.9);
+    EXPECT_DOUBLE_EQ(res->E, -21.6);
+    EXPECT_EQ(lines(g1, cc::ellipse::BM, cc::ellipse::CORR), "K=0.0 L=-21.6");
+    EXPECT_EQ(lines(g1, cc::ellipse::BM, cc::ellipse::RESULT), "K=24.8300 L=24.9084");
+    cc::ellipse::save(db, key(R1), g1, g2);
+    vb::TextGrid r1, r2;
+    cc::ellipse::initGrids(r1, r2);
+    cc::ellipse::reopen(db, key(R1), f, r1);
+    db.Close();
+    EXPECT_EQ(lines(r1, cc::ellipse::BM, cc::ellipse::HEIGHT), "K=24.8300 L=24.9300");
+    EXPECT_EQ(lines(r1, cc::ellipse::BM, cc::ellipse::RESULT), "K=24.8300 L=24.9084");
+    EXPECT_EQ(stored("KansokuSeikaDataDaen", "標高", R1), "K=24.8300 L=24.9300");
+    EXPECT_EQ(stored("KansokuSeikaDataDaen", "楕円補正結果", R1), "K=24.8300 L=24.9084");
+    EXPECT_EQ(resultsFile("2")[R1], "K=24.8300 L=24.9084");
+}
+
+
+// A reopened orthometric set shows what its load showed, observed and corrected heights alike,
+// and its recomputation with the same correction gives the same corrected heights: the chains
+// above, and sets of data kind "1" over two route numbers, one after the other and with another
+// group's route between them (01000101 going on from C, where 00000101 ends: C 11.2000, D
+// 11.3500, E 11.4200 observed, +0.3 mm on A → B).
+struct ReopenCase {
+    std::string name;
+    Layout layout;
+    std::string route;  // the set's route number as chosen
+};
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ReopenCase> reopenCases() {
+    std::vector<ReopenCase> out{{"loop", loop(), R1}, {"chain", chain(), R1}};
+    for (const bool between : {false, true}) {
+        Layout L;
+        L.kind = "1";
+        L.grade = 1;
+        L.temperatures = true;
+        const std::string second = between ? "01000101" : "00000102";
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}}};
+        if (between) L.routes.push_back({"00000201", {both("X", "Y", Role::Plain, 3000)}});
+        L.routes.push_back({second, {both("C", "D", Role::Plain, 1500), both("D", "E", Role::Plain, 700)}});
+        L.typed = {{"00000101", "A", 110000}};
+        if (between) L.typed.push_back({"00000201", "X", 200000});
+        out.push_back({between ? "two_round_trips_with_a_route_between" : "two_round_trips_one_after_the_other", L,
+                       "00000101"});
+    }
+    return out;
+}
+
+class ReopenedSet : public ChainBack, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenedSet, ShowsWhatTheLoadShowed) {
+    const ReopenCase& c = GetParam();
+    level(c.layout);
+    dao::Database db = open();
+    const cc::SetKey k{"A", kProject, c.route, c.layout.kind};
+    vb::TextGrid loaded, reopened;
+    cc::SetEdges loadEdges, reopenEdges;
+    cc::ortho::initGrid(loaded);
+    cc::ortho::load(db, k, "", f, loaded, &loadEdges);
+    loaded.set(2, cc::ortho::CORR, "3");
+    cc::ortho::recompute(loaded, 2, f, &loadEdges);
+    cc::ortho::save(db, k, loaded);
+    cc::ortho::initGrid(reopened);
+    cc::ortho::reopen(db, k, f, reopened, &reopenEdges);
+    db.Close();
+    EXPECT_EQ(lines(reopened, cc::ortho::BM, cc::ortho::HEIGHT), lines(loaded, cc::ortho::BM, cc::ortho::HEIGHT));
+    EXPECT_EQ(lines(reopened, cc::ortho::BM, cc::ortho::RESULT), lines(loaded, cc::ortho::BM, cc::ortho::RESULT));
+    reopened.set(2, cc::ortho::CORR, "3");
+    cc::ortho::recompute(reopened, 2, f, &reopenEdges);
+    EXPECT_EQ(lines(reopened, cc::ortho::BM, cc::ortho::RESULT), lines(loaded, cc::ortho::BM, cc::ortho::RESULT));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ReopenedSet, ::testing::ValuesIn(reopenCases()),
+                         [](const ::testing::TestParamInfo<ReopenCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights
