@@ -305,5 +305,31 @@ TEST_P(ReopenedSet, ShowsWhatTheLoadShowed) {
 INSTANTIATE_TEST_SUITE_P(Sets, ReopenedSet, ::testing::ValuesIn(reopenCases()),
                          [](const ::testing::TestParamInfo<ReopenCase>& i) { return i.param.name; });
 
+
+// A short pair on the chain's later route: 00000101 K → L +0.1000, 00000201 L → MF +0.0700,
+// L → MB +0.0704, MB → P +0.0500, 00000301 P typed 30.0000 → Q. Levelled: L 30.0000 − 0.0500 −
+// 0.0702 = 29.8798, K 29.7798. +0.3 mm on L → MF saved on route 2 (from L 29.8798: MF 29.9501,
+// MB 29.9502, the mean 29.95015 → 29.9502, P reaching 30.0002, the typed 30.0000 holding): route
+// 1 counts back by the corrected legs, the route's rise from 0 being MF 0.0703, MB 0.0704, the
+// mean 0.07035 → 0.0704, P 0.1204: L 29.8796, K 29.7796; route 2 again from L 29.8796: MF
+// 29.9499, MB 29.9500, the mean 29.94995 → 29.9500, P 30.0000 exactly.
+TEST_F(ChainBack, PairOnALaterRouteCountsBackByItsCorrectedLegs) {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.temperatures = true;
+    L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                {R2,
+                 {both("L", "MF", Role::ShortF, 700), both("L", "MB", Role::ShortB, 704),
+                  both("MB", "P", Role::Plain, 500)}},
+                {R3, {both("P", "Q", Role::Plain, 100)}}};
+    L.typed = {{R3, "P", 300000}};
+    level(L);
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7798 L=29.8798");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8798 MF=29.9501 L=29.8798 MB=29.9502 P=30.0000");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7796 L=29.8796");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8796 MF=29.9499 L=29.8796 MB=29.9500 P=30.0000");
+}
+
 }  // namespace
 }  // namespace heights
