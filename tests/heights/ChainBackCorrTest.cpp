@@ -19,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -329,6 +333,143 @@ TEST_F(ChainBack, PairOnALaterRouteCountsBackByItsCorrectedLegs) {
     EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8798 MF=29.9501 L=29.8798 MB=29.9502 P=30.0000");
     EXPECT_EQ(orthoLoad(R1, ""), "K=29.7796 L=29.8796");
     EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8796 MF=29.9499 L=29.8796 MB=29.9500 P=30.0000");
+}
+
+// Generated chains against a reference model written here: two to five routes of plain legs,
+// each starting where the route before ends, the only known height typed on the start of route j
+// (1 ≤ j < routes); a correction (−0.9 to +0.9 mm, or none) on each route's first interval; the
+// routes loaded (from the route listed before each), corrected and saved in a random order, each
+// set held against the model as stored. The model:
+// - a route after the chain's first starts where the saved set of the route before it ends, at
+//   its levelled height where that route has no saved set; route j at the typed height; each goes
+//   on by its corrected differences, and the last link of the chain (route j − 1) ends on the
+//   typed height;
+// - the chain's first route ends where the chain back from the typed height puts it: the typed
+//   height less the corrected differences of the saved sets of the routes between (the levelled
+//   differences of those without one); its start is counted back from there by its own.
+// RAVO_CHAIN_CASES sets the number of generated chains (default 8).
+struct ChainModel {
+    std::vector<std::vector<Units>> diffs;  // each route's levelled differences
+    std::vector<Units> corrections;         // on each route's first interval
+    std::size_t typedAt = 1;                // the route whose start is typed
+    Units typed = 0;
+    std::vector<std::vector<Units>> levelled;  // each route's heights, levelled
+    std::vector<std::optional<std::vector<Units>>> savedHeights, savedDiffs;
+
+    // The route's set loaded, corrected and saved: its heights.
+    std::vector<Units> save(std::size_t r) {
+        std::vector<Units> d = diffs[r];
+        d.front() += corrections[r];
+        Units start = 0;
+        if (r == 0) {
+            Units end = typed;
+            for (std::size_t k = typedAt - 1; k >= 1; --k)
+                for (const Units x : savedDiffs[k] ? *savedDiffs[k] : diffs[k]) end -= x;
+            start = end;
+            for (const Units x : d) start -= x;
+        } else if (r == typedAt) {
+            start = typed;
+        } else {
+            start = savedHeights[r - 1] ? savedHeights[r - 1]->back() : levelled[r].front();
+        }
+        std::vector<Units> h{start};
+        for (const Units x : d) h.push_back(h.back() + x);
+        if (r + 1 == typedAt) h.back() = typed;
+        savedHeights[r] = h;
+        savedDiffs[r] = d;
+        return h;
+    }
+};
+
+TEST_F(ChainBack, GeneratedChainsHoldTheModelsCorrectedSets) {
+    const char* env = std::getenv("RAVO_CHAIN_CASES");
+    const int cases = env ? std::max(1, std::atoi(env)) : 8;
+    for (int c = 0; c < cases; ++c) {
+        std::mt19937 rng(static_cast<std::uint32_t>(1000 + c));
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const std::size_t n = static_cast<std::size_t>(pick(2, 5));
+        ChainModel m;
+        m.typedAt = static_cast<std::size_t>(pick(1, static_cast<int>(n) - 1));
+        m.typed = 200000 + pick(0, 99999);
+        Layout L;
+        L.kind = "0";
+        L.grade = 1;
+        L.temperatures = true;
+        std::vector<std::vector<std::string>> benches(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::string route = "000" + std::to_string(r + 1) + "0101";
+            const std::string from = "B" + std::to_string(r), to = "B" + std::to_string(r + 1);
+            std::vector<std::string> b{from};
+            if (pick(0, 1) == 1) b.push_back("X" + std::to_string(r));
+            b.push_back(to);
+            Route R{route, {}};
+            m.diffs.emplace_back();
+            for (std::size_t k = 0; k + 1 < b.size(); ++k) {
+                const Units d = pick(-3000, 3000) * 10 + pick(1, 9);
+                R.legs.push_back(both(b[k], b[k + 1], Role::Plain, d));
+                m.diffs.back().push_back(d);
+            }
+            m.corrections.push_back(pick(0, 2) == 0 ? 0 : pick(-9, 9));
+            L.routes.push_back(R);
+            benches[r] = b;
+        }
+        L.typed = {{L.routes[m.typedAt].route, benches[m.typedAt].front(), m.typed}};
+        // Levelled: the chain counted back from the typed height, the routes after it forward.
+        m.levelled.resize(n);
+        Units at = m.typed;
+        for (std::size_t r = m.typedAt; r-- > 0;) {
+            std::vector<Units> h{at};
+            for (auto d = m.diffs[r].rbegin(); d != m.diffs[r].rend(); ++d) h.insert(h.begin(), h.front() - *d);
+            m.levelled[r] = h;
+            at = h.front();
+        }
+        at = m.typed;
+        for (std::size_t r = m.typedAt; r < n; ++r) {
+            std::vector<Units> h{at};
+            for (const Units d : m.diffs[r]) h.push_back(h.back() + d);
+            m.levelled[r] = h;
+            at = h.back();
+        }
+        m.savedHeights.assign(n, std::nullopt);
+        m.savedDiffs.assign(n, std::nullopt);
+        Pipeline(job, *pf).clear();
+        level(L);
+        std::string order;
+        for (int op = 0; op < static_cast<int>(2 * n); ++op) {
+            const std::size_t r = static_cast<std::size_t>(pick(0, static_cast<int>(n) - 1));
+            order += (order.empty() ? "" : " ") + std::to_string(r + 1);
+            const std::vector<Units> want = m.save(r);
+            std::string text;
+            for (std::size_t k = 0; k < want.size(); ++k)
+                text += (k ? " " : "") + benches[r][k] + "=" + fixed4(want[k]);
+            const std::string& route = L.routes[r].route;
+            const std::string previous = r == 0 ? std::string() : L.routes[r - 1].route;
+            const int row = m.corrections[r] != 0 ? 2 : 0;
+            orthoLoad(route, previous, row, std::to_string(m.corrections[r]));
+            ASSERT_EQ(stored("KansokuSeikaDataSeihyou", "標高", route), text)
+                << "chain " << c << ": " << n << " routes, typed on route " << m.typedAt + 1 << ", saved in order "
+                << order;
+        }
+    }
+}
+
+
+// Routes going on from the typed height as a chain of junctions: 00000101 K → X +2.7021 → L
+// −0.1066, 00000201 L typed 21.1500 → M +0.0700, 00000301 M → N, 00000401 N → O (their starts
+// carried from L). +0.7 mm on K → X: K 21.1500 + 0.1066 − 2.7028 = 18.5538, X 21.2566.
+TEST_F(ChainBack, StartCountsBackWhereTheRoutesAfterTheTypedHeightGoOnFromIt) {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.temperatures = true;
+    L.routes = {{R1, {both("K", "X", Role::Plain, 27021), both("X", "L", Role::Plain, -1066)}},
+                {R2, {both("L", "M", Role::Plain, 700)}},
+                {R3, {both("M", "N", Role::Plain, 700)}},
+                {R4, {both("N", "O", Role::Plain, 700)}}};
+    L.typed = {{R2, "L", 211500}};
+    level(L);
+    EXPECT_EQ(orthoLoad(R1, "", 2, "7"), "K=18.5538 X=21.2566 L=21.1500");
+    EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=18.5545 X=21.2566 L=21.1500");
 }
 
 }  // namespace

@@ -142,9 +142,10 @@ bool correctedDifferences(std::vector<routewalk::Row>& rows, const routewalk::Ro
 // when it counted that start back from a height typed on a later route's start, along a chain
 // of junctions (the routes after it, each starting where the one before ends); `stored`: the
 // start height the levelling saved. The junction starts of the chain carry heights as well (the
-// levelling's carry): the last one is taken as the typed one, and the start is counted back from
-// it only where the levelling saved that height, and not where a later route reaching the start's
-// benchmark puts it, with that typed height left out. None for another start.
+// levelling's carry): the first one the levelling also saved on the end of the route before it
+// is the typed one, and the start is counted back from it only where the levelling saved that
+// height, and not where a later route reaching the start's benchmark puts it, with that typed
+// height (and the heights the routes after it carry from it) left out. None for another start.
 // `saved` (when given): the rows of the saved correction sets of the routes after the set (see
 // SavedAfter); each of the chain's routes between the start's route and the typed start whose
 // saved set holds its records counts back by that set's corrected differences, the others by
@@ -157,13 +158,23 @@ std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t
     opt.zeroStart = true;
     opt.laterStarts = true;
     rows[first].own.reset();
-    // The chain's junction starts with a height of their own.
-    std::vector<std::size_t> owns;
+    // The chain's junction starts with a height of their own, up to the first typed one: the
+    // levelling saves a typed height on the last row of the route before it as well, a carried one
+    // on the start alone (the routes going on from the typed height carry theirs from it).
+    std::vector<std::size_t> owns, beyond;  // beyond: the chain's starts after the typed one
     {
         const routewalk::Walk plain(rows, opt);
+        bool typed = false;
         for (std::size_t k = plain[first].route + 1; k < plain.routes().size() && plain.routes()[k].junction; ++k) {
-            const routewalk::Row& r = rows[plain.routes()[k].first];
-            if (r.own && *r.own != 0) owns.push_back(plain.routes()[k].first);
+            const std::size_t at = plain.routes()[k].first;
+            const routewalk::Row& r = rows[at];
+            if (!r.own || *r.own == 0) continue;
+            if (typed) {
+                beyond.push_back(at);
+                continue;
+            }
+            owns.push_back(at);
+            typed = rows[at - 1].own && sameHeight(*rows[at - 1].own, *r.own);
         }
     }
     if (owns.empty()) return std::nullopt;
@@ -180,8 +191,10 @@ std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t
     const routewalk::Route& route = back.routeOf(first);
     if (!route.startFrom || *route.startFrom != owns.back() || !route.start || !route.end) return std::nullopt;
     if (stored && !sameHeight(*stored, *route.start)) return std::nullopt;
+    // (Without it, nor the heights the routes after it carry from it.)
     const std::optional<double> typed = rows[owns.back()].own;
     rows[owns.back()].own.reset();
+    for (const std::size_t b : beyond) rows[b].own.reset();
     const routewalk::Walk without(rows, opt);
     const routewalk::Route& other = without.routeOf(first);
     if (other.startFrom && other.start && sameHeight(*other.start, *route.start)) return std::nullopt;
