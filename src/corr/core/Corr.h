@@ -97,9 +97,11 @@ struct SetKey {
 struct SetEdges {
     std::vector<routewalk::Row> before, after;
     // The set's first start heads a chain of junctions that reaches a height typed on a later
-    // route's start (nothing else gives it a height): where the levelling ends the set's first
-    // route on the way back from that height. The corrected heights count the start back from
-    // it by the route's corrected differences, so that the typed height holds.
+    // route's start (nothing else gives it a height): where the set's first route ends on the way
+    // back from that height, counted back by the corrected differences the chain's later routes
+    // have in their saved sets (by the levelled ones where a route has none; the levelling's end
+    // where none has). The corrected heights count the start back from it by the route's
+    // corrected differences, so that the typed height holds.
     std::optional<double> chainEnd;
 };
 

@@ -103,27 +103,78 @@ void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRo
     readAround(db, key, firstRoute, std::nullopt, rows, none);
 }
 
+// The route number of a walk row (its key up to the separator SetRows puts after it), trimmed.
+std::string_view routeNumberOf(const routewalk::Row& row) {
+    const std::string_view key = row.route;
+    return vb::trimmedView(key.substr(0, key.find('\x1f')));
+}
+
+// Gives the rows of `route` (rows of the results) the corrected differences of its saved
+// correction set among `saved`: the saved route of the same number holding the same records
+// (benchmarks and marks in order), each interval observed in both taking the set's difference.
+// False where no such set is saved: the route keeps its levelled differences.
+bool correctedDifferences(std::vector<routewalk::Row>& rows, const routewalk::Route& route,
+                          const std::vector<routewalk::Row>& saved) {
+    const std::size_t n = route.last - route.first + 1;
+    const std::string_view number = routeNumberOf(rows[route.first]);
+    for (std::size_t j = 0; j < saved.size();) {
+        std::size_t end = j + 1;  // the saved route starting at j: the rows of its key
+        while (end < saved.size() && saved[end].route == saved[j].route) ++end;
+        if (end - j == n && routeNumberOf(saved[j]) == number) {
+            bool same = true;
+            for (std::size_t i = 0; i < n && same; ++i)
+                same = saved[j + i].bench == rows[route.first + i].bench &&
+                       saved[j + i].flag == rows[route.first + i].flag;
+            if (same) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    routewalk::Row& row = rows[route.first + i];
+                    if (row.dated && saved[j + i].dated && saved[j + i].diff) row.diff = saved[j + i].diff;
+                }
+                return true;
+            }
+        }
+        j = end;
+    }
+    return false;
+}
+
 // Where the levelling ends the route starting at row `first` of `rows` (its start not given),
 // when it counted that start back from a height typed on a later route's start, along a chain
 // of junctions (the routes after it, each starting where the one before ends); `stored`: the
 // start height the levelling saved. The junction starts of the chain carry heights as well (the
-// levelling's carry): the last one is taken as the typed one, and the start is counted back from
-// it only where the levelling saved that height, and not where a later route reaching the start's
-// benchmark puts it, with that typed height left out. None for another start.
+// levelling's carry): the first one the levelling also saved on the end of the route before it
+// is the typed one, and the start is counted back from it only where the levelling saved that
+// height, and not where a later route reaching the start's benchmark puts it, with that typed
+// height (and the heights the routes after it carry from it) left out. None for another start.
+// `saved` (when given): the rows of the saved correction sets of the routes after the set (see
+// SavedAfter); each of the chain's routes between the start's route and the typed start whose
+// saved set holds its records counts back by that set's corrected differences, the others by
+// their levelled ones.
 std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t first,
-                                   const std::optional<double>& stored, int grade) {
+                                   const std::optional<double>& stored, int grade,
+                                   const std::vector<routewalk::Row>* saved = nullptr) {
     routewalk::Options opt;
     opt.grade = grade;
     opt.zeroStart = true;
     opt.laterStarts = true;
     rows[first].own.reset();
-    // The chain's junction starts with a height of their own.
-    std::vector<std::size_t> owns;
+    // The chain's junction starts with a height of their own, up to the first typed one: the
+    // levelling saves a typed height on the last row of the route before it as well, a carried one
+    // on the start alone (the routes going on from the typed height carry theirs from it).
+    std::vector<std::size_t> owns, beyond;  // beyond: the chain's starts after the typed one
     {
         const routewalk::Walk plain(rows, opt);
+        bool typed = false;
         for (std::size_t k = plain[first].route + 1; k < plain.routes().size() && plain.routes()[k].junction; ++k) {
-            const routewalk::Row& r = rows[plain.routes()[k].first];
-            if (r.own && *r.own != 0) owns.push_back(plain.routes()[k].first);
+            const std::size_t at = plain.routes()[k].first;
+            const routewalk::Row& r = rows[at];
+            if (!r.own || *r.own == 0) continue;
+            if (typed) {
+                beyond.push_back(at);
+                continue;
+            }
+            owns.push_back(at);
+            typed = rows[at - 1].own && sameHeight(*rows[at - 1].own, *r.own);
         }
     }
     if (owns.empty()) return std::nullopt;
@@ -140,11 +191,20 @@ std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t
     const routewalk::Route& route = back.routeOf(first);
     if (!route.startFrom || *route.startFrom != owns.back() || !route.start || !route.end) return std::nullopt;
     if (stored && !sameHeight(*stored, *route.start)) return std::nullopt;
+    // (Without it, nor the heights the routes after it carry from it.)
+    const std::optional<double> typed = rows[owns.back()].own;
     rows[owns.back()].own.reset();
+    for (const std::size_t b : beyond) rows[b].own.reset();
     const routewalk::Walk without(rows, opt);
     const routewalk::Route& other = without.routeOf(first);
     if (other.startFrom && other.start && sameHeight(*other.start, *route.start)) return std::nullopt;
-    return route.end;
+    if (!saved || saved->empty()) return route.end;
+    rows[owns.back()].own = typed;
+    bool corrected = false;
+    for (std::size_t k = back[first].route + 1; k < back[owns.back()].route; ++k)
+        corrected = correctedDifferences(rows, back.routes()[k], *saved) || corrected;
+    if (!corrected) return route.end;
+    return routewalk::Walk(rows, opt).routeOf(first).end;
 }
 
 // The records around a set from those read before and after it: the last two of the route
@@ -169,7 +229,8 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
     return startAfter(rows, firstRoute, firstBench, opt);
 }
 
-SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt) {
+SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt,
+                const SavedAfter& savedAfter) {
     std::vector<routewalk::Row>& own = rows.rows();
     SetWalk w;
     if (own.empty()) return w;
@@ -282,6 +343,11 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 }
             }
             if (!w.typedStart) chainEnd = chainBackEnd(all, first, given, opt.grade);
+            if (chainEnd && savedAfter) {
+                SetRows saved(key.code);
+                savedAfter(lastRoute, saved);
+                if (!saved.rows().empty()) chainEnd = chainBackEnd(all, first, given, opt.grade, &saved.rows());
+            }
         }
         if (!w.startsLater) later.rows().clear();
     }

@@ -55,6 +55,28 @@ void addSaved(SetRows& rows, const std::string& route, const std::string& bench,
     if (row.dated && !corrected.empty()) row.diff = value(corrected);
 }
 
+// The saved sets of the routes before `route` (`after`: after it), in route and SaveOrder order,
+// each row at its saved corrected height and difference.
+void readSavedSets(dao::Database& db, const SetKey& key, const std::string& route, bool after, SetRows& rows) {
+    dao::Recordset rs = db.OpenRecordset(
+        std::string("SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
+                    " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 ") +
+            (after ? ">" : "<") + " ? ORDER BY 路線番号, SaveOrder",
+        dao::dbOpenSnapshot, {key.job, key.project, key.code, route});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        addSaved(rows, trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                 trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
+                 trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()));
+    rs.Close();
+}
+
+// The walk of a set's rows for its load and its reopen alike: a start counted back from a height
+// typed on a later route's start counts back by the saved corrected sets of the chain's routes.
+SetWalk walkOrthometric(dao::Database& db, const SetKey& key, SetRows& rows, const Formats& f) {
+    return walkSet(db, key, rows, setWalkOptions(f, true),
+                   [&](const std::string& lastRoute, SetRows& saved) { readSavedSets(db, key, lastRoute, true, saved); });
+}
+
 // The saved corrected heights a section of the chosen route starts from, when a route is
 // listed before it: the set's first benchmark where the one walk of the earlier routes' saved
 // sets stands at it (the end of the route before it, or a benchmark of an earlier route), and
@@ -126,20 +148,7 @@ private:
         return startFromLater(rows, f_);
     }
 
-    // The saved sets of the routes before `route` (`after`: after it), in route and SaveOrder
-    // order, each row at its saved corrected height.
-    void readSaved(SetRows& rows, const std::string& route, bool after) {
-        dao::Recordset rs = db_.OpenRecordset(
-            std::string("SELECT 路線番号, 水準点番号, 標高, RosenEndDataFlg, 中数, 正標高結果 FROM KansokuSeikaDataSeihyou"
-                        " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 ") +
-                (after ? ">" : "<") + " ? ORDER BY 路線番号, SaveOrder",
-            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, route});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            addSaved(rows, trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
-                     trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
-                     trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()));
-        rs.Close();
-    }
+    void readSaved(SetRows& rows, const std::string& route, bool after) { readSavedSets(db_, key_, route, after, rows); }
 
     void read() {
         read_ = true;
@@ -177,6 +186,15 @@ private:
 // the height read by value (SetRows keeps none for 0, so "0.0000" is no restart either) on a
 // record not marked "-2".
 bool restartsAt(const routewalk::Row& row) { return row.own.has_value() && row.flag != "-2"; }
+
+// Whether the route of walk rows first..last ends where its start puts it: no height inside it
+// (after its start, before its end) starts the heights again. Only then does a start counted back
+// from a height typed further on move with the route's end.
+bool endFollowsStart(const std::vector<routewalk::Row>& rows, std::size_t first, std::size_t last) {
+    for (std::size_t i = first + 1; i < last; ++i)
+        if (restartsAt(rows[i])) return false;
+    return true;
+}
 
 // How each record's benchmark is reached, for a recompute: "S" a start of the running
 // heights (a section's start, a given height, a benchmark not passed before after the end of a
@@ -271,7 +289,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     const std::vector<routewalk::Row>& walkRows = rows.rows();
     // The set's first benchmark stands where the routes before it give it; a pair whose legs
     // are in this route and a neighbouring one is averaged.
-    const SetWalk walk = walkSet(db, key, rows, setWalkOptions(f, true));
+    const SetWalk walk = walkOrthometric(db, key, rows, f);
     if (edges) *edges = walk.edges;
     const std::vector<std::string> chains = chainMarks(walk, walkRows, restarts);
 
@@ -301,6 +319,18 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const routewalk::Point& end = walk.walk[walk.walk.routes()[p.route - 1].last];
         return end.reached && end.height && *end.reached != *end.height && p.height == end.height;
     };
+    // A first start counted back from a height typed on a later route's start: the first route
+    // ends where the chain back from that height puts its end (by the corrected differences
+    // saved for the chain's later routes), where its end follows from its start.
+    std::optional<double> chainStart;
+    if (walk.edges.chainEnd && !walk.typedStart) {
+        const routewalk::Route& route = walk.walk.routeOf(walk.at(0));
+        const routewalk::Point& end = walk.walk[route.last];
+        const std::optional<std::size_t> last = walk.setRow(route.last);
+        const std::optional<double> reached = end.reached ? end.reached : route.end;
+        if (last && reached && endFollowsStart(walkRows, 0, *last))
+            chainStart = walk.height(0).value_or(0) + (*walk.edges.chainEnd - *reached);
+    }
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         // A benchmark passed before in the section and reached again after an unobserved
@@ -326,7 +356,9 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 // route, and it is not where the previous route's results end (the height the
                 // levelling carries into such a start).
                 std::optional<double> carried;
-                if (i == 0) {
+                if (i == 0 && chainStart) {
+                    carried = chainStart;
+                } else if (i == 0) {
                     if (!walk.typedStart)
                         carried = carriedStarts.first(firstRoute, routeNumbers.back(), walkRows[i].bench,
                                                       walk.startsLater);
@@ -423,7 +455,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         bool hasMean = false;
     };
     std::vector<Saved> saved;
-    SetRows walkRows;
+    SetRows walkRows(key.code);
     std::vector<bool> restarts;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Saved sv;
@@ -453,7 +485,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
     if (saved.empty()) return;
     // The set's first benchmark stands where the routes before it give it; a pair whose legs
     // are in this route and a neighbouring one is averaged.
-    const SetWalk walk = walkSet(db, key, walkRows, setWalkOptions(f, true));
+    const SetWalk walk = walkOrthometric(db, key, walkRows, f);
     if (edges) *edges = walk.edges;
     const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), restarts);
     int r = 0;
@@ -652,9 +684,11 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     routewalk::Walk walk(rows, setWalkOptions(f, true));
     // A start counted back from a height typed on a later route's start (along a chain of
     // junctions) is counted back by the corrected differences: the set's first route ends where
-    // the levelling ends it on the way back, so the typed height holds. A start typed over holds.
+    // the chain back from that height ends it (SetEdges::chainEnd), so the typed height holds. A
+    // start typed over holds, and so does one whose route a height inside it starts again.
     if (s == 1 && before == 0 && edges && edges->chainEnd && !lines.empty() && !rows.empty() &&
-        (g.at(s, WRITTEN).empty() || g.at(s, RESULT) == g.at(s, WRITTEN))) {
+        (g.at(s, WRITTEN).empty() || g.at(s, RESULT) == g.at(s, WRITTEN)) &&
+        endFollowsStart(rows, 0, walk.routes().front().last)) {
         // (Where the route reaches its end, before a height given there holds.)
         std::vector<routewalk::Row> reaching = rows;
         const routewalk::Route& first = walk.routes().front();
