@@ -81,6 +81,11 @@ public:
     // at a junction or on an earlier route's benchmark), not a height the office typed: the
     // next computation carries it again rather than starting the route from it.
     bool carried = false;
+    // (With carried) a route's last row opened again from saved results with the height saved on
+    // the next route's start there: the results do not tell on which of the two rows the office
+    // typed it. It is read as carried from the start; a height typed on this row makes the start
+    // the carried one instead, one typed on the start settles it as carried from there.
+    bool undecided = false;
 
 private:
     static constexpr int Slots = 20;
