@@ -45,7 +45,10 @@ bool headsChainToTypedEnd(const Layout& L, std::size_t k) {
         if (L.routes[r].route != t.route || L.routes[r].legs.empty() || L.routes[r].legs.front().from != t.bench) continue;
         for (std::size_t j = r; j + 1 < L.routes.size(); ++j) {
             const Route &route = L.routes[j], &next = L.routes[j + 1];
-            if (route.legs.empty() || next.legs.empty() || next.legs.front().from != route.legs.back().to) return false;
+            if (route.legs.empty() || next.legs.empty()) return false;
+            // (Two round trips: a group's route numbers are one route, ending with its last number.)
+            if (groupOf(L, next.route) == groupOf(L, route.route)) continue;
+            if (next.legs.front().from != route.legs.back().to) return false;
             if (typedAt(L, next.route, next.legs.front().from)) return false;
             if (typedAt(L, route.route, route.legs.back().to)) return true;
         }

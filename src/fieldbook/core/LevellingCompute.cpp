@@ -424,7 +424,8 @@ void carryStartsAgain(LevelGrid& g, int tokyu) {
     LevelContext ctx;
     ctx.tokyu = tokyu;
     ctx.formats = levelFormatsFor(tokyu);
-    carryJunctions(g, ctx, RouteCompare::Value);
+    // (Two round trips: a group's route numbers are one route, as the save carries them.)
+    carryJunctions(g, ctx, g.groupedRoutes ? RouteCompare::Kind1 : RouteCompare::Value);
 }
 
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {

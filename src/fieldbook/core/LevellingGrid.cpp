@@ -251,12 +251,16 @@ struct StoredResults {
 //   start carried from it). Otherwise the start is read as the typed one and the end as carried
 //   from it, which keeps every height; the loader marks the end `undecided`, so that a height the
 //   office types on the end afterwards makes the start the carried one. (Two equal heights the
-//   office typed on both rows read back as one, typed on the start.)
+//   office typed on both rows read back as one, typed on the start; and a start heading a chain
+//   of junctions to it, cleared afterwards, is then counted back from it, as from any typed
+//   junction start, where a height typed on the end alone would not be counted back from.)
 // - a start nothing else gives (no junction, no earlier route with its benchmark): heading a chain
 //   of junctions to a start read as typed, with no height at a route end on the way, where the
 //   chain back from that start puts it (the route before the typed start levels to it); else
 //   where a later route puts its benchmark.
-// Anything else saved on a start is a height the office typed, and holds.
+// Anything else saved on a start is a height the office typed, and holds. (A start the office typed
+// at exactly the height the computation would carry there reads back as carried: the results
+// cannot tell the two apart, and either reading keeps every height as it stands.)
 struct SavedCarries {
     std::unordered_set<std::string> starts, ends;
 };
@@ -288,9 +292,24 @@ SavedCarries savedCarries(dao::Database& db, const Job& job, const std::string& 
     routewalk::Options opt;
     opt.grade = tokyu;  // pairs' means at the grade's unit, as the computation formed them
     opt.zeroStart = true;
-    opt.earlierOverOwn = true;
+    // A start on an earlier route's benchmark saved where that route puts it goes on from there
+    // (startFrom); one saved elsewhere was typed and holds, and so do the routes after it.
+    opt.carriedStarts = true;
     const routewalk::Walk walk(rows, opt);
     const std::vector<routewalk::Route>& routes = walk.routes();
+    // Whether an earlier route holds a route's first benchmark (a backward benchmark: or its
+    // forward twin): such a start is never one that nothing gives.
+    std::vector<bool> onEarlier(routes.size(), false);
+    {
+        std::unordered_set<std::string> seen;
+        std::size_t upTo = 0;
+        for (std::size_t k = 0; k < routes.size(); ++k) {
+            for (; upTo < routes[k].first; ++upTo) seen.insert(rows[upTo].bench);
+            const std::string& b = rows[routes[k].first].bench;
+            onEarlier[k] = seen.count(b) > 0 ||
+                           (!b.empty() && b.back() == 'B' && seen.count(b.substr(0, b.size() - 1) + "F") > 0);
+        }
+    }
     const auto same = [](double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); };
     // A height saved on a row (0 is the loader's stand-in for a blank start).
     const auto given = [&](std::size_t r) { return rows[r].own && *rows[r].own != 0; };
@@ -305,7 +324,7 @@ SavedCarries savedCarries(dao::Database& db, const Job& job, const std::string& 
         // from the start: its head nothing else gives, its links with no height at their ends.)
         std::size_t head = k - 1;
         while (head > 0 && routes[head].junction && !given(routes[head - 1].last)) --head;
-        const bool chain = !routes[head].junction && !routes[head].startFrom && given(routes[head].first);
+        const bool chain = !routes[head].junction && !onEarlier[head] && given(routes[head].first);
         if (reached && same(*reached, *rows[start].own) && !chain) continue;
         typedStart[k] = true;
         out.ends.insert(numbers[end]);
@@ -320,7 +339,7 @@ SavedCarries savedCarries(dao::Database& db, const Job& job, const std::string& 
         if (r.junction && k > 0 && own && *own != 0 && !typedStart[k] && walk.routes()[k - 1].closedEnd &&
             same(*own, *walk.routes()[k - 1].closedEnd))
             out.starts.insert(numbers[r.first]);
-        if (r.startFrom || r.junction || !own || *own == 0) continue;
+        if (onEarlier[k] || r.junction || !own || *own == 0) continue;
         if (chainHead[k]) {
             out.starts.insert(numbers[r.first]);
             continue;
@@ -467,6 +486,7 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             projectGrade(db, job, project, ctx.tokyu, ctx.useTemperature);
             ctx.formats = levelFormatsFor(ctx.tokyu);
         }
+        grid.groupedRoutes = kind1;
         StoredResults stored;
         stored.read(db, job, project, ctx.kind);
         const SavedCarries carried = savedCarries(db, job, project, ctx.kind, ctx.tokyu);
