@@ -328,7 +328,16 @@ std::vector<HandCase> handCases() {
     // The same junction with D typed at route 1's end instead.
     Layout atEnd = junction;
     atEnd.typed = {{R1, "A", 100000}, {R1, "D", 113006}};
+    // A short pair from the route's start: A typed 10.0000, A → BF +0.1000, A → BB +0.1002. A's
+    // second row keeps no height of its own (opened again it took the first row's, and kept it
+    // when A was typed anew).
+    Layout pair;
+    pair.kind = "0";
+    pair.grade = 1;
+    pair.routes = {{R1, {both("A", "BF", Role::ShortF, 1000), both("A", "BB", Role::ShortB, 1002)}}};
+    pair.typed = {{R1, "A", 100000}};
     std::vector<HandCase> out;
+    out.push_back({"pair_from_a_typed_start_moved", pair, 0, Edit::Move, {"00000101 A=10.5000", "00000101 BB:10.6001"}});
     // M typed 25.5000 after all: the chain back from it moves K and L.
     out.push_back({"loop_typed_at_a_junction_moved", loop, 0, Edit::Move,
                    {"00000101 K=25.3300", "00000101 L:25.4300", "00000201 L=25.4300", "00000201 M=25.5000",
@@ -355,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReloadEditHand, ::testing::ValuesIn(handCases())
 // from 0 as a blank first start does, and K keeps no height counted back from the M cleared,
 // with or without opening again.
 TEST_F(ReloadEdit, LoopClearedOfItsOnlyHeightKeepsNoStaleStart) {
-    const HandCase c = handCases().front();
+    const HandCase c = handCases()[1];  // the loop
     Pipeline p(job, *pf);
     Gathered g;
     ASSERT_TRUE(p.records(c.layout, g));
