@@ -194,19 +194,27 @@ namespace {
 // What was saved for a benchmark of a route: place names, display number, height.
 struct Stored {
     std::string zu, ken, si, tyou, shown, height;
+    // The heights saved on the later rows of the benchmark in the route, by SaveOrder, and the
+    // point rows of it the loader has written so far (see StoredResults).
+    std::vector<std::string> later;
+    std::size_t met = 0;
+    // The height saved on the benchmark's k-th row (from 0) in the route; none past the last.
+    const std::string& heightAt(std::size_t k) const {
+        static const std::string none;
+        return k == 0 ? height : k - 1 < later.size() ? later[k - 1] : none;
+    }
 };
 
 // The first saved row (by SaveOrder) of each benchmark and route of the project and data
 // kind, read at once instead of one look-up per record. Text keys compare without regard
 // to case, as the database does. nullDateOnly keeps a second set: the first row whose
-// observation date is Null. `heights` keeps the saved 標高 of every row of each benchmark and
-// route, by SaveOrder: a benchmark met again in its route (a pair's common benchmark, a long pair's
-// benchmark reached twice) takes the height saved on its own row, not the first row's, which
-// would put a height on a row that had none (stale once the first row's height is edited).
+// observation date is Null. The first set keeps the saved 標高 of the later rows as well: a
+// benchmark met again in its route (a pair's common benchmark, a long pair's benchmark reached
+// twice) takes the height saved on its own row, not the first row's, which would put a height on
+// a row that had none (stale once the first row's height is edited).
 struct StoredResults {
     std::unordered_map<std::string, Stored> any;
     std::unordered_map<std::string, Stored> nullDate;
-    std::unordered_map<std::string, std::vector<std::string>> heights;
 
     static std::string key(const std::string& bench, const std::string& route) { return fold(bench) + '\x1f' + fold(route); }
 
@@ -225,9 +233,9 @@ struct StoredResults {
                          asText(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(7).Value()),
                          trimOrEmpty(rs.Fields(8).Value())};
                 const std::string k = key(vb::CStr(bench), vb::CStr(route));
-                heights[k].push_back(s.height);
                 if (rs.Fields(2).Value().isNull()) nullDate.emplace(k, s);
-                any.emplace(k, std::move(s));
+                const auto [at, added] = any.try_emplace(k, std::move(s));
+                if (!added) at->second.later.push_back(std::move(s.height));
             }
             rs.MoveNext();
         }
@@ -301,9 +309,10 @@ SavedCarries savedCarries(dao::Database& db, const Job& job, const std::string& 
     // forward twin): such a start is never one that nothing gives.
     std::vector<bool> onEarlier(routes.size(), false);
     {
-        std::unordered_set<std::string> seen;
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(rows.size());
         std::size_t upTo = 0;
-        for (std::size_t k = 0; k < routes.size(); ++k) {
+        for (std::size_t k = 1; k < routes.size(); ++k) {
             for (; upTo < routes[k].first; ++upTo) seen.insert(rows[upTo].bench);
             const std::string& b = rows[routes[k].first].bench;
             onEarlier[k] = seen.count(b) > 0 ||
@@ -458,7 +467,7 @@ Record readRecord(const dao::Recordset& rs, const LevelContext& ctx, bool kind1)
 }
 
 void writePoint(LevelGrid& g, int n, const Record& r, const Stored* s, const std::string& shown,
-                const std::string& flag) {
+                const std::string& flag, const std::string& savedHeight) {
     g.set(n, lcRosen, r.route);
     g.set(n, lcZu, s ? s->zu : std::string());
     g.set(n, lcKen, s ? s->ken : std::string());
@@ -467,9 +476,8 @@ void writePoint(LevelGrid& g, int n, const Record& r, const Stored* s, const std
     g.set(n, lcBench, r.bench);
     g.set(n, lcBenchShown, s ? s->shown : shown);
     g.set(n, lcTemp, r.temp);
-    std::string height = s ? s->height : std::string();
-    if (flag == "True" && blank(height)) height = "0";
-    g.set(n, lcHeight, height);
+    if (flag == "True" && blank(savedHeight)) g.set(n, lcHeight, "0");
+    else g.set(n, lcHeight, savedHeight);
     g.set(n, lcInstrument, r.instrument);
     g.set(n, lcRod, r.rod);
     g.set(n, lcObserver, r.observer);
@@ -491,8 +499,6 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         stored.read(db, job, project, ctx.kind);
         const SavedCarries carried = savedCarries(db, job, project, ctx.kind, ctx.tokyu);
         std::string prevKey;
-        // The point rows of each benchmark and route written so far.
-        std::unordered_map<std::string, std::size_t> met;
         ShownNumbers numbers;
         numbers.read(db, out.notices);
 
@@ -513,7 +519,7 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             first = false;
             prevRoute = r.route;
 
-            const Stored* s = nullptr;
+            Stored* s = nullptr;
             const std::string key = StoredResults::key(r.bench, r.route);
             if (kind1 && r.bench.empty() && !r.date.empty()) {
                 s = nullptr;
@@ -529,22 +535,19 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             const bool shared = kind1 && n > 1 && grid.cell(n - 1, lcBench) == r.bench &&
                                 vb::Mid(grid.cell(n - 1, lcRosen), 3, 4) == vb::Mid(r.route, 3, 4);
             // The height saved on this point row's own place in the route (each point row is saved
-            // at its place, in order).
-            Stored own;
+            // at its place, in order; a record sharing the row before keeps its height).
+            static const std::string noHeight;
+            const std::string* height = &noHeight;
             if (s) {
-                const std::vector<std::string>& saved = stored.heights.at(key);
-                std::size_t& seen = met[key];
-                const std::size_t at = shared && seen > 0 ? seen - 1 : seen++;
-                own = *s;
-                own.height = at < saved.size() ? saved[at] : std::string();
-                s = &own;
+                Stored& rows = kind1 && r.date.empty() ? stored.any.at(key) : *s;
+                height = &rows.heightAt(shared && rows.met > 0 ? rows.met - 1 : rows.met++);
             }
             if (shared) n -= 1;
             else n += 1;
             grid.moveRow(n);
             grid.set(n, lcFlag, flag);
             if (!kind1 && !flag.empty() && n > 1) grid.set(n - 2, lcFlag, flag);
-            writePoint(grid, n, r, s, shown, flag);
+            writePoint(grid, n, r, s, shown, flag, *height);
             // A saved start height the computation carried stays a carried one.
             const std::string routeKey = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
             if (routeKey != prevKey && carried.starts.count(fold(r.route))) grid.rows[static_cast<std::size_t>(n)].carried = true;
