@@ -15,7 +15,7 @@
 //                                                                                       save a later route's
 //   route start: at the previous   holds; the previous route    the previous route's    the previous route's end
 //     route's end (junction)       ends on it (`reached` keeps  end (a given end
-//                                  the closure's end) *1        included)
+//                                  the closure's end) *1 *3     included)
 //   route start: on an earlier     holds *2                     where that route puts   where that route puts it
 //     route's benchmark                                         it (xB: its xF twin)    (its last row there)
 //   route start: given only by a   holds (counts as typed,      where the first later   a chain of junctions on
@@ -47,6 +47,13 @@
 // *2 A reader of saved sets (carriedStarts) tells a typed start from a carried one by where the
 //    walk without restarts at given heights puts the benchmark: a start saved there was
 //    carried and takes where this walk puts it; another one was typed and holds.
+// *3 The levelling opened again from its saved results marks as carried what its computation
+//    carried (fieldbook savedCarries): a start saved where what carries it puts it (an earlier
+//    route's benchmark, the route before's end, the chain back from a typed junction start, a later
+//    route); a route's last row holding the height saved on the next route's junction start is
+//    carried from that start, unless the route levels to it with no chain counted back from it
+//    (typed on the end then). Which of the two rows the office typed it on the results cannot
+//    tell; a height typed afterwards on the end makes the start the carried one.
 //
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose

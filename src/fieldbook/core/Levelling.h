@@ -81,6 +81,11 @@ public:
     // at a junction or on an earlier route's benchmark), not a height the office typed: the
     // next computation carries it again rather than starting the route from it.
     bool carried = false;
+    // (With carried) a route's last row opened again from saved results with the height saved on
+    // the next route's start there: the results do not tell on which of the two rows the office
+    // typed it. It is read as carried from the start; a height typed on this row makes the start
+    // the carried one instead, one typed on the start settles it as carried from there.
+    bool undecided = false;
 
 private:
     static constexpr int Slots = 20;
@@ -106,6 +111,9 @@ const std::array<int, LevelCols>& levelColumnWidths();
 // std::out_of_range.
 struct LevelGrid {
     std::vector<LevelRow> rows;
+    // Loaded as two round trips (FcSuijyun4AvrgFix): a route is a group of route numbers agreeing
+    // in their characters 3 to 6, as the carry before the save compares them.
+    bool groupedRoutes = false;
 
     // The laid-out empty grid: the heading row and one empty row.
     LevelGrid();
@@ -228,7 +236,9 @@ bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& 
 // The height of page 2 typed for row: checked (FcNumCheck), formatted "#0.0000" for grade 1
 // else "#0.000", written into 標高 and, for a name ending in "F", into the first later
 // point row of its "B" twin. False with the message when the text is refused; the grid
-// is then unchanged. formatted receives the text written.
+// is then unchanged. formatted receives the text written. The row's height is the office's from
+// then on (not carried); typed on a route end opened again `undecided`, the next route's start
+// there becomes the carried one.
 Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& text, int tokyu, std::string& formatted);
 
 // ---- Save ----

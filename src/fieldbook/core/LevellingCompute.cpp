@@ -124,7 +124,15 @@ LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare 
                 end.carried = true;
             }
         }
-        if (!route.junction && !route.startFrom) continue;
+        if (!route.junction && !route.startFrom) {
+            // A start carried before that nothing gives now (the typed height it was counted back
+            // from cleared) goes back to the loader's blank start: no stale height is saved.
+            if (row.carried) {
+                row.set(lcHeight, "0");
+                row.carried = false;
+            }
+            continue;
+        }
         // (A height of 0 stands for a blank: the loader writes it on a route's first row.)
         if (typed(row)) continue;
         if (route.start) {
@@ -132,6 +140,10 @@ LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare 
             row.carried = true;
         }
     }
+    // A route end opened again undecided between its height and the next start's stays so only
+    // while it carries that start's height.
+    for (LevelRow& row : g.rows)
+        if (!row.carried) row.undecided = false;
     return h;
 }
 
@@ -412,7 +424,8 @@ void carryStartsAgain(LevelGrid& g, int tokyu) {
     LevelContext ctx;
     ctx.tokyu = tokyu;
     ctx.formats = levelFormatsFor(tokyu);
-    carryJunctions(g, ctx, RouteCompare::Value);
+    // (Two round trips: a group's route numbers are one route, as the save carries them.)
+    carryJunctions(g, ctx, g.groupedRoutes ? RouteCompare::Kind1 : RouteCompare::Value);
 }
 
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {

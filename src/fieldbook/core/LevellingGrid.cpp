@@ -194,12 +194,24 @@ namespace {
 // What was saved for a benchmark of a route: place names, display number, height.
 struct Stored {
     std::string zu, ken, si, tyou, shown, height;
+    // The heights saved on the later rows of the benchmark in the route, by SaveOrder, and the
+    // point rows of it the loader has written so far (see StoredResults).
+    std::vector<std::string> later;
+    std::size_t met = 0;
+    // The height saved on the benchmark's k-th row (from 0) in the route; none past the last.
+    const std::string& heightAt(std::size_t k) const {
+        static const std::string none;
+        return k == 0 ? height : k - 1 < later.size() ? later[k - 1] : none;
+    }
 };
 
 // The first saved row (by SaveOrder) of each benchmark and route of the project and data
 // kind, read at once instead of one look-up per record. Text keys compare without regard
 // to case, as the database does. nullDateOnly keeps a second set: the first row whose
-// observation date is Null.
+// observation date is Null. The first set keeps the saved 標高 of the later rows as well: a
+// benchmark met again in its route (a pair's common benchmark, a long pair's benchmark reached
+// twice) takes the height saved on its own row, not the first row's, which would put a height on
+// a row that had none (stale once the first row's height is edited).
 struct StoredResults {
     std::unordered_map<std::string, Stored> any;
     std::unordered_map<std::string, Stored> nullDate;
@@ -221,8 +233,9 @@ struct StoredResults {
                          asText(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(7).Value()),
                          trimOrEmpty(rs.Fields(8).Value())};
                 const std::string k = key(vb::CStr(bench), vb::CStr(route));
-                any.emplace(k, s);
                 if (rs.Fields(2).Value().isNull()) nullDate.emplace(k, s);
+                const auto [at, added] = any.try_emplace(k, std::move(s));
+                if (!added) at->second.later.push_back(std::move(s.height));
             }
             rs.MoveNext();
         }
@@ -230,23 +243,50 @@ struct StoredResults {
     }
 };
 
-// The routes whose saved start height is one the computation carried, not one the office
-// typed: a route starting on a benchmark of an earlier route (or at the end of the route
-// before) whose start height is where the saved walk of the routes before puts that benchmark
-// (the carry saves that height; a typed height that differs from it is the office's). Keys: the route as the save compares routes
-// (two round trips: characters 3 to 6), folded.
-std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job, const std::string& jigyo,
-                                              const std::string& kind) {
+// What the saved results tell of the heights the computation carried (the results keep no mark):
+// the routes whose saved start height it carried, and the routes whose last row holds a height it
+// carried there from the next route's start. Keys: the route number of the route's first (last)
+// row, folded (two round trips: a group of route numbers is one route, and a group may come
+// back after another's numbers).
+//
+// Each saved start height is held against where the saved walk (every saved height holding) puts
+// it from what the computation carries it from:
+// - a start on an earlier route's benchmark: that route's height there;
+// - a junction's start: where the route before ends. Where the route before's last row holds the
+//   same height as the start, the results cannot tell on which of the two rows the office typed
+//   it (the computation saves the same rows either way), unless the route before levels to it
+//   without a chain of junctions counted back from it (then the end's is the typed one, the
+//   start carried from it). Otherwise the start is read as the typed one and the end as carried
+//   from it, which keeps every height; the loader marks the end `undecided`, so that a height the
+//   office types on the end afterwards makes the start the carried one. (Two equal heights the
+//   office typed on both rows read back as one, typed on the start; and a start heading a chain
+//   of junctions to it, cleared afterwards, is then counted back from it, as from any typed
+//   junction start, where a height typed on the end alone would not be counted back from.)
+// - a start nothing else gives (no junction, no earlier route with its benchmark): heading a chain
+//   of junctions to a start read as typed, with no height at a route end on the way, where the
+//   chain back from that start puts it (the route before the typed start levels to it); else
+//   where a later route puts its benchmark.
+// Anything else saved on a start is a height the office typed, and holds. (A start the office typed
+// at exactly the height the computation would carry there reads back as carried: the results
+// cannot tell the two apart, and either reading keeps every height as it stands.)
+struct SavedCarries {
+    std::unordered_set<std::string> starts, ends;
+};
+
+SavedCarries savedCarries(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
+                          int tokyu) {
     using K = schema::KansokuSeikaDataRow;
     static const schema::Columns<K> cols{K::路線番号, K::標石番号, K::観測年月日, K::中数, K::距離, K::標高,
                                          K::RosenEndDataFlg};
     const bool kind1 = kind == "1";
     std::vector<routewalk::Row> rows;
+    std::vector<std::string> numbers;  // each row's route number, folded
     dao::Recordset rs = db.OpenRecordset(
         cols.selectFrom() + " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, kind, jigyo, job.jobId);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string route = asText(rs.Fields(0).Value());
+        numbers.push_back(fold(route));
         const std::string flag = trimOrEmpty(rs.Fields(6).Value());
         // A route end's interval leads into another route.
         rows.push_back(routewalk::Row::stored(fold(kind1 ? vb::Mid(route, 3, 4) : route), trimOrEmpty(rs.Fields(1).Value()),
@@ -255,23 +295,64 @@ std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job,
                                               trimOrEmpty(rs.Fields(5).Value())));
     }
     rs.Close();
-    std::unordered_set<std::string> out;
+    SavedCarries out;
     if (rows.empty()) return out;
     routewalk::Options opt;
+    opt.grade = tokyu;  // pairs' means at the grade's unit, as the computation formed them
     opt.zeroStart = true;
-    opt.earlierOverOwn = true;
+    // A start on an earlier route's benchmark saved where that route puts it goes on from there
+    // (startFrom); one saved elsewhere was typed and holds, and so do the routes after it.
+    opt.carriedStarts = true;
     const routewalk::Walk walk(rows, opt);
+    const std::vector<routewalk::Route>& routes = walk.routes();
+    // Whether an earlier route holds a route's first benchmark (a backward benchmark: or its
+    // forward twin): such a start is never one that nothing gives.
+    std::vector<bool> onEarlier(routes.size(), false);
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(rows.size());
+        std::size_t upTo = 0;
+        for (std::size_t k = 1; k < routes.size(); ++k) {
+            for (; upTo < routes[k].first; ++upTo) seen.insert(rows[upTo].bench);
+            const std::string& b = rows[routes[k].first].bench;
+            onEarlier[k] = seen.count(b) > 0 ||
+                           (!b.empty() && b.back() == 'B' && seen.count(b.substr(0, b.size() - 1) + "F") > 0);
+        }
+    }
     const auto same = [](double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); };
+    // A height saved on a row (0 is the loader's stand-in for a blank start).
+    const auto given = [&](std::size_t r) { return rows[r].own && *rows[r].own != 0; };
+    // Junction starts read as typed where the route before's last row holds their height, and
+    // the heads of chains of junctions counted back from such a start.
+    std::vector<bool> typedStart(routes.size(), false), chainHead(routes.size(), false);
+    for (std::size_t k = 1; k < routes.size(); ++k) {
+        const std::size_t end = routes[k - 1].last, start = routes[k].first;
+        if (!routes[k].junction || !given(end) || !given(start) || !same(*rows[end].own, *rows[start].own)) continue;
+        const std::optional<double>& reached = walk[end].reached;
+        // (The route before levels to the height: typed on the end, unless a chain was counted back
+        // from the start: its head nothing else gives, its links with no height at their ends.)
+        std::size_t head = k - 1;
+        while (head > 0 && routes[head].junction && !given(routes[head - 1].last)) --head;
+        const bool chain = !routes[head].junction && !onEarlier[head] && given(routes[head].first);
+        if (reached && same(*reached, *rows[start].own) && !chain) continue;
+        typedStart[k] = true;
+        out.ends.insert(numbers[end]);
+        if (reached && same(*reached, *rows[start].own)) chainHead[head] = true;
+    }
     for (std::size_t k = 0; k < walk.routes().size(); ++k) {
         const routewalk::Route& r = walk.routes()[k];
         const std::optional<double> own = rows[r.first].own;
-        if (r.startFrom && own && r.start && same(*own, *r.start)) out.insert(r.key);
+        if (r.startFrom && own && r.start && same(*own, *r.start)) out.starts.insert(numbers[r.first]);
         // A junction's start saved at the height the route before ends with (a typed height the
         // route before does not reach is the office's).
-        if (r.junction && k > 0 && own && *own != 0 && walk.routes()[k - 1].closedEnd &&
+        if (r.junction && k > 0 && own && *own != 0 && !typedStart[k] && walk.routes()[k - 1].closedEnd &&
             same(*own, *walk.routes()[k - 1].closedEnd))
-            out.insert(r.key);
-        if (r.startFrom || r.junction || !own || *own == 0) continue;
+            out.starts.insert(numbers[r.first]);
+        if (onEarlier[k] || r.junction || !own || *own == 0) continue;
+        if (chainHead[k]) {
+            out.starts.insert(numbers[r.first]);
+            continue;
+        }
         // A start nothing before gives, carried from where a later route puts its benchmark.
         for (std::size_t k = r.last + 1; k < rows.size(); ++k) {
             const routewalk::Point& q = walk[k];
@@ -281,7 +362,7 @@ std::unordered_set<std::string> carriedStarts(dao::Database& db, const Job& job,
                 if (rows[j].bench == rows[r.first].bench) k = j;
             const routewalk::Point& at = walk[k];
             const std::optional<double> h = at.routeEnd ? walk.routes()[at.route].end : at.height;
-            if (h && same(*own, *h)) out.insert(r.key);
+            if (h && same(*own, *h)) out.starts.insert(numbers[r.first]);
             break;
         }
     }
@@ -386,7 +467,7 @@ Record readRecord(const dao::Recordset& rs, const LevelContext& ctx, bool kind1)
 }
 
 void writePoint(LevelGrid& g, int n, const Record& r, const Stored* s, const std::string& shown,
-                const std::string& flag) {
+                const std::string& flag, const std::string& savedHeight) {
     g.set(n, lcRosen, r.route);
     g.set(n, lcZu, s ? s->zu : std::string());
     g.set(n, lcKen, s ? s->ken : std::string());
@@ -395,9 +476,8 @@ void writePoint(LevelGrid& g, int n, const Record& r, const Stored* s, const std
     g.set(n, lcBench, r.bench);
     g.set(n, lcBenchShown, s ? s->shown : shown);
     g.set(n, lcTemp, r.temp);
-    std::string height = s ? s->height : std::string();
-    if (flag == "True" && blank(height)) height = "0";
-    g.set(n, lcHeight, height);
+    if (flag == "True" && blank(savedHeight)) g.set(n, lcHeight, "0");
+    else g.set(n, lcHeight, savedHeight);
     g.set(n, lcInstrument, r.instrument);
     g.set(n, lcRod, r.rod);
     g.set(n, lcObserver, r.observer);
@@ -414,9 +494,10 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             projectGrade(db, job, project, ctx.tokyu, ctx.useTemperature);
             ctx.formats = levelFormatsFor(ctx.tokyu);
         }
+        grid.groupedRoutes = kind1;
         StoredResults stored;
         stored.read(db, job, project, ctx.kind);
-        const std::unordered_set<std::string> carried = carriedStarts(db, job, project, ctx.kind);
+        const SavedCarries carried = savedCarries(db, job, project, ctx.kind, ctx.tokyu);
         std::string prevKey;
         ShownNumbers numbers;
         numbers.read(db, out.notices);
@@ -438,7 +519,7 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             first = false;
             prevRoute = r.route;
 
-            const Stored* s = nullptr;
+            Stored* s = nullptr;
             const std::string key = StoredResults::key(r.bench, r.route);
             if (kind1 && r.bench.empty() && !r.date.empty()) {
                 s = nullptr;
@@ -451,17 +532,25 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
 
             // Two records of one benchmark in a row share its rows; a route's (route key's)
             // first record never overwrites the previous route's last benchmark (the junction).
-            if (kind1 && n > 1 && grid.cell(n - 1, lcBench) == r.bench &&
-                vb::Mid(grid.cell(n - 1, lcRosen), 3, 4) == vb::Mid(r.route, 3, 4))
-                n -= 1;
+            const bool shared = kind1 && n > 1 && grid.cell(n - 1, lcBench) == r.bench &&
+                                vb::Mid(grid.cell(n - 1, lcRosen), 3, 4) == vb::Mid(r.route, 3, 4);
+            // The height saved on this point row's own place in the route (each point row is saved
+            // at its place, in order; a record sharing the row before keeps its height).
+            static const std::string noHeight;
+            const std::string* height = &noHeight;
+            if (s) {
+                Stored& rows = kind1 && r.date.empty() ? stored.any.at(key) : *s;
+                height = &rows.heightAt(shared && rows.met > 0 ? rows.met - 1 : rows.met++);
+            }
+            if (shared) n -= 1;
             else n += 1;
             grid.moveRow(n);
             grid.set(n, lcFlag, flag);
             if (!kind1 && !flag.empty() && n > 1) grid.set(n - 2, lcFlag, flag);
-            writePoint(grid, n, r, s, shown, flag);
+            writePoint(grid, n, r, s, shown, flag, *height);
             // A saved start height the computation carried stays a carried one.
             const std::string routeKey = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
-            if (routeKey != prevKey && carried.count(routeKey)) grid.rows[static_cast<std::size_t>(n)].carried = true;
+            if (routeKey != prevKey && carried.starts.count(fold(r.route))) grid.rows[static_cast<std::size_t>(n)].carried = true;
             prevKey = routeKey;
             if (kind1) {
                 grid.set(n, lcExpansion, r.coef);
@@ -497,6 +586,23 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         }
         rs.Close();
         if (!kind1 && n > 1) grid.set(n - 1, lcFlag, "True");
+        // A route's last row holding the height saved on the next route's start, read as carried
+        // from that start (which of the two the office typed the results cannot tell).
+        if (!carried.ends.empty()) {
+            int last = 0;
+            std::string lastKey;
+            for (int i = 1; i < grid.Rows(); i += 2) {
+                if (grid.cell(i, lcBench).empty()) continue;
+                const std::string key = fold(kind1 ? vb::Mid(grid.cell(i, lcRosen), 3, 4) : std::string(grid.cell(i, lcRosen)));
+                if (last > 0 && key != lastKey && carried.ends.count(fold(std::string(grid.cell(last, lcRosen)))) &&
+                    grid.cell(last, lcBench) == grid.cell(i, lcBench)) {
+                    grid.rows[static_cast<std::size_t>(last)].carried = true;
+                    grid.rows[static_cast<std::size_t>(last)].undecided = true;
+                }
+                last = i;
+                lastKey = key;
+            }
+        }
         return out;
     } catch (const std::exception& e) {
         return out.add(fail(e, title));
@@ -546,6 +652,26 @@ bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& 
     return !blank(grid.cell(row, lcFlag)) || kind == "3";
 }
 
+namespace {
+
+// A height the office typed on a point row: no longer carried. Where the row and the next
+// route's start (or the route before's last row and this start) were opened again holding one
+// height that either may have been typed on, the other row is the carried one from now on: the
+// next route's start carries this end's height, or the route before ends on this start's.
+void typedOn(LevelGrid& grid, int row) {
+    LevelRow& here = grid.rows[static_cast<std::size_t>(row)];
+    if (here.undecided && row + 2 < grid.Rows() && grid.cell(row + 2, lcBench) == grid.cell(row, lcBench) &&
+        grid.cell(row + 2, lcRosen) != grid.cell(row, lcRosen))
+        grid.rows[static_cast<std::size_t>(row + 2)].carried = true;
+    here.carried = false;
+    here.undecided = false;
+    if (row - 2 >= 1 && grid.cell(row - 2, lcBench) == grid.cell(row, lcBench) &&
+        grid.cell(row - 2, lcRosen) != grid.cell(row, lcRosen))
+        grid.rows[static_cast<std::size_t>(row - 2)].undecided = false;
+}
+
+}  // namespace
+
 Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int tokyu, std::string& formatted) {
     switch (FcNumCheck(textIn)) {
     case 1:
@@ -557,7 +683,7 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
     formatted = textIn.empty() ? std::string() : vb::Format(vb::Variant(textIn), tokyu == 1 ? "#0.0000" : "#0.000");
     if (row < 1 || row >= grid.Rows()) return true;
     grid.set(row, lcHeight, formatted);
-    grid.rows[static_cast<std::size_t>(row)].carried = false;  // the office's own height from now on
+    typedOn(grid, row);  // the office's own height from now on
     const std::string name(grid.cell(row, lcBench));
     if (!name.empty() && vb::Right(name, 1) == "F") {
         const std::string base = vb::Left(name, vb::Len(name) - 1);
@@ -565,7 +691,7 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
             const std::string_view other = grid.cell(r, lcBench);
             if (!other.empty() && vb::Right(other, 1) == "B" && vb::Left(other, vb::Len(other) - 1) == base) {
                 grid.set(r, lcHeight, formatted);
-                grid.rows[static_cast<std::size_t>(r)].carried = false;
+                typedOn(grid, r);
                 break;
             }
         }
