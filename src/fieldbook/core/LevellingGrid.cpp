@@ -17,6 +17,7 @@
 #include "vb/Strings.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -218,28 +219,53 @@ struct StoredResults {
 
     static std::string key(const std::string& bench, const std::string& route) { return fold(bench) + '\x1f' + fold(route); }
 
+    // The rows of every saved record for the reading of carried heights (savedCarries), by
+    // SaveOrder: each record's route number, as stored, and its walk row; and their positions in
+    // route and SaveOrder order.
+    struct SavedRow {
+        std::string route;
+        routewalk::Row row;
+    };
+    std::vector<SavedRow> saved;
+    std::vector<std::size_t> routeOrder;
+
     void read(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
         using K = schema::KansokuSeikaDataRow;
-        static const schema::Columns<K> cols{K::標石番号, K::路線番号, K::観測年月日, K::図, K::都道府県,
-                                             K::郡市, K::町村, K::標石番号Dum, K::標高};
+        static const schema::Columns<K> cols{K::標石番号, K::路線番号, K::観測年月日, K::図,  K::都道府県,
+                                             K::郡市,     K::町村,     K::標石番号Dum, K::標高, K::中数,
+                                             K::距離,     K::RosenEndDataFlg};
+        // One read of the records serves both: by SaveOrder here, by route and SaveOrder (a
+        // stable sort on the route number as the database compares texts) for the walk.
         dao::Recordset rs = db.OpenRecordset(
             cols.selectFrom() + " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY SaveOrder",
             dao::dbOpenSnapshot, kind, jigyo, job.jobId);
+        // (The texts as stored, without a value made for each field: "" for Null, which is
+        // asked for only where the text is "".)
+        std::array<std::string, 12> scratch;
+        const auto text = [&](int i) { return rs.TextView(i, scratch[static_cast<std::size_t>(i)]); };
+        const auto isNull = [&](int i) { return text(i).empty() && rs.Fields(i).Value().isNull(); };
         while (!rs.IsEOF()) {
-            const vb::Variant bench = rs.Fields(0).Value();
-            const vb::Variant route = rs.Fields(1).Value();
-            if (!bench.isNull() && !route.isNull()) {
-                Stored s{asText(rs.Fields(3).Value()), asText(rs.Fields(4).Value()), asText(rs.Fields(5).Value()),
-                         asText(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(7).Value()),
-                         trimOrEmpty(rs.Fields(8).Value())};
-                const std::string k = key(vb::CStr(bench), vb::CStr(route));
-                if (rs.Fields(2).Value().isNull()) nullDate.emplace(k, s);
+            if (!isNull(0) && !isNull(1)) {
+                Stored s{std::string(text(3)), std::string(text(4)), std::string(text(5)), std::string(text(6)),
+                         trim(text(7)), trim(text(8))};
+                const std::string k = key(std::string(text(0)), std::string(text(1)));
+                if (isNull(2)) nullDate.emplace(k, s);
                 const auto [at, added] = any.try_emplace(k, std::move(s));
                 if (!added) at->second.later.push_back(std::move(s.height));
             }
+            // A route end's interval leads into another route. (The row trims its texts itself.)
+            const bool routeEnd = trim(text(11)) == "-1";
+            saved.push_back({std::string(text(1)),
+                             routewalk::Row::stored({}, text(0), routeEnd ? std::string_view() : text(2), text(9),
+                                                    text(10), text(8))});
             rs.MoveNext();
         }
         rs.Close();
+        // Records of one route keep their SaveOrder order.
+        routeOrder.resize(saved.size());
+        for (std::size_t i = 0; i < saved.size(); ++i) routeOrder[i] = i;
+        std::stable_sort(routeOrder.begin(), routeOrder.end(),
+                         [this](std::size_t a, std::size_t b) { return saved[a].route < saved[b].route; });
     }
 };
 
@@ -273,28 +299,18 @@ struct SavedCarries {
     std::unordered_set<std::string> starts, ends;
 };
 
-SavedCarries savedCarries(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
-                          int tokyu) {
-    using K = schema::KansokuSeikaDataRow;
-    static const schema::Columns<K> cols{K::路線番号, K::標石番号, K::観測年月日, K::中数, K::距離, K::標高,
-                                         K::RosenEndDataFlg};
+SavedCarries savedCarries(StoredResults& stored, const std::string& kind, int tokyu) {
     const bool kind1 = kind == "1";
     std::vector<routewalk::Row> rows;
     std::vector<std::string> numbers;  // each row's route number, folded
-    dao::Recordset rs = db.OpenRecordset(
-        cols.selectFrom() + " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY 路線番号, SaveOrder",
-        dao::dbOpenSnapshot, kind, jigyo, job.jobId);
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string route = asText(rs.Fields(0).Value());
-        numbers.push_back(fold(route));
-        const std::string flag = trimOrEmpty(rs.Fields(6).Value());
-        // A route end's interval leads into another route.
-        rows.push_back(routewalk::Row::stored(fold(kind1 ? vb::Mid(route, 3, 4) : route), trimOrEmpty(rs.Fields(1).Value()),
-                                              flag == "-1" ? std::string() : trimOrEmpty(rs.Fields(2).Value()),
-                                              trimOrEmpty(rs.Fields(3).Value()), trimOrEmpty(rs.Fields(4).Value()),
-                                              trimOrEmpty(rs.Fields(5).Value())));
+    rows.reserve(stored.saved.size());
+    numbers.reserve(stored.saved.size());
+    for (const std::size_t i : stored.routeOrder) {
+        StoredResults::SavedRow& r = stored.saved[i];
+        numbers.push_back(fold(r.route));
+        r.row.route = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
+        rows.push_back(std::move(r.row));
     }
-    rs.Close();
     SavedCarries out;
     if (rows.empty()) return out;
     routewalk::Options opt;
@@ -436,33 +452,39 @@ struct Record {
 Record readRecord(const dao::Recordset& rs, const LevelContext& ctx, bool kind1) {
     Record r;
     using namespace mainRead;
-    const auto field = [&rs](Field f) { return rs.Fields(f).Value(); };
-    const vb::Variant route = field(Route);
-    const vb::Variant bench = field(Bench);
-    if (route.isNull() || bench.isNull()) vb::raise(94);  // a record without route or benchmark
-    r.route = vb::CStr(route);
-    r.bench = vb::CStr(bench);
-    r.coef = trimOrZero(field(Coef));
-    r.constant = trimOrZero(field(Constant));
-    r.observer = trimOrEmpty(field(Observer));
-    r.instrument = trimOrEmpty(field(Instrument));
-    r.rod = trimOrEmpty(field(RodCode));
-    r.date = gridDate(trimOrEmpty(field(Date)));
-    r.dist = trimOrZero(field(Dist));
-    const double h1 = vb::CDbl(vb::Variant(trimOrZero(field(Run1))));
-    const double h2 = vb::CDbl(vb::Variant(trimOrZero(field(Run2))));
+    // The texts as stored, without a value made for each field ("" for Null; Null is asked for
+    // only where the text is "").
+    std::array<std::string, Constant + 1> scratch;
+    const auto text = [&](Field f) { return rs.TextView(f, scratch[static_cast<std::size_t>(f)]); };
+    const auto isNull = [&](Field f) { return text(f).empty() && rs.Fields(f).Value().isNull(); };
+    const auto orZero = [&](Field f) {
+        std::string t = trim(text(f));
+        return t.empty() ? std::string("0") : t;
+    };
+    if (isNull(Route) || isNull(Bench)) vb::raise(94);  // a record without route or benchmark
+    r.route = std::string(text(Route));
+    r.bench = std::string(text(Bench));
+    r.coef = orZero(Coef);
+    r.constant = orZero(Constant);
+    r.observer = trim(text(Observer));
+    r.instrument = trim(text(Instrument));
+    r.rod = trim(text(RodCode));
+    r.date = gridDate(trim(text(Date)));
+    r.dist = orZero(Dist);
+    const double h1 = vb::CDbl(vb::Variant(orZero(Run1)));
+    const double h2 = vb::CDbl(vb::Variant(orZero(Run2)));
     const bool oneWay = !kind1 && ctx.kind == "3";
     r.run1 = oneWay && h1 == 0 ? std::string() : fmt(h1, ctx.formats.run);
     r.run2 = oneWay && h2 == 0 ? std::string() : fmt(h2, ctx.formats.run);
     if (kind1) {
-        r.temp = fmt(vb::CDbl(vb::Variant(trimOrZero(field(Temp)))), ctx.formats.temperature);
+        r.temp = fmt(vb::CDbl(vb::Variant(orZero(Temp))), ctx.formats.temperature);
     } else if (ctx.needsTemperature()) {
         // A blank temperature stays blank: the computation reports it rather than
         // correcting the rods for 0 °C.
-        const std::string t = trimOrEmpty(field(Temp));
+        const std::string t = trim(text(Temp));
         r.temp = t.empty() ? t : fmt(vb::CDbl(vb::Variant(t)), ctx.formats.temperature);
     }
-    r.setups = trimOrEmpty(field(Setups));
+    r.setups = trim(text(Setups));
     return r;
 }
 
@@ -497,7 +519,7 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         grid.groupedRoutes = kind1;
         StoredResults stored;
         stored.read(db, job, project, ctx.kind);
-        const SavedCarries carried = savedCarries(db, job, project, ctx.kind, ctx.tokyu);
+        const SavedCarries carried = savedCarries(stored, ctx.kind, ctx.tokyu);
         std::string prevKey;
         ShownNumbers numbers;
         numbers.read(db, out.notices);
