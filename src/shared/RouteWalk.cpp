@@ -463,15 +463,18 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 }
             } else if (endsWith(c.bench, 'B') && a.bench == stem(c.bench) + "F" && b.bench == row.bench && a.dated &&
                        c.dated && (!b.dated || third)) {
-                // Long pair: xF, X, xB, X, both legs of one height.
+                // Long pair: xF, X, xB, X, both legs of one height. (Its xB opening a route on a
+                // height typed there: that leg from the typed height, as a short pair's P.)
                 const std::optional<double> hF = points_[k].height;
                 points_[k].role = Role::LongF;
                 points_[k + 1].role = Role::LongX1;
                 points_[k + 2].role = Role::LongB;
                 p.role = Role::LongX2;
-                points_[k + 2].height = points_[k + 2].shown = hF;
+                const bool typedB = across && !routes_.back().junction && !routes_.back().startFrom &&
+                                    !routes_.back().startUnknown && givenAt(k + 2);
+                if (!typedB) points_[k + 2].height = points_[k + 2].shown = hF;
                 const std::optional<double> x1 = plus(hF, a.diff);
-                const std::optional<double> x2 = plus(hF, c.diff);
+                const std::optional<double> x2 = plus(points_[k + 2].height, c.diff);
                 std::optional<double> m = mean(x1, x2);
                 // (givenRestarts) A height given for X on either leg's row holds as X's height, and
                 // the route goes on from it: where the mean's own row has none (a set whose every

@@ -90,7 +90,8 @@
 //       With a third X row the X row between the legs may be observed too.
 //   A pair whose first two rows end a route and whose last two start the next (P, xF | P, xB
 //   or xF, X | xB, X) is the same pair: the earlier route ends at the mean (or at a height
-//   given for its last row, below), and the next route goes on from the same height.
+//   given for its last row, below), and the next route goes on from the same height. A height
+//   typed on the next route's first row (P, or xB) holds there: that route's leg goes from it.
 // - A known height given for a route's last benchmark (not 0; not a row that `goesOn`) holds there: the route ends at
 //   it and a route going on from the benchmark starts at it, whatever the levelling reaches
 //   (kept as the end's `reached`, where a closure on the known height reads its misclosure;

@@ -872,19 +872,21 @@ private:
             // with another group between them: no route starts there.)
             bool groupGoesOnHere = false;
             for (std::size_t k = 0; k < ri; ++k) groupGoesOnHere = groupGoesOnHere || groupOf(L, L.routes[k].route) == groupOf(L, r.route);
-            // (Also where the route opens with a short pair's second leg whose first leg ended the
-            // route before: both legs go from the common start, the first from where the route
-            // before reaches it, the second from the typed height. Not with an orthometric
-            // correction typed: the stored orthometric set is not yet on the model there, see the
-            // named case split_pair_second_leg_from_a_typed_start_off_the_levelled_orthometric_typed.)
+            // (Also where the route opens with a pair's second leg whose first leg ended the route
+            // before: a short pair's common start, or a long pair's backward mark, which stands at
+            // its forward mark's height. The first leg goes from where the route before stands, the
+            // second from the typed height. Not with an orthometric correction typed: the stored
+            // orthometric set is not yet on the model there, see the named case
+            // split_pair_second_leg_from_a_typed_start_off_the_levelled_orthometric_typed.)
             const Role opening = r.legs.front().role;
+            const bool longSplit = ri > 0 && opening == Role::LongB && L.routes[ri - 1].legs.back().role == Role::LongF;
             if (ri > 0 && !rm.junction && !typedAt(L, r.route, r.legs.front().from) && !groupGoesOnHere &&
-                (opening == Role::Plain || (opening == Role::ShortB && L.typedOrthometric() == 0)) &&
-                earlierHeight(M, r.legs.front().from) &&
-                pick(1, 100) <= 35) {
+                (opening == Role::Plain || ((opening == Role::ShortB || longSplit) && L.typedOrthometric() == 0)) &&
+                (longSplit || earlierHeight(M, r.legs.front().from)) && pick(1, 100) <= 35) {
                 L.typed.push_back({r.route, r.legs.front().from, rm.height.at(r.legs.front().from) + off()});
-                L.shapes.insert(opening == Role::Plain ? "typed start on an earlier route's benchmark"
-                                                       : "typed start on a pair's common start, its first leg ending the route before");
+                L.shapes.insert(opening == Role::Plain    ? "typed start on an earlier route's benchmark"
+                                : opening == Role::ShortB ? "typed start on a pair's common start, its first leg ending the route before"
+                                                          : "typed start on a long pair's backward mark, its first leg ending the route before");
             }
             // A height typed on a junction's start, a few units off where the route before ends:
             // the benchmark's known height, on which the route before then ends.

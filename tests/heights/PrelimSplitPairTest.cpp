@@ -70,11 +70,11 @@ std::vector<SplitCase> cases() {
     }
     {
         // Long pair, DB typed 10.2505 on route 2's start, DF levelled 10.2500 in route 1: route 1
-        // A 10.0000 → B 10.1000 → DF 10.2500 → X 10.3000. Every other reader (the levelling, the
-        // sets, the books, RAVOFILE) stands the backward mark DB where the forward mark DF stands,
-        // 10.2500: X 10.2500 + 0.0510 = 10.3010, the mean 10.3005, E 10.4005; the report shows the
-        // same (its DB line too). (It gave DB 10.2505, X 10.3015, E 10.4010 from the typed DB on
-        // both legs.)
+        // A 10.0000 → B 10.1000 → DF 10.2500 → X 10.3000 (its leg from the levelled DF); route 2
+        // from the typed DB, as a short pair's typed common start: X 10.2505 + 0.0510 = 10.3015,
+        // the mean of 10.3000 and 10.3015 10.3008 (half up), E 10.4008. Route 1 ends at the mean.
+        // (Both legs from the typed DB gave X 10.3015, E 10.4010; both from the levelled DF, as
+        // every reader did, X 10.3005, E 10.4005.)
         Layout L = base();
         L.routes = {{R1,
                      {both("A", "B", Role::Plain, 1000), both("B", "DF", Role::LongIn, 1500),
@@ -83,15 +83,15 @@ std::vector<SplitCase> cases() {
         L.typed = {{R1, "A", 100000}, {R2, "DB", 102505}};
         out.push_back({"long_pair_typed_start_off_the_levelled",
                        L,
-                       {{R1, 1, 4, "A=10.0000 B=10.1000 DF=10.2500 X=10.3005"},
-                        {R1, 3, 4, "DF=10.2500 X=10.3005"},
-                        {R1, 4, 4, "X=10.3005"},
+                       {{R1, 1, 4, "A=10.0000 B=10.1000 DF=10.2500 X=10.3008"},
+                        {R1, 3, 4, "DF=10.2500 X=10.3008"},
+                        {R1, 4, 4, "X=10.3008"},
                         {R1, 1, 3, "A=10.0000 B=10.1000 DF=10.2500"},
-                        {R2, 1, 3, "DB=10.2500 X=10.3010 E=10.4005"},
-                        {R2, 2, 3, "X=10.3005 E=10.4005"},
-                        {R2, 3, 3, "E=10.4005"},
-                        {R2, 1, 2, "DB=10.2500 X=10.3010"}},
-                       "10.4005"});
+                        {R2, 1, 3, "DB=10.2505 X=10.3015 E=10.4008"},
+                        {R2, 2, 3, "X=10.3008 E=10.4008"},
+                        {R2, 3, 3, "E=10.4008"},
+                        {R2, 1, 2, "DB=10.2505 X=10.3015"}},
+                       "10.4008"});
     }
     {
         // Short pair, DF given 10.3009 where route 1 ends, C typed 10.1505 on route 2's start,

@@ -954,7 +954,36 @@ INSTANTIATE_TEST_SUITE_P(
                    R("2", "P", true, "0.3006", "", "10.1000"), R("2", "7B", true, "0.1000"), R("2", "8", false)},
                   {{3, 101000, -2}, {4, 104005, 104006}, {5, 105005, -2}},
                   {104005, 105005},
-                  {100000, 101000}}),
+                  {100000, 101000}},
+        // A long pair whose backward leg opens a route on a height typed on its backward mark:
+        // route 1 A 10.0000 → B → DF 10.2500 → X +0.0500 (10.3000); route 2 DB typed 10.2505 → X
+        // +0.0510 (10.3015): the mean 10.3008 half up, route 1 ending there, E +0.1000 10.4008. In
+        // the levelling's walk and in a reader of carried starts alike.
+        PlaceCase{"long_split_pair_second_leg_from_a_typed_start",
+                  with(true, true, false, false),
+                  {R("1", "A", true, "0.1000", "", "10.0000"), R("1", "B", true, "0.1500"), R("1", "DF", true, "0.0500"),
+                   R("1", "X", false), R("2", "DB", true, "0.0510", "", "10.2505"), R("2", "X", true, "0.1000"),
+                   R("2", "E", false)},
+                  {{2, 102500, -2}, {3, 103008, 103000}, {4, 102505, -2}, {5, 103008, 103015}, {6, 104008, -2}},
+                  {103008, 104008},
+                  {100000, 102505}},
+        PlaceCase{"long_split_pair_second_leg_from_a_typed_start_read_from_the_saved_results",
+                  with(true, false, true, true),
+                  {R("1", "A", true, "0.1000", "", "10.0000"), R("1", "B", true, "0.1500"), R("1", "DF", true, "0.0500"),
+                   R("1", "X", false), R("2", "DB", true, "0.0510", "", "10.2505"), R("2", "X", true, "0.1000"),
+                   R("2", "E", false)},
+                  {{2, 102500, -2}, {4, 102505, -2}, {5, 103008, 103015}, {6, 104008, -2}},
+                  {103008, 104008},
+                  {100000, 102505}},
+        // Typed at the forward mark's levelled height: no change (the carried start follows it).
+        PlaceCase{"long_split_pair_second_leg_from_a_typed_start_at_the_levelled",
+                  with(true, false, true, true),
+                  {R("1", "A", true, "0.1000", "", "10.0000"), R("1", "B", true, "0.1500"), R("1", "DF", true, "0.0500"),
+                   R("1", "X", false), R("2", "DB", true, "0.0510", "", "10.2500"), R("2", "X", true, "0.1000"),
+                   R("2", "E", false)},
+                  {{4, 102500, -2}, {5, 103005, 103010}, {6, 104005, -2}},
+                  {103005, 104005},
+                  {100000, 102500}}),
     [](const ::testing::TestParamInfo<PlaceCase>& i) { return i.param.name; });
 
 }  // namespace
