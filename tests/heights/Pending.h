@@ -30,10 +30,7 @@ inline const std::map<std::string, std::string>& pendingCases() {
     static const std::map<std::string, std::string> cases = {
         {"long_split_pair_second_leg_from_a_typed_start_off_the_levelled",
          "a height typed on the backward mark opening a route, its long pair's forward leg ending the route "
-         "before, is replaced by the forward mark's levelled height in every reader (the walk stands xB at xF)"},
-        {"split_pair_second_leg_from_a_typed_start_off_the_levelled_orthometric_typed",
-         "the stored orthometric set and RAVOFILE take a split pair's mean without the correction carried into "
-         "its first leg where the second route's start is typed (10.4006, 8 10.5006 for 10.4007, 10.5007)"}};
+         "before, is replaced by the forward mark's levelled height in every reader (the walk stands xB at xF)"}};
     return cases;
 }
 
