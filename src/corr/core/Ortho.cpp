@@ -428,6 +428,10 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         if (b == 0) continue;
         const double obs = walk.lineHeight(i).value_or(0);
         const double result = obs + rowOffset;
+        // (A height given for a long pair's X on a leg's row, which shows the leg's estimate.)
+        if (edges && restarts[i] && (point.role == routewalk::Role::LongX1 || point.role == routewalk::Role::LongX2) &&
+            walkRows[i].own && !sameHeight(*walkRows[i].own, result))
+            edges->givenOnLegs[b] = *walkRows[i].own;
         std::string obsText = f.fmtHeight(obs);
         // The same number is the same text: written once.
         g.set(b, RESULT, std::bit_cast<std::uint64_t>(result) == std::bit_cast<std::uint64_t>(obs) ? obsText
@@ -652,13 +656,18 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         // an earlier number of its set passed, at the height the load carried from there.
         const bool carriedRestart = r != s && chain == "S" && !typedOver && g.at(r, ROUTE) != g.at(s, ROUTE) &&
                                     vb::trimmedView(g.at(r - 1, HEIGHT)).empty() && passedAtItsHeight(r);
+        // A long pair's leg row whose X has a height given: the row shows its leg's corrected
+        // estimate, the route going on from the given height.
+        const auto givenLeg = edges && r != s && !typedOver ? edges->givenOnLegs.find(r) : std::map<int, double>::const_iterator();
+        const bool onLeg = edges && r != s && !typedOver && givenLeg != edges->givenOnLegs.end();
         const bool keeps =
-            r == s || (chain == "S" && !carriedStart && !splitSecondLeg && !carriedRestart) || typedOver;
+            !onLeg && (r == s || (chain == "S" && !carriedStart && !splitSecondLeg && !carriedRestart) || typedOver);
         routewalk::Row row;
         row.route = routeKey;
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));
         row.flag = std::string(vb::trimmedView(flag));
         if (keeps) row.own = value(g.at(r, RESULT));
+        if (onLeg) row.own = givenLeg->second;
         if (flag != "-2" && flag != "-1") {
             // An interval without a mean was not observed: it takes no difference and stays
             // blank, whatever was typed into it.
@@ -716,6 +725,22 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         }
     }
     routewalk::Walk walk(rows, setWalkOptions(f, true));
+    // A height given on a short pair's backward benchmark inside the route holds, the route going
+    // on from it, also where it happens to be the leg's corrected estimate (the walk reads a row
+    // carrying its leg's estimate as no given height; here only a given or typed height is
+    // carried): the benchmark after it stands at the given height plus its difference.
+    bool givenHeld = false;
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+        const routewalk::Point& p = walk[i];
+        routewalk::Row& next = rows[i + 1];
+        if (p.role != routewalk::Role::ShortB || p.givenPair || !rows[i].own || rows[i].flag == "-2" || !p.shown ||
+            next.route != rows[i].route || next.own || !rows[i].dated || !rows[i].diff)
+            continue;
+        if (!sameHeight(*p.shown, *rows[i].own) || (p.height && sameHeight(*p.height, *rows[i].own))) continue;
+        next.own = std::round((*rows[i].own + *rows[i].diff) * 10000) / 10000;
+        givenHeld = true;
+    }
+    if (givenHeld) walk = routewalk::Walk(rows, setWalkOptions(f, true));
     // A start counted back from a height typed on a later route's start (along a chain of
     // junctions) is counted back by the corrected differences: the set's first route ends where
     // the chain back from that height ends it (SetEdges::chainEnd), so the typed height holds. A
