@@ -712,6 +712,21 @@ std::vector<Named> cases() {
                        {{R1, {{"P", 101000}, {"xF", 103000}, {"xB", 103003}, {"C", 104003}}}},
                        "the stored orthometric set goes on from the pair's mean after the correction"});
     }
+    for (const std::string kind : {"0", "4"}) {
+        // A height given on a short pair's xB at exactly its leg's levelled estimate, in a route
+        // starting at the end of the route before: route 1 A 10.0000 → K +0.1000; route 2 K → xF
+        // +0.2000, K → xB +0.2006 (10.3006; levelled, the mean 10.3003), xB given 10.3006 → C
+        // +0.1000 (levelled 10.4003). Where heights restart at given ones C stands at 10.4006.
+        Layout L = base(kind, 1, Previous::None);
+        L.routes = {{R1, {both("A", "K", Role::Plain, 1000)}},
+                    {R2,
+                     {both("K", "xF", Role::ShortF, 2000), both("K", "xB", Role::ShortB, 2006),
+                      both("xB", "C", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R2, "xB", 103006}};
+        out.push_back({"given_on_a_short_pairs_backward_mark_at_its_estimate_kind_" + kind, L,
+                       {{R1, {{"K", 101000}}}, {R2, {{"K", 101000}, {"xF", 103000}, {"xB", 103003}, {"C", 104003}}}},
+                       "the loads go on from the pair's mean where the given height is the leg's estimate"});
+    }
     for (const std::string kind : {"1", "3"}) {
         // A height given on a long pair's X inside a route (data kinds 1 and 3), with an orthometric
         // correction of -0.2 mm typed on its first interval: A 10.0000 → B +0.1000 → xF +0.1000 →

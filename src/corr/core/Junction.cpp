@@ -450,9 +450,13 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     all.insert(all.end(), tail.begin(), tail.end());
     w.walk = routewalk::Walk(all, walkOpt);
+    const std::vector<std::size_t> held = holdGivenBackward(all, w.walk, walkOpt);
     if (!w.startsLater) keepTypedAfterStart(w, w.offset + own.size());
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
               all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
+    // (The heights given to hold a given one are the walk's, not the records'.)
+    for (const std::size_t h : held)
+        if (h >= w.offset && h < w.offset + own.size()) own[h - w.offset].own.reset();
     // (Its start as the levelling saves it: where the later route puts it.)
     if (w.startsLater) own.front().own = w.walk.routeOf(w.offset).start;
     return w;

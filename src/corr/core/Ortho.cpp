@@ -725,22 +725,8 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         }
     }
     routewalk::Walk walk(rows, setWalkOptions(f, true));
-    // A height given on a short pair's backward benchmark inside the route holds, the route going
-    // on from it, also where it happens to be the leg's corrected estimate (the walk reads a row
-    // carrying its leg's estimate as no given height; here only a given or typed height is
-    // carried): the benchmark after it stands at the given height plus its difference.
-    bool givenHeld = false;
-    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
-        const routewalk::Point& p = walk[i];
-        routewalk::Row& next = rows[i + 1];
-        if (p.role != routewalk::Role::ShortB || p.givenPair || !rows[i].own || rows[i].flag == "-2" || !p.shown ||
-            next.route != rows[i].route || next.own || !rows[i].dated || !rows[i].diff)
-            continue;
-        if (!sameHeight(*p.shown, *rows[i].own) || (p.height && sameHeight(*p.height, *rows[i].own))) continue;
-        next.own = std::round((*rows[i].own + *rows[i].diff) * 10000) / 10000;
-        givenHeld = true;
-    }
-    if (givenHeld) walk = routewalk::Walk(rows, setWalkOptions(f, true));
+    // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
+    holdGivenBackward(rows, walk, setWalkOptions(f, true));
     // A start counted back from a height typed on a later route's start (along a chain of
     // junctions) is counted back by the corrected differences: the set's first route ends where
     // the chain back from that height ends it (SetEdges::chainEnd), so the typed height holds. A
