@@ -696,6 +696,57 @@ std::vector<Named> cases() {
                        {{R1, {{"C", 101500}, {"DF", 103000}}}, {R2, {{"C", 101505}, {"DB", 103008}, {"E", 104009}}}},
                        "the preliminary report levels both legs from the typed C"});
     }
+    for (const std::string kind : {"0", "4"}) {
+        // A height given on a short pair's xB inside the route, with an orthometric correction
+        // typed before it: A 10.0000 → P +0.1000 → xF +0.2000, P → xB +0.2006 (levelled: the
+        // mean 10.3003), xB given 10.3009 → C +0.1000 (levelled 10.4003). Where heights restart
+        // at given ones C stands at 10.4009 from the given xB, whatever the correction before it
+        // (+0.3 mm puts xB's leg at 10.1003 + 0.2006 = 10.3009, the given height itself).
+        Layout L = base(kind, 1, Previous::None);
+        L.routes = {{R1,
+                     {both("A", "P", Role::Plain, 1000), both("P", "xF", Role::ShortF, 2000),
+                      both("P", "xB", Role::ShortB, 2006), both("xB", "C", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "xB", 103009}};
+        L.orthometric = 3;
+        out.push_back({"given_on_a_short_pairs_backward_mark_inside_orthometric_typed_kind_" + kind, L,
+                       {{R1, {{"P", 101000}, {"xF", 103000}, {"xB", 103003}, {"C", 104003}}}},
+                       "the stored orthometric set goes on from the pair's mean after the correction"});
+    }
+    for (const std::string kind : {"0", "4"}) {
+        // A height given on a short pair's xB at exactly its leg's levelled estimate, in a route
+        // starting at the end of the route before: route 1 A 10.0000 → K +0.1000; route 2 K → xF
+        // +0.2000, K → xB +0.2006 (10.3006; levelled, the mean 10.3003), xB given 10.3006 → C
+        // +0.1000 (levelled 10.4003). Where heights restart at given ones C stands at 10.4006.
+        Layout L = base(kind, 1, Previous::None);
+        L.routes = {{R1, {both("A", "K", Role::Plain, 1000)}},
+                    {R2,
+                     {both("K", "xF", Role::ShortF, 2000), both("K", "xB", Role::ShortB, 2006),
+                      both("xB", "C", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R2, "xB", 103006}};
+        out.push_back({"given_on_a_short_pairs_backward_mark_at_its_estimate_kind_" + kind, L,
+                       {{R1, {{"K", 101000}}}, {R2, {{"K", 101000}, {"xF", 103000}, {"xB", 103003}, {"C", 104003}}}},
+                       "the loads go on from the pair's mean where the given height is the leg's estimate"});
+    }
+    for (const std::string kind : {"1", "3"}) {
+        // A height given on a long pair's X inside a route (data kinds 1 and 3), with an orthometric
+        // correction of -0.2 mm typed on its first interval: A 10.0000 → B +0.1000 → xF +0.1000 →
+        // X +0.2000, xB → X +0.2004 (levelled: xF 10.2000, X the mean 10.4002), X given 10.5000 on
+        // the first leg's row → C +0.1000. Corrected, xF 10.1998: X's leg rows show their
+        // estimates 10.3998 and 10.4002, and the route goes on from the given X: C 10.6000.
+        Layout L = base(kind, 1, Previous::None);
+        auto leg = [&](const std::string& from, const std::string& to, Role role, Units run) {
+            return kind == "3" ? oneWay(from, to, role, run) : both(from, to, role, run);
+        };
+        L.routes = {{R1,
+                     {leg("A", "B", Role::Plain, 1000), leg("B", "xF", Role::LongIn, 1000),
+                      leg("xF", "X", Role::LongF, 2000), leg("xB", "X", Role::LongB, 2004),
+                      leg("X", "C", Role::Plain, 1000)}}};
+        L.typed = {{R1, "A", 100000}, {R1, "X", 105000}};
+        L.orthometric = -2;
+        out.push_back({"given_on_a_long_pairs_mark_inside_orthometric_typed_kind_" + kind, L,
+                       {{R1, {{"B", 101000}, {"xF", 102000}, {"X", 104002}, {"C", 105002}}}},
+                       "the stored orthometric set shows X's first leg without the correction before it"});
+    }
     return out;
 }
 

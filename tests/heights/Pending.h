@@ -27,10 +27,7 @@ inline const std::vector<PendingFinding>& pendingFindings() {
 
 // Named cases known to fail still, with their finding.
 inline const std::map<std::string, std::string>& pendingCases() {
-    static const std::map<std::string, std::string> cases = {
-        {"split_pair_second_leg_from_a_typed_start_off_the_levelled_orthometric_typed",
-         "the stored orthometric set and RAVOFILE take a split pair's mean without the correction carried into "
-         "its first leg where the second route's start is typed (10.4006, 8 10.5006 for 10.4007, 10.5007)"}};
+    static const std::map<std::string, std::string> cases = {};
     return cases;
 }
 

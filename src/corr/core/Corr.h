@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ struct SetEdges {
     // where none has). The corrected heights count the start back from it by the route's
     // corrected differences, so that the typed height holds.
     std::optional<double> chainEnd;
+    // Heights given for a long pair's benchmark X on a leg's row, by grid row: the row shows its
+    // leg's estimate, and the route goes on from the given height.
+    std::map<int, double> givenOnLegs;
 };
 
 // The set named by a project, route and data-kind item as the screens show them.

@@ -217,6 +217,22 @@ SetEdges edgesOf(const SetRows& before, const SetRows& after) {
     return e;
 }
 
+// The route after the set, walked from walk row `first`: its start height stays on the records
+// kept around the set only where the walk holds it as the office's (typed, not the levelling's
+// carry from the route it starts on), so that a later walk of the set's corrected grid starts
+// that route where the corrections put the benchmark, or at the typed height.
+void keepTypedAfterStart(SetWalk& w, std::size_t first) {
+    if (w.edges.after.empty()) return;
+    routewalk::Row& start = w.edges.after.front();
+    if (!start.own) return;
+    bool typed = false;
+    if (first < w.walk.size()) {
+        const routewalk::Route& route = w.walk.routeOf(first);
+        typed = route.first == first && !route.junction && !route.startFrom;
+    }
+    if (!typed) start.own.reset();
+}
+
 }  // namespace
 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
@@ -419,6 +435,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             }
         }
         if (again) w.walk = routewalk::Walk(all, walkOpt);
+        if (!w.startsLater) keepTypedAfterStart(w, all.size() - tail.size());
         for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
         if (w.startsLater) own.front().own = w.walk.routeOf(w.rowAt[0]).start;
         return w;
@@ -433,8 +450,13 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     all.insert(all.end(), tail.begin(), tail.end());
     w.walk = routewalk::Walk(all, walkOpt);
+    const std::vector<std::size_t> held = holdGivenBackward(all, w.walk, walkOpt);
+    if (!w.startsLater) keepTypedAfterStart(w, w.offset + own.size());
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
               all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
+    // (The heights given to hold a given one are the walk's, not the records'.)
+    for (const std::size_t h : held)
+        if (h >= w.offset && h < w.offset + own.size()) own[h - w.offset].own.reset();
     // (Its start as the levelling saves it: where the later route puts it.)
     if (w.startsLater) own.front().own = w.walk.routeOf(w.offset).start;
     return w;

@@ -114,6 +114,24 @@ public:
         return std::nullopt;
     }
 
+    // The corrected estimate of a pair's first leg that ends the previous route on bm (a short
+    // pair's xF, a long pair's X) in its saved set: the height saved for the row before the
+    // route end plus that interval's corrected difference. None without such a saved leg.
+    std::optional<double> firstLeg(const std::string& bm) {
+        if (vb::Trim(previous_).empty()) return std::nullopt;
+        if (!read_) read();
+        const std::vector<routewalk::Row>& rows = rows_.rows();
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            const std::size_t e = ends_[i];
+            if (rows[e].bench != bm || e == 0 || rows[e - 1].route != rows[e].route) continue;
+            const routewalk::Row& leg = rows[e - 1];
+            const std::optional<double> from = walk_.height(e - 1);
+            if (!leg.dated || !leg.diff || !from) return std::nullopt;
+            return std::round((*from + *leg.diff) * 10000) / 10000;
+        }
+        return std::nullopt;
+    }
+
     // Whether a start height `own` stored on a section's first record at bm is where the
     // previous route's observed results end at bm (the levelling carries that height into the
     // start): a carried start, not one the office typed.
@@ -331,6 +349,15 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         if (last && reached && endFollowsStart(walkRows, 0, *last))
             chainStart = walk.height(0).value_or(0) + (*walk.edges.chainEnd - *reached);
     }
+    // The mean of a split pair whose second leg is set row i (shown at its estimate moved by
+    // `legOffset`) and whose first leg ends the route before, as that route's saved set has it.
+    const auto splitMean = [&](std::size_t i, double legOffset) -> std::optional<double> {
+        if (walk.edges.before.size() != 2) return std::nullopt;
+        const std::optional<double> first = carriedStarts.firstLeg(walk.edges.before.back().bench);
+        const std::optional<double> second = walk.lineHeight(i);
+        if (!first || !second || !walk.height(i)) return std::nullopt;
+        return meanRound(*first + *second + legOffset, f.unitsPerMetre);
+    };
     for (std::size_t i = 0; i < benchRows.size(); ++i) {
         const bool sectionStart = i == 0 || walkRows[i - 1].flag == "-1";
         // A benchmark passed before in the section and reached again after an unobserved
@@ -391,11 +418,20 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 ? 0
                 : offset;
         if ((splitLeg && restarts[i]) || givenEnd || givenPair) offset = 0;
+        // The route goes on from the pair's mean: its first leg's estimate as the saved set of
+        // the route before corrected it, its second leg's as corrected here (a typed start of
+        // this route moves only the second leg, so the mean moves by its own amount).
+        if (splitLeg && !restarts[i] && !givenEnd)
+            if (const std::optional<double> mean = splitMean(i, rowOffset)) offset = *mean - walk.height(i).value_or(0);
         offsets[i] = offset;
         const int b = benchRows[i];
         if (b == 0) continue;
         const double obs = walk.lineHeight(i).value_or(0);
         const double result = obs + rowOffset;
+        // (A height given for a long pair's X on a leg's row, which shows the leg's estimate.)
+        if (edges && restarts[i] && (point.role == routewalk::Role::LongX1 || point.role == routewalk::Role::LongX2) &&
+            walkRows[i].own && !sameHeight(*walkRows[i].own, result))
+            edges->givenOnLegs[b] = *walkRows[i].own;
         std::string obsText = f.fmtHeight(obs);
         // The same number is the same text: written once.
         g.set(b, RESULT, std::bit_cast<std::uint64_t>(result) == std::bit_cast<std::uint64_t>(obs) ? obsText
@@ -620,13 +656,18 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         // an earlier number of its set passed, at the height the load carried from there.
         const bool carriedRestart = r != s && chain == "S" && !typedOver && g.at(r, ROUTE) != g.at(s, ROUTE) &&
                                     vb::trimmedView(g.at(r - 1, HEIGHT)).empty() && passedAtItsHeight(r);
+        // A long pair's leg row whose X has a height given: the row shows its leg's corrected
+        // estimate, the route going on from the given height.
+        const auto givenLeg = edges && r != s && !typedOver ? edges->givenOnLegs.find(r) : std::map<int, double>::const_iterator();
+        const bool onLeg = edges && r != s && !typedOver && givenLeg != edges->givenOnLegs.end();
         const bool keeps =
-            r == s || (chain == "S" && !carriedStart && !splitSecondLeg && !carriedRestart) || typedOver;
+            !onLeg && (r == s || (chain == "S" && !carriedStart && !splitSecondLeg && !carriedRestart) || typedOver);
         routewalk::Row row;
         row.route = routeKey;
         row.bench = std::string(vb::trimmedView(g.at(r, BM)));
         row.flag = std::string(vb::trimmedView(flag));
         if (keeps) row.own = value(g.at(r, RESULT));
+        if (onLeg) row.own = givenLeg->second;
         if (flag != "-2" && flag != "-1") {
             // An interval without a mean was not observed: it takes no difference and stays
             // blank, whatever was typed into it.
@@ -676,12 +717,16 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             ++taken;
         }
     } else if (next < 0 && edges) {
+        // (The route after's start keeps a height typed for it, which the load kept on its
+        // record: its leg of a pair split over the two routes goes from there.)
         for (const routewalk::Row& e : edges->after) {
             rows.push_back(e);
-            rows.back().own.reset();
+            if (&e != &edges->after.front()) rows.back().own.reset();
         }
     }
     routewalk::Walk walk(rows, setWalkOptions(f, true));
+    // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
+    holdGivenBackward(rows, walk, setWalkOptions(f, true));
     // A start counted back from a height typed on a later route's start (along a chain of
     // junctions) is counted back by the corrected differences: the set's first route ends where
     // the chain back from that height ends it (SetEdges::chainEnd), so the typed height holds. A

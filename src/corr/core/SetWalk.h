@@ -131,6 +131,31 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
 // Whether two heights are the same at 0.0001 m.
 inline bool sameHeight(double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); }
 
+// A height given on a short pair's backward benchmark inside a route holds, the route going on
+// from it, also where it is the leg's own estimate: the walk reads a row at its leg's estimate
+// as carrying no given height (a set whose every row carries the height it shows), while rows
+// read from records or a grid carry only given or typed heights. The row after such a row is
+// given the given height plus its difference and the walk made again (givenRestarts only).
+// Returns the rows given a height so.
+inline std::vector<std::size_t> holdGivenBackward(std::vector<routewalk::Row>& rows, routewalk::Walk& walk,
+                                                  const routewalk::Options& opt) {
+    std::vector<std::size_t> held;
+    if (!opt.givenRestarts) return held;
+    for (std::size_t i = 1; i + 1 < rows.size() && i < walk.size(); ++i) {
+        const routewalk::Point& p = walk[i];
+        routewalk::Row& next = rows[i + 1];
+        if (p.role != routewalk::Role::ShortB || p.givenPair || !rows[i].own || *rows[i].own == 0 ||
+            rows[i].flag == "-2" || !p.shown || next.route != rows[i].route || next.own || !rows[i].dated ||
+            !rows[i].diff)
+            continue;
+        if (!sameHeight(*p.shown, *rows[i].own) || (p.height && sameHeight(*p.height, *rows[i].own))) continue;
+        next.own = std::round((*rows[i].own + *rows[i].diff) * 10000) / 10000;
+        held.push_back(i + 1);
+    }
+    if (!held.empty()) walk = routewalk::Walk(rows, opt);
+    return held;
+}
+
 // The height a route starts from on a benchmark of a route before it (see Corr.h), the routes
 // before it walked by the options of the screen that asks, as its own load walks its set.
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
