@@ -1022,14 +1022,7 @@ TEST_F(InterleavedGroup, PreliminaryReportTakesItsOwnRunOnly) {
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
     dao::Database db = p.open();
-    const auto linesOf = [](const trend::PrGrid& grid) {
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2) {
-            if (grid.cell(row, trend::pcBench).empty()) continue;
-            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        }
-        return lines;
-    };
+    const auto linesOf = prelimLines;
     struct Report {
         std::string route;
         long from, to;
@@ -1073,14 +1066,7 @@ TEST_F(InterleavedGroup, PairSplitWithTheRouteBeforeInRouteOrderIsOnePair) {
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
     dao::Database db = p.open();
-    const auto linesOf = [](const trend::PrGrid& grid) {
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2) {
-            if (grid.cell(row, trend::pcBench).empty()) continue;
-            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        }
-        return lines;
-    };
+    const auto linesOf = prelimLines;
     const auto report = [&](const std::string& route, long from, long to) {
         return preliminaryReport(db, job, L.kind, L.temperatures, route, from, to, false, linesOf);
     };
@@ -1322,13 +1308,7 @@ TEST_P(GivenEnd, ReportStartedThereStartsAtTheGivenHeight) {
     long last1 = 0, last2 = 0;
     for (const StoredRow& s : g.levelled) (s.route == R1 ? last1 : last2) = s.order;
     dao::Database db = p.open();
-    const auto linesOf = [](const trend::PrGrid& grid) {
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2)
-            if (!grid.cell(row, trend::pcBench).empty())
-                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        return lines;
-    };
+    const auto linesOf = prelimLines;
     for (const bool reopened : {false, true}) {
         SCOPED_TRACE(reopened ? "saved and opened again" : "loaded");
         EXPECT_EQ(preliminaryReport(db, job, L.kind, L.temperatures, R1, last1, last1, reopened, linesOf), c.fromEnd);
@@ -1372,13 +1352,7 @@ TEST_F(InterleavedGroup, EachRunKeepsItsOwnSavedReports) {
     Pipeline p(job, *pf);
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
-    const auto linesOf = [](const trend::PrGrid& grid) {
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2)
-            if (!grid.cell(row, trend::pcBench).empty())
-                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        return lines;
-    };
+    const auto linesOf = prelimLines;
     struct Run {
         std::string route;
         long last;
@@ -1531,13 +1505,7 @@ protected:
 };
 
 void LaterNumberOfARun::check(long typedB, const std::vector<Report>& reports) {
-    const auto linesOf = [](const trend::PrGrid& grid) {
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2)
-            if (!grid.cell(row, trend::pcBench).empty())
-                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        return lines;
-    };
+    const auto linesOf = prelimLines;
     {
         Layout L = base("1", 1, Previous::None);
         L.routes = {{"00000101", {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 1000)}},

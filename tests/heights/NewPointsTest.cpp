@@ -305,13 +305,7 @@ TEST_F(PrelimPairEnd, ReportEndsAtThePairsMean) {
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
     dao::Database db = p.open();
-    const auto linesOf = [](const trend::PrGrid& grid) {
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2)
-            if (!grid.cell(row, trend::pcBench).empty())
-                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        return lines;
-    };
+    const auto linesOf = prelimLines;
     const auto report = [&](const std::string& route, long from, long to, bool reopened) {
         return preliminaryReport(db, job, "0", true, route, from, to, reopened, linesOf);
     };
@@ -361,11 +355,7 @@ TEST_F(PrelimPairEnd, ARouteNumberOfTwoRoundTripsEndingOnAPairIsNoRouteEnd) {
         trend::PrGrid grid;
         Common::Message m;
         if (!ravo::test::took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2)
-            if (!grid.cell(row, trend::pcBench).empty())
-                lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        return lines;
+        return prelimLines(grid);
     };
     std::string rows;
     for (const StoredRow& s : g.levelled)

@@ -834,6 +834,16 @@ inline std::string dumpText(const Layout& L, const Gathered& g) {
     return s;
 }
 
+// A preliminary report's benchmark lines as "bench=mean" pairs, one blank apart.
+inline std::string prelimLines(const trend::PrGrid& grid) {
+    std::string lines;
+    for (int row = 1; row < grid.Rows(); row += 2) {
+        if (grid.cell(row, trend::pcBench).empty()) continue;
+        lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
+    }
+    return lines;
+}
+
 // The preliminary report of a route from its `from`-th to its `to`-th benchmark, loaded and
 // (`reopened`) saved under number 1 and opened again, as `linesOf` reads its grid; else why it
 // was refused.

@@ -132,14 +132,7 @@ TEST_P(PrelimSplitPair, ReportFromEveryStartShowsTheHeightsOfEveryReader) {
         if (s.route == R2 && s.end == "-1") storedEnd = vb::Trim(s.mean);
     EXPECT_EQ(storedEnd, c.storedEnd) << "the levelling's end of route 2";
     dao::Database db = p.open();
-    const auto linesOf = [](const trend::PrGrid& grid) {
-        std::string lines;
-        for (int row = 1; row < grid.Rows(); row += 2) {
-            if (grid.cell(row, trend::pcBench).empty()) continue;
-            lines += (lines.empty() ? "" : " ") + grid.cell(row, trend::pcBench) + "=" + grid.cell(row, trend::pcChusu);
-        }
-        return lines;
-    };
+    const auto linesOf = prelimLines;
     for (const bool reopened : {false, true})
         for (const Report& r : c.reports)
             EXPECT_EQ(preliminaryReport(db, job, c.layout.kind, c.layout.temperatures, r.route, r.from, r.to, reopened,
