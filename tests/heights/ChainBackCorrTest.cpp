@@ -279,6 +279,34 @@ std::vector<ReopenCase> reopenCases() {
         out.push_back({between ? "two_round_trips_with_a_route_between" : "two_round_trips_one_after_the_other", L,
                        "00000101"});
     }
+    // Heights given inside the route on a pair's benchmarks (data kinds 0, 1 and 3): a long pair's
+    // X given on its first leg's row (A 10.0000 → B → xF → X, xB → X, X given 10.5000 → C), and a
+    // short pair's xB given (A 10.0000 → K → xF, K → xB given 10.3009 → C): the given heights hold
+    // where the reopened set is recomputed, as where the load was.
+    for (const std::string kind : {"0", "1", "3"}) {
+        auto leg = [&](const std::string& from, const std::string& to, Role role, Units run) {
+            return kind == "3" ? oneWay(from, to, role, run) : both(from, to, role, run);
+        };
+        Layout L;
+        L.kind = kind;
+        L.grade = 1;
+        L.temperatures = true;
+        L.routes = {{"00000101",
+                     {leg("A", "B", Role::Plain, 1000), leg("B", "xF", Role::LongIn, 1000),
+                      leg("xF", "X", Role::LongF, 2000), leg("xB", "X", Role::LongB, 2004),
+                      leg("X", "C", Role::Plain, 1000)}}};
+        L.typed = {{"00000101", "A", 100000}, {"00000101", "X", 105000}};
+        out.push_back({"long_pair_given_inside_kind_" + kind, L, "00000101"});
+        Layout S;
+        S.kind = kind;
+        S.grade = 1;
+        S.temperatures = true;
+        S.routes = {{"00000101",
+                     {leg("A", "K", Role::Plain, 1000), leg("K", "xF", Role::ShortF, 2000),
+                      leg("K", "xB", Role::ShortB, 2006), leg("xB", "C", Role::Plain, 1000)}}};
+        S.typed = {{"00000101", "A", 100000}, {"00000101", "xB", 103009}};
+        out.push_back({"short_pair_given_inside_kind_" + kind, S, "00000101"});
+    }
     return out;
 }
 

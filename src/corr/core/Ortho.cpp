@@ -536,6 +536,15 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         g.set(r, ROUTE, sv.route.isNull() ? std::string() : vb::CStr(sv.route));
         g.set(r, CHAIN, chains[i]);
         g.set(r, WRITTEN, sv.result);
+        // (A height given for a long pair's X on a leg's row, which shows the leg's estimate, as
+        // the load keeps it: the recompute goes on from the given height.)
+        if (edges && restarts[i]) {
+            const routewalk::Role role = walk.walk[walk.at(i)].role;
+            const std::optional<double>& own = walkRows.rows()[i].own;
+            if ((role == routewalk::Role::LongX1 || role == routewalk::Role::LongX2) && own &&
+                !sameHeight(*own, detail::plainValue(sv.result)))
+                edges->givenOnLegs[r] = *own;
+        }
         if (sv.flag != "-1") {
             g.moveRow(++r);
             g.set(r, REMARK, sv.remark2);
