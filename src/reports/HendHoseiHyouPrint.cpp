@@ -37,7 +37,7 @@ void frmHendHoseichiHyouPrint::Form_Load() {
         // The list names the projects whose correction was saved: an empty list says why.
         if (cmb事業番号.ListCount() == 0)
             ui::MsgBox("変動補正の結果が保存されていないため、事業番号を選べません。\r"
-                       "補正計算で変動補正を計算して保存してから印刷してください。",
+                       "補正計算で変動補正の路線を読み込んで保存すれば印刷できます。",
                        ui::vbExclamation);
     });
 }

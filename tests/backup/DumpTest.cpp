@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -219,6 +221,49 @@ TEST_F(Dump, CarriesMoreRowsThanSixteenBitsCount) {
     EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM ShuboData").toLong(), kRows);
     EXPECT_EQ(scalar(target, "SELECT FilData FROM ShuboData WHERE SaveOrder = ?", {vb::Variant(kRows)}).str(),
               std::string(200, 'x') + "測点");
+}
+
+// The caption counts the rows of a backup and of a restore at a pace a person reads: on a clock
+// that moves a millisecond at each look, 100,000 rows take 100 s and show at most four counts a
+// second, each larger than the one before, the last the true total; then the resting caption.
+TEST_F(Dump, CountsRowsInTheCaptionAtAPaceAPersonReads) {
+    const std::string source = pf.addJob('A');
+    const std::string target = pf.addJob('B');
+    constexpr int kRows = 100000;
+    {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(source);
+        db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO ShuboData (JobId, FilName, FilPAGE, FilData, SaveOrder) "
+                   "SELECT 'A', '野帳.dat', i % 30000, 'x', i FROM n",
+                   kRows);
+        db.Close();
+    }
+    std::chrono::steady_clock::time_point now{};
+    backup::CountCaption::clock = [&] { return now += std::chrono::milliseconds(1); };
+    struct Run {
+        const char* name;
+        std::function<std::int64_t(const backup::CaptionSink&)> run;
+    };
+    const std::vector<Run> runs = {
+        {"backup", [&](const backup::CaptionSink& c) { return backup::DumpDataBase(source, pf.path("DB.txt"), "now", "", c).rows; }},
+        {"restore", [&](const backup::CaptionSink& c) { return backup::LoadDataBase(pf.path("DB.txt"), target, c).rows; }},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> captions;
+        const auto from = now;
+        ASSERT_EQ(r.run([&](const std::string& c) { captions.push_back(c); }), kRows);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - from).count();
+        ASSERT_GE(captions.size(), 3u);
+        EXPECT_EQ(captions.back(), "バックアップ・リストア");
+        EXPECT_EQ(captions[captions.size() - 2], std::to_string(kRows));
+        EXPECT_EQ(captions.front(), "1");
+        const size_t counts = captions.size() - 1;
+        EXPECT_LE(counts, static_cast<size_t>(seconds * 4 + 2)) << seconds << " s";
+        EXPECT_GE(counts, static_cast<size_t>(seconds * 2)) << "the count stood still";
+        for (size_t i = 1; i < counts; ++i) EXPECT_LT(std::stoll(captions[i - 1]), std::stoll(captions[i]));
+    }
+    backup::CountCaption::clock = [] { return std::chrono::steady_clock::now(); };
 }
 
 // A dump as the earlier program wrote it: no escapes, a table the database lacks, a

@@ -1448,7 +1448,9 @@ TEST_F(Runs, ARunLeavesAnotherProgramsRunningChangeAlone) {
     notices.clear();
     const auto b = backup(outside + "/控え.lzh", false, true);
     EXPECT_FALSE(b.ok);
-    EXPECT_TRUE(told("バックアップ準備時エラー Err=3045\r" + running)) << ::testing::PrintToString(texts());
+    // A refusal, not a failed step: its words alone, no step label and no error number.
+    EXPECT_TRUE(told(running)) << ::testing::PrintToString(texts());
+    for (const auto& n : notices) EXPECT_EQ(n.text.find("Err="), std::string::npos) << n.text;
     EXPECT_TRUE(told("バックアップを中止しました。元のデータは削除していません。")) << ::testing::PrintToString(texts());
     for (const auto& n : notices) {
         EXPECT_EQ(n.title, backup::ProgramTitle);
@@ -1548,8 +1550,8 @@ TEST_P(RunsFirstRecover, ACatalogueChangeRunningOrLeft) {
     for (const std::string& t : texts())
         named = named || t.find("3045 ：このプログラムフォルダでは、ジョブの登録・変更、ジョブのフォルダの作成、"
                                 "またはジョブの自動バックアップを実行中です。") != std::string::npos ||
-                t.find("Err=3045\rこのプログラムフォルダでは、ジョブの登録・変更、ジョブのフォルダの作成、"
-                       "またはジョブの自動バックアップを実行中です。") != std::string::npos;
+                t.rfind("このプログラムフォルダでは、ジョブの登録・変更、ジョブのフォルダの作成、"
+                        "またはジョブの自動バックアップを実行中です。", 0) == 0;
     EXPECT_TRUE(named) << ::testing::PrintToString(texts());
     EXPECT_TRUE(exists(journal));
     EXPECT_TRUE(exists(staged));

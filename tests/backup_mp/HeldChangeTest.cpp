@@ -659,9 +659,8 @@ TEST_F(BesideARun, ARefusedSecondBackupRunLeavesTheRunningRunsWork) {
             }
             const Status second = finish(spawn({RAVO_MP_STEP, "backup", prog, prog + "../second.lzh"}, {}, prog + "../second.err"));
             EXPECT_EQ(second.code, 1) << "the second run was not refused: " << said(prog + "../second.err");
-            // Told in the program's words, naming no work file.
-            EXPECT_NE(said(prog + "../second.err").find("バックアップ準備時エラー Err=3045"), std::string::npos)
-                << said(prog + "../second.err");
+            // Told in the program's words alone (a refusal, not a failed step), naming no work file.
+            EXPECT_EQ(said(prog + "../second.err").find("Err="), std::string::npos) << said(prog + "../second.err");
             EXPECT_NE(said(prog + "../second.err")
                           .find("このプログラムフォルダでは、別のバックアップまたはリストアを実行中です。"
                                 "終了してから、やり直してください。"),

@@ -245,7 +245,7 @@ TEST_F(ReportProgram, AnEmptyProjectListSaysThatNoCorrectionIsSaved) {
     EXPECT_EQ(prompter.messages()[0].title, "RAVOPRINT");
     EXPECT_EQ(prompter.messages()[0].text,
               "変動補正の結果が保存されていないため、事業番号を選べません。\r"
-              "補正計算で変動補正を計算して保存してから印刷してください。");
+              "補正計算で変動補正の路線を読み込んで保存すれば印刷できます。");
     hend.cmdClsBtn.click();
     prompter.clear();
     reports::frmDaenHoseichiHyouPrint& daen = openDaen();
@@ -253,7 +253,7 @@ TEST_F(ReportProgram, AnEmptyProjectListSaysThatNoCorrectionIsSaved) {
     EXPECT_EQ(prompter.messages()[0].title, "RAVOPRINT");
     EXPECT_EQ(prompter.messages()[0].text,
               "楕円補正の結果が保存されていないため、事業番号を選べません。\r"
-              "補正計算で楕円補正を計算して保存してから印刷してください。");
+              "補正計算で楕円補正の路線を読み込んで保存すれば印刷できます。");
     daen.cmdClsBtn.click();
     prompter.clear();
     addSections(1);

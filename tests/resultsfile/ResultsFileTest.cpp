@@ -341,6 +341,10 @@ TEST_F(ResultsFile, ACorrectionWithNothingSavedIsRefusedAndWritesNoFile) {
         EXPECT_NE(out.message.find(std::string("この事業番号の") + c.name + "補正の結果が保存されていません。"),
                   std::string::npos)
             << out.message;
+        // The way to the output in the words the report program uses for the same want.
+        EXPECT_NE(out.message.find(std::string("補正計算で") + c.name + "補正の路線を読み込んで保存すれば出力できます。"),
+                  std::string::npos)
+            << out.message;
         EXPECT_EQ(readBytes(path), before);
         EXPECT_FALSE(std::filesystem::exists(pf.path(std::string("new_") + c.kind + ".txt")));
         EXPECT_EQ(core::writeResultsFile(open(), request(c.kind), pf.path(std::string("new_") + c.kind + ".txt")).status,

@@ -341,6 +341,7 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
         line(std::string(DumpVersion) + " " + "MEMO =" + oneLine(comment));
 
         std::string inf, dat;
+        CountCaption rowsShown(caption);
         dao::TableDefs defs = db.TableDefs();
         for (int t = 0; t < defs.Count(); ++t) {
             const std::string name = defs(t).Name();
@@ -354,7 +355,7 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
             line(fld);
             while (!rs.IsEOF()) {
                 ++result.rows;
-                if (caption) show(caption, std::to_string(result.rows));
+                rowsShown.count(result.rows);
                 inf.assign("Inf:");
                 dat.assign("Dat:");
                 for (int i = 0; i < n; ++i) {
@@ -383,6 +384,7 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
         db.Close();
         flush();
         file.commit();
+        rowsShown.finish(result.rows);
         result.ok = true;
     } catch (const std::exception& e) {
         if (db.isOpen()) db.Close();
@@ -733,6 +735,7 @@ bool cannotWrite(const std::exception& e) {
 // Reads the dump's bytes into the database; fault is what dumpFault found of them.
 LoadResult loadDump(std::string_view bytes, std::string fault, const std::string& dbPath, const CaptionSink& caption) {
     LoadResult result;
+    CountCaption rowsShown(caption);
     // A dump that is not whole adds nothing: its rows would replace whole tables in part.
     result.fault = std::move(fault);
     if (!result.fault.empty()) return result;
@@ -872,7 +875,7 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
             try {
                 rs.Update();
                 ++result.rows;
-                if (caption) show(caption, std::to_string(result.rows));
+                rowsShown.count(result.rows);
             } catch (const std::exception& e) {
                 if (cannotWrite(e)) databaseFailed(e);
                 else ++result.refused;
@@ -891,6 +894,7 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
     } catch (const std::exception&) {
     }
     result.ok = !stopped;
+    rowsShown.finish(result.rows);
     show(caption, WindowCaption);
     return result;
 }

@@ -40,6 +40,7 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
         db = ws.OpenDatabase(dbPath);
         dao::Transaction tx;  // rolled back on any failure before the commit
         std::int64_t deleted = 0;
+        CountCaption deletedShown(caption, "削除件数:");
         dao::TableDefs defs = db.TableDefs();
         for (int t = 0; t < defs.Count(); ++t) {
             const std::string name = defs(t).Name();
@@ -50,9 +51,10 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
             if (rows == 0) continue;
             db.Execute("DELETE FROM " + quotedName(name));
             deleted += rows;
-            show(caption, "削除件数:" + std::to_string(deleted));
+            deletedShown.count(deleted);
         }
         tx.commit();
+        deletedShown.finish(deleted);
         db.Close();
     } catch (const std::exception& e) {
         try {

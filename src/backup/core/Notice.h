@@ -5,6 +5,8 @@
 
 #include "shared/CoreTypes.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,6 +27,30 @@ inline constexpr const char* WindowCaption = "バックアップ・リストア"
 // Hands a notice or a caption to a sink that may be empty.
 void tell(const NoticeSink& sink, Message n);
 void show(const CaptionSink& sink, const std::string& caption);
+
+// A running count shown in the caption at a pace a person reads: the first count at once, then
+// at most one change a quarter of a second, and the true total at the end. A caption change for
+// every row of a large job keeps the window manager busy for minutes and the window deaf.
+class CountCaption {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // The clock the pace is read on; tests set their own and put the default back.
+    static Clock clock;
+    static constexpr std::chrono::milliseconds Pace{250};
+
+    explicit CountCaption(const CaptionSink& sink, std::string prefix = {});
+    // The count has reached n: shown when the pace allows.
+    void count(std::int64_t n);
+    // The count ended at n: shown unless the caption shows it already.
+    void finish(std::int64_t n);
+
+private:
+    void put(std::int64_t n);
+    const CaptionSink& sink_;
+    std::string prefix_;
+    std::chrono::steady_clock::time_point last_{};
+    std::int64_t shown_ = -1;
+};
 
 // The text of a trapped error as the export shows it: its number, "：" and its description.
 std::string numberedText(const std::exception& e);

@@ -300,11 +300,22 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     std::string label;
     bool clearLeft = false;  // a failed deletion that could not be undone
     bool noJobFolder = false;
+    // The words of a refusal because another change of the program folder runs: not a failure
+    // of a step, so they are shown as they stand, without a step label and an error number.
+    std::string refusedBy;
+    const auto refusalOf = [&](const auto& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            if (vb::errorNumber(e) == 3045) refusedBy = vb::errorDescription(e);
+            throw;
+        }
+    };
     const auto failure = runSteps(label, [&] {
         label = "バックアップ準備時エラー";
         // A change a stopped process left is recovered before the job folder is looked for: a
         // deleting backup stopped with the folder aside puts it back or finishes its deletion.
-        recoverStopped(rq.appDir, notices);
+        refusalOf([&] { recoverStopped(rq.appDir, notices); });
         if (!fs::is_directory(vb::utf8Path(jobFolder))) {
             noJobFolder = true;
             return;
@@ -318,7 +329,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         if (rq.clearAfter) destJournal.notice = ClearUndoneText;
         if (!samePath(dump, dest)) destJournal.staged.push_back(dump);
         destJournal.staged.push_back(flag);
-        destJournal.save();
+        refusalOf([&] { destJournal.save(); });
         tellFoundBySave(notices);
         destJournalStands = true;
         ownsWorkFiles = true;
@@ -420,6 +431,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     if (noJobFolder) return stopped("システムエラーです");
     if (failure) {
         clearLeftByFailure = clearLeft;
+        if (!refusedBy.empty()) return stopped(refusedBy);
         // The dump reported its own failure; the other steps are told here.
         if (failure->label == "ＤＢ内容保存時エラー")
             return stopped(failure->label);

@@ -35,7 +35,7 @@ std::string missingCorrectionMessage(const std::string& kind) {
     for (const std::string& item : correctionItems())
         if (correctionKind(item) == kind) name = item.substr(item.find('.') + 1);
     return "この事業番号の" + name + "補正の結果が保存されていません。\r補正計算で" + name +
-           "補正を計算して保存してから出力してください。ファイルは作成していません。";
+           "補正の路線を読み込んで保存すれば出力できます。ファイルは作成していません。";
 }
 
 namespace {
