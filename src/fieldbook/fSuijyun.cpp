@@ -153,8 +153,14 @@ void fSuijyun::Form_Unload(int& /*Cancel*/) { closeTaskForm(ShowMenu); }
 
 void fSuijyun::Form_Resize() {
     const double rw = Width() / 9315.0, rh = Height() / 6675.0;
-    const int tabW = static_cast<int>(std::lround(8970 * rw)), tabH = static_cast<int>(std::lround(5895 * rh));
-    const int gridW = static_cast<int>(std::lround(8355 * rw)), gridH = static_cast<int>(std::lround(3500 * rh));
+    // At its own size the window lays the page and the grid out as drawn; enlarged, the page
+    // and the grid take every twip of the width the window gains (their margins stay as they
+    // are, the grid's right margin first narrowing to its left one), so that at twice its size
+    // the columns up to the height are seen whole without scrolling sideways.
+    const int gained = std::max(0, Width() - 9315);
+    const int tabW = static_cast<int>(std::lround(8970 * std::min(rw, 1.0))) + gained;
+    const int gridW = static_cast<int>(std::lround(8355 * std::min(rw, 1.0))) + gained + std::min(gained, 375);
+    const int tabH = static_cast<int>(std::lround(5895 * rh)), gridH = static_cast<int>(std::lround(3500 * rh));
     SSTab1.Move(120, 120, tabW, tabH);
     Grid1.Move(120, 400, gridW, gridH);
     SSTab2.Move(120, 400 + gridH + 100, gridW, std::max(900, tabH - gridH - 1000));

@@ -287,4 +287,27 @@ TEST_F(LevellingForm, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
     expectOpenWithAChoiceMissingChangesNothing(f, [](const fSuijyun& g) { return cells(g.Grid1); });
 }
 
+// Enlarged to one and a half and to two times its size, the window gives the grid the width it
+// gains: the grid reaches to a page margin of the window's right edge, stays inside its page,
+// and at twice the size every column up to the height is seen whole without scrolling sideways.
+TEST_F(LevellingForm, EnlargedItGivesTheGridItsWidth) {
+    addJobData();
+    fSuijyun& f = openLoaded();
+    const int width = f.Width(), height = f.Height();
+    for (const double scale : {1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        f.setWidth(static_cast<int>(width * scale));
+        f.setHeight(static_cast<int>(height * scale));
+        QApplication::processEvents();
+        const QPoint gridRight = f.Grid1.mapTo(&f, QPoint(f.Grid1.width(), 0));
+        EXPECT_GE(gridRight.x(), f.width() - 40) << "grid " << f.Grid1.width() << " px in a window of " << f.width() << " px";
+        EXPECT_LE(f.Grid1.geometry().right(), f.SSTab1.width());
+        EXPECT_LE(f.SSTab1.geometry().right(), f.width());
+        if (scale == 2.0) {
+            const int right = f.Grid1.columnViewportPosition(lcHeight) + f.Grid1.columnWidth(lcHeight);
+            EXPECT_LE(right, f.Grid1.viewport()->width()) << "grid " << f.Grid1.width() << " px";
+        }
+    }
+}
+
 }  // namespace
