@@ -69,7 +69,11 @@ inline std::vector<char> lackedRows(const Walk& now, const std::vector<Row>& row
         };
         switch (p.role) {
         case Role::Plain:
-            if (p.observed && none[j]) mark(j, j);
+            // A short pair's start P whose second row carries the section over the pair is no
+            // new benchmark: the pair is.
+            if (p.observed && none[j] &&
+                !(j + 2 < n && now[j + 1].role == Role::ShortF && now[j + 2].role == Role::ShortRoot && given[j + 2]))
+                mark(j, j);
             break;
         case Role::ShortF:
             if (fromSecondStart || (shortPair() && none[j + 1])) mark(j, j + 2);
