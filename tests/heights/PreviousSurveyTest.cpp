@@ -1,6 +1,6 @@
 // A previous survey that lacks benchmarks of this one, and one that has a benchmark this one
 // levels past, read by every reader of previous values: the variation editor (saved),
-// RAVOTREND's variation book, the variation correction to a reference date (screen, stored
+// RAVOTREND's variation book and its printed rows (row K), the variation correction to a reference date (screen, stored
 // table, reopened), the results table with the variation correction (work rows), the
 // variation correction table's work rows and the results file of the variation kind (read as
 // a file). Generated routes against a reference model written here:
