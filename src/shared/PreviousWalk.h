@@ -26,8 +26,9 @@ namespace routewalk {
 // past it along observed intervals: the previous section ran from the benchmark before it
 // straight to the benchmark after it. Such a benchmark is
 // - a plain benchmark reached and left along observed intervals;
-// - a short pair (P, xF, P, xB) whose second start and backward benchmark carry no previous
-//   section while P's first section does: xF, the second P and xB, the route going on from xB;
+// - a short pair (P, xF, P, xB) whose backward benchmark carries no previous section and one
+//   of whose starts does while the other carries none (the office puts the section over the
+//   pair on either P row): xF, the second P and xB, the route going on from xB;
 // - a long pair (xF, X, xB, X [, X]) whose legs carry no previous section: xF, X, xB (and the
 //   second leg's X where a third X row carries the mean on), the route going on from X;
 // and so is each such benchmark right after one (new points in a row, a new point right after
@@ -50,22 +51,32 @@ inline std::vector<char> lackedRows(const Walk& now, const std::vector<Row>& row
         const bool fromPrevious = (given[j - 1] && rows[j - 1].dated && !now[j - 1].meanLine &&
                                    rows[j - 1].bench != rows[j].bench) ||
                                   (!out.empty() && out[j - 1]);
-        if (!fromPrevious) continue;
+        auto goesOn = [&](std::size_t last) {
+            return last + 1 < n && rows[last + 1].route == rows[j].route && now[last].observed && !now[last].routeEnd;
+        };
+        auto shortPair = [&] {
+            return j + 2 < n && now[j + 1].role == Role::ShortRoot && now[j + 2].role == Role::ShortB && none[j + 2] &&
+                   goesOn(j + 2);
+        };
+        // A short pair whose first start P carries nothing and whose second start carries the
+        // section over it, observed on to xB.
+        const bool fromSecondStart = !fromPrevious && p.role == Role::ShortF && none[j - 1] && rows[j - 1].dated &&
+                                     !now[j - 1].meanLine && shortPair() && given[j + 1] && rows[j + 1].dated;
+        if (!fromPrevious && !fromSecondStart) continue;
         auto mark = [&](std::size_t from, std::size_t to) {
             if (out.empty()) out.assign(n, 0);
             for (std::size_t k = from; k <= to; ++k) out[k] = 1;
         };
-        auto goesOn = [&](std::size_t last) {
-            return last + 1 < n && rows[last + 1].route == rows[j].route && now[last].observed && !now[last].routeEnd;
-        };
         switch (p.role) {
         case Role::Plain:
-            if (p.observed && none[j]) mark(j, j);
+            // A short pair's start P whose second row carries the section over the pair is no
+            // new benchmark: the pair is.
+            if (p.observed && none[j] &&
+                !(j + 2 < n && now[j + 1].role == Role::ShortF && now[j + 2].role == Role::ShortRoot && given[j + 2]))
+                mark(j, j);
             break;
         case Role::ShortF:
-            if (j + 2 < n && now[j + 1].role == Role::ShortRoot && now[j + 2].role == Role::ShortB && none[j + 1] &&
-                none[j + 2] && goesOn(j + 2))
-                mark(j, j + 2);
+            if (fromSecondStart || (shortPair() && none[j + 1])) mark(j, j + 2);
             break;
         case Role::LongF:
             if (j + 3 < n && now[j + 1].role == Role::LongX1 && now[j + 2].role == Role::LongB &&
@@ -132,7 +143,13 @@ inline PreviousWalk previousWalk(std::vector<Row> rows, const std::vector<char>&
     out.at.resize(rows.size());
     std::size_t k = 0;
     for (std::size_t j = 0; j < rows.size(); ++j) {
-        if (!absent.empty() && absent[j]) continue;
+        if (!absent.empty() && absent[j]) {
+            // The section over new rows entered on one of them (a new pair's second start) is
+            // the benchmark's before them, whose own interval carries none.
+            if (rows[j].diff && k > 0 && !rows[k - 1].diff && rows[k - 1].route == rows[j].route)
+                rows[k - 1].diff = rows[j].diff;
+            continue;
+        }
         out.at[j] = k;
         if (k != j) rows[k] = std::move(rows[j]);
         ++k;

@@ -205,13 +205,14 @@ namespace corr_hend_new_points {
 
 // A correction typed over the combined section (1102 →(0.1500) 1107 new →(0.1510) 1105, the
 // previous 1102→1105 0.3000): on the section before the new point or on the new point's row, it
-// is the combined section's, so its height difference at the reference date is 0.3010 plus it.
+// is the combined section's, so its height difference at the reference date is 0.3010 plus it,
+// and both rows show the correction and that difference.
 struct TypedCase {
     const char* name;
     int row;                  // the row typed into
     const char* typed;
     const char* before[2];    // the section before: correction, difference at the reference date
-    const char* onNewPoint;   // the new point's row: difference at the reference date
+    const char* onNewPoint;   // the new point's row: correction / difference at the reference date
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
@@ -244,12 +245,13 @@ TEST_P(HendTypedCombined, IsTheCombinedSections) {
     h::correctionTyped(g, c.row, f);
     EXPECT_EQ(g.at(2, h::CORR), c.before[0]);
     EXPECT_EQ(g.at(2, h::REF_DIFF), c.before[1]);
-    EXPECT_EQ(g.at(3, h::REF_DIFF), c.onNewPoint);
+    EXPECT_EQ(g.at(3, h::CORR) + "/" + g.at(3, h::REF_DIFF), c.onNewPoint);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HendTypedCombined,
-                         ::testing::Values(TypedCase{"before", 2, "0.0002", {"0.0002", "0.3012"}, ""},
-                                           TypedCase{"on_the_new_point", 3, "0.0003", {"0.0003", "0.3013"}, "0.3013"}),
+                         ::testing::Values(TypedCase{"before", 2, "0.0002", {"0.0002", "0.3012"}, "0.0002/0.3012"},
+                                           TypedCase{"on_the_new_point", 3, "0.0003", {"0.0003", "0.3013"},
+                                                     "0.0003/0.3013"}),
                          [](const ::testing::TestParamInfo<TypedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace corr_hend_new_points

@@ -25,6 +25,7 @@
 #include "Pipeline.h"
 #include "ShmJob.h"
 
+#include "corr/core/Numbers.h"
 #include "reports/Support.h"
 #include "reports/core/HendHoseiHyou.h"
 #include "reports/core/HendKnsb.h"
@@ -313,6 +314,128 @@ TEST_P(NewPointPrint, EveryReaderAndEveryPage) {
     for (const std::string& a : c.absent) EXPECT_EQ(everything.find(a), std::string::npos) << a << " shown somewhere";
 }
 
+// A correction the office types on either row of the combined section (the interval before
+// the new benchmarks, or the first new benchmark's row) is the combined section's: both rows
+// show it and its result, the stored table keeps it on both, and row H prints it on both lines.
+// The new benchmarks have no section of their own and so no day counts, on the screen, in the
+// stored table and on row H.
+TEST_P(NewPointPrint, CorrectionTypedOnEitherRowAndNoDayCountsOfNewBenchmarks) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const NamedCase& c = GetParam();
+    const std::string R1 = "00000101";
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{R1, c.legs}};
+    L.typed = {{R1, c.legs.front().from, 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    ASSERT_EQ(g.levelled.size(), c.previous.size()) << dumpText(L, g);
+    {
+        dao::Database db = p.open();
+        for (std::size_t i = 0; i < g.levelled.size(); ++i) {
+            const StoredRow& s = g.levelled[i];
+            const Prev& e = c.previous[i];
+            const bool has = !e.mean.empty();
+            db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
+                       "SaveOrder = ?",
+                       dao::Params{e.height.empty() ? vb::Variant::null() : vb::Variant(e.height),
+                                   has ? vb::Variant(kPrevDate) : vb::Variant::null(),
+                                   has ? vb::Variant(e.mean) : vb::Variant::null(), vb::Variant(s.route),
+                                   vb::Variant(static_cast<std::int32_t>(s.order))});
+        }
+        db.Close();
+    }
+    const std::string typed = "-0.0006";
+    const std::string result = corr::core::detail::formatNumber(std::stod(c.combined) + std::stod(typed), "###0.0000");
+    const corr::core::SetKey key{"A", kProject, R1, "0"};
+    const h::HendFormats f(1);
+    for (const bool onNewRow : {false, true}) {
+        SCOPED_TRACE(onNewRow ? "typed on the new benchmark's row" : "typed on the interval before");
+        vb::TextGrid hg;
+        h::initGrid(hg);
+        dao::Database db = p.open();
+        h::load(db, key, f, hg);
+        h::compute(hg, kReference, f);
+        const std::vector<char> fresh = h::newPointRows(hg, f);
+        int N = 0;
+        for (int r = 1; r < hg.Rows() && N == 0; r += 2)
+            if (hg.at(r, h::BM) == c.newPoint) N = r;
+        ASSERT_GT(N, 2);
+        const int at = onNewRow ? N : N - 1;
+        hg.set(at, h::CORR, typed);
+        h::correctionTyped(hg, at, f);
+        EXPECT_EQ(hg.at(N - 1, h::CORR) + "/" + hg.at(N - 1, h::REF_DIFF) + " " + hg.at(N, h::CORR),
+                  typed + "/" + result + " " + typed)
+            << "screen";
+        std::string days, noDays;
+        for (int r = 1; r < hg.Rows(); r += 2)
+            if (static_cast<std::size_t>(r) < fresh.size() && fresh[static_cast<std::size_t>(r)]) {
+                days += " " + hg.at(r, h::BM) + "=" + hg.at(r, h::DAYS_OLD_NEW) + "/" + hg.at(r, h::DAYS_NEW_REF);
+                noDays += " " + hg.at(r, h::BM) + "=/";
+            }
+        EXPECT_EQ(days, noDays) << "screen: day counts of the new benchmarks";
+
+        h::save(db, key, kReference, hg);
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 標石番号, 新設点Flg, 変動補正量, 変動補正結果, 新設点用変動補正量, 新設点用変動補正結果, "
+            "新_旧経過日数, 基準_新経過日数 FROM KansokuSeikaDataHend ORDER BY SaveOrder",
+            dao::dbOpenSnapshot);
+        std::string stored, want;
+        int r = 1;
+        for (; !rs.IsEOF(); rs.MoveNext(), r += 2) {
+            auto t = [&rs](int k) {
+                const vb::Variant v = rs.Fields(k).Value();
+                return v.isNull() ? std::string() : vb::Trim(vb::CStr(v));
+            };
+            if (r == N - 2) {
+                stored += " before " + t(0) + "=" + t(2) + "/" + t(3);
+                want += " before " + c.before + "=" + typed + "/" + result;
+            }
+            if (r == N) {
+                stored += " new " + t(0) + "=" + t(4) + "/" + t(5);
+                want += " new " + c.newPoint + "=" + typed + "/" + result;
+            }
+            if (static_cast<std::size_t>(r) < fresh.size() && fresh[static_cast<std::size_t>(r)]) {
+                stored += " " + t(0) + ":" + t(6) + "/" + t(7);
+                want += " " + t(0) + ":/";
+            }
+        }
+        rs.Close();
+        EXPECT_EQ(stored, want) << "stored";
+
+        // Row H, printed: the typed correction beside its result on the section's line and the
+        // new benchmark's; the computed correction and a new benchmark's own day count nowhere.
+        rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, R1);
+        pdfFile = pf->path(onNewRow ? "tableH1.pdf" : "tableH0.pdf");
+        const rc::OutputResult out = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf,
+                                                                   rc::choosePdfPrinter(), kProject, R1, "###0.0000",
+                                                                   pf->dir());
+        db.Close();
+        ASSERT_TRUE(out.ok()) << out.message;
+        const std::string text = printed(pdfFile);
+        std::size_t typedLines = 0;
+        for (std::size_t at2 = 0; (at2 = text.find(typed, at2)) != std::string::npos; ++at2) ++typedLines;
+        EXPECT_EQ(typedLines, 2u) << "row H: the typed correction on both lines\n" << text;
+        EXPECT_EQ(text.find(" " + c.corr + " "), std::string::npos) << "row H: the computed correction\n" << text;
+        EXPECT_EQ(text.find(" " + c.corr + "\n"), std::string::npos) << "row H: the computed correction\n" << text;
+        // Each benchmark prints on two lines: the combined section's figures beside its number
+        // (the first new benchmark's only), its own section's on the line below.
+        for (int k = 1; k < hg.Rows(); k += 2)
+            if (static_cast<std::size_t>(k) < fresh.size() && fresh[static_cast<std::size_t>(k)]) {
+                const std::string& bench = hg.at(k, h::BM);
+                const std::size_t from = text.find("\n" + bench + (text.find("\n" + bench + " ") == std::string::npos ? "\n" : " "));
+                ASSERT_NE(from, std::string::npos) << bench << "\n" << text;
+                const std::size_t below = text.find('\n', from + 1) + 1;
+                const std::string line = text.substr(from + 1, below - from - 2);
+                const std::string own = text.substr(below, text.find('\n', below) - below);
+                EXPECT_TRUE((k == N || line.find("-1990") == std::string::npos) && own.find("-1990") == std::string::npos)
+                    << "row H: " << line << " / " << own << "\n" << text;
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewPointPrint,
     ::testing::Values(
@@ -350,7 +473,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "1101=26.0000/0.0 1102=26.3000/0.0 1102=26.3000/0.0 1103F=/ 1102=/ 1103B=/ 1107=27.2004/-0.2 "
                   "1106=27.1004/-0.2",
                   "1102", "1103F", "-0.0002", "-5.48E-08", "0.0001", "0.9003", "0.9002", "0.1/0.9003",
-                  {"-400.0"}}),
+                  {"-400.0"}},
+        // The same pair with the previous 1102→1107 on the second 1102 row, the one that leads on
+        // through 1103B to 1107: every reader reads it as on the first.
+        NamedCase{"new_pair_mean_on_second_start",
+                  {both("1101", "1102", Role::Plain, 3000), both("1102", "1103F", Role::ShortF, 5000),
+                   both("1102", "1103B", Role::ShortB, 5004), both("1103B", "1107", Role::Plain, 4000),
+                   both("1107", "1106", Role::Plain, -1000)},
+                  {{"1101", "0.3000", "26.0000"}, {"1102", "", ""}, {"1102", "", ""}, {"1103F", "", ""},
+                   {"1102", "0.9004", ""}, {"1103B", "", ""}, {"1107", "-0.1000", ""}, {"1106", "", ""}},
+                  "1101=26.0000/0.0 1102=26.3000/0.0 1102=26.3000/0.0 1103F=/ 1102=/ 1103B=/ 1107=27.2004/-0.2 "
+                  "1106=27.1004/-0.2",
+                  "1102", "1103F", "-0.0002", "-5.48E-08", "0.0001", "0.9003", "0.9002", "0.1/0.9003",
+                  {"-400.0", "27.2004 -400"}}),
     [](const ::testing::TestParamInfo<NamedCase>& i) { return i.param.name; });
 
 }  // namespace

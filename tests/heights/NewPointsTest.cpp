@@ -423,3 +423,86 @@ TEST_F(PrelimPairEnd, VariationEditorStoresThePreviousMeanAtTheRouteEnd) {
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// A new pair whose previous section the office enters on its second start (the 1102 row that
+// leads on through 1103B), of both runs and of one run, grade 2: 1101 (26.000, previous 26.000)
+// →(+0.300) 1102 → 1103F +0.500, 1102 → 1103B +0.500 (1103 26.800) →(+0.400) 1107 →(−0.100)
+// 1106. The previous 1102→1107 0.902 on the second 1102 row, 1107→1106 −0.100: the pair's rows
+// have no previous height, 1107 27.202 (−2.0 mm), 1106 27.102 (−2.0). With 1107 new as well
+// (1107 →(+0.100) 1105, the previous 1102→1105 1.002): 1107 blank too, 1105 27.302 (−2.0).
+struct SecondStartCase {
+    std::string name, kind;
+    bool newAfter = false;
+    std::string saved;  // "bench=前回標高/変動量" of each stored row after the editor's save
+};
+void PrintTo(const SecondStartCase& c, std::ostream* os) { *os << c.name; }
+
+class NewPairOnItsSecondStart : public ShmJobTest, public ::testing::WithParamInterface<SecondStartCase> {};
+
+TEST_P(NewPairOnItsSecondStart, HasNoPreviousHeightsInTheVariationEditor) {
+    const SecondStartCase& c = GetParam();
+    auto run = [&c](const std::string& from, const std::string& to, Role role, Units r) {
+        return c.kind == "3" ? oneWay(from, to, role, r) : both(from, to, role, r);
+    };
+    Layout L;
+    L.kind = c.kind;
+    L.grade = 2;
+    L.routes = {{R1,
+                 {run("1101", "1102", Role::Plain, 3000), run("1102", "1103F", Role::ShortF, 5000),
+                  run("1102", "1103B", Role::ShortB, 5000), run("1103B", "1107", Role::Plain, 4000),
+                  c.newAfter ? run("1107", "1105", Role::Plain, 1000) : run("1107", "1106", Role::Plain, -1000)}}};
+    L.typed = {{R1, "1101", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    {
+        // The previous survey: 1101's height and section, the section over the pair (and 1107)
+        // on the second 1102 row, then 1107's section where 1107 is old.
+        dao::Database db = p.open();
+        int starts = 0;
+        for (std::size_t i = 0; i < g.levelled.size(); ++i) {
+            const StoredRow& s = g.levelled[i];
+            std::string mean;
+            if (s.bench == "1101") mean = "0.300";
+            if (s.bench == "1102" && i + 1 < g.levelled.size() && g.levelled[i + 1].bench == "1103B")
+                mean = c.newAfter ? "1.002" : "0.902";
+            if (s.bench == "1107" && !c.newAfter) mean = "-0.100";
+            starts += !mean.empty() && s.bench == "1102";
+            db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
+                       "SaveOrder = ?",
+                       dao::Params{i == 0 ? vb::Variant("26.000") : vb::Variant::null(),
+                                   mean.empty() ? vb::Variant::null() : vb::Variant(kPrevDate),
+                                   mean.empty() ? vb::Variant::null() : vb::Variant(mean), vb::Variant(s.route),
+                                   vb::Variant(static_cast<std::int32_t>(s.order))});
+        }
+        db.Close();
+        ASSERT_EQ(starts, 1) << dumpText(L, g);
+    }
+    fieldbook::VarContext ctx = fieldbook::variationContext(2, c.kind);
+    fieldbook::VarGrid grid;
+    Common::Messages m;
+    ASSERT_TRUE(ravo::test::took(fieldbook::openVariation(job, kProject, ctx, grid), m));
+    ASSERT_TRUE(ravo::test::took(fieldbook::Fnc_HendoSave(job, kProject, c.kind + ":", grid, ctx), m));
+    std::string saved;
+    for (const StoredRow& s : p.stored())
+        saved += (saved.empty() ? "" : " ") + s.bench + "=" + s.prevHeight + "/" + s.variation;
+    EXPECT_EQ(saved, c.saved) << "variation editor's save\n" << dumpText(L, g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NewPairOnItsSecondStart,
+    ::testing::Values(
+        // (Both runs: the levelling ends a section on 1102 before the pair, 1102 on a second row.)
+        SecondStartCase{"both_runs", "0", false,
+                        "1101=26.000/0 1102=26.300/0 1102=26.300/0 1103F=/ 1102=/ 1103B=/ 1107=27.202/-2 1106=27.102/-2"},
+        SecondStartCase{"one_run", "3", false,
+                        "1101=26.000/0 1102=26.300/0 1103F=/ 1102=/ 1103B=/ 1107=27.202/-2 1106=27.102/-2"},
+        SecondStartCase{"one_run_new_point_after", "3", true,
+                        "1101=26.000/0 1102=26.300/0 1103F=/ 1102=/ 1103B=/ 1107=/ 1105=27.302/-2"}),
+    [](const ::testing::TestParamInfo<SecondStartCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights

@@ -1,6 +1,6 @@
 // A previous survey that lacks benchmarks of this one, and one that has a benchmark this one
 // levels past, read by every reader of previous values: the variation editor (saved),
-// RAVOTREND's variation book, the variation correction to a reference date (screen, stored
+// RAVOTREND's variation book and its printed rows (row K), the variation correction to a reference date (screen, stored
 // table, reopened), the results table with the variation correction (work rows), the
 // variation correction table's work rows and the results file of the variation kind (read as
 // a file). Generated routes against a reference model written here:
@@ -11,7 +11,8 @@
 // - the office enters each previous section's date and mean on the interval where the section
 //   starts in this survey: over benchmarks it did not have (one, two in a row, a pair observed
 //   twice, one right after a pair), the mean from the benchmark before them to the benchmark
-//   after them on the interval before them, theirs left blank; over a benchmark this survey
+//   after them on the interval before them (over a new pair on either of its starts), theirs
+//   left blank; over a benchmark this survey
 //   levels past, the two previous sections joined;
 // - the variation correction: an ordinary section's change is its new minus its previous
 //   difference, spread over the days from the previous to the new observation and carried to
@@ -29,6 +30,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/Numbers.h"
 #include "reports/core/HendHoseiHyou.h"
+#include "reports/core/HendKnsb.h"
 #include "reports/core/Seikahyou.h"
 #include "resultsfile/core/ResultsFile.h"
 #include "trend/core/Hksnb.h"
@@ -88,6 +90,9 @@ struct ExpectedRow {
     bool observed = false;
     Units combined = 0;               // startsCombined: this survey's difference over the lacked benchmarks
     int firstLacked = -1;             // startsCombined: the row of the first lacked benchmark
+    bool meanOnSecondStart = false;   // the office enters its previous mean on the new pair's second
+                                      // start (two rows on), the row leading on through xB
+    std::optional<Units> pairPrevious, pairPresent;  // xB: the pair's heights (its mean), previous and present
 };
 
 struct RouteCase {
@@ -250,6 +255,8 @@ RouteCase generateRoute(std::mt19937& rng, const std::string& routeNo, const std
                 xf.lacked = root.lacked = xb.lacked = true;
                 root.prevHeight.reset();
                 rows[static_cast<std::size_t>(pRow)].firstLacked = pRow + 1;
+                rows[static_cast<std::size_t>(pRow)].meanOnSecondStart = pick(2) == 1;
+                if (rows[static_cast<std::size_t>(pRow)].meanOnSecondStart) shapes += " (on its second start)";
                 contRow = pRow;
                 lackedSince = true;
                 rows.push_back(xf);
@@ -263,6 +270,8 @@ RouteCase generateRoute(std::mt19937& rng, const std::string& routeNo, const std
                 xf.prevHeight = prev[cur] + pF;
                 xb.prevHeight = prev[cur] + pB;
                 prev[x] = halfUp2(*xf.prevHeight + *xb.prevHeight);
+                xb.pairPrevious = prev[x];
+                xb.pairPresent = h[x];
                 rows.push_back(xf);
                 rows.push_back(root);
                 rows.push_back(xb);
@@ -346,7 +355,11 @@ protected:
         std::size_t at = 0;
         dao::Database db = p.open();
         for (const RouteCase& rc : gen.routes)
-            for (const ExpectedRow& e : rc.rows) {
+            for (std::size_t i = 0; i < rc.rows.size(); ++i) {
+                const ExpectedRow& e = rc.rows[i];
+                // The previous mean as the office enters it: over a new pair on either start.
+                std::optional<Units> mean = e.meanOnSecondStart ? std::nullopt : e.prevMean;
+                if (i >= 2 && rc.rows[i - 2].meanOnSecondStart) mean = rc.rows[i - 2].prevMean;
                 if (at >= g.levelled.size() || g.levelled[at].bench != e.bench) {
                     db.Close();
                     ADD_FAILURE() << "stored rows differ from the model at " << at << " (" << e.bench << ")\n"
@@ -357,8 +370,8 @@ protected:
                 db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
                            "SaveOrder = ?",
                            dao::Params{e.typedPrevious ? vb::Variant(f4(*e.typedPrevious)) : vb::Variant::null(),
-                                       e.prevMean ? vb::Variant(kPrevDate) : vb::Variant::null(),
-                                       e.prevMean ? vb::Variant(f4(*e.prevMean)) : vb::Variant::null(),
+                                       mean ? vb::Variant(kPrevDate) : vb::Variant::null(),
+                                       mean ? vb::Variant(f4(*mean)) : vb::Variant::null(),
                                        vb::Variant(s.route), vb::Variant(static_cast<std::int32_t>(s.order))});
             }
         db.Close();
@@ -420,6 +433,49 @@ protected:
                 }
             }
             EXPECT_EQ(lines, expected) << "variation book (RAVOTREND)";
+
+            // The book saved and its work rows (row K): a short pair prints as its start (P,
+            // on its first row) and xB, which shows the pair's heights (its mean); a new
+            // pair's, none.
+            db = p.open();
+            ASSERT_TRUE(ravo::test::took(trend::HKsnbSave(db, job, "1", book, periods), bm)) << bm.text;
+            reports::core::buildKnsbWorkRows(db, reports::core::KnsbKind::Observed, "A", "1", 0, "###0.0000");
+            dao::Recordset kr = db.OpenRecordset(
+                "SELECT Col102, Col104, Col105 FROM HendKnsbRpt WHERE Col102 IS NOT NULL ORDER BY SaveOrder",
+                dao::dbOpenSnapshot);
+            std::string printedK, expectedK;
+            auto ktext = [&](int c) {
+                const vb::Variant v = kr.Fields(c).Value();
+                return v.isNull() ? std::string() : vb::Trim(vb::CStr(v));
+            };
+            for (; !kr.IsEOF(); kr.MoveNext()) printedK += " " + ktext(0) + "=" + ktext(1) + "/" + ktext(2);
+            kr.Close();
+            db.Close();
+            for (std::size_t k = 0; k < gen.routes.size(); ++k) {
+                const std::vector<ExpectedRow>& rows = gen.routes[k].rows;
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    if (i + 1 == rows.size() && k + 1 < gen.routes.size()) continue;
+                    const ExpectedRow& e = rows[i];
+                    const char last = e.bench.back();
+                    // The pair's legs and its second start print no line; nor does P's row the
+                    // levelling repeats right before the pair.
+                    if (last == 'F' || (i >= 1 && rows[i - 1].bench.back() == 'F')) continue;
+                    if (i + 1 < rows.size() && rows[i + 1].bench == e.bench && i + 2 < rows.size() &&
+                        rows[i + 2].bench.back() == 'F')
+                        ; // the first of the two rows prints
+                    else if (i >= 1 && rows[i - 1].bench == e.bench && i + 1 < rows.size() &&
+                             rows[i + 1].bench.back() == 'F')
+                        continue;
+                    std::optional<Units> before = e.prevHeight, now = e.shown;
+                    if (last == 'B') {
+                        before = e.pairPrevious;
+                        now = e.pairPresent;
+                    }
+                    expectedK += " " + e.bench + "=" + (before ? f4(*before) : "") + "/" +
+                                 (before && now ? mmText(*now - *before) : "");
+                }
+            }
+            EXPECT_EQ(printedK, expectedK) << "variation book's work rows (row K)";
         }
 
         // The variation correction of each route: screen, stored table, reopened; the results

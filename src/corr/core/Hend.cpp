@@ -206,6 +206,24 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
     auto isNew = [&newPoints](int r) {
         return r >= 0 && static_cast<std::size_t>(r) < newPoints.size() && newPoints[static_cast<std::size_t>(r)];
     };
+    // The previous section over new records entered on one of them (a new pair's second start)
+    // is the section before them: its date and difference go to the benchmark before them, so
+    // that the combined section stands there alone and the new records carry none.
+    for (int R = 3; R < rows; R += 2) {
+        if (!isNew(R) || isNew(R - 2)) continue;
+        const int P = R - 2;
+        if (!vb::trimmedView(g.at(P, OLD_DATE)).empty() || !vb::trimmedView(g.at(P + 1, OLD_DIFF)).empty()) continue;
+        for (int k = R; k < rows && isNew(k); k += 2) {
+            if (vb::trimmedView(g.at(k, OLD_DATE)).empty()) continue;
+            g.set(P, OLD_DATE, g.at(k, OLD_DATE));
+            g.set(k, OLD_DATE, "");
+            if (k + 1 < rows) {
+                g.set(P + 1, OLD_DIFF, g.at(k + 1, OLD_DIFF));
+                g.set(k + 1, OLD_DIFF, "");
+            }
+            break;
+        }
+    }
     for (int R = 1; R < rows; R += 2) {
         // Cells of this row the loop reads only (it writes other columns of it, and other
         // rows, none of which moves a cell).
@@ -217,14 +235,19 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
         // Both dates the same day: no change per day can be known (a division by 0 days).
         bool sameDay = false;
         const std::optional<double> newDay = dateOf(newDate);
-        if (newDay && !oldDate.empty()) {
+        // A record the previous survey did not have has no section of its own: no day counts
+        // either (those of the combined section stand on the benchmark before it).
+        if (isNew(R)) {
+            g.set(R, DAYS_OLD_NEW, "");
+            g.set(R, DAYS_NEW_REF, "");
+        } else if (newDay && !oldDate.empty()) {
             if (const auto oldDay = dateOf(oldDate)) {
                 D1 = static_cast<long>(*newDay - *oldDay);
                 sameDay = D1 == 0;
                 g.set(R, DAYS_OLD_NEW, daysText(D1));
             }
         }
-        if (newDay && refDay) {
+        if (newDay && refDay && !isNew(R)) {
             D2 = static_cast<long>(*refDay - *newDay);
             g.set(R, DAYS_NEW_REF, daysText(D2));
         }
@@ -336,7 +359,6 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
                     g.set(P, DAYS_NEW_REF, daysText(d2));
                 }
             }
-            g.set(R, DAYS_NEW_REF, "");
             if (noDays) {
                 // Both dates the same day: no change per day and no correction.
                 g.set(R - 1, DAILY, "");
@@ -410,9 +432,11 @@ void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
     const bool onNewPoint = r % 2 == 1 && isNew(r) && !isNew(r - 2);
     const int diffRow = before ? r + 1 : r;
     g.set(r, REF_DIFF, fmt(value(g.at(diffRow, NEW_DIFF)) + value(g.at(r, CORR)), f.diff));
-    if (onNewPoint) {
-        g.set(r - 1, CORR, g.at(r, CORR));
-        g.set(r - 1, REF_DIFF, g.at(r, REF_DIFF));
+    // The other row of the combined section shows, stores and prints the same.
+    const int other = before ? r + 1 : onNewPoint ? r - 1 : -1;
+    if (other > 0) {
+        g.set(other, CORR, g.at(r, CORR));
+        g.set(other, REF_DIFF, g.at(r, REF_DIFF));
     }
 }
 
