@@ -12,6 +12,7 @@
 #include "support/KillWhileWriting.h"
 #include "shared/FirstStart.h"
 #include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 #include "vb/FileCalls.h"
 #include "vb/TempSweep.h"
 
@@ -26,10 +27,12 @@
 
 namespace {
 
-// What a change told the operator of a change that a process left (on stderr, one a line).
+// What a change told the operator of a change that a process left (on stderr, one a line),
+// shown as the program shows it: each kept notice goes once shown.
 void printTold(const std::vector<std::string>& told) {
-    for (const std::string& t : told) std::fprintf(stderr, "told: %s\n", t.c_str());
-    for (const std::string& t : Common::Journal::takeToldBySave()) std::fprintf(stderr, "told: %s\n", t.c_str());
+    const auto print = [](const std::string& t) { std::fprintf(stderr, "told: %s\n", t.c_str()); };
+    Common::showTold(told, print);
+    Common::showTold(Common::Journal::takeToldBySave(), print);
 }
 
 }  // namespace
