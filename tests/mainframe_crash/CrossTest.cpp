@@ -621,7 +621,7 @@ TEST_P(NoticeAfterTwoKills, ShownOnce) {
     const std::vector<int> firstSteps = stepsWithNotice(first, w.steps, [this] { return copyOfGolden(); });
     ASSERT_FALSE(firstSteps.empty()) << first.name << " never leaves a journal with words for the operator";
 
-    int runs = 0;
+    int runs = 0, killedShowing = 0;
     for (int n : firstSteps) {
         // The steps of the second change made over the first one killed at n.
         const std::string counted = copyOfGolden();
@@ -649,6 +649,7 @@ TEST_P(NoticeAfterTwoKills, ShownOnce) {
                 if (!finished.empty()) times += timesIn(told, finished);
             }
             if (killedAfterShowing) {
+                ++killedShowing;
                 EXPECT_TRUE(times == 1 || times == 2) << times << " times: " << told;
             } else {
                 EXPECT_EQ(times, 1) << told;
@@ -659,7 +660,9 @@ TEST_P(NoticeAfterTwoKills, ShownOnce) {
             if (HasFatalFailure()) return;
         }
     }
-    std::printf("%s, then %s: %d runs\n", first.name.c_str(), second.name.c_str(), runs);
+    std::printf("%s, then %s: %d runs, %d killed just after showing\n", first.name.c_str(), second.name.c_str(), runs,
+                killedShowing);
+    EXPECT_GT(killedShowing, 0) << "no run was killed between showing the words and letting them go";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoticeAfterTwoKills,
