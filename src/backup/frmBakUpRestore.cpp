@@ -8,6 +8,7 @@
 
 #include "shared/Common.h"
 #include "shared/FirstStart.h"
+#include "shared/KeptNotice.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
 #include "vb/FileSystem.h"
@@ -175,7 +176,8 @@ void frmBakUpRestore::Form_Load() {
     // The current job read ahead is taken once, and only with the steps it followed.
     const bool readAhead = Common::TakeCurrentJobReadAhead() && steps && steps->appDir == Common::AppDir;
     if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
-    for (const std::string& t : steps->told) ui::MsgBox(t, ui::vbExclamation, backup::ProgramTitle);
+    Common::showTold(steps->told,
+                     [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation, backup::ProgramTitle); });
     if (steps->recoveryFailure) {
         systemError();
         return;

@@ -16,6 +16,7 @@
 #include "win/SingleInstance.h"
 #include "shared/HeightDiffJournal.h"
 #include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 #include "vb/TempSweep.h"
 
 #include <QCoreApplication>
@@ -163,7 +164,9 @@ bool Main() {
     // The steps taken ahead of the window, else here.
     std::optional<StartSteps> steps = std::exchange(g_startSteps, std::nullopt);
     if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
-    for (const std::string& t : steps->told) ui::MsgBox(t, ui::vbExclamation);
+    // What the recovery finished or undid (and what earlier ones kept unshown) is shown once,
+    // each notice let go as soon as it has been shown.
+    Common::showTold(steps->told, [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
     win::FileSystemObject fso;
     // A job list that another program's running change has put aside for the moment is no
     // first start: the start ends rather than make a new list over the jobs.
@@ -207,6 +210,10 @@ void sub_SetupFirstRun() {
             ui::MsgBox(f.error);
             ui::MsgBox(f.statement);
         }
+        // A change that a process left between the start's recovery and the split's journal,
+        // finished or undone by the split first.
+        Common::showTold(Common::Journal::takeToldBySave(),
+                         [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
 
         forms::frmSyorityu->Unload();
         forms::frmJobSelect->Show();

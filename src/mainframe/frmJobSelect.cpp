@@ -7,6 +7,7 @@
 #include "mainframe/core/JobFolders.h"
 #include "mainframe/core/JobSelect.h"
 #include "shared/Common.h"
+#include "shared/KeptNotice.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/FileSystem.h"
@@ -252,13 +253,16 @@ void frmJobSelect::sub_PrepareJob() {
     const bool existed = fso.FolderExists(jobDir);
     // A new job's folder comes into place whole; one left without its database is made whole.
     std::vector<std::string> told;
+    const auto tell = [&told] {
+        Common::showTold(told, [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
+    };
     try {
         core::prepareJobFolder(appDir, letter, &told);
     } catch (...) {
-        for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
+        tell();
         throw;
     }
-    for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
+    tell();
     if (existed && fso.FolderExists(jobDir + "/map_data")) fso.CopyFolder(jobDir + "/map_data", workMap, true);
     Common::DbPath = jobDir + "/RAVOBASE.mdb";
     sub_MarkJob();

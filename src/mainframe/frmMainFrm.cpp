@@ -8,6 +8,7 @@
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
 #include "shared/Common.h"
+#include "shared/KeptNotice.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "win/FileSystemObject.h"
@@ -167,7 +168,7 @@ void frmMainFrm::sub_AutoBackUp() {
     } catch (const std::exception& e) {
         failure = numberedError(e);
     }
-    for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
+    Common::showTold(told, [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
     if (failure)
         ui::MsgBox("自動バックアップ時にエラーが発生しました。自動バックアップは行われません。\r\n" + *failure,
                    ui::vbCritical, "sub_AutoBackUp");

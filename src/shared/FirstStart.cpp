@@ -4,6 +4,7 @@
 #include "shared/CrashPoint.h"
 #include "shared/JobTables.h"
 #include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 
 #include "dao/Dao.h"
 #include "dao/Hold.h"
@@ -289,6 +290,8 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
 }
 
 bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::string>* told) {
+    // What earlier recoveries kept and nobody has shown yet is told first.
+    if (told) takeKeptNotices(appDir, *told);
     bool any = Journal::recover(appDir + FirstStartJournalFile, told);
     if (Journal::recover(appDir + CatalogJournalFile, told)) any = true;
     if (Journal::recover(appDir + BackupJournalFile, told)) any = true;

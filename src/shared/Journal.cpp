@@ -3,6 +3,7 @@
 
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
+#include "shared/KeptNotice.h"
 
 #include "dao/Dao.h"
 #include "dao/Hold.h"
@@ -233,6 +234,8 @@ std::string runningChangeText(const std::string& journalPath) {
 
 void recoverBeforeChange(const std::string& appDir, std::vector<std::string>* told) {
     if (!told) told = &toldBySave();
+    // What earlier recoveries kept and nobody has shown yet is told first.
+    takeKeptNotices(appDir, *told);
     for (const char* file : FolderJournals) {
         const std::string path = appDir + file;
         if (heldHere(path)) continue;  // this process's own change
@@ -601,9 +604,20 @@ void Journal::sweepTemporaries() const {
 }
 
 void Journal::removeJournal() {
+    // What the change means for the operator stays beside the journal until it has been shown:
+    // kept (synced) before the journal goes.
+    heldAlready_ = false;
+    const Kept kept = keep_.empty() ? Kept::NotKept : keepNotice(path_, keep_, keepOwn_);
+    // A recovery stopped here keeps the same words again under the same name when it is run
+    // again (a change's own words are not a step of their own).
+    if (kept == Kept::Kept && !keepOwn_) RAVO_CRASH_POINT("notice kept");
+    heldAlready_ = kept == Kept::HeldAlready;
     std::error_code ec;
     fs::remove(vb::utf8Path(path_), ec);
-    if (ec) vb::raise(75, "'" + path_ + "' cannot be removed: " + ec.message());
+    if (ec) {
+        if (kept == Kept::Kept && keepOwn_) dropOwnNotices(path_);  // the change is not over
+        vb::raise(75, "'" + path_ + "' cannot be removed: " + ec.message());
+    }
     // The change is over: its lock goes (for every object of this journal in the process).
     if (lock_) lock_->release();
     lock_.reset();
@@ -696,9 +710,15 @@ void Journal::commit() {
         // undo, not a condition of the change, which goes on without it.
         removeAll(reserve);
     }
+    // A change that tells its own end afterwards keeps its finished notice as its journal goes.
+    if (keepsFinishedNotice && !finishedNotice.empty()) {
+        keep_ = finishedNotice;
+        keepOwn_ = true;
+    }
     try {
         finish();
     } catch (...) {
+        keep_.clear();  // the change tells its own failure
         if (state == State::Commit) undo();
         throw;
     }
@@ -820,18 +840,21 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
         // The room taken for an undo is given back before the finish needs it (a start on a
         // disk that filled since).
         removeAll(reservePath(path));
+        j->keep_ = j->finishedNotice;
         try {
             j->finish();
         } catch (...) {
             // Past its point a change is only finished: programs may have saved into what it
             // put in place since the stop. The journal stays for the next start.
+            j->keep_ = j->notice;
             if (j->point == 0) j->undo();
             throw;
         }
-        if (told && !j->finishedNotice.empty()) told->push_back(j->finishedNotice);
+        if (told && !j->finishedNotice.empty() && !j->heldAlready_) told->push_back(j->finishedNotice);
     } else {
+        j->keep_ = j->notice;
         j->undo();
-        if (told && !j->notice.empty()) told->push_back(j->notice);
+        if (told && !j->notice.empty() && !j->heldAlready_) told->push_back(j->notice);
     }
     return Recovery::Done;
 }

@@ -126,6 +126,11 @@ public:
     // Files written in place by write-then-rename while the journal stands: the temporaries
     // beside them of writers no longer running go when the change is finished or undone.
     std::vector<std::string> sweep;
+    // Set by a change that tells its own end only after commit() returns (a restore, a deleting
+    // backup): its finished notice is kept beside the journal before the journal goes
+    // (Common::keepNotice), so that a process killed before it has told its end leaves the words
+    // for the next start; Common::dropOwnNotices takes them back once it has told them itself.
+    bool keepsFinishedNotice = false;
 
     // Writes the journal (replacing the file as a whole), taking the journal's lock first when
     // this process does not hold it yet. A journal is never written over one this process did
@@ -150,7 +155,10 @@ public:
     // Finishes (Commit) or undoes (Prepare, Undo) a change left by a process that ended
     // part-way. A journal whose owner is still alive is left alone (Running). Errors are thrown.
     // When it undoes a change that has a notice, the notice is added to told; when it finishes
-    // one that has a finished notice, that one.
+    // one that has a finished notice, that one. The words are kept beside the journal before it
+    // goes (Common::keepNotice) and held by this process until shown (Common::showTold); words
+    // kept already by a recovery killed before the journal went, and held now (taken from the
+    // folder by this process, or by another live one), are their holder's to tell: not added.
     static Recovery recoverIfHot(const std::string& path, std::vector<std::string>* told = nullptr);
     // recoverIfHot, true when it finished or undid a change (false: none, or one running).
     static bool recover(const std::string& path, std::vector<std::string>* told = nullptr);
@@ -182,6 +190,11 @@ private:
     void saveProgress();
     bool writeProgressInPlace() const;
     std::string path_;
+    // The words kept beside the journal as it goes (Common::keepNotice): a recovery's, or the
+    // change's own finished notice (keepOwn_); what keeping them did.
+    std::string keep_;
+    bool keepOwn_ = false;
+    bool heldAlready_ = false;
     bool readBack_ = false;  // read from the disk by load()
     bool written_ = false;   // written by this object's save()
     std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects
@@ -193,8 +206,9 @@ private:
 // finished or undone, what each means for the operator added to told as a start tells it. A
 // change that another live process is making refuses this one (3045, in words naming that
 // change: runningChangeText), and a recovery that fails refuses it with its error. A journal
-// this process holds is its own change's and is left as it is. Without told, what is to be told
-// is kept for Journal::takeToldBySave.
+// this process holds is its own change's and is left as it is. The notices that earlier
+// recoveries kept in the folder and nobody has shown yet (Common::takeKeptNotices) come first.
+// Without told, what is to be told is kept for Journal::takeToldBySave.
 void recoverBeforeChange(const std::string& appDir, std::vector<std::string>* told);
 // The refusal's words for a change running on the journal at journalPath.
 std::string runningChangeText(const std::string& journalPath);

@@ -11,6 +11,7 @@
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
 #include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 #include "support/CrashDriver.h"
 #include "support/FillsAtStep.h"
 #include "support/ProgramFolder.h"
@@ -266,6 +267,7 @@ protected:
             // The next start of the main frame recovers, and sweeps what killed writes left.
             told.clear();
             Common::recoverInterruptedChanges(prog, &told);
+            Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
             Common::finishInterruptedSaves(prog);
             if (saved) {
                 ++savesAfterStops;
@@ -547,6 +549,7 @@ TEST_P(BackupFullDisk, FilledAtEveryStepLeavesTheJobAsBeforeOrAfterAndSaysWhich)
         }
         std::vector<std::string> told;
         ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog, &told));
+        Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
         Common::finishInterruptedSaves(prog);
         const bool afterStart = check("after the next start");
         if (!journalLeft) { EXPECT_EQ(afterStart, after); }
@@ -597,8 +600,10 @@ TEST_F(BackupCrash, PartWrittenBackupFileIsRemovedByTheNextStart) {
         const auto [code, steps] = runSubject({"backup-killed-writing", QString::fromStdString(prog), QString::fromStdString(file)}, 0);
         ASSERT_EQ(code, kStoppedCode);
         ASSERT_EQ(temporaries(folder).size(), 1u) << "the kill left a part-written file";
-        if (c.mainFrame) Common::recoverInterruptedChanges(prog);
-        else backup::recoverInterrupted(prog);
+        std::vector<std::string> told;
+        if (c.mainFrame) Common::recoverInterruptedChanges(prog, &told);
+        else backup::recoverInterrupted(prog, &told);
+        Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
         EXPECT_TRUE(temporaries(folder).empty()) << ::testing::PrintToString(temporaries(folder));
         EXPECT_EQ(fs::exists(P(file)), c.earlier);
         if (c.earlier) { EXPECT_EQ(readBytes(file), "earlier backup"); }

@@ -24,12 +24,24 @@
 #include "mainframe/core/JobFolders.h"
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
+#include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 #include "vb/TextFile.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
+
+namespace {
+
+// What a recovery told, shown as the programs show it ("told: " lines): each kept notice goes
+// once shown.
+void showTold(const std::vector<std::string>& told) {
+    Common::showTold(told, [](const std::string& t) { std::fprintf(stderr, "told: %s\n", t.c_str()); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -58,6 +70,7 @@ int main(int argc, char** argv) {
                                      R{"B", "B", "BBB", "BBB漢字", "1", false}};
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
             const auto failure = catalog.update(rows, "会社");
+            showTold(catalog.told());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());
             return failure ? 1 : 0;
         }
@@ -70,17 +83,22 @@ int main(int argc, char** argv) {
             return backup::fnc_TBLUpdate(appDir, "A", {"B"}, 34, found, print) ? 0 : 1;
         }
         if (step == "start") {
+            std::vector<std::string> told;
             try {
-                Common::recoverInterruptedChanges(appDir);
+                Common::recoverInterruptedChanges(appDir, &told);
             } catch (const std::exception& e) {
+                showTold(told);
                 std::fprintf(stderr, "%s\n開始時にエラーが発生しました。プログラムを終了します。\n", e.what());
                 return 1;
             }
+            showTold(told);
             Common::finishInterruptedSaves(appDir);
             return 0;
         }
         if (step == "catalogue") {
-            Common::recoverInterruptedChanges(appDir);
+            std::vector<std::string> told;
+            Common::recoverInterruptedChanges(appDir, &told);
+            showTold(told);
             vb::TextFile list;
             list.openInput(appDir + "JobData.txt");
             while (!list.eof()) std::fprintf(stdout, "%s\n", list.lineInput().c_str());
@@ -92,15 +110,17 @@ int main(int argc, char** argv) {
             try {
                 mainframe::core::autoBackUp(appDir, "A", appDir + "A/RAVOBASE.mdb", &told);
             } catch (const std::exception&) {
-                for (const std::string& t : told) std::fprintf(stderr, "told: %s\n", t.c_str());
+                showTold(told);
                 throw;
             }
-            for (const std::string& t : told) std::fprintf(stderr, "told: %s\n", t.c_str());
+            showTold(told);
             return 0;
         }
         if (step == "recover") {
-            Common::recoverInterruptedChanges(appDir);
-            backup::recoverInterrupted(appDir);
+            std::vector<std::string> told;
+            Common::recoverInterruptedChanges(appDir, &told);
+            backup::recoverInterrupted(appDir, &told);
+            showTold(told);
             return 0;
         }
     } catch (const std::exception& e) {

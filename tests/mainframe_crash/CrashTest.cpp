@@ -13,6 +13,7 @@
 #include "shared/HeightDiffJournal.h"
 #include "shared/JobTables.h"
 #include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 #include "vb/TempSweep.h"
 
 #include "dao/Dao.h"
@@ -319,7 +320,9 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
             // start; each save that returned OK must be in its job afterwards, wherever it is.
             const auto saved = saveIntoEveryJob(root + "/prog/");
             // The next start.
-            ASSERT_NO_THROW(Common::recoverInterruptedChanges(root + "/prog/")) << "step " << n;
+            std::vector<std::string> told;
+            ASSERT_NO_THROW(Common::recoverInterruptedChanges(root + "/prog/", &told)) << "step " << n;
+            Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
             EXPECT_EQ(savesNotInTheirJobs(root + "/prog/", saved), "") << "step " << n;
             const std::string before = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
             const std::string after = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
@@ -425,6 +428,7 @@ TEST_P(CatalogueFullDisk, FilledAtEveryStepLeavesEveryJobListedOverItsOwnData) {
         // The next start.
         std::vector<std::string> told;
         ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog, &told));
+        Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
         const std::string before2 = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
         const std::string after2 = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
         EXPECT_TRUE(before2.empty() || after2.empty()) << "\n  as before: " << before2 << "\n  as after: " << after2;
@@ -623,6 +627,7 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
         const bool journalLeft = fs::exists(P(prog + Common::FirstStartJournalFile));
         std::vector<std::string> told;
         ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog, &told)) << "step " << n;
+        Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
         const std::string untouched = untouchedState(root);
         const std::string split = splitState(root);
         EXPECT_TRUE(untouched.empty() || split.empty())
@@ -657,7 +662,9 @@ std::vector<std::string> temporariesUnder(const std::string& folder) {
 // The next start of the main frame: the journalled changes are finished or undone, and what
 // killed writes left is swept.
 void nextStart(const std::string& prog) {
-    Common::recoverInterruptedChanges(prog);
+    std::vector<std::string> told;
+    Common::recoverInterruptedChanges(prog, &told);
+    Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
     Common::finishInterruptedSaves(prog);
 }
 

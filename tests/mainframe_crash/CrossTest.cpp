@@ -37,6 +37,10 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -553,6 +557,225 @@ TEST_P(ChangeAfterKilledChange, EveryJobBeforeOrAfterEachChange) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeAfterKilledChange, ::testing::Range<std::size_t>(0, changes().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) { return changes()[info.param].name; });
+
+// ---- What a recovery tells, across a second kill ----
+
+// How often text stands in out.
+int timesIn(const std::string& out, const std::string& text) {
+    int n = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) ++n;
+    return n;
+}
+
+const Change& changeNamed(const std::string& name) {
+    for (const Change& c : changes())
+        if (c.name == name) return c;
+    throw std::runtime_error("no change " + name);
+}
+
+// The first change killed where its journal holds words for the operator; then the second change
+// (the job selection, the automatic backup, the catalogue, a restore: each of which recovers the
+// first before its own change, and shows what it recovered only after) killed at each of its
+// steps, or made whole; then a start, and another. The words of the first change's recovery are
+// shown once in all: twice only where the second was killed exactly after showing them and
+// before letting them go.
+struct KillPair {
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const KillPair& p, std::ostream* os) { *os << p.first << " then " << p.second; }
+
+class NoticeAfterTwoKills : public FolderOfThreeJobs, public ::testing::WithParamInterface<KillPair> {};
+
+// The steps of a change at which a kill leaves its journal holding words for the operator: the
+// first such step and the last (undone and finished, where the change has both).
+std::vector<int> stepsWithNotice(const Change& c, int steps, const std::function<std::string()>& copy) {
+    const auto holdsNotice = [&](int n) {
+        const std::string root = copy();
+        const Outcome o = runChange(c, root, n);
+        bool holds = false;
+        if (o.code == ravo::test::kStoppedCode)
+            for (const auto& [undone, finished] : leftNotices(root + "/prog/")) holds = holds || !undone.empty() || !finished.empty();
+        fs::remove_all(P(root));
+        return holds;
+    };
+    std::vector<int> out;
+    for (int n = 1; n <= steps && out.empty(); ++n)
+        if (holdsNotice(n)) out.push_back(n);
+    for (int n = steps; n > (out.empty() ? 0 : out.front()); --n)
+        if (holdsNotice(n)) {
+            out.push_back(n);
+            break;
+        }
+    return out;
+}
+
+TEST_P(NoticeAfterTwoKills, ShownOnce) {
+    const Change& first = changeNamed(GetParam().first);
+    const Change& second = changeNamed(GetParam().second);
+    const std::string whole = copyOfGolden();
+    const Outcome w = runChange(first, whole, 0);
+    ASSERT_EQ(w.code, 0) << w.err;
+    fs::remove_all(P(whole));
+    const std::vector<int> firstSteps = stepsWithNotice(first, w.steps, [this] { return copyOfGolden(); });
+    ASSERT_FALSE(firstSteps.empty()) << first.name << " never leaves a journal with words for the operator";
+
+    int runs = 0, killedShowing = 0;
+    for (int n : firstSteps) {
+        // The steps of the second change made over the first one killed at n.
+        const std::string counted = copyOfGolden();
+        ASSERT_EQ(runChange(first, counted, n).code, ravo::test::kStoppedCode);
+        const auto notices = leftNotices(counted + "/prog/");
+        const Outcome secondWhole = runChange(second, counted, 0);
+        fs::remove_all(P(counted));
+        ASSERT_GT(secondWhole.steps, 0) << secondWhole.err;
+        for (int m = 0; m <= secondWhole.steps; ++m) {
+            SCOPED_TRACE(first.name + " killed at step " + std::to_string(n) + ", then " + second.name +
+                         (m ? " killed at step " + std::to_string(m) : std::string(" whole")));
+            const std::string root = copyOfGolden();
+            ASSERT_EQ(runChange(first, root, n).code, ravo::test::kStoppedCode);
+            const Outcome next = runChange(second, root, m);
+            const Outcome start = runStart(root);
+            const Outcome again = runStart(root);
+            EXPECT_EQ(start.code, 0) << start.err;
+            EXPECT_EQ(again.code, 0) << again.err;
+            const std::string told = next.err + start.err + again.err;
+            // Killed just after showing the words and before letting them go: shown again.
+            const bool killedAfterShowing = next.err.find("(notice shown)") != std::string::npos;
+            int times = 0;
+            for (const auto& [undone, finished] : notices) {
+                if (!undone.empty()) times += timesIn(told, undone);
+                if (!finished.empty()) times += timesIn(told, finished);
+            }
+            if (killedAfterShowing) {
+                ++killedShowing;
+                EXPECT_TRUE(times == 1 || times == 2) << times << " times: " << told;
+            } else {
+                EXPECT_EQ(times, 1) << told;
+            }
+            EXPECT_EQ(again.err.find("told:"), std::string::npos) << "a second start found more: " << again.err;
+            ++runs;
+            fs::remove_all(P(root));
+            if (HasFatalFailure()) return;
+        }
+    }
+    std::printf("%s, then %s: %d runs, %d killed just after showing\n", first.name.c_str(), second.name.c_str(), runs,
+                killedShowing);
+    EXPECT_GT(killedShowing, 0) << "no run was killed between showing the words and letting them go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, NoticeAfterTwoKills,
+                         ::testing::Values(KillPair{"Exchange", "NewJobFolder"}, KillPair{"RestoreText", "AutomaticBackup"},
+                                           KillPair{"DeletingBackup", "Create"}, KillPair{"Delete", "RestoreText"}),
+                         [](const ::testing::TestParamInfo<KillPair>& info) {
+                             return std::string(info.param.first) + "Then" + info.param.second;
+                         });
+
+// A restore or a deleting backup killed after its change was made, before it told its end (no
+// journal left): the next start tells that it completed, once.
+TEST_F(FolderOfThreeJobs, ChangeKilledAfterItsCommitIsToldAtTheNextStart) {
+    const std::map<std::string, std::string> finishedText = {
+        {"RestoreText", "中断していたリストアを完了させました。"},
+        {"RestoreArchive", "中断していたリストアを完了させました。"},
+        {"DeletingBackup", "中断していた、バックアップしてから元のデータを削除する処理を完了させました。"}};
+    for (const auto& [name, text] : finishedText) {
+        const Change& c = changeNamed(name);
+        const std::string whole = copyOfGolden();
+        const Outcome w = runChange(c, whole, 0);
+        ASSERT_EQ(w.code, 0) << w.err;
+        fs::remove_all(P(whole));
+        const State after = *c.model(stateBefore());
+        int tried = 0;
+        // The last steps, back to the first that leaves a journal.
+        for (int n = w.steps; n > 0; --n) {
+            SCOPED_TRACE(name + " killed at step " + std::to_string(n));
+            const std::string root = copyOfGolden();
+            const Outcome killed = runChange(c, root, n);
+            ASSERT_EQ(killed.code, ravo::test::kStoppedCode) << killed.err;
+            if (fs::exists(P(root + "/prog/" + Common::BackupJournalFile))) {
+                fs::remove_all(P(root));
+                break;
+            }
+            const Outcome start = runStart(root);
+            const Outcome again = runStart(root);
+            EXPECT_EQ(differences(root, after), "");
+            EXPECT_EQ(timesIn(start.err + again.err, text), 1) << start.err << again.err;
+            EXPECT_EQ(again.err.find("told:"), std::string::npos) << again.err;
+            ++tried;
+            fs::remove_all(P(root));
+        }
+        EXPECT_GT(tried, 0) << name << " has no step after its change";
+    }
+}
+
+// Two programs start at once over a change a process left: the one that recovered it holds its
+// words while it shows them (held here just after showing, before letting them go), and the
+// other does not show them too; nor does a start after both.
+TEST_F(FolderOfThreeJobs, NoticeBeingShownByOneStartIsNotShownByAnother) {
+    const Change& first = changeNamed("Delete");
+    const std::string whole = copyOfGolden();
+    const Outcome w = runChange(first, whole, 0);
+    ASSERT_EQ(w.code, 0) << w.err;
+    fs::remove_all(P(whole));
+    const std::vector<int> steps = stepsWithNotice(first, w.steps, [this] { return copyOfGolden(); });
+    ASSERT_FALSE(steps.empty());
+    const auto startHeldAt = [](const std::string& root, const QString& at, const QString& log, QProcess& p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RAVO_CRASH_AT", at);
+        env.insert("RAVO_CRASH_STOP", "1");
+        if (!log.isEmpty()) env.insert("RAVO_CRASH_LOG", log);
+        p.setProcessEnvironment(env);
+        p.start(CRASH_SUBJECT, {"start", Q(root + "/prog/")});
+    };
+    for (int n : steps) {
+        SCOPED_TRACE(first.name + " killed at step " + std::to_string(n));
+        // The step at which a start shows the words.
+        const std::string counted = copyOfGolden();
+        ASSERT_EQ(runChange(first, counted, n).code, ravo::test::kStoppedCode);
+        const auto notices = leftNotices(counted + "/prog/");
+        const QString log = Q(counted + "/steps.log");
+        {
+            QProcess p;
+            startHeldAt(counted, "0", log, p);
+            ASSERT_TRUE(p.waitForFinished(60000));
+        }
+        int shownAt = 0;
+        {
+            std::ifstream in(P(log.toStdString()));
+            for (std::string line; std::getline(in, line);)
+                if (line.find(" notice shown") != std::string::npos && !shownAt) shownAt = std::stoi(line);
+        }
+        fs::remove_all(P(counted));
+        ASSERT_GT(shownAt, 0) << "the start shows nothing";
+
+        const std::string root = copyOfGolden();
+        ASSERT_EQ(runChange(first, root, n).code, ravo::test::kStoppedCode);
+        QProcess held;
+        startHeldAt(root, QString::number(shownAt), {}, held);
+        std::string heldErr;
+        for (int waited = 0; heldErr.find("stopped at step") == std::string::npos && waited < 600; ++waited) {
+            held.waitForReadyRead(100);
+            heldErr += held.readAllStandardError().toStdString();
+        }
+        ASSERT_NE(heldErr.find("stopped at step"), std::string::npos) << heldErr;
+        const Outcome other = runStart(root);
+        ::kill(static_cast<pid_t>(held.processId()), SIGCONT);
+        ASSERT_TRUE(held.waitForFinished(60000));
+        heldErr += held.readAllStandardError().toStdString();
+        const Outcome again = runStart(root);
+        EXPECT_EQ(other.code, 0) << other.err;
+        EXPECT_EQ(other.err.find("told:"), std::string::npos) << "the other start showed it too: " << other.err;
+        EXPECT_EQ(again.err.find("told:"), std::string::npos) << "a later start showed it again: " << again.err;
+        int times = 0;
+        for (const auto& [undone, finished] : notices) {
+            if (!undone.empty()) times += timesIn(heldErr + other.err + again.err, undone);
+            if (!finished.empty()) times += timesIn(heldErr + other.err + again.err, finished);
+        }
+        EXPECT_EQ(times, 1) << heldErr << other.err << again.err;
+        fs::remove_all(P(root));
+    }
+}
 
 // On a file system that cannot set room aside for a file (every posix_fallocate refused), every
 // change goes on without the room for its undo, and says nothing of it.

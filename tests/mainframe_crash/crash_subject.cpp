@@ -1,6 +1,7 @@
 // The crash-test build of the main frame's core, run by the crash test: carries out one
 // catalogue update, a first start, a new job's folder, an automatic backup or a chain of
-// journalled renames on a program folder, stopping at the step that RAVO_CRASH_AT names. Prints the number of steps passed;
+// journalled renames on a program folder, stopping at the step that RAVO_CRASH_AT names. Shows
+// what it was told (stderr), then prints the number of steps passed, the showing among them;
 // exit 0 on success, 1 on failure, 86 when stopped. Mode "autobackup-killed-copying" stops
 // half-way through writing the backup's copy of the database (or of the bin_data file named
 // after the job), as a kill in a long write would.
@@ -12,6 +13,7 @@
 #include "support/KillWhileWriting.h"
 #include "shared/FirstStart.h"
 #include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 #include "vb/FileCalls.h"
 #include "vb/TempSweep.h"
 
@@ -26,10 +28,12 @@
 
 namespace {
 
-// What a change told the operator of a change that a process left (on stderr, one a line).
+// What a change told the operator of a change that a process left (on stderr, one a line),
+// shown as the program shows it: each kept notice goes once shown.
 void printTold(const std::vector<std::string>& told) {
-    for (const std::string& t : told) std::fprintf(stderr, "told: %s\n", t.c_str());
-    for (const std::string& t : Common::Journal::takeToldBySave()) std::fprintf(stderr, "told: %s\n", t.c_str());
+    const auto print = [](const std::string& t) { std::fprintf(stderr, "told: %s\n", t.c_str()); };
+    Common::showTold(told, print);
+    Common::showTold(Common::Journal::takeToldBySave(), print);
 }
 
 }  // namespace
@@ -46,15 +50,15 @@ int main(int argc, char** argv) {
             const auto& s = list.at(static_cast<std::size_t>(which));
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
             const auto failure = catalog.update(s.rows, s.company);
-            std::printf("steps %d\n", Common::crashPointsPassed());
             printTold(catalog.told());
+            std::printf("steps %d\n", Common::crashPointsPassed());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());
             return failure ? 1 : 0;
         }
         if (mode == "newjob" && argc == 4) {
             mainframe::core::prepareJobFolder(appDir, argv[3], &told);
-            std::printf("steps %d\n", Common::crashPointsPassed());
             printTold(told);
+            std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }
         if (mode == "start") {
@@ -62,8 +66,8 @@ int main(int argc, char** argv) {
             // undone and told, then the temporaries of ended writes go.
             Common::recoverInterruptedChanges(appDir, &told);
             vb::sweepProgramFolder(appDir);
-            std::printf("steps %d\n", Common::crashPointsPassed());
             printTold(told);
+            std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }
         if ((mode == "autobackup" || mode == "autobackup-killed-copying") && (argc == 4 || argc == 5)) {
@@ -73,8 +77,8 @@ int main(int argc, char** argv) {
             std::optional<vb::UseFileCalls> use;
             if (mode == "autobackup-killed-copying") use.emplace(calls);
             mainframe::core::autoBackUp(appDir, job, appDir + job + "/RAVOBASE.mdb", &told);
-            std::printf("steps %d\n", Common::crashPointsPassed());
             printTold(told);
+            std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }
         if (mode == "chain" && argc == 4) {

@@ -12,6 +12,7 @@
 #include "shared/FirstStart.h"
 #include "shared/JobTables.h"
 #include "shared/Journal.h"
+#include "shared/KeptNotice.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -210,6 +211,11 @@ std::string jobListWithout(const std::string& listPath, const std::string& jobId
     return joinLines(kept);
 }
 
+// Hands what a recovery finished or undid to the sink, each kept notice let go once handed on.
+void tellRecovered(const std::vector<std::string>& told, const NoticeSink& notices) {
+    Common::showTold(told, [&](const std::string& t) { tell(notices, {t, ProgramTitle, Icon::Exclamation}); });
+}
+
 // What a run does first, as a start does: a change on the program folder that a stopped process
 // left (a first start, a catalogue change, a run of this program) is finished or undone, and
 // what the undo of a restore or a deleting backup means is told. A change that another live
@@ -217,9 +223,7 @@ std::string jobListWithout(const std::string& listPath, const std::string& jobId
 // the middle of a letter exchange is neither backed up nor restored into.
 void recoverStopped(const std::string& appDir, const NoticeSink& notices) {
     std::vector<std::string> told;
-    const auto tellAll = [&] {
-        for (const std::string& t : told) tell(notices, {t, ProgramTitle, Icon::Exclamation});
-    };
+    const auto tellAll = [&] { tellRecovered(told, notices); };
     try {
         Common::recoverBeforeChange(appDir, &told);
     } catch (...) {
@@ -231,9 +235,7 @@ void recoverStopped(const std::string& appDir, const NoticeSink& notices) {
 
 // What a run's first journal write found left (a change that a process left between the run's
 // recovery and its write) and finished or undid, told as the recovery tells it.
-void tellFoundBySave(const NoticeSink& notices) {
-    for (const std::string& t : Journal::takeToldBySave()) tell(notices, {t, ProgramTitle, Icon::Exclamation});
-}
+void tellFoundBySave(const NoticeSink& notices) { tellRecovered(Journal::takeToldBySave(), notices); }
 
 }  // namespace
 
@@ -400,6 +402,8 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             journal.cleanup.push_back(flag);
             journal.notice = ClearUndoneText;
             journal.finishedNotice = ClearFinishedText;
+            // Killed after the commit and before its end is told, the next start tells it.
+            journal.keepsFinishedNotice = true;
             journal.staged = destJournal.staged;  // the run's work files go with an undo
             destJournalStands = false;
             const std::string old = freeName(jobFolder, ".deleted");
@@ -447,6 +451,8 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     tell(notices, info(EndedText));
     if (rq.clearAfter) {
         tell(notices, info(RestartText));
+        // Told: the words kept for a kill before this point go.
+        Common::dropOwnNotices(rq.appDir + RunJournalFile);
         try {
             touchFile(rq.appDir + EndMarkerFile);
         } catch (const std::exception&) {
@@ -857,6 +863,8 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         journal.staged = {unpack, newFolder, stagedDb};
         journal.notice = RestoreUndoneText;
         journal.finishedNotice = RestoreFinishedText;
+        // Killed after the commit and before its end is told, the next start tells it.
+        journal.keepsFinishedNotice = true;
         // What an earlier run left under these names goes, side files of a database too: a
         // stale log or journal beside a staged copy would be replayed into it. Only under this
         // run's journal: a run that another process starts meanwhile keeps what it stages.
@@ -1058,6 +1066,8 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         tell(notices, info("旧バージョンのバックアップファイルから全ジョブをリストアしました。\r" + std::string(RestartText)));
     else
         tell(notices, info(RestartText));
+    // Told: the words kept for a kill before this point go.
+    Common::dropOwnNotices(appDir + RunJournalFile);
     try {
         touchFile(appDir + EndMarkerFile);
     } catch (const std::exception&) {

@@ -17,6 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the change's first journal write found left and finished or undid (a change that a
+// process left between the door's recovery and the write), added to told for the caller to show.
+void takeFoundBySave(std::vector<std::string>* told) {
+    if (!told) return;  // kept for whoever takes them (Journal::takeToldBySave)
+    for (std::string& t : Common::Journal::takeToldBySave()) told->push_back(std::move(t));
+}
+
 void makeFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directory(vb::utf8Path(path), ec);
@@ -51,6 +58,7 @@ void prepareJobFolder(const std::string& appDir, const std::string& letter, std:
     Common::Journal journal(appDir + Common::CatalogJournalFile);
     journal.staged.push_back(staged);
     journal.save();
+    takeFoundBySave(told);
     // A part-built folder that no journal names goes, under this change's journal only: one that
     // another process is building meanwhile is its own.
     fs::remove_all(vb::utf8Path(staged), ec);
@@ -107,6 +115,7 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
         // in it, after the next start. An earlier backup is never named here.
         journal.staged.push_back(fso.FolderExists(jobBackup) ? binBackup : jobBackup);
         journal.save();
+        takeFoundBySave(told);
         if (!fso.FolderExists(jobBackup)) fso.CreateFolder(jobBackup);
         fso.CreateFolder(binBackup);
     } else {
@@ -118,6 +127,7 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
         journal.ops.push_back({Common::JournalOp::Move, binBackup, parking});
         journal.ops.push_back({Common::JournalOp::Move, fresh, binBackup});
         journal.save();
+        takeFoundBySave(told);
         // What no journal names goes only under this backup's journal: the parking folder and a
         // new bin_data of another process's backup running meanwhile are that backup's.
         Common::removeAll(fresh);  // an empty folder that no journal names

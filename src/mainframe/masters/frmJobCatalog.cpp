@@ -5,6 +5,7 @@
 #include "mainframe/Forms.h"
 #include "mainframe/Mainframe.h"
 #include "shared/FirstStart.h"
+#include "shared/KeptNotice.h"
 #include "mdlDataKousin.h"
 #include "schema/PrintedLengths.h"
 #include "shared/Common.h"
@@ -97,11 +98,15 @@ void frmJobCatalog::Form_Load() {
 
     // An update that a process left part-way is finished or undone before the jobs are read.
     bool recovered = true;
+    std::vector<std::string> told;
+    const auto tell = [&told] {
+        Common::showTold(told, [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
+    };
     try {
-        std::vector<std::string> told;
         Common::recoverInterruptedChanges(Common::AppDir, &told);
-        for (const std::string& t : told) ui::MsgBox(t, ui::vbExclamation);
+        tell();
     } catch (const std::exception& e) {
+        tell();  // what was finished or undone before the failure
         ui::MsgBox(mainframe::numberedError(e), ui::vbExclamation, "fnc_blnGetJodIdsData");
         recovered = false;
     }
@@ -267,7 +272,7 @@ bool frmJobCatalog::fnc_blnExecuteType() {
     Catalog cat = catalog();
     const auto failure = cat.update(rows(), txtKaisyaMei.Text());
     // A change a process left part-way, finished or undone before the update, is told first.
-    for (const std::string& t : cat.told()) ui::MsgBox(t, ui::vbExclamation);
+    Common::showTold(cat.told(), [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
     if (!failure) return true;
     // The failing procedure's box names the job, then the statement that failed, if any.
     if (!failure->title.empty()) {
