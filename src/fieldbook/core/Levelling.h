@@ -249,6 +249,10 @@ bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& 
 // there becomes the carried one.
 Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& text, int tokyu, std::string& formatted);
 
+// A height typed into a point row's 標高 cell key by key: the office's own from then on (not
+// carried), as one set on the height page is.
+void heightTypedOn(LevelGrid& grid, int row);
+
 // ---- Save ----
 
 // Carries heights (kinds 0, 2, 3, 4), then writes the grid of project `jigyo` and the data
