@@ -340,7 +340,7 @@ TEST_F(LevellingForm, TwoHeightsTypedForOneBenchmarkAreNotSavedSideBySide) {
     const std::vector<std::string> refused = save();
     ASSERT_EQ(refused.size(), 1u);
     for (const std::string part : {"同じ水準点に異なる標高が入力されているため、保存できません。", "水準点 C：",
-                                   "路線番号 1 26.007（5 行目）", "路線番号 2 26.008（7 行目）"})
+                                   "路線番号 1 26.007（5行目）", "路線番号 2 26.008（7行目）"})
         EXPECT_NE(refused[0].find(part), std::string::npos) << part << "\n" << refused[0];
     EXPECT_EQ(everything(), before);
 

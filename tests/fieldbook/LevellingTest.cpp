@@ -747,8 +747,8 @@ TEST_P(TwoGivenHeights, AreRefusedAtTheSaveUntilOneIsCleared) {
 
     ASSERT_TRUE(FcSeiSetHeight(g, second, secondHeight, 1, formatted));
     const std::vector<std::string> parts{"水準点 " + p.bench + "：",
-                                         "路線番号 " + p.endRoute + " 11.3010（" + std::to_string(p.end) + " 行目）",
-                                         "路線番号 " + p.startRoute + " 11.3005（" + std::to_string(p.start) + " 行目）"};
+                                         "路線番号 " + p.endRoute + " 11.3010（" + std::to_string(p.end) + "行目）",
+                                         "路線番号 " + p.startRoute + " 11.3005（" + std::to_string(p.start) + "行目）"};
     if (p.kind != "1") {
         const Messages computed = compute();
         ASSERT_TRUE(conflictNamed(computed));
@@ -828,7 +828,7 @@ TEST_F(LevellingDb, APairsTwoNamesAreOneBenchmark) {
     ASSERT_TRUE(FcSeiSetHeight(g, 9, "11.4000", 1, formatted));
     EXPECT_FALSE(save("P1", "3", g, ctx, &ms));
     ASSERT_FALSE(ms.empty());
-    for (const std::string part : {"水準点 2F・2B：", "路線番号 1 11.4010（5 行目 2F）", "路線番号 2 11.4000（9 行目 2B）"})
+    for (const std::string part : {"水準点 2F・2B：", "路線番号 1 11.4010（5行目、2F）", "路線番号 2 11.4000（9行目、2B）"})
         EXPECT_NE(ms.back().text.find(part), std::string::npos) << part << "\n" << ms.back().text;
     EXPECT_EQ(stored("*", "JobId = ?", {"A"}), before);
 }

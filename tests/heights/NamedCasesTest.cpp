@@ -1702,8 +1702,8 @@ TEST_P(TwoHeightsForOneBenchmark, AreRefusedAtTheSaveUntilOneIsCleared) {
         const int first = rowOf(grid, L, *given);
         const std::vector<std::string> parts{
             "水準点 " + c.extra.bench + "：",
-            "路線番号 " + given->route + " " + heightText(L, given->height) + "（" + std::to_string(first) + " 行目）",
-            "路線番号 " + c.extra.route + " " + heightText(L, c.extra.height) + "（" + std::to_string(second) + " 行目）"};
+            "路線番号 " + given->route + " " + heightText(L, given->height) + "（" + std::to_string(first) + "行目）",
+            "路線番号 " + c.extra.route + " " + heightText(L, c.extra.height) + "（" + std::to_string(second) + "行目）"};
         const Messages computed = compute();
         ASSERT_TRUE(conflictNamed(computed));
         Messages refused;

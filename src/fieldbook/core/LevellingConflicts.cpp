@@ -83,7 +83,7 @@ std::optional<Message> givenHeightConflicts(const LevelGrid& g, HeightConflictUs
         for (std::size_t k = 0; k < b.at.size(); ++k) {
             const GivenAt& a = b.at[k];
             list += (k ? "、" : "") + std::string("路線番号 ") + a.route + " " + a.shown + "（" + std::to_string(a.row) +
-                    " 行目" + (b.names.size() > 1 ? " " + a.name : std::string()) + "）";
+                    "行目" + (b.names.size() > 1 ? "、" + a.name : std::string()) + "）";
         }
     }
     if (count == 0) return std::nullopt;

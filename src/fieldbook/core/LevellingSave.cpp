@@ -360,8 +360,12 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
         out.notices.insert(out.notices.end(), o.notices.begin(), o.notices.end());
     // Two different heights the office gave for one benchmark are not stored side by side: the
     // save names both and stores nothing until one of them is cleared.
-    if (const std::optional<Message> conflict = givenHeightConflicts(grid, HeightConflictUse::Save))
-        return out.add(Outcome::failed(*conflict));
+    try {
+        if (const std::optional<Message> conflict = givenHeightConflicts(grid, HeightConflictUse::Save))
+            return out.add(Outcome::failed(*conflict));
+    } catch (const std::exception& e) {
+        return out.add(Outcome::failed(Message{vb::errorDescription(e), title, Icon::Critical}));
+    }
     // A route whose start nothing gives a height would store heights counted from 0.
     if (const std::optional<Message> unknown =
             unknownRouteStarts(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, ctx.tokyu, ""))
