@@ -749,12 +749,10 @@ TEST_P(TwoGivenHeights, AreRefusedAtTheSaveUntilOneIsCleared) {
     const std::vector<std::string> parts{"水準点 " + p.bench + "：",
                                          "路線番号 " + p.endRoute + " 11.3010（" + std::to_string(p.end) + "行目）",
                                          "路線番号 " + p.startRoute + " 11.3005（" + std::to_string(p.start) + "行目）"};
-    if (p.kind != "1") {
-        const Messages computed = compute();
-        ASSERT_TRUE(conflictNamed(computed));
-        for (const std::string& part : parts)
-            EXPECT_NE(computed.front().text.find(part), std::string::npos) << part << "\n" << computed.front().text;
-    }
+    const Messages computed = compute();
+    ASSERT_TRUE(conflictNamed(computed));
+    for (const std::string& part : parts)
+        EXPECT_NE(computed.front().text.find(part), std::string::npos) << part << "\n" << computed.front().text;
     EXPECT_FALSE(save("P1", p.kind, g, ctx, &ms));
     ASSERT_FALSE(ms.empty());
     const Message& refusal = ms.back();
@@ -764,9 +762,7 @@ TEST_P(TwoGivenHeights, AreRefusedAtTheSaveUntilOneIsCleared) {
 
     // Cleared, the height typed first is the benchmark's one height again.
     ASSERT_TRUE(FcSeiSetHeight(g, second, "", 1, formatted));
-    if (p.kind != "1") {
-        EXPECT_FALSE(conflictNamed(compute()));
-    }
+    EXPECT_FALSE(conflictNamed(compute()));
     ASSERT_TRUE(save("P1", p.kind, g, ctx, &ms)) << (ms.empty() ? "" : ms.back().text);
     EXPECT_FALSE(conflictNamed(ms));
     EXPECT_EQ(everything(), before);

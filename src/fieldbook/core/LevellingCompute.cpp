@@ -368,7 +368,11 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
             }
             i += 2;
         }
-        return true;
+        // Two heights the office gave for one benchmark are named, as for the other kinds.
+        Outcome out;
+        if (const std::optional<Message> conflict = givenHeightConflicts(g, HeightConflictUse::Computation))
+            out.notices.push_back(*conflict);
+        return out;
     } catch (const std::exception& e) {
         return fail(e, "FcCalculateDataKbn1");
     }
