@@ -348,6 +348,9 @@ void fSuijyun::Grid1_KeyPress(int& KeyAscii) {
     if (limit > 0) {
         mdlGrid::FcGridKeyEditLimit(Grid1, static_cast<std::int16_t>(KeyAscii), static_cast<std::int16_t>(limit));
         model_.set(row, col, Grid1.TextMatrix(row, col));
+        // A height typed over a carried one is the office's: the save keeps it (or names it
+        // beside another height given for the benchmark), never carries over it.
+        if (col == lcHeight) heightTypedOn(model_, row);
     }
     KeyAscii = 0;
 }

@@ -43,7 +43,7 @@
 //
 // *1 In the levelling's walk (laterStarts); the saved results carry it on the route before's last
 //    row as well, where every reader takes it as that route's given end. A height given there too
-//    is a conflict: the start's holds, and the levelling names both at the compute and the save.
+//    is a conflict: the levelling names both at the compute, and its save refuses them.
 // *2 A reader of saved sets (carriedStarts) tells a typed start from a carried one by where the
 //    walk without restarts at given heights puts the benchmark: a start saved there was
 //    carried and takes where this walk puts it; another one was typed and holds.

@@ -280,6 +280,86 @@ TEST_F(LevellingForm, ATypedHeightIsANumberFromTheKeyToTheTable) {
     }
 }
 
+// Two heights typed for one benchmark through the window: 26.007 set on the height page for C,
+// where route 1 ends, and 26.008 typed key by key over the height route 2's start carries there.
+// The save names the benchmark, both heights and where each stands, says nothing was saved, and
+// stores nothing; with the end's height cleared, the start's is C's one height wherever it is read.
+TEST_F(LevellingForm, TwoHeightsTypedForOneBenchmarkAreNotSavedSideBySide) {
+    pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P1", "3級"}});
+    pf.insertRows(db, "EditTextData",
+                  {"RECNO", "JobId", "事業番号", "路線番号", "観測者", "使用測器", "使用標尺", "観測日", "水準点",
+                   "距離", "往復点数", "比高Ⅰ", "比高Ⅱ", "温度", "DataKubun"},
+                  {{1, "A", "P1", "1", "1", "2", "3", "2019/05/01", "A", 100.0, "10", 1.234, -1.235, "14", "0"},
+                   {2, "A", "P1", "1", "1", "2", "3", "2019/05/02", "B", 50.0, "5", -0.5, 0.5, "15", "0"},
+                   {3, "A", "P1", "1", "1", "2", "3", " ", "C", 0.0, "0", 0.0, 0.0, " ", "0"},
+                   {4, "A", "P1", "2", "1", "2", "3", "2019/05/03", "C", 80.0, "8", 0.25, -0.25, "16", "0"},
+                   {5, "A", "P1", "2", "1", "2", "3", " ", "D", 0.0, "0", 0.0, 0.0, " ", "0"}});
+    fSuijyun& f = openLoaded();
+    ASSERT_EQ(f.Grid1.TextMatrix(5, lcBench), "C");
+    ASSERT_EQ(f.Grid1.TextMatrix(7, lcBench), "C");
+    // Every stored row whole.
+    auto everything = [&] {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset("SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::string row;
+            for (int c = 0; c < rs.Fields().Count(); ++c) {
+                const vb::Variant v = rs.Fields(c).Value();
+                row += (v.isNull() ? std::string("<null>") : vb::CStr(v)) + "|";
+            }
+            out.push_back(row);
+        }
+        rs.Close();
+        d.Close();
+        return out;
+    };
+    auto setOnPage = [&](int row, const std::string& text) {
+        f.SSTab2.setTab(2);
+        f.Grid1.setRow(row);
+        f.Grid1_Click();
+        ASSERT_TRUE(f.Cmdset3.isEnabled());
+        f.txtHyoukou.setText(text);
+        f.Cmdset3.Click();
+    };
+    auto save = [&] {
+        prompter.clear();
+        f.m1item[1]->Click();
+        std::vector<std::string> texts;
+        for (const auto& m : prompter.messages()) texts.push_back(m.text);
+        return texts;
+    };
+    setOnPage(5, "26.007");
+    EXPECT_EQ(save(), std::vector<std::string>{"保存しました"});
+    const std::vector<std::string> before = everything();
+
+    const std::string carried = f.Grid1.TextMatrix(7, lcHeight);
+    EXPECT_EQ(carried, "26.007");
+    EXPECT_EQ(typeInto(f, 7, lcHeight, std::string(carried.size(), '\b') + "26.008"), "26.008");
+    const std::vector<std::string> refused = save();
+    ASSERT_EQ(refused.size(), 1u);
+    for (const std::string part : {"同じ水準点に異なる標高が入力されているため、保存できません。", "水準点 C：",
+                                   "路線番号 1 26.007（5行目）", "路線番号 2 26.008（7行目）"})
+        EXPECT_NE(refused[0].find(part), std::string::npos) << part << "\n" << refused[0];
+    EXPECT_EQ(everything(), before);
+
+    setOnPage(5, "");
+    EXPECT_EQ(save(), std::vector<std::string>{"保存しました"});
+    EXPECT_EQ(f.Grid1.TextMatrix(5, lcHeight), "26.008");
+    EXPECT_EQ(f.Grid1.TextMatrix(7, lcHeight), "26.008");
+    const std::vector<std::string> benches = stored("標石番号"), heights = stored("標高"), means = stored("中数");
+    ASSERT_EQ(benches, (std::vector<std::string>{"A", "B", "C", "C", "D"}));
+    EXPECT_EQ(heights[2], "26.008");
+    EXPECT_EQ(means[2], "26.008");  // route 1 ends on it
+    EXPECT_EQ(heights[3], "26.008");
+    EXPECT_EQ(means[4], "26.258");
+    // Opened again, the grid reads the one height on both rows.
+    f.CmdSeiDataOpen.Click();
+    EXPECT_EQ(f.Grid1.TextMatrix(5, lcHeight), "26.008");
+    EXPECT_EQ(f.Grid1.TextMatrix(7, lcHeight), "26.008");
+}
+
 // "OK" without a data kind, or with one but no project, says which and reads and clears nothing.
 TEST_F(LevellingForm, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
     addJobData();

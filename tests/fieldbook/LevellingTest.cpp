@@ -634,6 +634,201 @@ TEST_F(LevellingDb, RouteStartWithoutAnyHeightIsRefused) {
               (std::vector<std::string>{"Z|20.0000|0.2500", "Y|<null>|20.2500"}));
 }
 
+// ---- Two heights the office gives for one benchmark ----
+
+// Where one benchmark can take a height on two point rows: its grid rows (`end` the earlier row,
+// `start` the later one) and the benchmark. Heights typed by hand on each layout.
+struct ConflictPlace {
+    std::string name, kind;
+    std::vector<Rec> records;
+    std::string bench, endRoute, startRoute;
+    int end = 0, start = 0;
+};
+
+std::vector<ConflictPlace> conflictPlaces() {
+    const Rec a{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"};
+    return {
+        // Route 1 A → B → C; route 2 starts where it ends: C → D.
+        {"plain_route_end",
+         "0",
+         {a, {"1", "B", "2019/05/02", 100, 0.5, -0.5, "20", "10"}, {"1", "C", "", 0, 0, 0, " ", "0"},
+          {"2", "C", "2019/05/03", 80, 0.25, -0.25, "20", "8"}, {"2", "D", "", 0, 0, 0, " ", "0"}},
+         "C", "1", "2", 5, 7},
+        // Route 1 ends on a short pair P → 2F, P → 2B; route 2 goes on from 2B.
+        {"short_pair_backward_benchmark",
+         "0",
+         {a, {"1", "P", "2019/05/02", 50, 0.4, -0.4, "20", "5"}, {"1", "2F", "", 0, 0, 0, " ", "0"},
+          {"1", "P", "2019/05/03", 52, 0.4006, -0.4006, "20", "5"}, {"1", "2B", "", 0, 0, 0, " ", "0"},
+          {"2", "2B", "2019/05/04", 60, 0.1, -0.1, "20", "6"}, {"2", "D", "", 0, 0, 0, " ", "0"}},
+         "2B", "1", "2", 9, 11},
+        // Route 1 ends on a long pair xF → X, xB → X; route 2 goes on from X.
+        {"long_pair_benchmark",
+         "0",
+         {a, {"1", "xF", "2019/05/02", 100, 0.3, -0.3, "20", "10"}, {"1", "X", "", 0, 0, 0, " ", "0"},
+          {"1", "xB", "2019/05/03", 100, 0.3004, -0.3004, "20", "10"}, {"1", "X", "", 0, 0, 0, " ", "0"},
+          {"2", "X", "2019/05/04", 60, 0.1, -0.1, "20", "6"}, {"2", "D", "", 0, 0, 0, " ", "0"}},
+         "X", "1", "2", 9, 11},
+        // Route 3 starts on C, where route 1 ended (route 2 in between).
+        {"earlier_routes_benchmark",
+         "0",
+         {a, {"1", "B", "2019/05/02", 100, 0.5, -0.5, "20", "10"}, {"1", "C", "", 0, 0, 0, " ", "0"},
+          {"2", "C", "2019/05/03", 80, 0.25, -0.25, "20", "8"}, {"2", "D", "", 0, 0, 0, " ", "0"},
+          {"3", "C", "2019/05/05", 70, 0.2, -0.2, "20", "7"}, {"3", "E", "", 0, 0, 0, " ", "0"}},
+         "C", "1", "3", 5, 11},
+        // Two round trips: route numbers "X 0123" and "Y 0123" are one route joined at C; the
+        // route "Z 0456" starts on C as well.
+        {"two_round_trips_joint",
+         "1",
+         {{"X 0123", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"}, {"X 0123", "C", "", 0, 0, 0, "20", "0"},
+          {"Y 0123", "C", "2019/05/02", 30, 0.1, -0.1, "20", "3"}, {"Y 0123", "D", "", 0, 0, 0, "20", "0"},
+          {"Z 0456", "C", "2019/05/03", 40, 0.2, -0.2, "20", "4"}, {"Z 0456", "E", "", 0, 0, 0, "20", "0"}},
+         "C", "Y 0123", "Z 0456", 3, 7},
+    };
+}
+
+// A place, with the height typed first on its earlier row or on its later one.
+struct ConflictCase {
+    std::string name;
+    ConflictPlace place;
+    bool endFirst = true;
+};
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ConflictCase> conflictCases() {
+    std::vector<ConflictCase> out;
+    for (const ConflictPlace& p : conflictPlaces())
+        for (const bool endFirst : {true, false})
+            out.push_back({p.name + (endFirst ? "_earlier_row_first" : "_later_row_first"), p, endFirst});
+    return out;
+}
+
+class TwoGivenHeights : public LevellingDb, public ::testing::WithParamInterface<ConflictCase> {
+protected:
+    static bool conflictNamed(const Messages& ms) {
+        for (const Message& m : ms)
+            if (m.text.find("同じ水準点に異なる標高") != std::string::npos) return true;
+        return false;
+    }
+    // The whole of the project's stored results and the display numbers.
+    std::vector<std::string> everything() {
+        std::vector<std::string> rows = stored("*", "JobId = ?", {"A"});
+        rows.push_back("HyousekiNo " + std::to_string(count("HyousekiNo")));
+        return rows;
+    }
+};
+
+// One height typed (the other row carries it) saves without a word. The second, different
+// height typed on the other row is named by the computation and refused by the save, naming
+// the benchmark and both heights with their routes and rows: the stored rows stay as they were.
+// Cleared again, the save stores what it stored before.
+TEST_P(TwoGivenHeights, AreRefusedAtTheSaveUntilOneIsCleared) {
+    const ConflictCase& c = GetParam();
+    const ConflictPlace& p = c.place;
+    addRecords("P1", p.kind, p.records);
+    LevelContext ctx = ctxOf(1, true, p.kind);
+    LevelGrid g = load("P1", p.kind, ctx);
+    ASSERT_EQ(g.cell(p.end, lcBench), p.bench);
+    ASSERT_EQ(g.cell(p.start, lcBench), p.bench);
+    std::string formatted;
+    ASSERT_TRUE(FcSeiSetHeight(g, 1, "10", 1, formatted));
+    const int first = c.endFirst ? p.end : p.start, second = c.endFirst ? p.start : p.end;
+    const std::string firstHeight = c.endFirst ? "11.3010" : "11.3005", secondHeight = c.endFirst ? "11.3005" : "11.3010";
+    auto compute = [&] {
+        const Outcome o = p.kind == "1" ? FcCalculateDataKbn1(g, ctx) : FcCalculate(g, ctx);
+        EXPECT_TRUE(o);
+        return o.notices;
+    };
+    ASSERT_TRUE(FcSeiSetHeight(g, first, firstHeight, 1, formatted));
+    EXPECT_FALSE(conflictNamed(compute()));
+    Messages ms;
+    ASSERT_TRUE(save("P1", p.kind, g, ctx, &ms)) << (ms.empty() ? "" : ms.back().text);
+    EXPECT_FALSE(conflictNamed(ms));
+    const std::vector<std::string> before = everything();
+
+    ASSERT_TRUE(FcSeiSetHeight(g, second, secondHeight, 1, formatted));
+    const std::vector<std::string> parts{"水準点 " + p.bench + "：",
+                                         "路線番号 " + p.endRoute + " 11.3010（" + std::to_string(p.end) + "行目）",
+                                         "路線番号 " + p.startRoute + " 11.3005（" + std::to_string(p.start) + "行目）"};
+    const Messages computed = compute();
+    ASSERT_TRUE(conflictNamed(computed));
+    for (const std::string& part : parts)
+        EXPECT_NE(computed.front().text.find(part), std::string::npos) << part << "\n" << computed.front().text;
+    EXPECT_FALSE(save("P1", p.kind, g, ctx, &ms));
+    ASSERT_FALSE(ms.empty());
+    const Message& refusal = ms.back();
+    EXPECT_EQ(refusal.text.rfind("同じ水準点に異なる標高が入力されているため、保存できません。", 0), 0u) << refusal.text;
+    for (const std::string& part : parts) EXPECT_NE(refusal.text.find(part), std::string::npos) << part << "\n" << refusal.text;
+    EXPECT_EQ(everything(), before);
+
+    // Cleared, the height typed first is the benchmark's one height again.
+    ASSERT_TRUE(FcSeiSetHeight(g, second, "", 1, formatted));
+    EXPECT_FALSE(conflictNamed(compute()));
+    ASSERT_TRUE(save("P1", p.kind, g, ctx, &ms)) << (ms.empty() ? "" : ms.back().text);
+    EXPECT_FALSE(conflictNamed(ms));
+    EXPECT_EQ(everything(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levelling, TwoGivenHeights, ::testing::ValuesIn(conflictCases()), testsupport::ByNameMember());
+
+// A height carried onto a row is not the office's: B typed 11.0009 inside route 1, route 2
+// starting on B with no height typed, is levelled and saved without a word, in two-way and in
+// one-way data.
+TEST_F(LevellingDb, ACarriedHeightIsNeverOneOfTwoGivenHeights) {
+    for (const std::string kind : {"0", "3"}) {
+        SCOPED_TRACE(kind);
+        addRecords("P" + kind, kind,
+                   {{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"},
+                    {"1", "B", "2019/05/02", 100, 0.5, -0.5, "20", "10"},
+                    {"1", "C", "", 0, 0, 0, " ", "0"},
+                    {"2", "B", "2019/05/03", 80, 0.25, -0.25, "20", "8"},
+                    {"2", "D", "", 0, 0, 0, " ", "0"}});
+        addProject("P" + kind, "1級");
+        LevelContext ctx = ctxOf(1, true, kind);
+        LevelGrid g = load("P" + kind, kind, ctx);
+        std::string formatted;
+        ASSERT_TRUE(FcSeiSetHeight(g, 1, "10", 1, formatted));
+        ASSERT_TRUE(FcSeiSetHeight(g, 3, "11.0009", 1, formatted));
+        const Outcome computed = FcCalculate(g, ctx);
+        ASSERT_TRUE(computed);
+        EXPECT_TRUE(computed.notices.empty()) << computed.notices.front().text;
+        EXPECT_TRUE(g.row(7).carried);
+        Messages ms;
+        EXPECT_TRUE(save("P" + kind, kind, g, ctx, &ms)) << (ms.empty() ? "" : ms.back().text);
+        EXPECT_TRUE(ms.empty()) << ms.front().text;
+        EXPECT_EQ(stored("標石番号,標高", "JobId = ? AND 事業番号 = ? AND 路線番号 = ?", {"A", "P" + kind, "2"}).at(0),
+                  "B|" + std::string(g.cell(7, lcHeight)));
+    }
+}
+
+// A short pair's forward and backward names are one benchmark: a height given for 2F where
+// route 1 ends on it (written to 2B as well) and another typed over on 2B are two heights.
+TEST_F(LevellingDb, APairsTwoNamesAreOneBenchmark) {
+    addRecords("P1", "3", {{"1", "A", "2019/05/01", 100, 1.0, 0, "20", "10"},
+                           {"1", "P", "2019/05/02", 50, 0.4, 0, "20", "5"},
+                           {"1", "2F", "", 0, 0, 0, " ", "0"},
+                           {"2", "P", "2019/05/03", 52, 0.4006, 0, "20", "5"},
+                           {"2", "2B", "2019/05/04", 60, 0.1, 0, "20", "6"},
+                           {"2", "3", "", 0, 0, 0, " ", "0"}});
+    LevelContext ctx = ctxOf(1, true, "3");
+    LevelGrid g = load("P1", "3", ctx);
+    ASSERT_EQ(g.cell(5, lcBench), "2F");
+    ASSERT_EQ(g.cell(9, lcBench), "2B");
+    std::string formatted;
+    ASSERT_TRUE(FcSeiSetHeight(g, 1, "10", 1, formatted));
+    ASSERT_TRUE(FcSeiSetHeight(g, 5, "11.4010", 1, formatted));
+    EXPECT_EQ(g.cell(9, lcHeight), "11.4010");
+    ASSERT_TRUE(FcCalculate(g, ctx));
+    Messages ms;
+    ASSERT_TRUE(save("P1", "3", g, ctx, &ms)) << (ms.empty() ? "" : ms.back().text);
+    const std::vector<std::string> before = stored("*", "JobId = ?", {"A"});
+    ASSERT_TRUE(FcSeiSetHeight(g, 9, "11.4000", 1, formatted));
+    EXPECT_FALSE(save("P1", "3", g, ctx, &ms));
+    ASSERT_FALSE(ms.empty());
+    for (const std::string part : {"水準点 2F・2B：", "路線番号 1 11.4010（5行目、2F）", "路線番号 2 11.4000（9行目、2B）"})
+        EXPECT_NE(ms.back().text.find(part), std::string::npos) << part << "\n" << ms.back().text;
+    EXPECT_EQ(stored("*", "JobId = ?", {"A"}), before);
+}
+
 TEST_F(LevellingDb, StoredColumnForms) {
     addRecords("P1", "0", {{"1", "A", "2019/05/01", 0.5, -0.1234, 0.1234, "20", "10"},
                            {"1", "B", "2019/05/02", 12, 0.5, -0.5, "-5", "3"},

@@ -231,6 +231,19 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
     return nullptr;
 }
 
+// Whether the office gives the benchmark a height anywhere in the layout (a pair's backward name
+// "nB" and its forward name "nF" are one benchmark): a second, different height for it is refused
+// by the levelling save, so the generator gives none.
+inline bool givenAnywhere(const Layout& L, const std::string& bench) {
+    const auto mark = [](std::string b) {
+        if (b.size() > 1 && b.back() == 'B') b.back() = 'F';
+        return b;
+    };
+    for (const TypedHeight& t : L.typed)
+        if (mark(t.bench) == mark(bench)) return true;
+    return false;
+}
+
 // Pairs whose forward leg ends a route and whose backward leg opens the next: generated unless
 // RAVO_HEIGHTS_SPLIT_PAIRS=0 (which gives the layouts of the seeds as they were before them).
 inline bool splitPairs() {
@@ -854,7 +867,7 @@ private:
             const bool split = lastRole == Role::ShortF || lastRole == Role::LongF;
             if (pick(1, 100) <= 15 && L.previous == Previous::None &&
                 (lastRole == Role::Plain || lastRole == Role::ShortB || lastRole == Role::LongB || split) &&
-                !typedAt(L, r.route, rm.last) && !groupGoesOn) {
+                !typedAt(L, r.route, rm.last) && !groupGoesOn && !givenAnywhere(L, rm.last)) {
                 L.typed.push_back({r.route, rm.last, rm.end + off()});
                 const bool goesOn = ri + 1 < L.routes.size() && L.routes[ri + 1].legs.front().from == rm.last;
                 L.shapes.insert(lastRole == Role::ShortF ? "given height on a pair's forward benchmark ending a route, its backward leg opening the next"
@@ -882,7 +895,8 @@ private:
             const bool longSplit = ri > 0 && opening == Role::LongB && L.routes[ri - 1].legs.back().role == Role::LongF;
             if (ri > 0 && !rm.junction && !typedAt(L, r.route, r.legs.front().from) && !groupGoesOnHere &&
                 (opening == Role::Plain || ((opening == Role::ShortB || longSplit) && L.typedOrthometric() == 0)) &&
-                (longSplit || earlierHeight(M, r.legs.front().from)) && pick(1, 100) <= 35) {
+                (longSplit || earlierHeight(M, r.legs.front().from)) && pick(1, 100) <= 35 &&
+                !givenAnywhere(L, r.legs.front().from)) {
                 L.typed.push_back({r.route, r.legs.front().from, rm.height.at(r.legs.front().from) + off()});
                 L.shapes.insert(opening == Role::Plain    ? "typed start on an earlier route's benchmark"
                                 : opening == Role::ShortB ? "typed start on a pair's common start, its first leg ending the route before"
@@ -895,7 +909,8 @@ private:
             // numbers of one group go on from each other.)
             if (ri > 0 && rm.junction && L.kind != "1" && L.previous == Previous::None &&
                 !typedAt(L, L.routes[ri - 1].route, M.routes[ri - 1].last) &&
-                !typedAt(L, r.route, r.legs.front().from) && pick(1, 100) <= 25) {
+                !typedAt(L, r.route, r.legs.front().from) && pick(1, 100) <= 25 &&
+                !givenAnywhere(L, r.legs.front().from)) {
                 L.typed.push_back({r.route, r.legs.front().from, M.routes[ri - 1].end + off()});
                 L.shapes.insert("typed start at a junction");
             }
@@ -907,7 +922,8 @@ private:
                 for (std::size_t k = 1; k + 1 < r.legs.size(); ++k) {
                     const Leg &l = r.legs[k], &next = r.legs[k + 1];
                     if ((l.role == Role::ShortB || l.role == Role::LongB) && next.from == l.to &&
-                        (next.role == Role::Plain || next.role == Role::LongIn) && !typedAt(L, r.route, l.to))
+                        (next.role == Role::Plain || next.role == Role::LongIn) && !typedAt(L, r.route, l.to) &&
+                        !givenAnywhere(L, l.to))
                         onPairs.push_back(l.to);
                 }
                 if (!onPairs.empty()) {
@@ -921,7 +937,8 @@ private:
                 for (std::size_t k = 0; k + 1 < r.legs.size(); ++k) {
                     const Leg &l = r.legs[k], &next = r.legs[k + 1];
                     if (l.role == Role::Plain && next.from == l.to &&
-                        (next.role == Role::Plain || next.role == Role::LongIn) && !typedAt(L, r.route, l.to))
+                        (next.role == Role::Plain || next.role == Role::LongIn) && !typedAt(L, r.route, l.to) &&
+                        !givenAnywhere(L, l.to))
                         inside.push_back(l.to);
                 }
                 if (!inside.empty()) {
@@ -956,6 +973,7 @@ private:
             if (onChain && !(t.route == first.route && t.bench == firstBench)) return;
             if (t.route == L.routes[j].route && t.bench == L.routes[j].legs.front().from) return;
         }
+        if (givenAnywhere(L, L.routes[j].legs.front().from)) return;
         const Model before = modelOf(L);
         std::erase_if(L.typed, [&](const TypedHeight& t) { return t.route == first.route && t.bench == firstBench; });
         const Units off = static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit();

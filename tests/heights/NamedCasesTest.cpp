@@ -1590,26 +1590,85 @@ TEST_F(LaterGroupWithAGivenHeight, StartsWhereThatGroupPutsItsFirstBenchmark) {
 namespace heights {
 namespace {
 
-// Two heights the office gave for one benchmark: D given 11.3004 where route 1 ends on it and
-// typed 11.3006 on route 2's start there. The computation and the save name both to the
-// operator; the start's typed height is the one route 2 goes on from, and nothing typed is
-// replaced. One height typed at the junction alone is named nowhere.
-class TwoHeightsForOneBenchmark : public ShmJobTest {
+// Two heights the office gives for one benchmark, at each place it can take one on two rows: a
+// named layout with one height given, and another height typed for the same benchmark on the
+// other row. The layout's own heights save without a word (the other row carries its height);
+// the second height is named by the computation and refused by the save, which names the
+// benchmark, both heights and the route and grid row of each, and stores nothing (the stored
+// rows stay byte for byte). Either height cleared, the save goes through and stores what a
+// levelling of the layout with that one height stores, which every reader reads as the model.
+struct TwoHeightsCase {
+    std::string name, layout;
+    TypedHeight extra;  // the second height
+};
+void PrintTo(const TwoHeightsCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoHeightsForOneBenchmark : public ShmJobTest, public ::testing::WithParamInterface<TwoHeightsCase> {
 protected:
-    // Levels the layout, with `endToo` D given at route 1's end as well; the notices of the
-    // computation and of the save, and the stored 標高 of route 2's D.
-    void level(bool endToo, fieldbook::Messages& computed, fieldbook::Messages& saved, std::string& storedD) {
+    // The grid row a height of the layout is typed on: the benchmark's first row in its route, or
+    // its last row where the route ends on it.
+    static int rowOf(const fieldbook::LevelGrid& grid, const Layout& L, const TypedHeight& t) {
         using namespace fieldbook;
-        using ravo::test::took;
-        Layout L = namedLayout("typed_start_at_a_junction");
-        if (endToo) L.typed.push_back({"00000101", "D", 113004});
+        bool endsRoute = false;
+        for (const Route& r : L.routes)
+            if (r.route == t.route && !r.legs.empty()) endsRoute = r.legs.back().to == t.bench;
+        int row = 0;
+        for (int r = 1; r < grid.Rows() && (row == 0 || endsRoute); r += 2)
+            if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
+        return row;
+    }
+    static bool conflictNamed(const fieldbook::Messages& ms) {
+        for (const fieldbook::Message& m : ms)
+            if (m.text.find("同じ水準点に異なる標高") != std::string::npos) return true;
+        return false;
+    }
+    // Every stored row of the results and the display numbers, whole.
+    std::vector<std::string> everything(Pipeline& p) {
+        std::vector<std::string> out;
+        dao::Database db = p.open();
+        for (const char* sql : {"SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", "SELECT * FROM HyousekiNo"}) {
+            dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                std::string row;
+                for (int c = 0; c < rs.Fields().Count(); ++c) {
+                    const vb::Variant v = rs.Fields(c).Value();
+                    row += (v.isNull() ? std::string("<null>") : vb::CStr(v)) + "|";
+                }
+                out.push_back(row);
+            }
+            rs.Close();
+        }
+        db.Close();
+        return out;
+    }
+    static std::string storedText(const std::vector<StoredRow>& rows) {
+        std::string out;
+        for (const StoredRow& r : rows)
+            out += r.route + "|" + std::to_string(r.order) + "|" + r.bench + "|" + r.height + "|" + r.mean + "|" + r.end + "\n";
+        return out;
+    }
+};
+
+TEST_P(TwoHeightsForOneBenchmark, AreRefusedAtTheSaveUntilOneIsCleared) {
+    using namespace fieldbook;
+    using ravo::test::took;
+    const TwoHeightsCase& c = GetParam();
+    const Layout L = namedLayout(c.layout);
+    // The height of the layout the second one is given beside.
+    const TypedHeight* given = nullptr;
+    for (const TypedHeight& t : L.typed)
+        if (t.bench == c.extra.bench) given = &t;
+    ASSERT_NE(given, nullptr);
+    for (const bool keepSecond : {false, true}) {
+        SCOPED_TRACE(keepSecond ? "the second height kept" : "the layout's height kept");
         Pipeline p(job, *pf);
+        p.clear();
         Gathered g;
         ASSERT_TRUE(p.records(L, g)) << (g.problems.empty() ? "" : g.problems.front());
         LevelContext lc;
-        lc.kind = "0";
-        lc.tokyu = 1;
-        lc.formats = levelFormatsFor(1);
+        lc.kind = L.kind;
+        lc.tokyu = L.grade;
+        lc.formats = levelFormatsFor(L.grade);
         LevelGrid grid;
         {
             dao::Database db = p.open();
@@ -1617,49 +1676,91 @@ protected:
             ASSERT_TRUE(took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m));
             db.Close();
         }
-        for (const TypedHeight& t : L.typed) {
-            int row = 0;
-            for (int r = 1; r < grid.Rows(); r += 2)
-                if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
-            ASSERT_NE(row, 0) << t.route << " " << t.bench;
+        auto type = [&](const TypedHeight& t, const std::string& text) {
+            const int row = rowOf(grid, L, t);
+            EXPECT_NE(row, 0) << t.route << " " << t.bench;
             std::string shown;
             Messages m;
-            ASSERT_TRUE(took(FcSeiSetHeight(grid, row, heightText(L, t.height), 1, shown), m));
-        }
-        ASSERT_TRUE(took(FcCalculate(grid, lc), computed));
-        ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, "0:", grid, lc), saved));
-        for (const StoredRow& r : p.stored())
-            if (r.route == "00000201" && r.bench == "D") storedD = r.height;
-    }
-    static bool names(const fieldbook::Messages& ms, const std::vector<std::string>& parts) {
-        for (const fieldbook::Message& m : ms) {
-            bool all = true;
-            for (const std::string& part : parts) all = all && m.text.find(part) != std::string::npos;
-            if (all) return true;
-        }
-        return false;
-    }
-};
+            EXPECT_TRUE(took(FcSeiSetHeight(grid, row, text, lc.tokyu, shown), m));
+            return row;
+        };
+        auto compute = [&] {
+            Messages m;
+            EXPECT_TRUE(took(FcCalculate(grid, lc), m));
+            return m;
+        };
+        auto save = [&](Messages& m) { return took(FcSuijyunSaveAll(job, kProject, L.kind + ":", grid, lc), m); };
 
-TEST_F(TwoHeightsForOneBenchmark, AreNamedAtTheComputationAndTheSave) {
-    fieldbook::Messages computed, saved;
-    std::string storedD;
-    level(true, computed, saved, storedD);
-    const std::vector<std::string> parts{"同じ水準点に異なる標高が入力されています", "水準点 D", "00000101 11.3004",
-                                         "00000201 11.3006"};
-    EXPECT_TRUE(names(computed, parts)) << (computed.empty() ? "no notice" : computed.front().text);
-    EXPECT_TRUE(names(saved, parts)) << (saved.empty() ? "no notice" : saved.front().text);
-    EXPECT_EQ(storedD, "11.3006");
+        for (const TypedHeight& t : L.typed) type(t, heightText(L, t.height));
+        EXPECT_FALSE(conflictNamed(compute()));
+        Messages saved;
+        ASSERT_TRUE(save(saved)) << (saved.empty() ? "" : saved.back().text);
+        EXPECT_FALSE(conflictNamed(saved));
+        const std::vector<std::string> before = everything(p);
+
+        const int second = type(c.extra, heightText(L, c.extra.height));
+        const int first = rowOf(grid, L, *given);
+        const std::vector<std::string> parts{
+            "水準点 " + c.extra.bench + "：",
+            "路線番号 " + given->route + " " + heightText(L, given->height) + "（" + std::to_string(first) + "行目）",
+            "路線番号 " + c.extra.route + " " + heightText(L, c.extra.height) + "（" + std::to_string(second) + "行目）"};
+        const Messages computed = compute();
+        ASSERT_TRUE(conflictNamed(computed));
+        Messages refused;
+        EXPECT_FALSE(save(refused));
+        ASSERT_FALSE(refused.empty());
+        EXPECT_EQ(refused.back().text.rfind("同じ水準点に異なる標高が入力されているため、保存できません。", 0), 0u)
+            << refused.back().text;
+        for (const std::string& part : parts) {
+            EXPECT_NE(computed.front().text.find(part), std::string::npos) << part << "\n" << computed.front().text;
+            EXPECT_NE(refused.back().text.find(part), std::string::npos) << part << "\n" << refused.back().text;
+        }
+        EXPECT_EQ(everything(p), before);
+
+        // One of the two cleared: the save goes through.
+        Layout kept = L;
+        if (keepSecond) {
+            type(*given, "");
+            std::erase_if(kept.typed, [&](const TypedHeight& t) { return t.route == given->route && t.bench == given->bench; });
+            kept.typed.push_back(c.extra);
+        } else {
+            type(c.extra, "");
+        }
+        EXPECT_FALSE(conflictNamed(compute()));
+        Messages again;
+        ASSERT_TRUE(save(again)) << (again.empty() ? "" : again.back().text);
+        EXPECT_FALSE(conflictNamed(again));
+        if (!keepSecond) {
+            EXPECT_EQ(everything(p), before);
+        }
+        const std::string storedHere = storedText(p.stored());
+
+        // What a levelling of the layout with the one height stores, and every reader reads it.
+        p.clear();
+        Findings findings;
+        const Gathered one = carryAndCompare(p, kept, modelOf(kept), findings);
+        EXPECT_EQ(storedHere, storedText(one.levelled));
+        for (const auto& [reader, lines] : findings.readers())
+            ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
+        for (const std::string& problem : one.problems) ADD_FAILURE() << problem;
+    }
 }
 
-TEST_F(TwoHeightsForOneBenchmark, OneTypedHeightAtAJunctionIsNamedNowhere) {
-    fieldbook::Messages computed, saved;
-    std::string storedD;
-    level(false, computed, saved, storedD);
-    EXPECT_FALSE(names(computed, {"同じ水準点"}));
-    EXPECT_FALSE(names(saved, {"同じ水準点"}));
-    EXPECT_EQ(storedD, "11.3006");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Named, TwoHeightsForOneBenchmark,
+    ::testing::Values(
+        // D given 11.5009 where route 1 ends; 11.5004 typed on route 2's start there.
+        TwoHeightsCase{"plain_route_end_and_the_next_start", "given_height_ending_a_route_a_route_going_on",
+                       {"00000201", "D", 115004}},
+        // D typed 11.3006 on route 2's start; 11.3004 given where route 1 ends on it.
+        TwoHeightsCase{"typed_junction_start_and_the_route_end", "typed_start_at_a_junction", {"00000101", "D", 113004}},
+        // A short pair's CB given 11.2010 where route 1 ends; 11.2015 typed on route 2's start.
+        TwoHeightsCase{"short_pair_backward_benchmark", "given_height_on_a_pair_ending_a_route", {"00000201", "CB", 112015}},
+        // A long pair's 8 given 50.8010 where route 1 ends; 50.8015 typed on route 2's start.
+        TwoHeightsCase{"long_pair_benchmark", "given_height_on_a_long_pair_ending_a_route", {"00000201", "8", 508015}},
+        // B typed 11.0006 on route 2's start; 11.0003 given for B inside route 1, an earlier route.
+        TwoHeightsCase{"earlier_routes_benchmark", "typed_start_on_an_earlier_routes_benchmark", {"00000101", "B", 110003}}),
+    [](const ::testing::TestParamInfo<TwoHeightsCase>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace heights

@@ -202,6 +202,14 @@ LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu
 std::optional<Message> unknownRouteStarts(const LevelGrid& grid, RouteCompare compare, int tokyu,
                                           const std::string& title);
 
+// Two different heights the office gave for one benchmark (typed on two point rows: a route's end
+// and the next route's start, a pair's benchmark, an earlier route's benchmark, a joint of a
+// group of route numbers), each named with its route, grid row and height. A height the
+// computation carried is never one of them. The computation's notice, or the refusal of the
+// save; none when no benchmark has two.
+enum class HeightConflictUse { Computation, Save };
+std::optional<Message> givenHeightConflicts(const LevelGrid& grid, HeightConflictUse use);
+
 // After a height was typed into a computed grid (one whose start heights were carried): the
 // start heights carried again from where the routes before stand now.
 void carryStartsAgain(LevelGrid& grid, int tokyu);
@@ -240,6 +248,10 @@ bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& 
 // then on (not carried); typed on a route end opened again `undecided`, the next route's start
 // there becomes the carried one.
 Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& text, int tokyu, std::string& formatted);
+
+// A height typed into a point row's 標高 cell key by key: the office's own from then on (not
+// carried), as one set on the height page is.
+void heightTypedOn(LevelGrid& grid, int row);
 
 // ---- Save ----
 

@@ -147,50 +147,6 @@ LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare 
     return h;
 }
 
-// Benchmarks for which the office gave two different heights (typed on two point rows, at a
-// junction on the route end and on the next route's start, for example): the computation takes
-// one of them by its rules, and the operator is told which benchmark holds which heights, so that
-// none is taken silently. A height the computation carried is not the office's.
-std::optional<Message> conflictingHeights(const LevelGrid& g, const LevelContext& ctx, const std::string& title) {
-    struct Given {
-        std::string bench;
-        std::vector<std::pair<std::string, double>> heights;  // route, height
-        bool differ = false;
-    };
-    std::vector<Given> given;
-    std::unordered_map<std::string, std::size_t> at;
-    const int R = g.Rows();
-    for (int i = 1; i < R; i += 2) {
-        const std::string_view bench = g.cell(i, lcBench);
-        if (blank(bench) || g.row(i).carried || blank(g.cell(i, lcHeight))) continue;
-        const double h = cellNumber(g.cell(i, lcHeight));
-        if (h == 0) continue;  // the loader's stand-in for a blank start
-        const std::string name = text::trim(std::string(bench));
-        const auto [it, added] = at.emplace(name, given.size());
-        if (added) given.push_back(Given{name, {}, false});
-        Given& b = given[it->second];
-        for (const auto& [route, other] : b.heights)
-            if (std::llround(other * 10000) != std::llround(h * 10000)) b.differ = true;
-        b.heights.emplace_back(text::trim(g.cell(i, lcRosen)), h);
-    }
-    std::string list;
-    std::size_t count = 0;
-    for (const Given& b : given) {
-        if (!b.differ) continue;
-        if (++count > 10) continue;
-        list += "\r水準点 " + b.bench + "：";
-        for (std::size_t k = 0; k < b.heights.size(); ++k)
-            list += (k ? "、" : "") + std::string("路線番号 ") + b.heights[k].first + " " +
-                    fmt(b.heights[k].second, ctx.formats.height);
-    }
-    if (count == 0) return std::nullopt;
-    if (count > 10) list += "\r…";
-    return Message{"同じ水準点に異なる標高が入力されています。どちらかの標高を直してください"
-                   "（路線の始点に入力された標高は、前の路線の終点の標高になります）。" +
-                       list,
-                   title, Icon::Exclamation};
-}
-
 std::optional<Message> unknownStarts(const LevelGrid& g, const LevelHeights& h, const std::string& title) {
     std::string list;
     std::size_t count = 0;
@@ -383,7 +339,8 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
         const LevelHeights h = carryJunctions(g, ctx, RouteCompare::Value);
         Outcome out;
         // Two heights the office gave for one benchmark are named.
-        if (const std::optional<Message> conflict = conflictingHeights(g, ctx, "")) out.notices.push_back(*conflict);
+        if (const std::optional<Message> conflict = givenHeightConflicts(g, HeightConflictUse::Computation))
+            out.notices.push_back(*conflict);
         // A route that nothing gives a start height is computed all the same (from 0) and
         // said so; the save refuses it.
         if (const std::optional<Message> unknown = unknownStarts(g, h, "")) out.notices.push_back(*unknown);
@@ -411,7 +368,11 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
             }
             i += 2;
         }
-        return true;
+        // Two heights the office gave for one benchmark are named, as for the other kinds.
+        Outcome out;
+        if (const std::optional<Message> conflict = givenHeightConflicts(g, HeightConflictUse::Computation))
+            out.notices.push_back(*conflict);
+        return out;
     } catch (const std::exception& e) {
         return fail(e, "FcCalculateDataKbn1");
     }
@@ -431,8 +392,7 @@ void carryStartsAgain(LevelGrid& g, int tokyu) {
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
     try {
         carryJunctions(g, ctx, compare);
-        // Two heights the office gave for one benchmark are named before the save goes on.
-        if (const std::optional<Message> conflict = conflictingHeights(g, ctx, "")) return Outcome::done(*conflict);
+        // (Two heights the office gave for one benchmark are the save's to refuse.)
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Sub_HyokoCopy");

@@ -724,6 +724,10 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
     return true;
 }
 
+void heightTypedOn(LevelGrid& grid, int row) {
+    if (row >= 1 && row < grid.Rows()) typedOn(grid, row);
+}
+
 std::string shortNumberText(std::string_view cell) {
     // Str's text of the number without its leading blank: no zero before the point.
     std::string s = vb::numberToText(val(cell));

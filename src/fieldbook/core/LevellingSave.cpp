@@ -354,11 +354,18 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
     // A failed carry is shown, and the save goes on. Two round trips compare routes by their
     // route part, so a route starting at the previous route's last benchmark stores the
     // height that route ends with, as the other kinds do.
-    // (A carry that went through may name two heights given for one benchmark.)
     if (Outcome o = Sub_HyokoCopy(grid, ctx, kind1 ? RouteCompare::Kind1 : RouteCompare::Text); !o)
         out.notices.push_back(o.notice());
     else
         out.notices.insert(out.notices.end(), o.notices.begin(), o.notices.end());
+    // Two different heights the office gave for one benchmark are not stored side by side: the
+    // save names both and stores nothing until one of them is cleared.
+    try {
+        if (const std::optional<Message> conflict = givenHeightConflicts(grid, HeightConflictUse::Save))
+            return out.add(Outcome::failed(*conflict));
+    } catch (const std::exception& e) {
+        return out.add(Outcome::failed(Message{vb::errorDescription(e), title, Icon::Critical}));
+    }
     // A route whose start nothing gives a height would store heights counted from 0.
     if (const std::optional<Message> unknown =
             unknownRouteStarts(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, ctx.tokyu, ""))
