@@ -358,8 +358,10 @@ protected:
             for (std::size_t i = 0; i < rc.rows.size(); ++i) {
                 const ExpectedRow& e = rc.rows[i];
                 // The previous mean as the office enters it: over a new pair on either start.
-                std::optional<Units> mean = e.meanOnSecondStart ? std::nullopt : e.prevMean;
-                if (i >= 2 && rc.rows[i - 2].meanOnSecondStart) mean = rc.rows[i - 2].prevMean;
+                const bool fromSecondStart = i >= 2 && rc.rows[i - 2].meanOnSecondStart;
+                const std::optional<Units>& entered = fromSecondStart ? rc.rows[i - 2].prevMean : e.prevMean;
+                const vb::Variant meanText =
+                    (fromSecondStart || !e.meanOnSecondStart) && entered ? vb::Variant(f4(*entered)) : vb::Variant::null();
                 if (at >= g.levelled.size() || g.levelled[at].bench != e.bench) {
                     db.Close();
                     ADD_FAILURE() << "stored rows differ from the model at " << at << " (" << e.bench << ")\n"
@@ -370,8 +372,7 @@ protected:
                 db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
                            "SaveOrder = ?",
                            dao::Params{e.typedPrevious ? vb::Variant(f4(*e.typedPrevious)) : vb::Variant::null(),
-                                       mean ? vb::Variant(kPrevDate) : vb::Variant::null(),
-                                       mean ? vb::Variant(f4(*mean)) : vb::Variant::null(),
+                                       meanText.isNull() ? vb::Variant::null() : vb::Variant(kPrevDate), meanText,
                                        vb::Variant(s.route), vb::Variant(static_cast<std::int32_t>(s.order))});
             }
         db.Close();
