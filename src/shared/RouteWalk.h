@@ -123,6 +123,8 @@ struct Row {
                                      // the routes before (not one the office typed or the levelling
                                      // saved): the walk without restarts at given heights, which tells
                                      // carried starts from typed ones, takes it from the routes before
+    bool joint = false;              // the first row of a later route number of the route (a kind-1
+                                     // group's joint): a known height of its own is a start height
     bool goesOn = false;             // the last row read of a route that goes on past it (a report
                                      // stopping inside its route, a route number whose group goes on):
                                      // a known height of its own is no given end's
@@ -226,6 +228,11 @@ struct Route {
     bool typedStart = false;
     // Where the route ends before a height typed on the next route's start holds there.
     std::optional<double> closedEnd;
+    // The first row inside the route where a height typed at a joint (two rows of one benchmark,
+    // the interval between them unobserved: a kind-1 group's later route number) holds, and
+    // where the route reached the benchmark before it.
+    std::optional<std::size_t> typedJoint;
+    std::optional<double> jointReached;
 };
 
 class Walk {
