@@ -1161,7 +1161,9 @@ private:
         for (const TypedHeight& t : L.typed)
             for (std::size_t m = g0; m < ri && only; ++m)
                 if (t.route == L.routes[m].route && !(m == g0 && t.bench == start)) only = false;
-        L.typed.push_back({L.routes[ri].route, L.routes[ri].legs.front().from, M.routes[ri - 1].end + off});
+        // (Where the levelling reaches the joint: the group's one height there before it is typed.)
+        const std::string& joint = L.routes[ri].legs.front().from;
+        L.typed.push_back({L.routes[ri].route, joint, M.routes[ri - 1].height.at(joint) + off});
         L.shapes.insert("typed height at a two round trips group's joint");
         if (only) {
             std::erase_if(L.typed, [&](const TypedHeight& t) { return t.route == L.routes[g0].route && t.bench == start; });
