@@ -147,9 +147,24 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         std::size_t route, typed;
     };
     std::vector<Back> backs;
+    // (A height given inside a route, where the reader restarts there or after a section end,
+    // breaks the chain: the heights after it no longer hang on the start.)
+    auto restarts = [&](std::size_t from, std::size_t to) {
+        for (std::size_t r = from + 1; r < to; ++r)
+            if (rows[r].own && *rows[r].own != 0 && (opt.readCarried || !rows[r].carried) &&
+                (opt.givenRestarts || !rows[r - 1].dated))
+                return true;
+        return false;
+    };
     for (std::size_t k = 0; k < routes_.size(); ++k) {
         if (!routes_[k].startUnknown) continue;
-        for (std::size_t j = k; j + 1 < routes_.size() && routes_[j + 1].junction; ++j) {
+        for (std::size_t j = k; j < routes_.size(); ++j) {
+            // A height typed at a joint of the route (kind-1 route numbers of one group).
+            if (routes_[j].typedJoint) {
+                if (!restarts(routes_[j].first, *routes_[j].typedJoint)) backs.push_back({k, j});
+                break;
+            }
+            if (j + 1 >= routes_.size() || !routes_[j + 1].junction) break;
             if (routes_[j + 1].typedStart) {
                 backs.push_back({k, j + 1});
                 break;
@@ -171,11 +186,14 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
     std::vector<LaterStart> found;
     for (const Back& b : backs) {
         const Route& head = routes_[b.route];
-        const Route& end = routes_[b.typed - 1];
-        const std::optional<double>& own = rows[routes_[b.typed].first].own;
-        if (!head.start || !end.closedEnd || !own) continue;
-        found.push_back({head.first, routes_[b.typed].first,
-                         metres(units(*head.start) + units(*own) - units(*end.closedEnd))});
+        const Route& at = routes_[b.typed];
+        // From a typed joint: where the route reached it before; from a typed junction start:
+        // where the route before closed.
+        const std::size_t typedRow = at.typedJoint ? *at.typedJoint : at.first;
+        const std::optional<double> reached = at.typedJoint ? at.jointReached : routes_[b.typed - 1].closedEnd;
+        const std::optional<double>& own = rows[typedRow].own;
+        if (!head.start || !reached || !own) continue;
+        found.push_back({head.first, typedRow, metres(units(*head.start) + units(*own) - units(*reached))});
     }
     later.resize(before);
     later.insert(later.end(), found.begin(), found.end());
@@ -190,7 +208,8 @@ std::vector<bool> Walk::grounded(const std::vector<LaterStart>& later) const {
         const Route& route = routes_[k];
         if (given[route.first]) known[k] = true;
         else if (route.startUnknown) known[k] = false;
-        else if (route.junction) known[k] = k > 0 && known[k - 1];
+        // (A junction whose start holds a height typed there is known whatever the route before.)
+        else if (route.junction) known[k] = route.typedStart || (k > 0 && known[k - 1]);
         else if (route.startFrom) known[k] = *route.startFrom < route.first && known[points_[*route.startFrom].route];
         else known[k] = true;  // a known height of its own
     }
@@ -399,6 +418,23 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
             } else if (opt.carryAfterBreak) {
                 p.height = points_[r - 1].height;
             }
+        }
+        // A height typed at a joint (the first row of a later route number of a kind-1 group,
+        // where the number before ends) is a start height: the benchmark's known height, on which
+        // the number before ends and from which the route goes on, whatever the levelling reaches.
+        if (!start && row.joint && givenAt(r) && !(p.height && units(*p.height) == units(*row.own))) {
+            Route& route = routes_.back();
+            if (!route.typedJoint) {
+                route.typedJoint = r;
+                route.jointReached = p.height;
+            }
+            // (The row before it too where the number before ended on its own row.)
+            if (row.bench == rows[r - 1].bench) {
+                Point& q = points_[r - 1];
+                q.height = row.own;
+                if (q.role == Role::Plain) q.shown = q.height;
+            }
+            p.height = row.own;
         }
         if (!start && opt.givenRestarts && row.own && *row.own != 0 && row.flag != "-2") p.height = row.own;
         if (!start && opt.markedMeans && markedCount == 2) {

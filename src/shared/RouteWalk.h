@@ -15,13 +15,16 @@
 //                                                                                       save a later route's
 //   route start: at the previous   holds; the previous route    the previous route's    the previous route's end
 //     route's end (junction)       ends on it (`reached` keeps  end (a given end
-//                                  the closure's end) *1 *3     included)
+//                                  the closure's end) *1 *3;    included)
+//                                  known whatever the route
+//                                  before (*4)
 //   route start: on an earlier     holds *2                     where that route puts   where that route puts it
 //     route's benchmark                                         it (xB: its xF twin)    (its last row there)
 //   route start: given only by a   holds (counts as typed,      where the first later   a chain of junctions on
-//     later route                  not carried) *2              route standing on a     to a typed start: the
-//                                                               known height puts it    chain back from it; else
-//                                                               (laterStarts)           that later route's height
+//     later route                  not carried, whatever the    route standing on a     to a typed start or a
+//                                  later route gives) *2        known height (*4) puts  typed joint: the chain
+//                                                               it (laterStarts)        back from it; else that
+//                                                                                       later route's height
 //   route end: plain               holds; `reached` keeps the   -                       levelled
 //                                  levelled end
 //   route end: a short pair's F    holds as the benchmark's     -                       the pair's mean (legs
@@ -39,7 +42,10 @@
 //                                  benchmark seen before        route gives it          same benchmark before
 //   kind-1 group joint (route      the group's route numbers are one route (the route key is the group): a later
 //     numbers of one group)        number goes on from the group's end or, after a section end, from the benchmark
-//                                  the group reached before; a height typed on it is a start height as above
+//                                  the group reached before; a height typed on it (Row::joint, which every reader
+//                                  of a group marks) is a start height as at a junction: it holds in every reader,
+//                                  the number before ends on it, the route goes on from it, and a group start
+//                                  nothing gave is counted back from it (Route::typedJoint, jointReached)
 //
 // *1 In the levelling's walk (laterStarts); the saved results carry it on the route before's last
 //    row as well, where every reader takes it as that route's given end. A height given there too
@@ -54,6 +60,10 @@
 //    carried from that start, unless the route levels to it with no chain counted back from it
 //    (typed on the end then). Which of the two rows the office typed it on the results cannot
 //    tell; a height typed afterwards on the end makes the start the carried one.
+// *4 A route stands on a known height (for laterStarts) where its start does: a start typed or given
+//    wherever it stands (a junction's typed start whatever the route before), one carried from a
+//    route that stands on one, or one a later route gave; a route through a branch (a start on an
+//    earlier route's benchmark) stands on what that route stands on.
 //
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
@@ -123,6 +133,8 @@ struct Row {
                                      // the routes before (not one the office typed or the levelling
                                      // saved): the walk without restarts at given heights, which tells
                                      // carried starts from typed ones, takes it from the routes before
+    bool joint = false;              // the first row of a later route number of the route (a kind-1
+                                     // group's joint): a known height of its own is a start height
     bool goesOn = false;             // the last row read of a route that goes on past it (a report
                                      // stopping inside its route, a route number whose group goes on):
                                      // a known height of its own is no given end's
@@ -226,6 +238,11 @@ struct Route {
     bool typedStart = false;
     // Where the route ends before a height typed on the next route's start holds there.
     std::optional<double> closedEnd;
+    // The first row inside the route where a height typed at a joint (two rows of one benchmark,
+    // the interval between them unobserved: a kind-1 group's later route number) holds, and
+    // where the route reached the benchmark before it.
+    std::optional<std::size_t> typedJoint;
+    std::optional<double> jointReached;
 };
 
 class Walk {

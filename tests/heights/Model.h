@@ -21,6 +21,7 @@
 // - a blank stays blank.
 // Heights are whole tenths of a millimetre (units), so that every sum here is exact.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +207,11 @@ struct RouteModel {
     // The route whose start nothing gave (its own index: this one) that this route's heights
     // hang on, until a height typed further on or a later route gives it; -1: a known height.
     int anchor = -1;
+    // It hangs on its anchor through junctions alone (a chain a height typed on a junction
+    // further on is counted back along); a route starting on an earlier route's benchmark (a
+    // branch) hangs on it otherwise, until a later route standing on a known height gives the
+    // anchor's start.
+    bool chained = true;
 };
 
 // Every height of a route moved by d (its start found after it was walked from 0).
@@ -288,6 +294,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         return levelled->routes[ri - 1].closedEnd == h;
     };
     M.routes.reserve(L.routes.size());
+    // Route ends a height typed on the next junction's start holds on, where the route before
+    // hangs on a branch: kept there when the routes hanging on it move.
+    std::vector<std::pair<std::size_t, Units>> pinned;
     for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
         const Route& r = L.routes[ri];
         RouteModel rm;
@@ -296,8 +305,10 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
         const RouteModel* before = ri > 0 ? &M.routes[ri - 1] : nullptr;
         rm.junction = before && !r.legs.empty() && r.legs.front().from == before->last;
         // (A pair whose first leg ended the route before hangs on that route.)
-        if (before && !r.legs.empty() && (r.legs.front().role == Role::ShortB || r.legs.front().role == Role::LongB))
+        if (before && !r.legs.empty() && (r.legs.front().role == Role::ShortB || r.legs.front().role == Role::LongB)) {
             rm.anchor = before->anchor;
+            rm.chained = before->chained;
+        }
         // Where each leg starts: a typed height, the junction, or a benchmark reached before.
         std::map<std::string, Units> goOn;  // the height the route goes on from, per benchmark
         long along = 0;
@@ -308,13 +319,16 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             if (k == 0 && rm.junction) {
                 start = before->end;
                 rm.anchor = before->anchor;
+                rm.chained = before->chained;
                 if (const TypedHeight* t = typedAt(L, r.route, l.from);
                     t && t->height != before->end && !carried(ri, t->height)) {
                     // A height typed on the junction is the benchmark's: the route before ends on
                     // it (its closure reads the misclosure there), and routes whose start nothing
-                    // gave go back from it along the chain of junctions.
+                    // gave go back from it along the chain of junctions (not through a branch:
+                    // those wait for a later route to give their anchor's start).
                     RouteModel& prev = M.routes.back();
-                    if (prev.anchor >= 0) {
+                    if (prev.anchor >= 0 && !prev.chained) pinned.emplace_back(ri - 1, t->height);
+                    if (prev.anchor >= 0 && prev.chained) {
                         const int a = prev.anchor;
                         const Units d = t->height - prev.end;
                         for (RouteModel& m : M.routes)
@@ -327,6 +341,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                     if (L.routes[ri - 1].legs.back().role == Role::Plain) prev.height[prev.last] = t->height;
                     start = t->height;
                     rm.anchor = -1;
+                    rm.chained = true;
                 }
                 rm.height[l.from] = start;
             } else if (const TypedHeight* t = typedAt(L, r.route, l.from); t && !goOn.count(l.from)) {
@@ -338,6 +353,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 for (const RouteModel& m : M.routes)
                     if (&m.end == earlier || (m.height.count(l.from) && &m.height.at(l.from) == earlier))
                         rm.anchor = m.anchor;
+                rm.chained = rm.anchor < 0;
             } else if (k == 0 && l.role != Role::LongB) {
                 // Nothing gives the start a height yet: walked from 0, it is found later (the chain
                 // back from a height typed on a junction further on, or a later route reaching
@@ -530,6 +546,11 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
             break;
         }
     }
+    for (const auto& [ri, h] : pinned) {
+        RouteModel& prev = M.routes[ri];
+        prev.end = h;
+        if (L.routes[ri].legs.back().role == Role::Plain) prev.height[prev.last] = h;
+    }
     if (L.kind == "1") mergeGroups(L, M);
     return M;
 }
@@ -621,7 +642,131 @@ public:
         if (L.corrected()) avoidHalves(L);
         giveHeights(L);
         typedChainStart(L);
+        typedGroupJoint(L);
+        typedStartOffLater(L);
         chooseNewPoints(L);
+        return L;
+    }
+
+    // The cells of where a typed height stands that the layouts above reach only now and then,
+    // each made on purpose (legs, pairs inside routes, data kinds and grades still drawn):
+    // 0: a loop through a branch route whose only known height is typed on a junction's start
+    //    (K → … L; L → … M … P; a branch from a benchmark inside the routes before → … Q; Q typed
+    //    → … K, the loop closed on K);
+    // 1: two round trips with a height typed at a group's joint, a few units off where the
+    //    levelling reaches it; at times the group's only known height (its start, and a group
+    //    going on to it by a junction, counted back from the joint);
+    // 2: a typed start on a benchmark that only a later route reaches, a few units off where that
+    //    route puts it, and a route starting on a benchmark inside the typed start's route.
+    static constexpr int kCells = 3;
+    Layout makeCell(int cell) {
+        Layout L;
+        L.seed = seed_;
+        L.previous = Previous::None;
+        if (cell == 1) {
+            L.kind = "1";
+            L.grade = 1;
+        } else {
+            static const char* const kinds[] = {"0", "0", "2", "3", "4"};
+            L.kind = kinds[pick(0, 4)];
+            L.grade = pick(1, 4);
+        }
+        L.temperatures = L.grade == 1 ? true : pick(0, 1) == 1;
+        if (pick(0, 1) == 1) {
+            L.coef = pick(1, 12);
+            L.constant = pick(-150, 150);
+        }
+        // (Not for two round trips: the corrected sets do not yet count a group's start back from a
+        // height typed at its joint by the corrected differences, as they do from a typed junction
+        // start; the stored orthometric set and the results file then keep the levelled start.)
+        if (cell != 1 && pick(0, 2) == 0) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
+        // A route of plain legs (a short pair now and then inside it) from `from`, ending on `to`
+        // when given; its plain benchmarks (not its last) in `inner`.
+        auto route = [&](const std::string& name, const std::string& from, const std::string& to,
+                         std::vector<std::string>* inner) {
+            Route r;
+            r.route = name;
+            std::string cur = from;
+            const int n = pick(1, 4);
+            for (int k = 0; k < n; ++k) {
+                const bool last = k + 1 == n;
+                if (!last && k > 0 && pick(1, 100) <= 25) {
+                    const std::string stem = fresh();
+                    r.legs.push_back(leg(L, cur, stem + "F", Role::ShortF));
+                    r.legs.push_back(leg(L, cur, stem + "B", Role::ShortB));
+                    cur = stem + "B";
+                    L.shapes.insert("short pair inside a route");
+                    continue;
+                }
+                const std::string next = last && !to.empty() ? to : fresh();
+                r.legs.push_back(leg(L, cur, next, Role::Plain));
+                if (!last && inner) inner->push_back(next);
+                cur = next;
+            }
+            L.routes.push_back(r);
+            return cur;
+        };
+        auto off = [&] { return static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit(); };
+        // (Rod constants moved off halves before any height is worked out from the means.)
+        auto settle = [&] {
+            if (L.corrected()) avoidHalves(L);
+        };
+        if (cell == 0) {
+            std::vector<std::string> inner;
+            const std::string K = fresh();
+            int number = 0;
+            auto next = [&] {
+                char b[16];
+                std::snprintf(b, sizeof b, "00%04d01", ++number);
+                return std::string(b);
+            };
+            std::string end = route(next(), K, "", &inner);
+            inner.push_back(end);  // (the first route's end too: the next link starts there as well)
+            // Junction links, then the branch from a benchmark inside them.
+            for (int k = pick(1, 2); k > 0; --k) end = route(next(), end, "", &inner);
+            inner.erase(std::remove(inner.begin(), inner.end(), end), inner.end());
+            const std::string from = inner[static_cast<std::size_t>(pick(0, static_cast<int>(inner.size()) - 1))];
+            const std::string Q = route(next(), from, "", nullptr);
+            const std::string typedRoute = next();
+            route(typedRoute, Q, K, nullptr);
+            L.typed.push_back({typedRoute, Q, height(L)});
+            L.shapes.insert("a loop through a branch route whose only known height is typed on a junction's start");
+        } else if (cell == 1) {
+            // Maybe a group before it, its only link to a known height a junction on to the group.
+            const bool only = pick(0, 1) == 1;
+            std::string start = fresh();
+            if (only && pick(0, 1) == 1) {
+                start = route("00000101", start, "", nullptr);
+                L.shapes.insert("a junction on to a group whose only known height is typed at its joint");
+            } else if (!only) {
+                L.typed.push_back({"00000201", start, height(L)});
+            }
+            const std::string C = route("00000201", start, "", nullptr);
+            const std::string end = route("00000202", C, "", nullptr);
+            if (pick(0, 1) == 1) route("00000203", end, "", nullptr);
+            settle();
+            // (Where the levelling reaches the joint: the group's one height there before it is typed.)
+            const Model M = modelOf(L);
+            Units reached = 0;
+            for (const RouteModel& m : M.routes)
+                if (m.route == "00000201") reached = m.height.at(C);
+            L.typed.push_back({"00000202", C, reached + off()});
+            L.shapes.insert(only ? "the only known height of a two round trips group typed at its joint"
+                                 : "typed height at a two round trips group's joint");
+        } else {
+            std::vector<std::string> inner;
+            const std::string B = fresh();
+            route("00000101", B, "", &inner);
+            const std::string A = fresh();
+            L.typed.push_back({"00000201", A, height(L)});
+            route("00000201", A, B, nullptr);
+            if (!inner.empty()) route("00000301", inner[static_cast<std::size_t>(pick(0, static_cast<int>(inner.size()) - 1))], "", nullptr);
+            settle();
+            const Model M = modelOf(L);
+            L.typed.push_back({"00000101", B, M.routes[1].end + off()});
+            L.shapes.insert("typed start on a benchmark a later route reaches, off that route's height");
+        }
+        settle();
         return L;
     }
 
@@ -966,7 +1111,7 @@ private:
             ++j;
         --j;  // the junction typed: route j (0-based), every route before it a link of the chain
         if (j == 0 || L.routes[j].legs.front().from != L.routes[j - 1].legs.back().to) return;
-        const std::string& firstBench = first.legs.front().from;
+        const std::string firstBench = first.legs.front().from;
         for (const TypedHeight& t : L.typed) {
             bool onChain = false;
             for (std::size_t k = 0; k < j; ++k) onChain = onChain || t.route == L.routes[k].route;
@@ -974,6 +1119,24 @@ private:
             if (t.route == L.routes[j].route && t.bench == L.routes[j].legs.front().from) return;
         }
         if (givenAnywhere(L, L.routes[j].legs.front().from)) return;
+        // At times one link of the chain a branch: a route starting on a benchmark inside an
+        // earlier link (not where the link before it ends), the typed junction the last route,
+        // which closes the loop on the first route's start (the start then given by that route).
+        bool branch = false;
+        if (j >= 2 && j + 1 == L.routes.size() && L.routes[j].legs.back().role == Role::Plain &&
+            !typedAt(L, L.routes[j].route, L.routes[j].legs.back().to) && pick(1, 100) <= 50) {
+            const std::size_t k = static_cast<std::size_t>(pick(1, static_cast<int>(j) - 1));
+            std::vector<std::string> inner;
+            for (std::size_t m = 0; m < k; ++m)
+                for (const Leg& l : L.routes[m].legs)
+                    if (l.role == Role::Plain && l.to != L.routes[k - 1].legs.back().to && l.to != firstBench)
+                        inner.push_back(l.to);
+            if (!inner.empty()) {
+                L.routes[k].legs.front().from = inner[static_cast<std::size_t>(pick(0, static_cast<int>(inner.size()) - 1))];
+                branch = true;
+                L.shapes.insert("a branch route in a loop whose only known height is typed on a later junction's start");
+            }
+        }
         const Model before = modelOf(L);
         std::erase_if(L.typed, [&](const TypedHeight& t) { return t.route == first.route && t.bench == firstBench; });
         const Units off = static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit();
@@ -982,9 +1145,78 @@ private:
         // The loop closed: the last route's last leg ends on the first route's start.
         Route& last = L.routes.back();
         if (L.routes.size() - 1 >= j && last.legs.back().role == Role::Plain && !typedAt(L, last.route, last.legs.back().to) &&
-            pick(1, 100) <= 50) {
+            (branch || pick(1, 100) <= 50)) {
             last.legs.back().to = firstBench;
             L.shapes.insert("a loop back to the first route's start");
+        }
+    }
+
+    // Two round trips: a height typed at a group's joint (a later route number opening on the
+    // benchmark the number before ends on), a few units off where the levelling reaches it; at
+    // times the group's only known height, the typed start of its first number taken away (the
+    // group's start then counted back from the joint).
+    void typedGroupJoint(Layout& L) {
+        if (L.kind != "1" || L.previous != Previous::None || pick(1, 100) > 30) return;
+        std::vector<std::size_t> joints;
+        for (std::size_t ri = 1; ri < L.routes.size(); ++ri) {
+            const Route &a = L.routes[ri - 1], &b = L.routes[ri];
+            if (groupOf(L, a.route) == groupOf(L, b.route) && a.legs.back().role == Role::Plain &&
+                b.legs.front().role == Role::Plain && b.legs.front().from == a.legs.back().to &&
+                !typedAt(L, a.route, a.legs.back().to) && !typedAt(L, b.route, b.legs.front().from))
+                joints.push_back(ri);
+        }
+        if (joints.empty()) return;
+        const std::size_t ri = joints[static_cast<std::size_t>(pick(0, static_cast<int>(joints.size()) - 1))];
+        const Model M = modelOf(L);
+        const Units off = static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit();
+        // The group's first number: the routes of the group right before the joint.
+        std::size_t g0 = ri - 1;
+        while (g0 > 0 && groupOf(L, L.routes[g0 - 1].route) == groupOf(L, L.routes[ri].route)) --g0;
+        const std::string start = L.routes[g0].legs.front().from;
+        bool only = pick(1, 100) <= 50 && L.routes[g0].legs.front().role == Role::Plain &&
+                    typedAt(L, L.routes[g0].route, start) && (g0 == 0 || L.routes[g0 - 1].legs.back().to != start);
+        // (Its start typed, not given by an earlier route; no other height typed on the group
+        // before the joint.)
+        for (std::size_t m = 0; m < g0 && only; ++m)
+            for (const Leg& l : L.routes[m].legs) only = only && l.to != start && l.from != start;
+        for (const TypedHeight& t : L.typed)
+            for (std::size_t m = g0; m < ri && only; ++m)
+                if (t.route == L.routes[m].route && !(m == g0 && t.bench == start)) only = false;
+        // (Where the levelling reaches the joint: the group's one height there before it is typed.)
+        const std::string& joint = L.routes[ri].legs.front().from;
+        L.typed.push_back({L.routes[ri].route, joint, M.routes[ri - 1].height.at(joint) + off});
+        L.shapes.insert("typed height at a two round trips group's joint");
+        if (only) {
+            std::erase_if(L.typed, [&](const TypedHeight& t) { return t.route == L.routes[g0].route && t.bench == start; });
+            L.shapes.insert("the only known height of a two round trips group typed at its joint");
+        }
+    }
+
+    // A typed start on a benchmark that only a later route reaches, typed a few units off where
+    // that route puts it: the later route's last leg ends on it.
+    void typedStartOffLater(Layout& L) {
+        if (L.kind == "1" || L.routes.size() < 2 || pick(1, 100) > 15) return;
+        for (std::size_t u = 0; u + 1 < L.routes.size(); ++u) {
+            const Route& r = L.routes[u];
+            const std::string& bench = r.legs.front().from;
+            const TypedHeight* t = typedAt(L, r.route, bench);
+            if (!t || r.legs.front().role != Role::Plain || (u > 0 && L.routes[u - 1].legs.back().to == bench)) continue;
+            bool met = false;  // reached by another route already
+            for (std::size_t m = 0; m < L.routes.size(); ++m)
+                for (const Leg& l : L.routes[m].legs)
+                    met = met || (m != u && (l.from == bench || l.to == bench)) || (m == u && l.to == bench);
+            if (met) continue;
+            // The later route: the last, ending on a plain leg with no height given there.
+            Route& v = L.routes.back();
+            if (v.legs.back().role != Role::Plain || typedAt(L, v.route, v.legs.back().to)) return;
+            v.legs.back().to = bench;
+            const Model M = modelOf(L);
+            const Units off = static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * L.unit();
+            const RouteModel& later = M.routes.back();
+            for (TypedHeight& h : L.typed)
+                if (h.route == r.route && h.bench == bench) h.height = later.end + off;
+            L.shapes.insert("typed start on a benchmark a later route reaches, off that route's height");
+            return;
         }
     }
 

@@ -1474,6 +1474,66 @@ std::vector<Named> startCases() {
                         {"00000301", {{"X", 101510}, {"Y", 103510}}}},
                        "the closure's junction after a given pair end read as a change of height"});
     }
+    {
+        // A loop whose only known height is typed on a junction's start reached through a branch
+        // route: 00000101 K → L +0.1000; 00000201 L → M +0.0700 → P +0.0200 (a junction);
+        // 00000301 M → Q +0.0300 (on route 2's inner M); 00000401 Q (typed 25.0000) → K −0.2000
+        // (a junction). K comes back from the typed Q: K 24.8000, L 24.9000, M 24.9700,
+        // P 24.9900, Q 25.0000.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{"00000101", {both("K", "L", Role::Plain, 1000)}},
+                    {"00000201", {both("L", "M", Role::Plain, 700), both("M", "P", Role::Plain, 200)}},
+                    {"00000301", {both("M", "Q", Role::Plain, 300)}},
+                    {"00000401", {both("Q", "K", Role::Plain, -2000)}}};
+        L.typed = {{"00000401", "Q", 250000}};
+        out.push_back({"loop_typed_at_a_junction_reached_through_a_branch_route", L,
+                       {{"00000101", {{"K", 248000}, {"L", 249000}}},
+                        {"00000201", {{"L", 249000}, {"M", 249700}, {"P", 249900}}},
+                        {"00000301", {{"M", 249700}, {"Q", 250000}}},
+                        {"00000401", {{"Q", 250000}, {"K", 248000}}}},
+                       "K 0.0000, L 0.1000, M 0.1700, P 0.1900 stored, filed and printed"});
+    }
+    {
+        // Two round trips whose second route number opens on a height typed at the group's
+        // joint: 00000101 A 10.0000 → B +0.6000 → C +0.6000 (levelled 11.2000), 00000102 C typed
+        // 11.2005 → D +0.1000 → E +0.1000. The typed C holds: D 11.3005, E 11.4005.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("A", "B", Role::Plain, 6000), both("B", "C", Role::Plain, 6000)}},
+                    {"00000102", {both("C", "D", Role::Plain, 1000), both("D", "E", Role::Plain, 1000)}}};
+        L.typed = {{"00000101", "A", 100000}, {"00000102", "C", 112005}};
+        out.push_back({"two_round_trips_height_typed_at_the_groups_joint", L,
+                       {{"00000101", {{"B", 106000}, {"C", 112005}, {"D", 113005}, {"E", 114005}}},
+                        {"00000102", {{"C", 112005}, {"D", 113005}, {"E", 114005}}}},
+                       "the levelling, the loads and the preliminary report go on from the levelled C"});
+    }
+    {
+        // The group's only known height typed at its joint: 00000101 K → L +0.1000 (K untyped),
+        // 00000102 L typed 25.0000 → M +0.0500 → N +0.0500. K comes back from L: K 24.9000.
+        Layout L = base("1", 1, Previous::None);
+        L.routes = {{"00000101", {both("K", "L", Role::Plain, 1000)}},
+                    {"00000102", {both("L", "M", Role::Plain, 500), both("M", "N", Role::Plain, 500)}}};
+        L.typed = {{"00000102", "L", 250000}};
+        out.push_back({"two_round_trips_only_known_height_typed_at_the_groups_joint", L,
+                       {{"00000101", {{"K", 249000}, {"L", 250000}, {"M", 250500}, {"N", 251000}}},
+                        {"00000102", {{"L", 250000}, {"M", 250500}, {"N", 251000}}}},
+                       "K stored 0 and printed 0.0000 in the results rows and the results file"});
+    }
+    {
+        // A typed start on a benchmark that only a later route gives, typed off that route's
+        // value: 00000101 B typed 10.0005 → C +0.1000; 00000201 A typed 9.9000 → B +0.1000
+        // (10.0000); 00000301 C → D +0.0500 starting on route 1's C. B holds 10.0005: C 10.1005,
+        // D 10.1505.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{"00000101", {both("B", "C", Role::Plain, 1000)}},
+                    {"00000201", {both("A", "B", Role::Plain, 1000)}},
+                    {"00000301", {both("C", "D", Role::Plain, 500)}}};
+        L.typed = {{"00000101", "B", 100005}, {"00000201", "A", 99000}};
+        out.push_back({"typed_start_off_the_height_a_later_route_gives", L,
+                       {{"00000101", {{"B", 100005}, {"C", 101005}}},
+                        {"00000201", {{"A", 99000}, {"B", 100000}}},
+                        {"00000301", {{"C", 101005}, {"D", 101505}}}},
+                       "the typed B taken as carried: C 10.1000"});
+    }
     return out;
 }
 

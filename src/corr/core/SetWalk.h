@@ -53,14 +53,18 @@ public:
     void add(std::string_view route, std::string_view bench, std::string_view date, std::string_view mean,
              std::string_view distance, std::string_view given, std::string_view flag) {
         if (rows_.empty()) first_ = route;
-        if (kind1_ && (rows_.empty() || route != last_)) runs_.push_back(rows_.size());
+        const bool newNumber = kind1_ && (rows_.empty() || route != last_);
+        if (newNumber) runs_.push_back(rows_.size());
         last_ = route;
         const std::string_view group = kind1_ ? kind1Group(route) : route;
+        // (A later route number of the group going on in the same route: its first row is a joint.)
+        const bool joint = newNumber && !rows_.empty() && group == route_ && !key_.empty();
         if (group != route_ || key_.empty()) {
             route_ = group;
             key_.assign(group).append(1, '\x1f').append(std::to_string(ends_));
         }
         routewalk::Row& row = rows_.emplace_back();
+        row.joint = joint;
         row.route = key_;
         row.bench = bench;
         row.flag = flag;

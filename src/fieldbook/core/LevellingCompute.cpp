@@ -178,6 +178,7 @@ LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
     const int R = g.Rows();
     rows.reserve(static_cast<std::size_t>(R / 2 + 1));
     out.rows.reserve(static_cast<std::size_t>(R / 2 + 1));
+    std::string_view lastNumber;
     for (int i = 1; i < R; i += 2) {
         const std::string_view bench = g.cell(i, lcBench);
         if (bench.empty()) continue;
@@ -186,8 +187,13 @@ LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
         switch (compare) {
         case RouteCompare::Value: p.route = routeValue(route); break;
         case RouteCompare::Text: p.route = route; break;
-        case RouteCompare::Kind1: p.route = vb::Mid(route, 3, 4); break;
+        case RouteCompare::Kind1:
+            p.route = vb::Mid(route, 3, 4);
+            // (A later route number of the group opens here: a height typed on it is a start's.)
+            p.joint = !rows.empty() && rows.back().route == p.route && route != lastNumber;
+            break;
         }
+        lastNumber = route;
         p.bench = bench;
         if (i + 1 < R) {
             p.dated = !g.cell(i + 1, lcDate).empty();

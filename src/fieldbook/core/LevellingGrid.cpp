@@ -309,6 +309,8 @@ SavedCarries savedCarries(StoredResults& stored, const std::string& kind, int to
         StoredResults::SavedRow& r = stored.saved[i];
         numbers.push_back(fold(r.route));
         r.row.route = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
+        // (A later route number of the group opening here: a height saved on it is a start's.)
+        r.row.joint = kind1 && !rows.empty() && rows.back().route == r.row.route && numbers[numbers.size() - 2] != numbers.back();
         rows.push_back(std::move(r.row));
     }
     SavedCarries out;

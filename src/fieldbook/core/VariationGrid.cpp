@@ -290,9 +290,11 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
             n += 1;
             grid.moveRow(n);
             const bool start = n == 1 || vb::Mid(route, 3, 4) != vb::Mid(prevRoute, 3, 4);
-            prevRoute = route;
             pts.push_back(routewalk::Row::stored(vb::Mid(route, 3, 4), bench, date, rec.trimmedView(fMean), "",
                                                  rec.trimmedView(fHeight)));
+            // (A later route number of the group opens here: a height saved on it is a start's.)
+            pts.back().joint = !start && route != prevRoute;
+            prevRoute = route;
 
             VarRow& pt = grid.rows[static_cast<std::size_t>(n)];
             pt[vcStart] = start ? "True" : "";

@@ -112,6 +112,9 @@ struct PrState {
     // under its own route key, so that the walk averages the pair on either side. Empty otherwise.
     std::vector<routewalk::Row> routeBefore;
     std::vector<routewalk::Row> routeAfter;
+    // The report's first row opens a later route number of its group (two round trips) after the
+    // rows before it: a height known on it is a start height, the route going on from it.
+    bool firstJoint = false;
     std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order
     int tokyu = 1;
     bool useTemperature = false;
@@ -136,7 +139,8 @@ std::string padRoute(const std::string& rosen);
 // walk reads them (PrState::routeBefore). Errors pass to the caller.
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height, int tokyu = 1, std::vector<routewalk::Row>* before = nullptr);
+                        double& height, int tokyu = 1, std::vector<routewalk::Row>* before = nullptr,
+                        bool* joint = nullptr);
 
 // The rows of a pair whose legs lie in a report's route and a route next to it, read once
 // for a load or reopen: the route before's last two rows (its pair's first leg), the route
@@ -156,7 +160,8 @@ PrRouteEdges prRouteEdges(dao::Database& db, const Job& job, const std::string& 
 // FcPrAccStartRuikei with the rows around the route read already.
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height, int tokyu, const PrRouteEdges& edges, std::vector<routewalk::Row>* before);
+                        double& height, int tokyu, const PrRouteEdges& edges, std::vector<routewalk::Row>* before,
+                        bool* joint = nullptr);
 // prRouteAfter with the rows around the route read already.
 std::vector<routewalk::Row> prRouteAfter(const PrRouteEdges& edges, long lastPosition);
 

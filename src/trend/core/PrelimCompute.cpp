@@ -67,6 +67,10 @@ GridWalk gridWalk(const PrGrid& g, const PrState& st, const std::vector<int>& at
         rows.push_back(routewalk::Row::stored(kPrOwnRoute, g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
                                               below ? g.cell(r + 1, pcChusu) : none, below ? g.cell(r + 1, pcDist) : none,
                                               own.empty() ? none : own[i], trimBlanks(g.cell(r, pcRouteEnd))));
+        // (A later route number of a group of two round trips opening here: a height known on
+        // it is a start height.)
+        rows.back().joint = i > 0 ? trimBlanks(g.cell(r, pcRoute)) != trimBlanks(g.cell(at[i - 1], pcRoute))
+                                  : st.firstJoint && !before.empty();
     }
     // Only a walk that reaches the route's end goes on into the route after. A last row not
     // marked "-1" (a report stopping inside its route, a route number whose group goes on) is

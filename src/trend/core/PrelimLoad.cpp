@@ -336,9 +336,10 @@ PairAcross pairAcross(dao::Database& db, const Job& job, const std::string& kind
 // (`across`), then the route's own rows.
 void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                   const std::string& jigyo, long position, double startHyoko, double& distance, double& height,
-                  int tokyu, const PairAcross& across, std::vector<routewalk::Row>* before) {
+                  int tokyu, const PairAcross& across, std::vector<routewalk::Row>* before, bool* joint = nullptr) {
     distance = 0;
     height = 0;
+    if (joint) *joint = false;
     if (position <= 0) return;
     // The route's rows from its first to a few past the start: enough for a pair around the
     // start to be seen whole, as the report from the route's first benchmark sees it.
@@ -360,12 +361,17 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
     long lastRead = 0;
     std::vector<long> orders;  // of the route's rows read
     K row;
+    std::string number;  // the route number of the row before
     for (; !rs.IsEOF(); rs.MoveNext()) {
         walkColumns().read(rs, row);
         const bool first = rows.size() == own;
         if (first) startDistance = trimmed(row[K::変更Code]) == "1" ? asNumber(row[K::変更名]) : 0;
         lastRead = vb::CLng(row[K::SaveOrder]);
         rows.push_back(walkRow(row, kPrOwnRoute, first, false, f));
+        // (A later route number of a group of two round trips opening here: a start height.)
+        const std::string thisNumber = trimmed(row[K::路線番号]);
+        rows.back().joint = !first && thisNumber != number;
+        number = thisNumber;
         orders.push_back(lastRead);
         if (first || lastRead <= position) at = rows.size() - 1;
     }
@@ -379,6 +385,7 @@ void routeStartAt(dao::Database& db, const Job& job, const std::string& kind, co
             if (auto it = given.find(orders[i - own]); it != given.end()) rows[i].own = it->second;
     }
     if (before) before->assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(at));
+    if (joint) *joint = at > own && rows[at].joint;
     // Up to the route's end: a pair whose second leg opens the route after ends it.
     if (!across.after.empty() && lastRead == across.lastOrder) {
         rows.back().dated = false;
@@ -410,16 +417,17 @@ PrRouteEdges prRouteEdges(dao::Database& db, const Job& job, const std::string& 
 
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height, int tokyu, const PrRouteEdges& edges, std::vector<routewalk::Row>* before) {
+                        double& height, int tokyu, const PrRouteEdges& edges, std::vector<routewalk::Row>* before,
+                        bool* joint) {
     if (before) before->clear();
-    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, edges, before);
+    routeStartAt(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu, edges, before, joint);
 }
 
 void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
                         const std::string& jigyo, long position, double startHyoko, double& distance,
-                        double& height, int tokyu, std::vector<routewalk::Row>* before) {
+                        double& height, int tokyu, std::vector<routewalk::Row>* before, bool* joint) {
     FcPrAccStartRuikei(db, job, kind, paddedRoute, jigyo, position, startHyoko, distance, height, tokyu,
-                       pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), before);
+                       pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), before, joint);
 }
 
 std::vector<routewalk::Row> prRouteAfter(const PrRouteEdges& edges, long lastPosition) {
@@ -437,6 +445,7 @@ void prPairAcrossByBenchmarks(dao::Database& db, const Job& job, const std::stri
                               const std::string& paddedRoute, const std::string& jigyo,
                               const std::vector<std::string>& benches, PrState& st) {
     st.routeBefore.clear();
+    st.firstJoint = false;
     st.routeAfter.clear();
     if (benches.size() < 2) return;
     PairAcross across = pairAcross(db, job, kind, paddedRoute, jigyo, st.tokyu);
@@ -501,8 +510,9 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         const PairAcross across =
             pairAcross(db, job, kind, padded, jigyo, st.tokyu, s == 1 ? &firstTwo : nullptr, &lastTwo, &span);
         std::vector<routewalk::Row> routeBefore;
+        bool firstJoint = false;
         routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, across,
-                     &routeBefore);
+                     &routeBefore, &firstJoint);
 
         // The look-ups of every benchmark, read once: the earlier reports' end rows (the
         // first row of each benchmark), the rods and the display numbers.
@@ -666,6 +676,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         st.startRuikei = startRuikei;
         st.startHyoko = startHyoko;
         st.routeBefore = std::move(routeBefore);
+        st.firstJoint = firstJoint;
         // A report reaching its route's end walks on into a pair's second leg in the route after.
         st.routeAfter = e >= across.lastOrder ? across.after : std::vector<routewalk::Row>();
         return true;
@@ -701,9 +712,10 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         double startRuikei = 0, startHyoko = st.startHyoko;
         const PairAcross across = pairAcross(db, job, kind, padded, jigyo, st.tokyu);
         std::vector<routewalk::Row> routeBefore = across.before;
+        bool firstJoint = false;
         if (s != 1)
             routeStartAt(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko, st.tokyu, across,
-                         &routeBefore);
+                         &routeBefore, &firstJoint);
         const auto rods = rodTable(db, job);
         const auto shownNumbers = displayNumbers(db, job);
         PrGrid out = grid;
@@ -771,6 +783,7 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         }
         grid = std::move(out);
         st.routeBefore = std::move(routeBefore);
+        st.firstJoint = firstJoint;
         // A report reaching its route's end walks on into a pair's second leg in the route after.
         st.routeAfter = e >= across.lastOrder ? across.after : std::vector<routewalk::Row>();
         return true;
@@ -789,6 +802,7 @@ Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel,
     st.startRuikei = 0;
     st.startHyoko = 0;
     st.routeBefore.clear();
+    st.firstJoint = false;
     st.routeAfter.clear();
     st.kind = kind;
     // Only a report from the route's first benchmark carries the route's starting distance.

@@ -68,6 +68,7 @@ PrState reopenedState(dao::Database& db, const Job& job, const ReopenKey& k, con
     s.sokuhouNo = k.sokuhouNo;
     s.kind = k.kind;
     s.rosenTop = "0";
+    s.firstJoint = false;
     readHead(db, job, k, s);
     return s;
 }
@@ -230,7 +231,7 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
                 double height = 0;
                 if (!edges) edges = readEdges();
                 FcPrAccStartRuikei(db, job, k.kind, k.padded, k.jigyo, position, s.startHyoko, startDistance, height,
-                                   s.tokyu, *edges, &s.routeBefore);
+                                   s.tokyu, *edges, &s.routeBefore, &s.firstJoint);
             } else {
                 // Without a position in the route's results the report's own start stands.
                 const std::string t = T(row, D::累計);
@@ -357,6 +358,7 @@ Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection&
     s.recCount = 0;
     s.pairNames.clear();
     s.routeBefore.clear();
+    s.firstJoint = false;
     s.routeAfter.clear();
     Outcome o;
     if (kind == "3") {
