@@ -8,6 +8,7 @@
 
 #include "shared/Common.h"
 #include "shared/FirstStart.h"
+#include "shared/Journal.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
 #include "vb/FileSystem.h"
@@ -177,6 +178,13 @@ void frmBakUpRestore::Form_Load() {
     if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
     for (const std::string& t : steps->told) ui::MsgBox(t, ui::vbExclamation, backup::ProgramTitle);
     if (steps->recoveryFailure) {
+        // What stopped the recovery is told in its words (the file it needs and did not find).
+        try {
+            std::rethrow_exception(steps->recoveryFailure);
+        } catch (const Common::JournalStop& e) {
+            ui::MsgBox(e.Description, ui::vbExclamation, backup::ProgramTitle);
+        } catch (...) {
+        }
         systemError();
         return;
     }
