@@ -244,17 +244,6 @@ bool startsWith(const std::string& s, const std::string& head) {
     return !head.empty() && s.size() > head.size() && s.compare(0, head.size(), head) == 0;
 }
 
-// The recorded form of a path: "P" and the rest below the program folder, "B" and the rest
-// below the backup root, or (where allowed: a file chosen outside the folder) "X" and the path
-// as it is. Empty stays empty.
-std::string recordedPath(const Roots& r, const std::string& p, bool outsideAllowed, const std::string& journal) {
-    if (p.empty()) return p;
-    if (startsWith(p, r.prog)) return "P" + p.substr(r.prog.size());
-    if (startsWith(p, r.backup)) return "B" + p.substr(r.backup.size());
-    if (outsideAllowed) return "X" + p;
-    vb::raise(5, "The journal '" + journal + "' cannot name '" + p + "', which lies outside its program folder");
-}
-
 // Whether a recorded rest names something below its root: no root of its own, no drive, no
 // step out ("..") or in place (".").
 bool belowRoot(const std::string& rest) {
@@ -268,6 +257,22 @@ bool belowRoot(const std::string& rest) {
         start = end + 1;
     }
     return true;
+}
+
+// The recorded form of a path: "P" and the rest below the program folder, "B" and the rest
+// below the backup root, or (where allowed: a file chosen outside the folder) "X" and the path
+// as it is. Empty stays empty.
+std::string recordedPath(const Roots& r, const std::string& p, bool outsideAllowed, const std::string& journal) {
+    if (p.empty()) return p;
+    if (startsWith(p, r.prog) && belowRoot(p.substr(r.prog.size()))) return "P" + p.substr(r.prog.size());
+    if (startsWith(p, r.backup) && belowRoot(p.substr(r.backup.size()))) return "B" + p.substr(r.backup.size());
+    if (outsideAllowed) {
+        // Whole, as a later process (another working folder) finds it.
+        std::error_code ec;
+        const fs::path whole = fs::absolute(vb::utf8Path(p), ec);
+        return "X" + (ec ? p : vb::utf8Text(whole));
+    }
+    vb::raise(5, "The journal '" + journal + "' cannot name '" + p + "', which lies outside its program folder");
 }
 
 bool isAbsolute(const std::string& p) {

@@ -566,13 +566,22 @@ bool fullMoved() {
     return v && *v && std::string(v) != "0";
 }
 
-// The steps a change is killed at: every one with RAVO_MOVED_FULL=1, else about a dozen spread
+// The steps a change is killed at: every one with RAVO_MOVED_FULL=1, else about eight spread
 // over the change (its first and last among them), the same in every run.
-std::vector<int> movedSteps(int steps) {
+// Steps where a change once lost a job's rows this way (an emptied database with its copy
+// beside it, parked folders left) are always among them.
+std::vector<int> movedSteps(const std::string& change, int steps) {
     std::vector<int> out;
-    const int stride = fullMoved() ? 1 : std::max(1, steps / 12);
+    const int stride = fullMoved() ? 1 : std::max(1, steps / 8);
     for (int n = 1; n <= steps; n += stride) out.push_back(n);
-    if (out.back() != steps) out.push_back(steps);
+    static const std::map<std::string, std::vector<int>> known = {
+        {"Exchange", {50}}, {"Rotation", {44, 72}}, {"Delete", {17}}};
+    if (const auto it = known.find(change); it != known.end())
+        for (int n : it->second)
+            if (n <= steps) out.push_back(n);
+    out.push_back(steps);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -617,7 +626,7 @@ TEST_P(ChangeKilledInMovedFolder, EveryJobBeforeOrAfterWhereverTheFolderIsFound)
     fs::remove_all(P(whole));
 
     int runs = 0;
-    for (int n : movedSteps(w.steps)) {
+    for (int n : movedSteps(change.name, w.steps)) {
         SCOPED_TRACE(change.name + " killed at step " + std::to_string(n));
         const std::string root = copyOfGolden();
         const std::string real = root + "/prog/";
