@@ -313,8 +313,11 @@ bool sameFolder(const std::string& a, const std::string& b) {
 // another path (a link). Nothing when a path lies elsewhere.
 std::optional<Roots> earlierRoots(const std::vector<std::string>& paths, const Roots& here) {
     const auto fits = [&](const Roots& r) {
-        for (const std::string& p : paths)
-            if (!startsWith(p, r.prog) && !startsWith(p, r.backup)) return false;
+        for (const std::string& p : paths) {
+            const bool inProg = startsWith(p, r.prog) && belowRoot(p.substr(r.prog.size()));
+            const bool inBackup = startsWith(p, r.backup) && belowRoot(p.substr(r.backup.size()));
+            if (!inProg && !inBackup) return false;
+        }
         return true;
     };
     if (fits(here)) return here;
@@ -705,7 +708,6 @@ void Journal::apply(const JournalOp& op) const {
         clearMaster(op.a);
         return;
     case JournalOp::ReplaceDatabase:
-        requireFound(op.a);
         if (op.b.empty()) {
             // The database of a job that goes, emptied after every other step: the change is
             // done whatever this step meets, so a failure is reported, not undone.
@@ -718,6 +720,7 @@ void Journal::apply(const JournalOp& op) const {
             }
             return;
         }
+        requireFound(op.a);
         requireFound(op.b);
         // The old content is kept first (once: a repeated step finds it there, whole, as the
         // copy is renamed into place only when complete).
