@@ -336,6 +336,39 @@ TEST_F(JournalDrop, AStepWhoseFileIsMissingStopsTheRecovery) {
     EXPECT_FALSE(fs::exists(P(journal)));
 }
 
+// A change that moves backup folders, found in a folder whose parent holds no backup root (the
+// folder reached at another mount point, or carried elsewhere): nothing of it is done, not even
+// the moves inside the program folder, and the words name the backup root it needs.
+TEST_F(JournalDrop, AChangeWhoseBackupRootIsNotFoundIsLeftWhole) {
+    const std::string prog = dir + "/prog/", journal = prog + "change.journal";
+    fs::create_directories(P(prog + "A"));
+    fs::create_directories(P(dir + "/VandrelBackUp/A"));
+    {
+        Common::Journal j(journal);
+        j.state = Common::Journal::State::Commit;
+        j.ops.push_back({Common::JournalOp::Move, prog + "A", prog + "A_WORK"});
+        j.ops.push_back({Common::JournalOp::Move, dir + "/VandrelBackUp/A", dir + "/VandrelBackUp/A_WORK"});
+        j.save();
+    }
+    const std::string elsewhere = dir + "/mnt/prog/";
+    fs::create_directories(P(dir + "/mnt"));
+    fs::rename(P(prog), P(elsewhere));
+    std::string words;
+    try {
+        Common::Journal::recover(elsewhere + "change.journal");
+    } catch (const vb::Error& e) {
+        words = e.Description;
+    }
+    EXPECT_NE(words.find(dir + "/mnt/VandrelBackUp/"), std::string::npos) << words;
+    EXPECT_TRUE(fs::exists(P(elsewhere + "A")));
+    EXPECT_TRUE(fs::exists(P(elsewhere + "change.journal")));
+
+    fs::rename(P(elsewhere), P(prog));
+    EXPECT_TRUE(Common::Journal::recover(journal));
+    EXPECT_TRUE(fs::exists(P(prog + "A_WORK")));
+    EXPECT_TRUE(fs::exists(P(dir + "/VandrelBackUp/A_WORK")));
+}
+
 std::string hexOf(const std::string& s) {
     std::string h;
     for (unsigned char ch : s) h += "0123456789abcdef"[ch >> 4], h += "0123456789abcdef"[ch & 15];
