@@ -8,6 +8,7 @@
 
 #include "shared/Common.h"
 #include "shared/FirstStart.h"
+#include "shared/Journal.h"
 #include "shared/KeptNotice.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
@@ -179,6 +180,13 @@ void frmBakUpRestore::Form_Load() {
     Common::showTold(steps->told,
                      [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation, backup::ProgramTitle); });
     if (steps->recoveryFailure) {
+        // What stopped the recovery is told in its words (the file it needs and did not find).
+        try {
+            std::rethrow_exception(steps->recoveryFailure);
+        } catch (const Common::JournalStop& e) {
+            ui::MsgBox(e.Description, ui::vbExclamation, backup::ProgramTitle);
+        } catch (...) {
+        }
         systemError();
         return;
     }

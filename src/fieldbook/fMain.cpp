@@ -12,7 +12,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace fieldbook {
 
@@ -144,10 +146,13 @@ namespace {
 // The start's steps before the menu: false when another copy runs. One copy only; a
 // height-difference save killed part-way is finished or undone, and the temporaries that
 // killed writes left in the program folder and the job folders go, before anything is shown.
+// Why a save left part-way stays (told by Main).
+std::vector<std::string> g_startTold;
+
 bool runStartSteps() {
     static win::SingleInstance guard("RAVOBOOK");
     if (guard.alreadyRunning()) return false;
-    Common::finishInterruptedSaves(Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir);
+    Common::finishInterruptedSaves(Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir, &g_startTold);
     return true;
 }
 
@@ -164,6 +169,7 @@ void prepareStart() {
 bool Main() {
     const std::optional<bool> ahead = std::exchange(g_stepsAhead, std::nullopt);
     if (!(ahead ? *ahead : runStartSteps())) return false;
+    for (const std::string& t : std::exchange(g_startTold, {})) ui::MsgBox(t, ui::vbExclamation);
     forms::fMain->Show();
     return forms::fMain.exists() && forms::fMain->Loaded();
 }

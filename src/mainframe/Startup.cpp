@@ -72,6 +72,7 @@ std::string masterPath() { return Common::AppDir + "RAVOBASE.mdb"; }
 struct StartSteps {
     std::string appDir;
     bool recoveryFailed = false;
+    std::string recoveryError;      // why it stopped, in words (a file it needs not found)
     std::vector<std::string> told;  // what the recovery of a stopped change finished or undid
     bool changeRunning = false;     // another program is making a journalled change now
 };
@@ -85,6 +86,11 @@ StartSteps runStartSteps(const std::string& appDir) {
     try {
         Common::recoverInterruptedChanges(appDir, &steps.told);
         steps.changeRunning = Common::changeRunning(appDir);
+    } catch (const Common::JournalStop& e) {
+        // A file the recovery needs was not found, or the journal is another folder's.
+        steps.recoveryFailed = true;
+        steps.recoveryError = e.Description;
+        return steps;
     } catch (const std::exception&) {
         steps.recoveryFailed = true;
         return steps;
@@ -92,7 +98,7 @@ StartSteps runStartSteps(const std::string& appDir) {
     // A height-difference save that RAVOBOOK left part-way is finished or undone, so that the
     // table and Ravotext.txt agree before any program reads them; temporaries of writes that a
     // killed program left (none of a running one) go.
-    Common::finishInterruptedSaves(appDir);
+    Common::finishInterruptedSaves(appDir, &steps.told);
     // The working map data's copies that a killed copy left part-written (those of a copy
     // still running stay).
     vb::sweepStaleTemporaries(appDir + "map_data", true);
@@ -176,6 +182,9 @@ bool Main() {
         return false;
     }
     if (steps->recoveryFailed) {
+        // What stopped the recovery is told in its words (the file it needs and did not find),
+        // then the start ends.
+        if (!steps->recoveryError.empty()) ui::MsgBox(steps->recoveryError, ui::vbExclamation);
         ui::MsgBox("開始時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "Ravotext");
         Common::EndProgram();
         return false;

@@ -2,6 +2,8 @@
 #include "vb/Utf8Path.h"
 
 #include "schema/Rows.h"
+#include "shared/Journal.h"
+#include "vb/Error.h"
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/TempSweep.h"
@@ -16,7 +18,10 @@ namespace Common {
 
 namespace {
 
-constexpr const char* JournalHead = "RAVOBOOK height-difference save 1";
+// 2 names the database relative to the journal's folder ("P" and the rest), or, for a database
+// outside it, whole ("X" and the path); 1 (an earlier release) named it whole.
+constexpr const char* JournalHead = "RAVOBOOK height-difference save 2";
+constexpr const char* EarlierJournalHead = "RAVOBOOK height-difference save 1";
 
 using ETD = schema::EditTextDataRow;
 
@@ -33,6 +38,53 @@ std::string hex(std::uint64_t v) {
     char b[17];
     std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(v));
     return b;
+}
+
+// The folder of a path, with its separator.
+std::string folderWithSeparator(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Whether rest names something below a folder: no root, drive, "." or ".." of its own.
+bool namesBelow(const std::string& rest) {
+    if (rest.empty() || rest[0] == '/' || rest[0] == '\\' || rest.find(':') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find_first_of("/\\", start);
+        if (end == std::string::npos) end = rest.size();
+        const std::string part = rest.substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The database a journal found in folder names, resolved there (see JournalHead); throws,
+// naming the journal, for one that records another folder.
+std::string journalledDatabase(const std::string& head, const std::string& named, const std::string& folder,
+                               const std::string& journal) {
+    const auto foreign = [&]() -> std::string {
+        throw JournalStop(75, "中断していた高低差データの保存の記録「" + journal + "」は、このプログラムフォルダの外（「" +
+                                  named + "」）を指しているため、完了させることも元に戻すこともしません。");
+    };
+    if (head == JournalHead) {
+        if (named.size() > 1 && named[0] == 'P' && namesBelow(named.substr(1))) return folder + named.substr(1);
+        if (named.size() > 1 && named[0] == 'X' && std::filesystem::path(vb::utf8Path(named.substr(1))).is_absolute())
+            return named.substr(1);
+        return foreign();
+    }
+    // Written whole: acted on only where it lies in this folder (by this path or another to it).
+    if (named.compare(0, folder.size(), folder) == 0 && namesBelow(named.substr(folder.size())))
+        return named;
+    for (std::size_t slash = named.find_first_of("/\\", 1); slash != std::string::npos;
+         slash = named.find_first_of("/\\", slash + 1)) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(vb::utf8Path(named.substr(0, slash + 1)), vb::utf8Path(folder), ec) && !ec &&
+            namesBelow(named.substr(slash + 1)))
+            return folder + named.substr(slash + 1);
+    }
+    return foreign();
 }
 
 }  // namespace
@@ -62,7 +114,15 @@ std::uint64_t heightDiffFingerprint(dao::Database& db, const std::string& jobId)
 
 void writeHeightDiffJournal(const std::string& textPath, const std::string& dbPath, const std::string& jobId,
                             std::uint64_t fingerprint, std::string_view bytes) {
-    std::string text = std::string(JournalHead) + "\n" + dbPath + "\n" + jobId + "\n" + hex(fingerprint) + "\n";
+    // The database by its place in the journal's folder, so that the journal is carried out
+    // wherever the folder is found.
+    const std::string folder = folderWithSeparator(heightDiffJournalPath(textPath));
+    const std::string named = !folder.empty() && dbPath.size() > folder.size() &&
+                                      dbPath.compare(0, folder.size(), folder) == 0 &&
+                                      namesBelow(dbPath.substr(folder.size()))
+                                  ? "P" + dbPath.substr(folder.size())
+                                  : "X" + dbPath;
+    std::string text = std::string(JournalHead) + "\n" + named + "\n" + jobId + "\n" + hex(fingerprint) + "\n";
     text.append(bytes);
     vb::replaceFile(heightDiffJournalPath(textPath), text);
 }
@@ -87,8 +147,15 @@ bool recoverHeightDiffSave(const std::string& textPath) {
         fields.push_back(bytes.substr(pos, end - pos));
         pos = end + 1;
     }
-    if (fields.size() == 4 && fields[0] == JournalHead && std::filesystem::exists(vb::utf8Path(fields[1]), ec)) {
-        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(fields[1]);
+    if (fields.size() == 4 && (fields[0] == JournalHead || fields[0] == EarlierJournalHead)) {
+        // A database that is not where the journal says stops the recovery: the journal stays
+        // for a start that finds it, rather than deciding for the file without it.
+        const std::string dbPath = journalledDatabase(fields[0], fields[1], folderWithSeparator(journal), journal);
+        if (!std::filesystem::exists(vb::utf8Path(dbPath), ec))
+            throw JournalStop(76, "中断していた高低差データの保存の続きに必要な「" + dbPath +
+                                      "」が見つからないため、続きを行えませんでした。保存の記録「" + journal +
+                                      "」は残してあり、「" + dbPath + "」が見つかる状態で起動すると続きを行います。");
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
         const bool committed = hex(heightDiffFingerprint(db, fields[2])) == fields[3];
         db.Close();
         if (committed) vb::replaceFile(textPath, std::string_view(bytes).substr(pos));
@@ -98,10 +165,12 @@ bool recoverHeightDiffSave(const std::string& textPath) {
     return true;
 }
 
-void finishInterruptedSaves(const std::string& appDir) {
+void finishInterruptedSaves(const std::string& appDir, std::vector<std::string>* told) {
     try {
         recoverHeightDiffSave(appDir + HeightDiffTextFile);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Stays for the next start; why is told.
+        if (told) told->push_back(vb::errorDescription(e));
     }
     vb::sweepProgramFolder(appDir);
 }

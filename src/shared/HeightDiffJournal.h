@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Common {
 
@@ -34,7 +35,9 @@ void writeHeightDiffJournal(const std::string& textPath, const std::string& dbPa
 
 // Finishes a height-difference save that a process left part-way: the file at textPath gets
 // the journal's bytes when the journalled transaction was committed, and the journal goes.
-// False when there was no journal. Errors (a database that cannot be read) are thrown and
+// The journal names the database by its place in the journal's folder, resolved where the
+// folder is found. False when there was no journal. Errors (a database that cannot be read or
+// is not found, a journal naming a database outside its folder: JournalStop) are thrown and
 // the journal stays.
 bool recoverHeightDiffSave(const std::string& textPath);
 
@@ -42,6 +45,8 @@ bool recoverHeightDiffSave(const std::string& textPath);
 // separator) before anything else looks at it: a height-difference save left part-way is
 // finished or undone (one whose database cannot be read now stays for the next start), and
 // the temporaries of writes that killed programs left in the folder and in the job folders go.
-void finishInterruptedSaves(const std::string& appDir);
+// Why a save left part-way stays (its database not found, its journal of another folder) is
+// added to told, when given.
+void finishInterruptedSaves(const std::string& appDir, std::vector<std::string>* told = nullptr);
 
 }  // namespace Common

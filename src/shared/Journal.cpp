@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace Common {
@@ -196,6 +197,156 @@ bool heldHere(const std::string& path) {
 }
 
 [[noreturn]] void refuseRunning(const std::string& journalPath) { vb::raise(3045, runningChangeText(journalPath)); }
+
+// ---- Paths as a journal records them ----
+
+// The journal's first line: 2 records paths relative to its folders, 1 (an earlier release)
+// wrote them whole.
+constexpr const char* ChangeJournalHead = "RAVO-JOURNAL 2";
+constexpr const char* EarlierChangeJournalHead = "RAVO-JOURNAL 1";
+
+// Whether a field of a step of kind k names a file (the others hold bytes, ini names and values).
+bool namesPath(JournalOp::Kind k, const std::string JournalOp::*f) {
+    switch (k) {
+    case JournalOp::Move:
+    case JournalOp::FillDatabase: return f == &JournalOp::a || f == &JournalOp::b;
+    case JournalOp::RemoveFile:
+    case JournalOp::WriteFile:
+    case JournalOp::WriteIni:
+    case JournalOp::ClearMaster: return f == &JournalOp::a;
+    case JournalOp::ReplaceDatabase:
+    case JournalOp::EmptyDatabase: return f == &JournalOp::a || f == &JournalOp::b || f == &JournalOp::c;
+    }
+    return false;
+}
+
+// The folders a journal's paths are recorded against: its program folder (the folder it lies
+// in) and that folder's backup root (the parent folder's VandrelBackUp), each with its separator.
+struct Roots {
+    std::string prog, backup;
+};
+
+std::string backupRootOf(const std::string& prog) {
+    if (prog.size() < 2) return {};
+    const std::string folder = prog.substr(0, prog.size() - 1);
+    const std::size_t slash = folder.find_last_of("/\\");
+    if (slash == std::string::npos) return {};
+    return folder.substr(0, slash + 1) + "VandrelBackUp/";
+}
+
+Roots rootsOf(const std::string& journalPath) {
+    Roots r;
+    r.prog = folderOf(journalPath);
+    r.backup = backupRootOf(r.prog);
+    return r;
+}
+
+bool startsWith(const std::string& s, const std::string& head) {
+    return !head.empty() && s.size() > head.size() && s.compare(0, head.size(), head) == 0;
+}
+
+// Whether a recorded rest names something below its root: no root of its own, no drive, no
+// step out ("..") or in place (".").
+bool belowRoot(const std::string& rest) {
+    if (rest.empty() || rest[0] == '/' || rest[0] == '\\' || rest.find(':') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find_first_of("/\\", start);
+        if (end == std::string::npos) end = rest.size();
+        const std::string part = rest.substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The recorded form of a path: "P" and the rest below the program folder, "B" and the rest
+// below the backup root, or (where allowed: a file chosen outside the folder) "X" and the path
+// as it is. Empty stays empty.
+std::string recordedPath(const Roots& r, const std::string& p, bool outsideAllowed, const std::string& journal) {
+    if (p.empty()) return p;
+    if (startsWith(p, r.prog) && belowRoot(p.substr(r.prog.size()))) return "P" + p.substr(r.prog.size());
+    if (startsWith(p, r.backup) && belowRoot(p.substr(r.backup.size()))) return "B" + p.substr(r.backup.size());
+    if (outsideAllowed) {
+        // Whole, as a later process (another working folder) finds it.
+        std::error_code ec;
+        const fs::path whole = fs::absolute(vb::utf8Path(p), ec);
+        return "X" + (ec ? p : vb::utf8Text(whole));
+    }
+    vb::raise(5, "The journal '" + journal + "' cannot name '" + p + "', which lies outside its program folder");
+}
+
+bool isAbsolute(const std::string& p) {
+    return !p.empty() && (p[0] == '/' || p[0] == '\\' || (p.size() > 2 && p[1] == ':'));
+}
+
+// The words of a journal that is not this folder's: it is named and never acted on.
+[[noreturn]] void refuseForeign(const std::string& journal, const std::string& named) {
+    throw JournalStop(75, "中断していた変更の記録「" + journal + "」は、このプログラムフォルダの外（「" + named +
+                              "」）を指しているため、完了させることも元に戻すこともしません。");
+}
+
+// The words of a step whose file is not where the journal says.
+[[noreturn]] void refuseMissing(const std::string& journal, const std::string& missing) {
+    throw JournalStop(76, "中断していた変更の続きに必要な「" + missing + "」が見つからないため、続きを行えませんでした。"
+                          "変更の記録「" + journal + "」は残してあり、「" + missing +
+                          "」が見つかる状態で起動すると続きを行います。");
+}
+
+// A recorded path resolved against the folder the journal lies in.
+std::string resolvedPath(const Roots& r, const std::string& recorded, bool outsideAllowed, const std::string& journal) {
+    if (recorded.empty()) return recorded;
+    const std::string rest = recorded.substr(1);
+    if (recorded[0] == 'P' && !r.prog.empty() && belowRoot(rest)) return r.prog + rest;
+    if (recorded[0] == 'B' && !r.backup.empty() && belowRoot(rest)) return r.backup + rest;
+    if (recorded[0] == 'X' && outsideAllowed && isAbsolute(rest)) return rest;
+    refuseForeign(journal, recorded[0] == 'P' || recorded[0] == 'B' || recorded[0] == 'X' ? rest : recorded);
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    return fs::equivalent(vb::utf8Path(a), vb::utf8Path(b), ec) && !ec;
+}
+
+// The roots that a journal of an earlier release (its paths written whole) was written under,
+// when they are those of the folder it lies in now: the same text, or the same folders by
+// another path (a link). Nothing when a path lies elsewhere.
+std::optional<Roots> earlierRoots(const std::vector<std::string>& paths, const Roots& here) {
+    const auto fits = [&](const Roots& r) {
+        for (const std::string& p : paths) {
+            const bool inProg = startsWith(p, r.prog) && belowRoot(p.substr(r.prog.size()));
+            const bool inBackup = startsWith(p, r.backup) && belowRoot(p.substr(r.backup.size()));
+            if (!inProg && !inBackup) return false;
+        }
+        return true;
+    };
+    if (fits(here)) return here;
+    // The folder the paths were written under, found among their folders by what it is.
+    std::set<std::string> tried;
+    for (const std::string& p : paths) {
+        for (std::size_t slash = p.find_first_of("/\\", 1); slash != std::string::npos;
+             slash = p.find_first_of("/\\", slash + 1)) {
+            const std::string folder = p.substr(0, slash + 1);
+            if (!tried.insert(folder).second) continue;
+            Roots r;
+            if (sameFolder(folder, here.prog)) {
+                r.prog = folder;
+                r.backup = backupRootOf(folder);
+                // The backup root goes with the folder's parent: the same one, or none named.
+                bool backupNamed = false;
+                for (const std::string& q : paths) backupNamed = backupNamed || startsWith(q, r.backup);
+                if (backupNamed && !sameFolder(r.backup, here.backup)) return std::nullopt;
+            } else if (!here.backup.empty() && sameFolder(folder, here.backup)) {
+                r.backup = folder;
+            } else {
+                continue;
+            }
+            if (fits(r)) return r;
+        }
+    }
+    return std::nullopt;
+}
 
 // What the first saves of changes found left and recovered, until taken.
 std::vector<std::string>& toldBySave() {
@@ -377,19 +528,27 @@ void Journal::enter() {
 }
 
 std::string Journal::text() const {
+    // Every path relative to the journal's own folders (see Journal.h).
+    const Roots roots = rootsOf(path_);
+    const auto rec = [&](const std::string& p) { return hex(recordedPath(roots, p, false, path_)); };
+    const auto field = [&](const JournalOp& op, const std::string JournalOp::*f) {
+        return namesPath(op.kind, f) ? rec(op.*f) : hex(op.*f);
+    };
     std::ostringstream o;
-    o << "RAVO-JOURNAL 1\n";
+    o << ChangeJournalHead << "\n";
     o << "state " << stateName(state) << "\n";
     o << "done " << doneText(done) << "\n";
-    for (const auto& s : staged) o << "staged " << hex(s) << "\n";
+    for (const auto& s : staged) o << "staged " << rec(s) << "\n";
     for (const auto& op : ops)
-        o << "op " << static_cast<int>(op.kind) << ' ' << hex(op.a) << ' ' << hex(op.b) << ' ' << hex(op.c) << ' '
-          << hex(op.d) << ' ' << hex(op.e) << ' ' << (op.hasOld ? 1 : 0) << ' ' << (op.oldRecorded ? 1 : 0) << "\n";
-    for (const auto& s : cleanup) o << "cleanup " << hex(s) << "\n";
-    for (const auto& s : drop) o << "drop " << hex(s) << "\n";
+        o << "op " << static_cast<int>(op.kind) << ' ' << field(op, &JournalOp::a) << ' ' << field(op, &JournalOp::b)
+          << ' ' << field(op, &JournalOp::c) << ' ' << field(op, &JournalOp::d) << ' ' << field(op, &JournalOp::e)
+          << ' ' << (op.hasOld ? 1 : 0) << ' ' << (op.oldRecorded ? 1 : 0) << "\n";
+    for (const auto& s : cleanup) o << "cleanup " << rec(s) << "\n";
+    for (const auto& s : drop) o << "drop " << rec(s) << "\n";
     if (point) o << "point " << point << "\n";
     if (!notice.empty()) o << "notice " << hex(notice) << "\n";
-    for (const auto& s : sweep) o << "sweep " << hex(s) << "\n";
+    // (A file chosen outside the folder is swept as it is named.)
+    for (const auto& s : sweep) o << "sweep " << hex(recordedPath(roots, s, true, path_)) << "\n";
     if (!finishedNotice.empty()) o << "finished " << hex(finishedNotice) << "\n";
     o << "end\n";
     return o.str();
@@ -439,11 +598,15 @@ std::optional<Journal> Journal::load(const std::string& path) {
     Journal j(path);
     j.readBack_ = true;
     std::string line;
-    bool header = false, end = false;
+    bool header = false, end = false, earlier = false;
+    const auto broken = [&] { vb::raise(5, "Broken journal '" + path + "'"); };
     while (std::getline(in, line)) {
         const auto f = fields(line);
-        if (f[0] == "RAVO-JOURNAL") header = true;
-        else if (f[0] == "state" && f.size() == 2) {
+        if (f[0] == "RAVO-JOURNAL") {
+            header = f.size() == 2 && (line.rfind(ChangeJournalHead, 0) == 0 || line.rfind(EarlierChangeJournalHead, 0) == 0);
+            earlier = line.rfind(EarlierChangeJournalHead, 0) == 0;
+            if (!header) broken();
+        } else if (f[0] == "state" && f.size() == 2) {
             j.state = f[1] == "commit" ? State::Commit : f[1] == "undo" ? State::Undo : State::Prepare;
         } else if (f[0] == "done" && f.size() == 2) {
             j.done = static_cast<std::size_t>(std::stoul(f[1]));
@@ -463,7 +626,9 @@ std::optional<Journal> Journal::load(const std::string& path) {
             j.finishedNotice = unhex(f[1]);
         } else if (f[0] == "op" && (f.size() == 8 || f.size() == 9)) {
             JournalOp op;
-            op.kind = static_cast<JournalOp::Kind>(std::stoi(f[1]));
+            const int kind = std::stoi(f[1]);
+            if (kind < JournalOp::Move || kind > JournalOp::FillDatabase) broken();
+            op.kind = static_cast<JournalOp::Kind>(kind);
             op.a = unhex(f[2]);
             op.b = unhex(f[3]);
             op.c = unhex(f[4]);
@@ -477,23 +642,74 @@ std::optional<Journal> Journal::load(const std::string& path) {
             end = true;
         }
     }
-    if (!header || !end || j.done > j.ops.size()) vb::raise(5, "Broken journal '" + path + "'");
+    if (!header || !end || j.done > j.ops.size()) broken();
+
+    // The paths, resolved against the folder the journal lies in (see Journal.h).
+    const Roots here = rootsOf(path);
+    std::vector<std::string*> named;  // every path but the swept ones
+    for (auto* list : {&j.staged, &j.cleanup, &j.drop})
+        for (auto& s : *list)
+            if (!s.empty()) named.push_back(&s);
+    for (auto& op : j.ops)
+        for (std::string JournalOp::*f : {&JournalOp::a, &JournalOp::b, &JournalOp::c, &JournalOp::d, &JournalOp::e})
+            if (namesPath(op.kind, f) && !(op.*f).empty()) named.push_back(&(op.*f));
+    if (earlier) {
+        // Written whole: acted on only where they are this folder's paths.
+        std::vector<std::string> paths;
+        for (const std::string* p : named) paths.push_back(*p);
+        const std::optional<Roots> then = earlierRoots(paths, here);
+        if (!then) {
+            for (const std::string& p : paths)
+                if (!startsWith(p, here.prog) && !startsWith(p, here.backup)) refuseForeign(path, p);
+            refuseForeign(path, path);
+        }
+        for (std::string* p : named)
+            *p = startsWith(*p, then->prog) ? here.prog + p->substr(then->prog.size())
+                                            : here.backup + p->substr(then->backup.size());
+    } else {
+        for (std::string* p : named) *p = resolvedPath(here, *p, false, path);
+        for (auto& s : j.sweep) s = resolvedPath(here, s, true, path);
+    }
+    for (const auto& op : j.ops)
+        for (const std::string JournalOp::*f : {&JournalOp::a, &JournalOp::b, &JournalOp::c})
+            if (namesPath(op.kind, f) && startsWith(op.*f, here.backup)) j.namesBackupRoot_ = true;
     return j;
 }
 
+void Journal::requireFound(const std::string& path) const {
+    if (!pathExists(path)) refuseMissing(path_, path);
+}
+
+void Journal::requireFolder(const std::string& path) const {
+    const std::string folder = folderOf(path);
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(vb::utf8Path(folder), ec)) refuseMissing(path_, folder);
+}
+
+// Every step first finds what it works on: a file that is not where the journal says stops it
+// before it does anything or is recorded (JournalStop), rather than counting as not there.
 void Journal::apply(const JournalOp& op) const {
     switch (op.kind) {
     case JournalOp::Move:
         // Done already when only the new name is there (the step ran before a stop).
         if (!pathExists(op.a) && pathExists(op.b)) return;
+        requireFound(op.a);
+        requireFolder(op.b);
         renamePath(op.a, op.b);
         return;
     case JournalOp::RemoveFile: removeAll(op.a); return;
-    case JournalOp::WriteFile: vb::replaceFile(op.a, op.b); return;
+    case JournalOp::WriteFile:
+        requireFolder(op.a);
+        vb::replaceFile(op.a, op.b);
+        return;
     case JournalOp::WriteIni:
+        requireFolder(op.a);
         if (!win::WritePrivateProfileString(op.b, op.c, op.d, op.a)) raiseIniWriteError(op.a);
         return;
-    case JournalOp::ClearMaster: clearMaster(op.a); return;
+    case JournalOp::ClearMaster:
+        requireFound(op.a);
+        clearMaster(op.a);
+        return;
     case JournalOp::ReplaceDatabase:
         if (op.b.empty()) {
             // The database of a job that goes, emptied after every other step: the change is
@@ -507,12 +723,16 @@ void Journal::apply(const JournalOp& op) const {
             }
             return;
         }
+        requireFound(op.a);
+        requireFound(op.b);
         // The old content is kept first (once: a repeated step finds it there, whole, as the
         // copy is renamed into place only when complete).
         if (!op.c.empty() && !pathExists(op.c)) dao::copyDatabaseFile(op.a, op.c);
         dao::replaceDatabaseContent(op.a, op.b);
         return;
     case JournalOp::EmptyDatabase: {
+        requireFound(op.a);
+        requireFolder(op.c);
         std::unique_ptr<dao::DatabaseHold> own;
         dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (!holdsTables(hold)) return;  // emptied already (the copy of what it held is in c)
@@ -522,9 +742,11 @@ void Journal::apply(const JournalOp& op) const {
         return;
     }
     case JournalOp::FillDatabase: {
+        requireFound(op.a);
         std::unique_ptr<dao::DatabaseHold> own;
         dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (holdsTables(hold)) return;  // filled already: saves made since then stay
+        requireFound(op.b);
         hold.writeFrom(op.b);
         return;
     }
@@ -534,13 +756,16 @@ void Journal::apply(const JournalOp& op) const {
 void Journal::revert(const JournalOp& op) const {
     switch (op.kind) {
     case JournalOp::Move:
+        // Not made (only the old name is there); otherwise the new name must be found.
         if (!pathExists(op.b) && pathExists(op.a)) return;
+        requireFound(op.b);
         renamePath(op.b, op.a);
         return;
     case JournalOp::RemoveFile: return;
     case JournalOp::WriteFile: {
         // Without the state it replaced the step cannot be undone: the file stays as it is.
         if (!op.oldRecorded) return;
+        requireFolder(op.a);
         const std::optional<std::string> now = fileBytes(op.a);
         if (op.hasOld) {
             // A file that holds its old bytes (the step had not run) is left untouched.
@@ -553,6 +778,7 @@ void Journal::revert(const JournalOp& op) const {
     }
     case JournalOp::WriteIni: {
         if (!op.oldRecorded) return;
+        requireFolder(op.a);
         const std::optional<std::string> old = op.hasOld ? std::optional<std::string>(op.e) : std::nullopt;
         if (!win::WritePrivateProfileString(op.b, op.c, old, op.a)) raiseIniWriteError(op.a);
         return;
@@ -560,17 +786,25 @@ void Journal::revert(const JournalOp& op) const {
     case JournalOp::ClearMaster: return;  // one transaction, and the last operation
     case JournalOp::ReplaceDatabase:
         // Without a kept copy the step is the last one, and one transaction of the engine.
-        if (!op.c.empty() && pathExists(op.c)) dao::replaceDatabaseContent(op.a, op.c);
+        if (op.c.empty()) return;
+        // No copy where it is kept (its folder found): the content was never replaced.
+        requireFolder(op.c);
+        if (!pathExists(op.c)) return;
+        requireFound(op.a);
+        dao::replaceDatabaseContent(op.a, op.c);
         return;
     case JournalOp::EmptyDatabase: {
-        if (!pathExists(op.a) || !pathExists(op.c)) return;  // never emptied
+        // The database must be found; no copy where it is kept (its folder found): never emptied.
+        requireFound(op.a);
+        requireFolder(op.c);
+        if (!pathExists(op.c)) return;
         std::unique_ptr<dao::DatabaseHold> own;
         dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (!holdsTables(hold)) hold.writeFrom(op.c);
         return;
     }
     case JournalOp::FillDatabase: {
-        if (!pathExists(op.a)) return;
+        requireFound(op.a);
         std::unique_ptr<dao::DatabaseHold> own;
         dao::DatabaseHold& hold = dao::wholeHold(op.a, own);
         if (holdsTables(hold)) hold.writeFrom(std::string());
@@ -581,9 +815,15 @@ void Journal::revert(const JournalOp& op) const {
 
 void Journal::revertIfRan(const JournalOp& op) const {
     if (op.kind == JournalOp::Move) {
-        // Ran when only the new name is there.
+        // Ran when only the new name is there. (Not recorded done, it is not recorded undone
+        // either: neither name found leaves nothing to tell.)
         if (!pathExists(op.a) && pathExists(op.b)) renamePath(op.b, op.a);
         return;
+    }
+    // An emptying without its copy (the copy's folder found) never ran.
+    if (op.kind == JournalOp::EmptyDatabase) {
+        requireFolder(op.c);
+        if (!pathExists(op.c)) return;
     }
     revert(op);
 }
@@ -834,6 +1074,13 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
         j->lock_ = lock;
     }
     lock.reset();
+    // The backup root that steps of it name is found before anything is done: a folder reached
+    // where its parent holds no backup root (another mount point) stops here, untouched.
+    if (j->namesBackupRoot_) {
+        const std::string root = rootsOf(path).backup;
+        std::error_code ec;
+        if (!fs::is_directory(vb::utf8Path(root), ec)) refuseMissing(path, root);
+    }
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();
     if (j->state == State::Commit && j->done >= j->point) {
@@ -843,6 +1090,9 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
         j->keep_ = j->finishedNotice;
         try {
             j->finish();
+        } catch (const JournalStop&) {
+            // A file not found: neither finished nor undone, the journal stays as it is.
+            throw;
         } catch (...) {
             // Past its point a change is only finished: programs may have saved into what it
             // put in place since the stop. The journal stays for the next start.

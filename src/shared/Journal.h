@@ -28,6 +28,18 @@
 // shares the one lock. A recovery only looks at the lock until it has found a journal to act on,
 // and running() asks without taking anything: a change taking the lock at that moment is never
 // refused for them (win::FileLock's looks).
+//
+// A journal names its files relative to its own program folder (the folder it lies in) or to
+// that folder's backup root (its parent's "VandrelBackUp"), and resolves them against the
+// folder it is found in: a change stopped in a folder reached by another path (a link, another
+// mount point, a folder renamed or carried to another PC) is finished or undone there all the
+// same. Only the temporaries swept beside a file chosen outside the folder (a backup's file)
+// are named as they are. A step whose file is not where the journal says stops the recovery
+// (JournalStop, naming the file): nothing is recorded done or undone that was not, and the
+// journal stays. A journal that names a file outside its folder is never acted on; nor is one
+// of an earlier release (its paths written whole) whose folder is not the one it lies in.
+
+#include "vb/Error.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +52,14 @@ class FileLock;
 }
 
 namespace Common {
+
+// Why a recovery stops without acting further: a file that a step needs is missing, or the
+// journal records a folder other than its own. The words name the file and the journal; the
+// journal stays as it is for a start that finds the file.
+class JournalStop : public vb::Error {
+public:
+    using vb::Error::Error;
+};
 
 struct JournalOp {
     enum Kind {
@@ -175,6 +195,10 @@ public:
 
 private:
     void apply(const JournalOp& op) const;
+    // Raises JournalStop when nothing is found at path (or no folder to hold it, for
+    // requireFolder): the step cannot be carried out nor told done.
+    void requireFound(const std::string& path) const;
+    void requireFolder(const std::string& path) const;
     void revert(const JournalOp& op) const;
     void revertIfRan(const JournalOp& op) const;
     void removeStaged() const;
@@ -196,6 +220,7 @@ private:
     bool keepOwn_ = false;
     bool heldAlready_ = false;
     bool readBack_ = false;  // read from the disk by load()
+    bool namesBackupRoot_ = false;  // a step of it lies in the backup root (load())
     bool written_ = false;   // written by this object's save()
     std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects
 };

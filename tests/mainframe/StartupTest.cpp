@@ -450,6 +450,24 @@ INSTANTIATE_TEST_SUITE_P(
                     s.messages = {"開始時にエラーが発生しました。プログラムを終了します。"};
                     s.ends = 1;
                     return s;
+                }},
+            // A change whose step names a folder that is not there: the start names it and ends,
+            // the journal left for a start that finds it.
+            MainframeStartCase{
+                "MissingStepFile",
+                [](ravo::test::ProgramFolder& pf) {
+                    pf.writeJobData({"A,ちくＡ,地区Ａ,1"});
+                    leaveJournal(pf, Common::CatalogJournalFile,
+                                 {{Common::JournalOp::Move, pf.path("B_WORK"), pf.path("B")}});
+                },
+                [](const std::string& dir) {
+                    StartedSelection s;
+                    s.messages = {"中断していた変更の続きに必要な「" + dir + "B_WORK」が見つからないため、続きを行えません"
+                                  "でした。変更の記録「" + dir + Common::CatalogJournalFile + "」は残してあり、「" + dir +
+                                      "B_WORK」が見つかる状態で起動すると続きを行います。",
+                                  "開始時にエラーが発生しました。プログラムを終了します。"};
+                    s.ends = 1;
+                    return s;
                 }}),
         ::testing::Bool()),
     [](const auto& info) {

@@ -648,6 +648,53 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
     }
 }
 
+// The first start made through a link to the program folder (or under the folder's name before
+// it is renamed), killed at a step: the start through the folder's real path (the link gone, or
+// the new name) leaves the master untouched or the split whole and says which; a start through the
+// link (the old name) again finds nothing more to do. Every step with RAVO_MOVED_FULL=1, else
+// about a dozen.
+TEST_F(CrashTest, FirstStartKilledInAMovedFolderIsUntouchedOrSplit) {
+    const std::string golden = newRoot();
+    buildFirstStart(golden, master_);
+    const std::string full = copyOf(golden);
+    const auto [code, steps] = runSubject({"firststart", QString::fromStdString(full + "/prog/")}, 0);
+    ASSERT_EQ(code, 0);
+    const char* all = std::getenv("RAVO_MOVED_FULL");
+    const int stride = all && *all && std::string(all) != "0" ? 1 : std::max(1, steps / 12);
+    for (const bool link : {true, false}) {
+        for (int n = 1; n <= steps; n = n == steps ? steps + 1 : std::min(steps, n + stride)) {
+            SCOPED_TRACE(std::string(link ? "through a link" : "renamed") + ", step " + std::to_string(n));
+            const std::string root = copyOf(golden);
+            const std::string prog = root + "/prog/", other = root + (link ? "/link/" : "/moved/");
+            if (link) fs::create_directory_symlink(P(prog), P(root + "/link"));
+            const std::string through = link ? other : prog;
+            const auto [stopped, _] = runSubject({"firststart", QString::fromStdString(through)}, n);
+            ASSERT_EQ(stopped, kStoppedCode);
+            const bool journalLeft = fs::exists(P(prog + Common::FirstStartJournalFile));
+            if (link) fs::remove(P(root + "/link"));
+            else fs::rename(P(prog), P(other));
+            std::vector<std::string> told;
+            EXPECT_NO_THROW(Common::recoverInterruptedChanges(link ? prog : other, &told));
+            if (!link) fs::rename(P(other), P(prog));
+            const std::string untouched = untouchedState(root);
+            const std::string split = splitState(root);
+            EXPECT_TRUE(untouched.empty() || split.empty()) << "\n  untouched: " << untouched << "\n  split: " << split;
+            std::vector<std::string> expected;
+            if (journalLeft)
+                expected.push_back(untouched.empty() ? "初回起動の処理は完了しませんでした。処理前のデータに戻しました。"
+                                                     : "中断していた初回起動の処理を完了させました。");
+            EXPECT_EQ(told, expected);
+            if (link) fs::create_directory_symlink(P(prog), P(root + "/link"));
+            told.clear();
+            EXPECT_NO_THROW(Common::recoverInterruptedChanges(through, &told));
+            EXPECT_TRUE(told.empty());
+            EXPECT_EQ(untouched.empty() ? untouchedState(root) : splitState(root), "");
+            fs::remove_all(P(root));
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // ---- A new job's folder and the automatic backup ----
 
 // The write temporaries under a folder, with their subfolders.

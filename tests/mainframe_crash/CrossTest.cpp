@@ -777,6 +777,142 @@ TEST_F(FolderOfThreeJobs, NoticeBeingShownByOneStartIsNotShownByAnother) {
     }
 }
 
+// ---- A program folder reached by another path ----
+
+// How the folder that a killed change worked through is reached afterwards: a link to it that
+// is removed after the kill (the starts go through the folder's real path, then through the
+// link once it is back), or the folder's own name, renamed after the kill and back again.
+enum class Way { Link, Renamed };
+
+bool fullMoved() {
+    const char* v = std::getenv("RAVO_MOVED_FULL");
+    return v && *v && std::string(v) != "0";
+}
+
+// The steps a change is killed at: every one with RAVO_MOVED_FULL=1, else about eight spread
+// over the change (its first and last among them), the same in every run.
+// Steps where a change once lost a job's rows this way (an emptied database with its copy
+// beside it, parked folders left) are always among them.
+std::vector<int> movedSteps(const std::string& change, int steps) {
+    std::vector<int> out;
+    const int stride = fullMoved() ? 1 : std::max(1, steps / 8);
+    for (int n = 1; n <= steps; n += stride) out.push_back(n);
+    static const std::map<std::string, std::vector<int>> known = {
+        {"Exchange", {50}}, {"Rotation", {44, 72}}, {"Delete", {17}}};
+    if (const auto it = known.find(change); it != known.end())
+        for (int n : it->second)
+            if (n <= steps) out.push_back(n);
+    out.push_back(steps);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// The databases of the program folder that hold no table (an emptied one left so).
+std::string databasesWithoutTables(const std::string& prog) {
+    std::string why;
+    for (const auto& e : fs::recursive_directory_iterator(P(prog))) {
+        const std::string n = S(e.path().filename());
+        if (!e.is_regular_file() || n != "RAVOBASE.mdb") continue;
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(S(e.path()));
+            if (db.TableDefs().Count() == 0) why += S(e.path()) + " holds no table; ";
+            db.Close();
+        } catch (const std::exception& ex) {
+            why += S(e.path()) + " does not open: " + ex.what() + "; ";
+        }
+    }
+    return why;
+}
+
+class ChangeKilledInMovedFolder : public FolderOfThreeJobs,
+                                  public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {};
+
+// Each journalled change runs through the folder reached by another path and is killed at a
+// step; the link goes (or the folder is renamed) and a start runs through the real path; the link
+// comes back (or the old name) and a start runs again. After each start every job is as before
+// or as after the change (none mixed, no database without tables), the first start tells what
+// it did in the words of the change as it is found (finished or undone) and the second finds
+// nothing more; every start succeeds.
+TEST_P(ChangeKilledInMovedFolder, EveryJobBeforeOrAfterWhereverTheFolderIsFound) {
+    const auto [index, way] = GetParam();
+    const Change& change = changes()[index];
+    const State before = stateBefore();
+    const std::optional<State> after = change.model(before);
+    ASSERT_TRUE(after);
+
+    const std::string whole = copyOfGolden();
+    const Outcome w = runChange(change, whole, 0);
+    ASSERT_EQ(w.code, 0) << w.err;
+    ASSERT_GT(w.steps, 1);
+    fs::remove_all(P(whole));
+
+    int runs = 0;
+    for (int n : movedSteps(change.name, w.steps)) {
+        SCOPED_TRACE(change.name + " killed at step " + std::to_string(n));
+        const std::string root = copyOfGolden();
+        const std::string real = root + "/prog/";
+        // The path the change works through: the link, or the folder's name before the rename.
+        const std::string link = root + "/link";
+        const std::string moved = root + "/moved/";
+        if (way == Way::Link) fs::create_directory_symlink(P(real), P(link));
+        const std::string through = way == Way::Link ? link + "/" : real;
+        QStringList args = change.args(root);
+        for (QString& a : args)
+            if (a == Q(real)) a = Q(through);
+        const Outcome killed = runSubject(change.backupProgram ? BACKUP_SUBJECT : CRASH_SUBJECT, args, n);
+        ASSERT_EQ(killed.code, ravo::test::kStoppedCode) << killed.err;
+        const auto notices = leftNotices(real);
+
+        // The link gone (the folder renamed): a start through the folder's own path.
+        if (way == Way::Link) fs::remove(P(link));
+        else fs::rename(P(real), P(moved));
+        const std::string startAt = way == Way::Link ? real : moved;
+        const Outcome first = runSubject(CRASH_SUBJECT, {"start", Q(startAt)}, 0);
+        EXPECT_EQ(first.code, 0) << "the start through the real path: " << first.err;
+        if (way == Way::Renamed) fs::rename(P(moved), P(real));
+
+        const std::string asBefore = differences(root, before);
+        const std::string asAfter = differences(root, *after);
+        EXPECT_TRUE(asBefore.empty() || asAfter.empty())
+            << "after the first start\n  before: " << asBefore << "\n  after: " << asAfter;
+        EXPECT_EQ(databasesWithoutTables(real), "");
+        // What was told is what was done: the words of the change as it is found.
+        for (const auto& [undone, finished] : notices) {
+            if (asBefore.empty() == asAfter.empty()) break;
+            const std::string& told = asAfter.empty() ? finished : undone;
+            const std::string& untrue = asAfter.empty() ? undone : finished;
+            if (!told.empty()) {
+                EXPECT_NE(first.err.find(told), std::string::npos) << "not told: " << told << "; told: " << first.err;
+            }
+            if (!untrue.empty()) {
+                EXPECT_EQ(first.err.find(untrue), std::string::npos) << "told untrue: " << first.err;
+            }
+        }
+
+        // The link back (the old name): a start through it finds nothing more to do.
+        if (way == Way::Link) fs::create_directory_symlink(P(real), P(link));
+        const Outcome second = runSubject(CRASH_SUBJECT, {"start", Q(through)}, 0);
+        EXPECT_EQ(second.code, 0) << "the start through the link: " << second.err;
+        EXPECT_EQ(second.err.find("told:"), std::string::npos) << "the second start found more: " << second.err;
+        if (way == Way::Link) fs::remove(P(link));
+        EXPECT_EQ(differences(root, asBefore.empty() ? before : *after), "") << "after the second start";
+        EXPECT_EQ(databasesWithoutTables(real), "");
+        ++runs;
+        fs::remove_all(P(root));
+        if (HasFailure()) return;
+    }
+    std::printf("%s: %d steps, %d runs\n", change.name.c_str(), w.steps, runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeKilledInMovedFolder,
+    ::testing::Combine(::testing::Range<std::size_t>(0, changes().size()), ::testing::Values(Way::Link, Way::Renamed)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, Way>>& info) {
+        return changes()[std::get<0>(info.param)].name + (std::get<1>(info.param) == Way::Link ? "ThroughALink" : "Renamed");
+    });
+
 // On a file system that cannot set room aside for a file (every posix_fallocate refused), every
 // change goes on without the room for its undo, and says nothing of it.
 TEST_F(FolderOfThreeJobs, ChangesGoOnWhereTheFileSystemCannotSetRoomAside) {

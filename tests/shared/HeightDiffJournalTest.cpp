@@ -119,6 +119,35 @@ TEST_F(HeightDiffRecovery, CommittedRowsGetTheJournalledFile) {
     EXPECT_FALSE(std::filesystem::exists(Common::heightDiffJournalPath(textPath())));
 }
 
+// The journal names the job's database by its place in the program folder: reached under another
+// name after the stop (the folder renamed, or the job's folder found again), the recovery decides
+// by the job's rows there; a database not found keeps the journal and the old file, and says which
+// file it lacks rather than deciding without it.
+TEST_F(HeightDiffRecovery, TheJournalIsCarriedOutWhereverTheFolderIsFound) {
+    namespace fs = std::filesystem;
+    journalTheSave();
+    const std::string prog = pf.path(""), moved = prog.substr(0, prog.size() - 1) + "_moved/";
+    fs::rename(prog, moved);
+    bool recovered = false;
+    EXPECT_NO_THROW(recovered = Common::recoverHeightDiffSave(moved + "Ravotext.txt"));
+    EXPECT_TRUE(recovered);
+    EXPECT_EQ(readText(moved + "Ravotext.txt"), "new line\r\n");
+    fs::rename(moved, prog);
+
+    journalTheSave();
+    writeText(textPath(), "old line\r\n");
+    fs::rename(pf.path("A"), pf.path("A_away"));
+    std::vector<std::string> told;
+    Common::finishInterruptedSaves(prog, &told);
+    EXPECT_EQ(readText(textPath()), "old line\r\n");
+    EXPECT_TRUE(fs::exists(Common::heightDiffJournalPath(textPath())));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(db), std::string::npos) << told[0];
+    fs::rename(pf.path("A_away"), pf.path("A"));
+    EXPECT_TRUE(Common::recoverHeightDiffSave(textPath()));
+    EXPECT_EQ(readText(textPath()), "new line\r\n");
+}
+
 // Another job's rows changing is no sign of this save's transaction.
 TEST_F(HeightDiffRecovery, AnotherJobsRowsAreNotGuarded) {
     journalTheSave();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <csignal>
 
@@ -292,6 +293,138 @@ TEST_F(JournalDrop, ARenameRefusedForAMissingPlaceNamesIt) {
     EXPECT_EQ(number, 76);
     EXPECT_NE(text.find(dir + "/moved"), std::string::npos) << text;
     EXPECT_TRUE(fs::is_directory(P(dir + "/A")));
+}
+
+// A step whose file is not where the journal says stops the recovery: the words name the file,
+// the journal and the copy it keeps stay, and nothing is recorded undone that was not; once the
+// file is found again a start undoes the change and the database holds its rows again.
+TEST_F(JournalDrop, AStepWhoseFileIsMissingStopsTheRecovery) {
+    const std::string prog = dir + "/prog/", db = prog + "A/RAVOBASE.mdb", kept = prog + "RAVOBASE.mdb.A.old";
+    const std::string journal = prog + "change.journal";
+    fs::create_directories(P(prog + "A"));
+    makeDatabase(db);
+    fs::copy_file(P(db), P(kept));
+    std::ofstream(P(db), std::ios::trunc).close();  // emptied by the change: no table
+    {
+        Common::Journal j(journal);
+        j.state = Common::Journal::State::Commit;
+        j.staged.push_back(kept);
+        j.cleanup.push_back(kept);
+        j.ops.push_back({Common::JournalOp::EmptyDatabase, db, {}, kept});
+        j.ops.push_back({Common::JournalOp::Move, prog + "B", prog + "B_WORK"});
+        j.done = 1;
+        j.point = 2;
+        j.save();
+    }
+    fs::rename(P(prog + "A"), P(prog + "A_away"));
+    std::string words;
+    try {
+        Common::Journal::recover(journal);
+    } catch (const vb::Error& e) {
+        words = e.Description;
+    }
+    EXPECT_NE(words.find(db), std::string::npos) << words;
+    EXPECT_NE(words.find(journal), std::string::npos) << words;
+    ASSERT_TRUE(fs::exists(P(journal)));
+    EXPECT_EQ(Common::Journal::load(journal)->done, 1u) << "recorded undone without being undone";
+    EXPECT_EQ(valueOf(kept), 7);
+
+    fs::rename(P(prog + "A_away"), P(prog + "A"));
+    EXPECT_TRUE(Common::Journal::recover(journal));
+    EXPECT_EQ(valueOf(db), 7);
+    EXPECT_FALSE(fs::exists(P(kept)));
+    EXPECT_FALSE(fs::exists(P(journal)));
+}
+
+// A change that moves backup folders, found in a folder whose parent holds no backup root (the
+// folder reached at another mount point, or carried elsewhere): nothing of it is done, not even
+// the moves inside the program folder, and the words name the backup root it needs.
+TEST_F(JournalDrop, AChangeWhoseBackupRootIsNotFoundIsLeftWhole) {
+    const std::string prog = dir + "/prog/", journal = prog + "change.journal";
+    fs::create_directories(P(prog + "A"));
+    fs::create_directories(P(dir + "/VandrelBackUp/A"));
+    {
+        Common::Journal j(journal);
+        j.state = Common::Journal::State::Commit;
+        j.ops.push_back({Common::JournalOp::Move, prog + "A", prog + "A_WORK"});
+        j.ops.push_back({Common::JournalOp::Move, dir + "/VandrelBackUp/A", dir + "/VandrelBackUp/A_WORK"});
+        j.save();
+    }
+    const std::string elsewhere = dir + "/mnt/prog/";
+    fs::create_directories(P(dir + "/mnt"));
+    fs::rename(P(prog), P(elsewhere));
+    std::string words;
+    try {
+        Common::Journal::recover(elsewhere + "change.journal");
+    } catch (const vb::Error& e) {
+        words = e.Description;
+    }
+    EXPECT_NE(words.find(dir + "/mnt/VandrelBackUp/"), std::string::npos) << words;
+    EXPECT_TRUE(fs::exists(P(elsewhere + "A")));
+    EXPECT_TRUE(fs::exists(P(elsewhere + "change.journal")));
+
+    fs::rename(P(elsewhere), P(prog));
+    EXPECT_TRUE(Common::Journal::recover(journal));
+    EXPECT_TRUE(fs::exists(P(prog + "A_WORK")));
+    EXPECT_TRUE(fs::exists(P(dir + "/VandrelBackUp/A_WORK")));
+}
+
+std::string hexOf(const std::string& s) {
+    std::string h;
+    for (unsigned char ch : s) h += "0123456789abcdef"[ch >> 4], h += "0123456789abcdef"[ch & 15];
+    return h;
+}
+
+// A journal is acted on only where it records its own folder: one naming a path out of its
+// folder (a step out, a whole path) and one of an earlier release written in another folder are
+// named and left with every file as it is; an earlier one written in this folder, or through a
+// link to it, and one of this release are carried out where the folder is found.
+TEST_F(JournalDrop, AJournalOfAnotherFolderIsNamedNeverActedOn) {
+    const std::string prog = dir + "/prog/", other = dir + "/other/", link = dir + "/link/";
+    fs::create_directories(P(prog));
+    fs::create_directories(P(other));
+    fs::create_directory_symlink(P(prog), P(dir + "/link"));
+    const auto text = [](int version, const std::string& a, const std::string& b) {
+        return "RAVO-JOURNAL " + std::to_string(version) + "\nstate commit \ndone 0000000000\nop 0 " + hexOf(a) + " " +
+               hexOf(b) + "    0 1\nend\n";
+    };
+    struct Case {
+        const char* name;
+        std::string journal;
+        bool acted;
+    };
+    const std::vector<Case> cases = {
+        {"a step out of its folder", text(2, "P../other/A", "P../other/A_WORK"), false},
+        {"a whole path", text(2, "P" + other + "A", "P" + other + "A_WORK"), false},
+        {"a path of no folder of its own", text(2, "Z" + other + "A", "Z" + other + "A_WORK"), false},
+        {"an earlier journal of another folder", text(1, other + "A", other + "A_WORK"), false},
+        {"an earlier journal of this folder", text(1, prog + "A", prog + "A_WORK"), true},
+        {"an earlier journal written through a link", text(1, link + "A", link + "A_WORK"), true},
+        {"a journal of this release", text(2, "PA", "PA_WORK"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& f : {prog, other}) {
+            fs::remove_all(P(f + "A_WORK"));
+            fs::create_directories(P(f + "A"));
+        }
+        const std::string journal = prog + "change.journal";
+        writeText(journal, c.journal);
+        std::string words;
+        try {
+            Common::Journal::recover(journal);
+        } catch (const vb::Error& e) {
+            words = e.Description;
+        }
+        EXPECT_EQ(fs::exists(P(prog + "A_WORK")), c.acted);
+        EXPECT_TRUE(fs::exists(P(other + "A")));
+        EXPECT_FALSE(fs::exists(P(other + "A_WORK")));
+        EXPECT_EQ(fs::exists(P(journal)), !c.acted);
+        if (!c.acted) {
+            EXPECT_NE(words.find(journal), std::string::npos) << words;
+        }
+        fs::remove(P(journal));
+    }
 }
 
 }  // namespace
