@@ -793,7 +793,9 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     f.fits = h + kEps >= lastLine;
     if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
     QString last = withoutTrailingBlanks(lines.back());
+    // A date kept with its time loses the whole time, never a part of it ("2005/04/01 0:0…").
     const qsizetype keep = lines.size() == 1 ? leadingDateLength(last) : 0;
+    if (keep > 0) last = last.left(keep);
     while (last.size() > keep && widthOf(last + ellipsis()) > w + kEps) {
         last.chop(last.size() > 1 && last.back().isLowSurrogate() ? 2 : 1);
         last = withoutTrailingBlanks(last);
