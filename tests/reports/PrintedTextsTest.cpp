@@ -18,6 +18,7 @@
 #include "reports/core/HendKnsb.h"
 #include "reports/core/SeikahyouSheet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -277,6 +278,13 @@ int wordsReading(const std::vector<testsupport::PaperPage>& pages, const QString
         for (const testsupport::PaperWord& w : p.words) n += w.text == text;
     return n;
 }
+// Keeps a PDF under <build>/reports/paper for a person to look at.
+void keepPdf(const std::string& pdf, const std::string& name) {
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports/paper");
+    QDir().mkpath(dir);
+    QFile::remove(dir + "/" + QString::fromStdString(name));
+    QFile::copy(QString::fromStdString(pdf), dir + "/" + QString::fromStdString(name));
+}
 std::string cutWords(const std::vector<testsupport::PaperPage>& pages) {
     std::string out;
     for (const testsupport::PaperPage& p : pages)
@@ -305,6 +313,7 @@ TEST_F(CorrectionTable, GeneratedDateFormsPrintTheirDayInEveryDateCell) {
     const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
                                                              "1 4151015", "0101", "###0.0000", pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
+    keepPdf(*pdfAnswer, "variation_correction_dates.pdf");
     const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(*pdfAnswer);
     ASSERT_EQ(pages.size(), forms.size());
     for (std::size_t p = 0; p < forms.size(); ++p) {
@@ -337,6 +346,7 @@ TEST_F(ResultsTable, GeneratedDateFormsPrintTheirDayOnTheLandscapeHeads) {
     out.jobFolder = pf.dir() + "A/";
     const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, request(rc::SeikahyouKind::Hend, false, ""), out);
     ASSERT_TRUE(r.ok()) << r.message;
+    keepPdf(pdfFile, "variation_results_reference_dates.pdf");
     const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(pdfFile);
     ASSERT_FALSE(pages.empty());
     for (const DateForm& f : forms)
