@@ -19,9 +19,14 @@ inline constexpr int kObserverKanjiLength = 26;
 inline constexpr int kObserverKanjiBytes = 2 * kObserverKanjiLength;
 inline constexpr int kObserverNameBytes = 22;
 
-// An instrument's number (使用機械番号) of the instrument master, characters: the results
-// tables' footer line after the instrument's name of 18 full-width characters.
-inline constexpr int kInstrumentNumberLength = 44;
+// An instrument's number (使用機械番号) of the instrument master, bytes of the code page (a
+// full-width character two, as wide as two half-width ones): what the results tables' footer
+// line (one line at 6 pt) and the preliminary report's head hold after the instrument's name of
+// 18 full-width characters. The master counts it so, whatever width it is typed in, so that
+// every number it takes prints whole there. In characters, no number the master takes is
+// longer: the frames that count the number in characters print that many.
+inline constexpr int kInstrumentNumberBytes = 44;
+inline constexpr int kInstrumentNumberLength = kInstrumentNumberBytes;
 
 // An instrument's name (使用機械名) of the instrument master, characters: what the master takes
 // and the accuracy-control sheet's instrument frame prints. A rod's name (使用標尺名),
@@ -30,9 +35,8 @@ inline constexpr int kInstrumentNameLength = 18;
 inline constexpr int kRodNameLength = 10;
 // The instrument as the results tables' footer prints it on one line at 6 pt, bytes of the
 // code page (a full-width character two, as wide as two half-width ones): the master's
-// 使用機械名 holding the full-width name in characters 1 to 18 and the number's half-width
-// characters from 20.
-inline constexpr int kInstrumentLineBytes = 2 * kInstrumentNameLength + 1 + kInstrumentNumberLength;
+// 使用機械名 holding the full-width name in characters 1 to 18 and the number from 20.
+inline constexpr int kInstrumentLineBytes = 2 * kInstrumentNameLength + 1 + kInstrumentNumberBytes;
 // The rod as the results tables' footer prints it: the master's 使用標尺名 holding the name in
 // characters 1 to 10 and its two numbers of six from 12, a blank between them.
 inline constexpr int kRodLineLength = kRodNameLength + 1 + 6 + 1 + 6;

@@ -37,6 +37,13 @@ using ravo::test::ProgramFolder;
 
 namespace {
 
+// n full-width digits ("１２３…").
+std::string fullWidthDigits(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += std::string("０１２３４５６７８９").substr(3 * ((i + 1) % 10), 3);
+    return out;
+}
+
 struct CommentForm : ::testing::Test {
     ui::ScriptedPrompter sp;
     ui::PrompterScope scope{sp};
@@ -578,6 +585,9 @@ TEST_F(CommentForm, LeavingAFieldDefaultsTheBranchAndChecksTheTab) {
          std::string(schema::kObserverNameBytes, 'n')},
         {&frmComment::txt使用機械番号, std::string(59, '9'), "使用機械番号の値が大きすぎます。",
          std::string(schema::kInstrumentNumberLength, '9')},
+        // A number in full-width characters is held by its bytes, as its frames print it.
+        {&frmComment::txt使用機械番号, fullWidthDigits(schema::kInstrumentNumberBytes / 2 + 1),
+         "使用機械番号の値が大きすぎます。", fullWidthDigits(schema::kInstrumentNumberBytes / 2)},
         {&frmComment::txt使用機械名, std::string(19, 'm'), "使用機械名の値が大きすぎます。", std::string(18, 'm')},
         {&frmComment::txt膨張べき数, "1234", "膨張べき数の値が大きすぎます。", "123"},
     };

@@ -50,6 +50,10 @@ const std::string kDigits = "1234567890123456789";
 const std::string kFullLimit = ofLength("交点第一二三四五六七八九十", 20);
 const std::string kFullLimit11 = ofLength("交点第一二三四五六七八九十", 11);
 
+// An instrument number at the longest the master takes in full-width characters (its limit is
+// counted in bytes, as the narrowest frames hold it).
+const std::string kFullWidthNumberAtLimit = ofLength("ＮＯ７００１２３４５６７８９", schema::kInstrumentNumberBytes / 2);
+
 // What a PDF printed, and the frames the renderer recorded for its texts while it wrote it.
 struct Printed {
     std::vector<PaperPage> pages;
@@ -250,6 +254,52 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ResultsTables,
                                            ResultsCase{"portrait_ellipse", rc::SeikahyouKind::Daen, true},
                                            ResultsCase{"portrait_variation", rc::SeikahyouKind::Hend, true}),
                          [](const auto& info) { return info.param.name; });
+
+// The masters' texts the results tables print: an instrument number at the longest the master
+// takes in full-width characters (portrait footer, landscape observer block) and an observer's
+// name with a blank between its family and given names in the landscape tables' narrow observer
+// frame (rows 3 and 6 among them): every text whole inside its frame, the name broken at its
+// blank, never inside the family or the given name.
+TEST_P(ResultsTables, FullWidthInstrumentNumberAndANamesBlank) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const std::string name18 = ofLength("デジタルレベル", schema::kInstrumentNameLength);
+    db.Execute("DELETE FROM ComShiyouKIkaimeiMst");
+    db.Execute("DELETE FROM ComKansokushameiMst");
+    mc::saveInstrument(db, "A", "1", name18, kFullWidthNumberAtLimit);
+    const std::string observer = "山田　太郎";
+    mc::saveObserver(db, "A", "1", "YAMADA", observer);
+    pdfFile = pf.path(GetParam().name + "_masters.pdf");
+    const Printed p = printRecorded(pdfFile, [&] {
+        const rc::OutputResult r = rc::outputSeikahyou(
+            spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? "01000001" : ""),
+            output(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p, {observer});
+    // The number read in the frame of every text that holds it, whole.
+    const QString number = QString::fromStdString(kFullWidthNumberAtLimit);
+    int instruments = 0;
+    for (const sheet::DrawnText& t : p.frames) {
+        if (!t.text.contains(number.left(3))) continue;
+        ++instruments;
+        EXPECT_FALSE(t.shortened) << t.drawn.toStdString();
+        EXPECT_TRUE(paper::textInFrame(p.pages, t).contains(number))
+            << paper::textInFrame(p.pages, t).toStdString() << " on page " << t.page;
+    }
+    EXPECT_GT(instruments, 0);
+    // The name's words on paper: the family name and the given name each whole.
+    const QString family = QString::fromStdString(observer).section(QChar(0x3000), 0, 0);
+    const QString given = QString::fromStdString(observer).section(QChar(0x3000), 1, 1);
+    int names = 0;
+    for (const PaperPage& page : p.pages)
+        for (const PaperWord& w : page.words) {
+            if (!w.text.contains(family.left(1)) && !w.text.contains(given.right(1))) continue;
+            ++names;
+            const QString t = paper::joined(w.text);
+            EXPECT_TRUE(t == family || t == given || t == family + given) << testsupport::describe(w);
+        }
+    EXPECT_GT(names, 0);
+}
 
 // A reference date stored as eight digits prints as the date on the portrait and landscape
 // variation tables, and does not stop them.
@@ -565,6 +615,25 @@ TEST_F(SokuhouFrames, OrdinaryNumbersInsideTheirFrames) {
     // The instrument as stored (name, blank, number) is one text of the head's frame, wrapped
     // in it: the frame holds it whole, the name and the number each whole in it.
     expectInFrames(p, {kHalfNumber, kFullNumber, name18, stored});
+    for (const PaperPage& page : p.pages)
+        for (const PaperWord& w : page.words)
+            EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// The instrument on the preliminary report's head, its number at the master's limit in
+// full-width characters after a name of 18 full-width characters: whole, legible, inside its
+// frame.
+TEST_F(SokuhouFrames, FullWidthInstrumentNumberAtTheMastersLimitWhole) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    const std::string name18 = ofLength("デジタルレベル", schema::kInstrumentNameLength);
+    const std::string stored = mc::composeKikaimei(name18, kFullWidthNumberAtLimit);
+    db.Execute("UPDATE KansokuHead SET 使用機械名 = ?", stored);
+    const rc::SokuhouChain ch = chain();
+    ASSERT_TRUE(ch.ok) << ch.message;
+    pdfAnswer = pf.path("sokuhou_full_width_number.pdf");
+    const Printed p = printRecorded(*pdfAnswer, [&] { ASSERT_TRUE(print(ch, rc::ModePdf).ok()); });
+    expectInFrames(p, {stored});
     for (const PaperPage& page : p.pages)
         for (const PaperWord& w : page.words)
             EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);

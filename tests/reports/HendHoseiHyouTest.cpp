@@ -402,13 +402,13 @@ TEST_F(HendTable, PdfHoldsEveryPageWithPairMeansAndTheReferenceDate) {
 }
 
 // A reference date in every form the correction program keeps as stored prints on every page
-// as stored (one by today's rule as yyyy/mm/dd), as the results tables print it, never
-// stopping the table.
+// as the day it names (yyyy/mm/dd: a date cell shows the date), a text that names none as
+// stored, as the results tables print it, never stopping the table.
 TEST_F(HendTable, AReferenceDateInAKeptFormPrintsOnEveryPage) {
     const std::string printer = rc::choosePdfPrinter();
-    const std::pair<const char*, const char*> forms[] = {{"2005年4月1日", "2005年4月1日"},
-                                                         {"平成17年4月1日", "平成17年4月1日"},
-                                                         {"H17.4.1", "H17.4.1"},
+    const std::pair<const char*, const char*> forms[] = {{"2005年4月1日", "2005/04/01"},
+                                                         {"平成17年4月1日", "2005/04/01"},
+                                                         {"H17.4.1", "2005/04/01"},
                                                          {"未定", "未定"},
                                                          {"2005/4/1", "2005/04/01"}};
     int n = 0;

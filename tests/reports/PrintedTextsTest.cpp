@@ -18,12 +18,16 @@
 #include "reports/core/HendKnsb.h"
 #include "reports/core/SeikahyouSheet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,10 +36,10 @@ namespace printed_dates_test {
 
 namespace rc = reports::core;
 
-// A stored form and the day it names ("yyyy/mm/dd").
+// A stored form and the day it names ("yyyy/mm/dd"; empty: it names none).
 struct DateForm {
-    const char* stored;
-    const char* day;
+    std::string stored;
+    std::string day;
 };
 
 const std::vector<DateForm>& dateForms() {
@@ -53,15 +57,90 @@ const std::vector<DateForm>& dateForms() {
         {"平成17年04月01日", "2005/04/01"},
         {"平成１７年４月１日", "2005/04/01"},
         {"平成１７年０４月０１日", "2005/04/01"},
+        {"平成十七年四月一日", "2005/04/01"},
+        {"2005/04/01 0:00:00", "2005/04/01"},
         {"平成31年12月31日", "2019/12/31"},
         {"令和5年12月31日", "2023/12/31"},
         {"令和05年04月01日", "2023/04/01"},
         {"令和５年１２月３１日", "2023/12/31"},
         {"令和０５年０４月０１日", "2023/04/01"},
+        {"令和元年五月一日", "2019/05/01"},
         {"H17.4.1", "2005/04/01"},
         {"R5.12.31", "2023/12/31"},
+        // Forms that name no day print as stored, in half-width digits and signs.
+        {"2005/02/30", ""},
+        {"２００５／１３／０１", ""},
     };
     return forms;
+}
+
+// ---- the model of written dates: every form a day is stored in, and the day it names ----
+
+// A number in kanji numerals: digit by digit ("二〇〇五"), or by tens ("十七", "三十一").
+std::string kanjiDigits(int n) {
+    static const char* const digits[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    const std::string s = std::to_string(n);
+    std::string out;
+    for (char c : s) out += digits[c - '0'];
+    return out;
+}
+std::string kanjiNumber(int n) {
+    static const char* const digits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    if (n < 10) return digits[n];
+    return std::string(n / 10 > 1 ? digits[n / 10] : "") + "十" + digits[n % 10];
+}
+// A text with its half-width digits and signs in their full-width forms.
+std::string fullWidthOf(const std::string& ascii) {
+    QString out;
+    for (QChar c : QString::fromStdString(ascii))
+        out += c.unicode() >= 0x21 && c.unicode() <= 0x7E ? QChar(c.unicode() + 0xFEE0) : c;
+    return out.toStdString();
+}
+std::string printed(const char* pattern, int a, int b, int c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, a, b, c);
+    return buf;
+}
+
+// The written forms of the i-th generated day (each of its own year, 1990 on, so that every
+// form names a day of its own): western digits of either width with and without leading zeros,
+// parted by "/", "-" or 年月日, eight digits, kanji numerals, a time after the day, and the era's
+// name or letter with digits of either width or kanji numerals (元 for its first year).
+DateForm generatedDate(int i) {
+    const int y = 1989 + i, m = 1 + (i * 5) % 12, d = 1 + (i * 11) % 28;
+    const bool reiwa = y > 2019 || (y == 2019 && m >= 5);
+    const std::string era = reiwa ? "令和" : "平成", letter = reiwa ? "R" : "H";
+    const int ey = y - (reiwa ? 2018 : 1988);
+    const std::string eraYear = ey == 1 ? std::string("元") : kanjiNumber(ey);
+    const std::vector<std::string> forms = {
+        printed("%04d/%02d/%02d 0:00:00", y, m, d),
+        printed("%d/%d/%d 12:30:00", y, m, d),
+        printed("%04d/%d/%d", y, m, d),
+        fullWidthOf(printed("%04d/%02d/%02d", y, m, d)),
+        printed("%04d年%d月%d日", y, m, d),
+        fullWidthOf(printed("%04d", y, m, d)) + "年" + fullWidthOf(printed("%02d", m, 0, 0)) + "月" +
+            fullWidthOf(printed("%02d", d, 0, 0)) + "日",
+        kanjiDigits(y) + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日",
+        era + printed("%d年%d月%d日", ey, m, d),
+        era + fullWidthOf(printed("%02d", ey, 0, 0)) + "年" + fullWidthOf(printed("%02d", m, 0, 0)) + "月" +
+            fullWidthOf(printed("%02d", d, 0, 0)) + "日",
+        era + eraYear + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日",
+        letter + printed("%d.%d.%d", ey, m, d),
+        era + eraYear + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日 0:00:00",
+        printed("%04d%02d%02d", y, m, d),
+        printed("%04d-%02d-%02d", y, m, d),
+    };
+    return {forms[static_cast<std::size_t>(i) % forms.size()], printed("%04d/%02d/%02d", y, m, d)};
+}
+
+// The generated forms: each rendering twice by default (RAVO_DATE_FORMS asks for more, up to a
+// day of every year to 2039).
+std::vector<DateForm> generatedDates() {
+    int n = 28;
+    if (const char* more = std::getenv("RAVO_DATE_FORMS")) n = std::clamp(std::atoi(more), 1, 50);
+    std::vector<DateForm> out;
+    for (int i = 1; i <= n; ++i) out.push_back(generatedDate(i));
+    return out;
 }
 
 // The page's text with every blank and line break taken out: a date printed on two lines
@@ -81,11 +160,12 @@ QString halfWidth(QString s) {
     return s;
 }
 
-// Whether the page shows the date whole: as stored (blanks aside, its digits of either width)
-// or as the day it names.
+// Whether the page shows the date whole: a date cell shows the day a stored form names, never
+// the form itself; a form that names no day prints as stored, in half-width digits and signs.
 bool showsWhole(const std::vector<std::string>& page, const DateForm& f) {
-    const QString all = joined(page), stored = QString::fromUtf8(f.stored);
-    return all.contains(stored) || all.contains(halfWidth(stored)) || all.contains(QString::fromUtf8(f.day));
+    const QString all = joined(page);
+    if (!f.day.empty()) return all.contains(QString::fromStdString(f.day));
+    return all.contains(halfWidth(QString::fromStdString(f.stored)));
 }
 
 std::string dump(const std::vector<std::string>& page) {
@@ -112,7 +192,7 @@ TEST_F(CorrectionTable, EveryDateFormPrintsWhole) {
         const std::string route = n < 10 ? "010" + std::to_string(n) : "01" + std::to_string(n);
         std::vector<reports_test::HendRow> rows;
         for (int k = 1; k <= 31; ++k) rows.push_back(reports_test::hendOrdinary(k));
-        reports_test::insertHendRoute(dbPath, rows, "A", "1 4151015", route + "    ", vb::Variant(std::string(f.stored)));
+        reports_test::insertHendRoute(dbPath, rows, "A", "1 4151015", route + "    ", vb::Variant(f.stored));
         try {
             rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, "1 4151015", route);
         } catch (const std::exception& e) {
@@ -186,6 +266,92 @@ TEST_F(ResultsTable, EveryDateFormPrintsWholeOnBothLayouts) {
                     << (portrait ? "portrait" : "landscape") << " page " << p + 1 << "\n" << dump(pages[p]);
         }
     }
+}
+
+// ---- generated date forms, read from the paper against the model ----
+
+// How many words of the pages read `text` exactly; and every word that shows a cut (the mark
+// or "#" signs).
+int wordsReading(const std::vector<testsupport::PaperPage>& pages, const QString& text) {
+    int n = 0;
+    for (const testsupport::PaperPage& p : pages)
+        for (const testsupport::PaperWord& w : p.words) n += w.text == text;
+    return n;
+}
+// Keeps a PDF under <build>/reports/paper for a person to look at.
+void keepPdf(const std::string& pdf, const std::string& name) {
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports/paper");
+    QDir().mkpath(dir);
+    QFile::remove(dir + "/" + QString::fromStdString(name));
+    QFile::copy(QString::fromStdString(pdf), dir + "/" + QString::fromStdString(name));
+}
+std::string cutWords(const std::vector<testsupport::PaperPage>& pages) {
+    std::string out;
+    for (const testsupport::PaperPage& p : pages)
+        for (const testsupport::PaperWord& w : p.words)
+            if (w.text.contains(QChar(0x2026)) || w.text.contains('#')) out += testsupport::describe(w) + "\n";
+    return out;
+}
+
+// Row 8: a page per generated form, each of its 30 rows with the form as its old observation
+// date (D) and its reference date (K of the page's first row): every one of the 31 date cells
+// of the page shows the day the form names, as one word, legible, with no rule through it.
+TEST_F(CorrectionTable, GeneratedDateFormsPrintTheirDayInEveryDateCell) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const std::vector<DateForm> forms = generatedDates();
+    std::vector<reports_test::HendRow> rows;
+    for (std::size_t p = 0; p < forms.size(); ++p)
+        for (int k = 1; k <= 30; ++k) {
+            reports_test::HendRow r = reports_test::hendOrdinary(static_cast<int>(p) * 30 + k);
+            r["旧測年月日"] = forms[p].stored;
+            r["基準観測日"] = forms[p].stored;
+            rows.push_back(r);
+        }
+    reports_test::insertHendRoute(dbPath, rows, "A", "1 4151015", "0101    ", vb::Null);
+    rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, "1 4151015", "0101");
+    pdfAnswer = pf.path("generated_dates.pdf");
+    const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                             "1 4151015", "0101", "###0.0000", pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    keepPdf(*pdfAnswer, "variation_correction_dates.pdf");
+    const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+    ASSERT_EQ(pages.size(), forms.size());
+    for (std::size_t p = 0; p < forms.size(); ++p) {
+        SCOPED_TRACE(forms[p].stored);
+        EXPECT_EQ(wordsReading({pages[p]}, QString::fromStdString(forms[p].day)), 31) << "page " << p + 1;
+    }
+    EXPECT_EQ(cutWords(pages), "");
+    EXPECT_EQ(testsupport::paperFaults(pages), std::vector<std::string>{});
+}
+
+// Row 5, landscape: a route per generated form, its reference date the form: each route's head
+// shows the day the form names, whole, and nothing is cut.
+TEST_F(ResultsTable, GeneratedDateFormsPrintTheirDayOnTheLandscapeHeads) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const std::vector<DateForm> forms = generatedDates();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const std::string route = printed("%08d", static_cast<int>(i) + 1, 0, 0);
+        std::vector<seikahyou_test::Row> rows = seikahyou_test::rowsWithMasters(3);
+        rows.back()["RosenEndDataFlg"] = "-1";
+        addRoute("0", route, rows);
+        for (int k = 1; k <= 3; ++k)
+            addCorrection("KansokuSeikaDataHend", "0", route, k, "P" + std::to_string(k),
+                          {{"変動補正量", "0.0001"}, {"変動補正結果", "0.1001"}, {"基準観測日", forms[i].stored}});
+    }
+    pdfFile = pf.path("generated_heads.pdf");
+    rc::SeikahyouOutputRequest out;
+    out.mode = rc::ModePdf;
+    out.printerText = rc::choosePdfPrinter();
+    out.programFolder = pf.dir();
+    out.jobFolder = pf.dir() + "A/";
+    const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, request(rc::SeikahyouKind::Hend, false, ""), out);
+    ASSERT_TRUE(r.ok()) << r.message;
+    keepPdf(pdfFile, "variation_results_reference_dates.pdf");
+    const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(pdfFile);
+    ASSERT_FALSE(pages.empty());
+    for (const DateForm& f : forms)
+        EXPECT_GE(testsupport::timesPrintedWhole(pages, QString::fromStdString(f.day)), 1) << f.stored;
+    EXPECT_EQ(cutWords(pages), "");
 }
 
 // ---- places on the variation diagrams ----

@@ -725,12 +725,12 @@ TEST_F(DataKinds, EveryLandscapePageCarriesItsHeadings) {
 // ---- reference dates ----
 
 // A reference date in every form the correction program reads and keeps as stored prints on
-// every page of the variation table, landscape and portrait.
+// every page of the variation table, landscape and portrait, as the day it names.
 TEST_F(DataKinds, AReferenceDateInAKeptFormPrintsOnEveryPage) {
     if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
-    const std::vector<std::pair<std::string, std::string>> forms = {{"2005年4月1日", "2005年4月1日"},
-                                                                    {"平成17年4月1日", "平成17年4月1日"},
-                                                                    {"H17.4.1", "H17.4.1"},
+    const std::vector<std::pair<std::string, std::string>> forms = {{"2005年4月1日", "2005/04/01"},
+                                                                    {"平成17年4月1日", "2005/04/01"},
+                                                                    {"H17.4.1", "2005/04/01"},
                                                                     {"2005/4/1", "2005/04/01"}};
     std::vector<Row> rows = rowsWithMasters(40);
     rows.back()["RosenEndDataFlg"] = "-1";

@@ -130,8 +130,10 @@ bool fnc_ChkKikaimei(frmComment& f) {
     return run(f, {
         {&f.txt使用機械名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         {&f.txt使用機械名, true, Test::MaxChars, 18, "使用機械名の値が大きすぎます。", Then::CutChars, 18},
-        {&f.txt使用機械番号, true, Test::MaxChars, schema::kInstrumentNumberLength, "使用機械番号の値が大きすぎます。",
-         Then::CutChars, schema::kInstrumentNumberLength},
+        // Counted in bytes, as the printed frames hold it: a number typed in full-width
+        // characters takes twice the room of one in half-width.
+        {&f.txt使用機械番号, true, Test::MaxBytes, schema::kInstrumentNumberBytes, "使用機械番号の値が大きすぎます。",
+         Then::CutBytes, schema::kInstrumentNumberBytes},
     });
 }
 

@@ -506,17 +506,47 @@ bool neverEndsALine(char32_t u) {
     return marks.find(u) != std::u32string::npos;
 }
 
-// Whether a text is a date written with its year, month and day ("2005/4/1", "平成１７年４月１日",
-// "令和元年5月1日", "H17.4.1"): a figure, whatever Japanese marks it holds (an era's name, 年月日).
-bool isWrittenDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 24) return false;
-    const QChar last = t.back();
-    if (!last.isDigit() && last != QChar(0x65E5)) return false;  // a digit of either width, or 日
+// A date written with its year, month and day, in every form it is stored in ("2005/4/1",
+// "平成１７年４月１日", "平成十七年四月一日", "令和元年5月1日", "H17.4.1"): its year, month and day
+// in digits of either width or kanji numerals, an era's name or letter before them. A time may
+// follow the day ("2005/04/01 0:00:00"). The pattern of one such date, anywhere in a text.
+const QRegularExpression& writtenDatePattern() {
     static const QRegularExpression date(QStringLiteral(
-        "^(?:(?:明治|大正|昭和|平成|令和|[MTSHRmtshr])\\s*)?(?:[0-9０-９]{1,4}|元)\\s*(?:年|[/／.．\\-－])\\s*"
-        "[0-9０-９]{1,2}\\s*(?:月|[/／.．\\-－])\\s*[0-9０-９]{1,2}\\s*日?$"));
-    return date.match(t).hasMatch();
+        "(?:(?:明治|大正|昭和|平成|令和|[MTSHRmtshrＭＴＳＨＲｍｔｓｈｒ])\\s*)?"
+        "(?:[0-9０-９]{1,4}|[〇一二三四五六七八九十百千]{1,6}|元)\\s*(?:年|[/／.．\\-－])\\s*"
+        "(?:[0-9０-９]{1,2}|[〇一二三四五六七八九十]{1,3})\\s*(?:月|[/／.．\\-－])\\s*"
+        "(?:[0-9０-９]{1,2}|[〇一二三四五六七八九十]{1,3})(?:\\s*日)?"));
+    return date;
+}
+
+// The places of the written dates of a text, each [first, end) in UTF-16 units: a date is one
+// word, never broken inside (the day would read as another) nor shortened into.
+std::vector<std::pair<qsizetype, qsizetype>> writtenDates(const QString& text) {
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    if (text.size() < 5) return out;
+    for (auto it = writtenDatePattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype first = m.capturedStart(), end = m.capturedEnd();
+        // A date stands apart from the letters and digits around it ("BM2024-05-01X" is an
+        // identifier, not a date).
+        auto joins = [&](qsizetype at) {
+            if (at < 0 || at >= text.size()) return false;
+            const QChar c = text.at(at);
+            return c.isLetterOrNumber() && !(c.unicode() >= 0x3001 && c.unicode() <= 0x9FFF);
+        };
+        if (!joins(first - 1) && !joins(end)) out.push_back({first, end});
+    }
+    return out;
+}
+
+// The length of the written date a text starts with (after its leading blanks), 0 when it
+// starts with none: what is never shortened away of a date kept with its time.
+qsizetype leadingDateLength(const QString& text) {
+    qsizetype lead = 0;
+    while (lead < text.size() && (text.at(lead) == QChar(' ') || text.at(lead) == QChar(0x3000))) ++lead;
+    for (const auto& [first, end] : writtenDates(text))
+        if (first == lead) return end;
+    return 0;
 }
 
 // Whether a line may break between two characters that follow one another: only inside
@@ -529,81 +559,136 @@ bool breaksBetween(const QString& before, const QString& after) {
     return isJapanese(a) && isJapanese(b) && !neverStartsALine(b) && !neverEndsALine(a);
 }
 
+// Whether UTF-16 position `at` of a text lies inside one of its written dates (not at its edge).
+bool insideADate(const std::vector<std::pair<qsizetype, qsizetype>>& dates, qsizetype at) {
+    for (const auto& [first, end] : dates)
+        if (at > first && at < end) return true;
+    return false;
+}
+
 // Whether a text has a place to break a line at: a line break of its own, a blank between two
-// of its words, or a place inside Japanese text. One that has none (a figure, a number with its
-// unit, an identifier, a written date) is one word: it shrinks to keep to one line rather than
-// wrap, and is never shortened into another's text ("平成17年4月…" would name any day of April).
+// of its words, or a place inside Japanese text outside its written dates. One that has none (a
+// figure, a number with its unit, an identifier, a written date) is one word: it shrinks to
+// keep to one line rather than wrap, and is never shortened into another's text ("平成17年4月…"
+// would name any day of April).
 bool hasPlaceToBreak(const QString& text) {
-    if (isWrittenDate(text)) return false;
-    const std::vector<QString> chars = characters(text.trimmed());
+    const QString t = text.trimmed();
+    const auto dates = writtenDates(t);
+    const std::vector<QString> chars = characters(t);
     bool blankSeen = false;
-    for (size_t i = 0; i < chars.size(); ++i) {
+    qsizetype at = 0;  // UTF-16 position of chars[i]
+    for (size_t i = 0; i < chars.size(); at += chars[i].size(), ++i) {
         if (chars[i] == QLatin1String("\n")) return true;
         if (isBlank(chars[i])) {
-            blankSeen = true;
+            if (!insideADate(dates, at)) blankSeen = true;
             continue;
         }
         if (blankSeen) return true;  // a word after a blank
-        if (i > 0 && breaksBetween(chars[i - 1], chars[i])) return true;
+        if (i > 0 && breaksBetween(chars[i - 1], chars[i]) && !insideADate(dates, at)) return true;
     }
     return false;
 }
 
 // Where a text may be broken into lines: at its places to break only (a word wider than its
-// line stays whole and does not fit), or anywhere (the last resort before shortening).
-enum class Breaks { AtPlaces, Anywhere };
+// line stays whole and does not fit), at the last blank of a line before any other place (a
+// name's blank before a place between two of its characters: "山田　太郎" breaks as "山田" and
+// "太郎", never as "山田　太" and "郎"), or anywhere (the last resort before shortening).
+enum class Breaks { AtBlanksFirst, AtPlaces, Anywhere };
+
+// The last character of a text (a surrogate pair as one), empty for an empty text.
+QString lastCharacter(const QString& text) {
+    if (text.isEmpty()) return {};
+    return text.size() > 1 && text.back().isLowSurrogate() ? text.right(2) : text.right(1);
+}
 
 // A text broken into lines no wider than `width`: at the last place to break of a line (a blank,
-// or a place inside Japanese text), a word wider than its line left whole; or, with
-// Breaks::Anywhere, before the character that no longer fits (each line as full as it goes). A
-// line break of the text always breaks. Blanks at a break are dropped.
+// or a place inside Japanese text outside its written dates; with Breaks::AtBlanksFirst its last
+// blank where it has one), a word wider than its line left whole; or, with Breaks::Anywhere,
+// before the character that no longer fits (each line as full as it goes). A line break of the
+// text always breaks. Blanks at a break are dropped.
 std::vector<QString> wrapLines(const QString& text, double width, const WidthOf& widthOf, Breaks breaks) {
     std::vector<QString> out;
     for (const QString& paragraph : text.split(QChar('\n'))) {
+        const auto dates = writtenDates(paragraph);
         QString line;
+        qsizetype lineStart = 0;  // where `line` starts in the paragraph
         double w = 0;
-        qsizetype lastBreak = -1;  // in `line`: where the next line would start (at a blank or a place)
-        bool broken = false;       // the paragraph was broken at least once
-        QString previous;          // the character before, on this line
+        // In `line`: where the next line would start at its last place to break, and at its last
+        // blank (a blank inside a written date is none).
+        qsizetype lastBreak = -1, lastBlank = -1;
+        bool broken = false;  // the paragraph was broken at least once
+        // The places of what a break carried over to the new line.
+        auto rescan = [&] {
+            lastBreak = lastBlank = -1;
+            const std::vector<QString> chars = characters(line);
+            qsizetype at = 0;
+            for (size_t i = 0; i < chars.size(); at += chars[i].size(), ++i) {
+                if (insideADate(dates, lineStart + at)) continue;
+                if (isBlank(chars[i])) {
+                    if (at > 0) lastBreak = lastBlank = at;
+                } else if (i > 0 && breaksBetween(chars[i - 1], chars[i])) {
+                    lastBreak = at;
+                }
+            }
+        };
+        qsizetype pos = 0;
         for (const QString& ch : characters(paragraph)) {
+            const qsizetype at = pos;
+            pos += ch.size();
             const bool blank = isBlank(ch);
+            const bool inDate = insideADate(dates, at);
             const double a = widthOf(ch);
-            if (!blank && !line.isEmpty() && !previous.isEmpty() && breaksBetween(previous, ch)) lastBreak = line.size();
+            if (!blank && !inDate && !line.isEmpty() && breaksBetween(lastCharacter(line), ch)) lastBreak = line.size();
             while (!blank && !line.isEmpty() && w + a > width + kEps) {
-                if (lastBreak > 0 && breaks == Breaks::AtPlaces) {
-                    out.push_back(withoutTrailingBlanks(line.left(lastBreak)));
-                    line = line.mid(lastBreak);
-                    while (!line.isEmpty() && isBlank(line.left(1))) line.remove(0, 1);
+                const qsizetype place = breaks == Breaks::AtBlanksFirst && lastBlank > 0 ? lastBlank : lastBreak;
+                if (place > 0 && breaks != Breaks::Anywhere) {
+                    out.push_back(withoutTrailingBlanks(line.left(place)));
+                    line = line.mid(place);
+                    lineStart += place;
+                    while (!line.isEmpty() && isBlank(line.left(1))) {
+                        line.remove(0, 1);
+                        ++lineStart;
+                    }
                 } else if (breaks == Breaks::Anywhere) {
                     // Before the character that no longer fits, unless that leaves an opening
                     // bracket at the line's end or a closing mark at the next line's start: then
                     // before the bracket (where the line has room to give).
-                    auto keeps = [&](qsizetype at) {
-                        const char32_t next = at < line.size() ? line.at(at).unicode() : codePoint(ch);
-                        return !neverEndsALine(line.at(at - 1).unicode()) && !neverStartsALine(next) &&
-                               !(at < line.size() && line.at(at).isLowSurrogate());
+                    auto keeps = [&](qsizetype k) {
+                        const char32_t next = k < line.size() ? line.at(k).unicode() : codePoint(ch);
+                        return !neverEndsALine(line.at(k - 1).unicode()) && !neverStartsALine(next) &&
+                               !(k < line.size() && line.at(k).isLowSurrogate());
                     };
-                    qsizetype at = line.size();
-                    while (at > 1 && !keeps(at)) --at;
-                    if (!keeps(at)) at = line.size();
-                    out.push_back(withoutTrailingBlanks(line.left(at)));
-                    line = line.mid(at);
+                    qsizetype k = line.size();
+                    while (k > 1 && !keeps(k)) --k;
+                    if (!keeps(k)) k = line.size();
+                    out.push_back(withoutTrailingBlanks(line.left(k)));
+                    line = line.mid(k);
+                    lineStart += k;
                 } else {
                     break;  // a word wider than its line: it stays whole
                 }
                 broken = true;
-                lastBreak = -1;
                 w = widthOf(line);
+                rescan();
             }
             if (blank && line.isEmpty() && broken) continue;
-            if (blank) lastBreak = line.size();
+            if (blank && !inDate && !line.isEmpty()) lastBreak = lastBlank = line.size();
+            if (line.isEmpty()) lineStart = at;
             line += ch;
             w += a;
-            previous = ch;
         }
         out.push_back(withoutTrailingBlanks(line));
     }
     return out;
+}
+
+// Whether the painter's own wrapping breaks a text in lines of `width` where the fitting rule
+// does: not where the text holds a written date (the painter breaks inside one written in
+// Japanese), nor where a line's last blank is not its last place (the painter fills the line past
+// the blank, to a place between two characters of a name: "山田　太" and "郎").
+bool painterWrapsAsTheRule(const QString& text, double width, const WidthOf& widthOf) {
+    if (!writtenDates(text).empty()) return false;
+    return wrapLines(text, width, widthOf, Breaks::AtBlanksFirst) == wrapLines(text, width, widthOf, Breaks::AtPlaces);
 }
 
 // A text as the one fitting rule lays it out: its lines, each line's width in the cell's font at
@@ -671,8 +756,11 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         f.k = k;
         return true;
     };
-    const std::optional<Breaks> first = words ? std::optional<Breaks>(Breaks::AtPlaces) : std::nullopt;
-    if (fitsAt(1, first)) return f;
+    // Words break at a line's last blank first; where that takes more lines than the room has,
+    // at its last place, before they are made smaller.
+    const std::optional<Breaks> first = words ? std::optional<Breaks>(Breaks::AtBlanksFirst) : std::nullopt;
+    auto fitsAsWords = [&](double k) { return fitsAt(k, first) || (words && fitsAt(k, Breaks::AtPlaces)); };
+    if (fitsAsWords(1)) return f;
     // The scale at which it fits on one line exactly, and the sizes in steps below its own.
     std::vector<double> scales;
     const double whole = widthOf(oneLine);
@@ -684,14 +772,19 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     scales.push_back(kLeast);
     std::sort(scales.begin(), scales.end(), std::greater<>());
     for (double k : scales)
-        if (fitsAt(k, first)) return f;
+        if (fitsAsWords(k)) return f;
     // Broken anywhere: at its own size, else at the largest smaller size at which it fits so.
     if (wrap && fitsAt(1, Breaks::Anywhere)) return f;
     for (double k : scales)
         if (wrap && fitsAt(k, Breaks::Anywhere)) return f;
     // At the least legible size: the lines the room has, the last one ending in "…"; or "#" signs.
-    auto [lines, maxLines, w, h] = linesAt(kLeast, wrap ? std::optional<Breaks>(Breaks::Anywhere) : std::nullopt);
-    if (!words) {
+    // A text that starts with a written date (a date kept with its time) keeps the date whole on
+    // its first line: what goes is what follows it, never the day.
+    const QString lead = text.trimmed();
+    const qsizetype dateLength = words ? leadingDateLength(lead) : 0;
+    const Breaks lastBreaks = dateLength > 0 ? Breaks::AtPlaces : Breaks::Anywhere;
+    auto [lines, maxLines, w, h] = linesAt(kLeast, wrap ? std::optional<Breaks>(lastBreaks) : std::nullopt);
+    if (!words || (dateLength > 0 && widthOf(lead.left(dateLength)) > w + kEps)) {
         f = hashesFor(room.width() / kLeast, kLeast, widthOf);
         f.fits = h + kEps >= lastLine;
         return f;
@@ -700,12 +793,17 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     f.fits = h + kEps >= lastLine;
     if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
     QString last = withoutTrailingBlanks(lines.back());
-    while (!last.isEmpty() && widthOf(last + ellipsis()) > w + kEps) {
+    // A date kept with its time loses the whole time, never a part of it ("2005/04/01 0:0…").
+    const qsizetype keep = lines.size() == 1 ? leadingDateLength(last) : 0;
+    if (keep > 0) last = last.left(keep);
+    while (last.size() > keep && widthOf(last + ellipsis()) > w + kEps) {
         last.chop(last.size() > 1 && last.back().isLowSurrogate() ? 2 : 1);
         last = withoutTrailingBlanks(last);
     }
-    lines.back() = last + ellipsis();
-    f.shortened = true;
+    // The date alone where it leaves no room for the mark: the day is what the cell shows.
+    const bool marked = widthOf(last + ellipsis()) <= w + kEps || keep == 0;
+    lines.back() = marked ? last + ellipsis() : last.left(keep);
+    f.shortened = marked;
     f.lines = std::move(lines);
     f.widths.clear();
     for (const QString& l : f.lines) {
@@ -969,12 +1067,15 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     auto fitted = [&](const QString& t, bool wrap) {
         return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf, prose);
     };
-    if (st.wrapText && (widthOf(qs) <= inner.width() + kEps || hasPlaceToBreak(qs))) {
+    const bool oneLineFits = widthOf(qs) <= inner.width() + kEps;
+    if (st.wrapText && (oneLineFits || hasPlaceToBreak(qs))) {
         // Words wrapped by the painter where they fit so (at their places to break); else, and
-        // a text with no place to break, by the fitting rule.
+        // a text with no place to break or one the painter would break elsewhere than the rule
+        // (a written date, a name's blank), by the fitting rule.
         out.flags = hflag | vflag | Qt::TextWordWrap;
-        const QRectF needed = cellFont.wrappedBounds(inner, out.flags, qs);
-        if (within.contains(needed)) {
+        const bool painted = oneLineFits || painterWrapsAsTheRule(qs, inner.width(), widthOf);
+        const QRectF needed = painted ? cellFont.wrappedBounds(inner, out.flags, qs) : QRectF();
+        if (painted && within.contains(needed)) {
             out.text = qs;
             out.wrap = true;
             out.needed = needed;

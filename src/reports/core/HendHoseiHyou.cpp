@@ -296,6 +296,9 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
         // The number columns of the first line (C, E to G, I and J): a stored text that is no
         // number goes in as text, never read as a date or a number.
         const bool firstLineNumber[9] = {false, true, false, true, true, true, false, true, true};
+        // The dates (B and D of both lines) in the template's date cells: a stored form that
+        // names a day shows that day, whatever form it was kept in.
+        auto dateColumn = [](int i) { return i == 0 || i == 2; };
         int line = kHendFirstDataRow;
         long previousPage = 1;
         bool firstRow = true;
@@ -321,12 +324,15 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
                 put(line, 1, f(1));
                 for (int i = 0; i < 9; ++i) {
                     const vb::Variant v = f(kFirstLineColumn + i);
-                    put(line, 2 + i, firstLineNumber[i] && v.isString() ? sheet::numberEntry(v) : v);
+                    if (dateColumn(i)) putStoredDate(ws.cells(line, 2 + i), v);
+                    else put(line, 2 + i, firstLineNumber[i] && v.isString() ? sheet::numberEntry(v) : v);
                 }
                 for (int i = 0; i < 10; ++i) {
                     const int c = 2 + i;
                     const vb::Variant v = f(kSecondLineColumn + i);
-                    if (secondFormats[i].empty()) {
+                    if (dateColumn(i)) {
+                        putStoredDate(ws.cells(line + 1, c), v);
+                    } else if (secondFormats[i].empty()) {
                         put(line + 1, c, v);
                     } else {
                         sheet::Range cell = ws.cells(line + 1, c);

@@ -6,11 +6,13 @@
 
 #include "dao/Dao.h"
 #include "sheet/Sheet.h"
+#include "vb/CalendarDate.h"
 #include "vb/Variant.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -121,17 +123,30 @@ private:
 // is "0123", never "23" or "123"). Null gives Null; a text that is no date raises error 13.
 vb::Variant reportDateText(const vb::Variant& value);
 
+// The day a stored date names, in any form the suite's programs and older jobs keep: digits of
+// either width or kanji numerals, a western year of four digits or an era's year (明治 to 令和,
+// or M, T, S, H, R; 元 for its first year), parted by 年月日 or by "/", "." or "-", with or
+// without leading zeros, or eight digits; a time after the day ("2005/04/01 0:00:00") is left
+// aside. Nothing when the text names no day of the calendar. For printing only: what a
+// computation reads as a date is read by the place's own rule (vb::readDateAt).
+std::optional<vb::CalendarDate> storedDay(const std::string& stored);
 // A stored reference date of the variation correction (基準観測日) as the reports print it:
 // "yyyy/mm/dd" when it reads as a date by the reference date's rule (a date value, or a text
 // in one of that rule's forms, "20240101" among them); Null gives Null. A text that reads as
-// no date raises error 13 naming it, unless `asStored`: then it is the trimmed text as stored,
-// its full-width digits, letters and signs in half-width ("平成１７年４月１日" is "平成17年4月1日",
-// "２００５／０４／０１" reads as "2005/04/01"), so that it prints whole in the date columns.
+// no date raises error 13 naming it, unless `asStored`: then a date cell shows the date, so a
+// stored form that names a day (storedDay: "平成十七年四月一日", "２００５／０４／０１",
+// "2005/04/01 0:00:00") is that day as "yyyy/mm/dd", and any other the trimmed text as stored
+// with its full-width digits, letters and signs in half-width, so that it prints whole in the
+// date columns.
 vb::Variant referenceDateText(const vb::Variant& value, bool asStored = false);
 // Writes a reference date into a cell as text (the cell's format set to text first), so that
 // no stored form is read as a number or pushed through a date format it does not fit; a
 // text that is no date prints as stored.
 void putReferenceDate(sheet::Range cell, const vb::Variant& value);
+// Writes a stored date into a date cell, which keeps its own format: a text naming a day as
+// that day (referenceDateText), read by the cell as the date; any other text as text; a value
+// that is no text as it is; Null leaves the cell as it is.
+void putStoredDate(sheet::Range cell, const vb::Variant& value);
 
 // The display numbers of a job's benchmarks, read from HyousekiNo once: a report looks up
 // every benchmark it prints in memory rather than asking the database once per row (the
