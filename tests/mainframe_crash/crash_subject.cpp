@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
             const auto& list = mode == "update" ? crashtest::scenarios() : crashtest::crossScenarios();
             const auto& s = list.at(static_cast<std::size_t>(which));
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
-            const auto failure = catalog.update(s.rows, s.company);
+            const auto failure = catalog.update(s.rows, s.company, catalog.readList());
             std::printf("steps %d\n", Common::crashPointsPassed());
             printTold(catalog.told());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());

@@ -60,6 +60,9 @@ struct StatementError {
 
 struct EmptyList {};
 
+// The job list is not the one the rows were read from.
+struct ListChanged {};
+
 // A job database that another program has open.
 struct InUse {
     std::string message;
@@ -213,7 +216,27 @@ std::vector<std::string> Catalog::jobListLines(const std::vector<CatalogRow>& ro
     return lines;
 }
 
-std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& rows, const std::string& company) {
+JobListBytes Catalog::readList() const {
+    const std::string path = appDir_ + "JobData.txt";
+    std::error_code ec;
+    if (!fs::exists(vb::utf8Path(path), ec)) {
+        if (ec && ec != std::errc::no_such_file_or_directory) vb::raise(75, "Path/File access error");
+        return {};
+    }
+    std::ifstream in(vb::utf8Path(path), std::ios::binary);
+    if (!in) vb::raise(75, "Path/File access error");
+    JobListBytes read{true, std::string(std::istreambuf_iterator<char>(in), {})};
+    if (in.bad()) vb::raise(57, "Device I/O error");
+    return read;
+}
+
+std::string Catalog::listChangedMessage() {
+    return "この画面でジョブの一覧を読み込んだ後に、他のプログラムがジョブの一覧を変更しました。"
+           "変更は行いませんでした。一覧を読み込み直しますので、もう一度設定してください。";
+}
+
+std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& rows, const std::string& company,
+                                              const JobListBytes& listRead) {
     const std::string root = backupRoot();
     const std::string listFile = appDir_ + "JobData.txt";
     const std::string master = appDir_ + "RAVOBASE.mdb";
@@ -312,6 +335,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 journal.staged.push_back(parking[x]);
             }
         journal.save();
+        // From the first save this process holds the change's lock: the list read now stays
+        // as it is until the change is done. Rows read from another list would give job names
+        // to other jobs' folders and databases.
+        if (readList() != listRead) throw ListChanged{};
         for (const auto& [x, folder] : parking) fs::create_directory(vb::utf8Path(folder));
         RAVO_CRASH_POINT("update prepared");
 
@@ -501,6 +528,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         const std::string left = undoQuietly(journal, {});
         if (left.empty()) return CatalogFailure{{}, {}, {}, job};
         return CatalogFailure{"fnc_blnExecuteType", left.substr(2), {}, job};
+    } catch (const ListChanged&) {
+        CatalogFailure f{"fnc_blnExecuteType", undoQuietly(journal, listChangedMessage()), {}, {}};
+        f.listChanged = true;
+        return f;
     } catch (const InUse& e) {
         return CatalogFailure{"fnc_blnExecuteType", undoQuietly(journal, e.message), {}, {}};
     } catch (const std::exception& e) {
