@@ -86,6 +86,7 @@ constexpr ErrorTextRow kErrorTexts[] = {
      "トランザクションを開始せずに、コミットまたはロールバックしようとしました。"},
     {3035, "System resource exceeded.", "システム リソースを超えました。"},
     {3043, "Disk or network error.", "ディスクまたはネットワークのエラーです。"},
+    {3043, "Disk or network error reading '|1'.", "'|1' の読み込み中にディスクまたはネットワークのエラーが発生しました。"},
     {3044,
      "'|1' isn't a valid path. Make sure that the path name is spelled correctly and that you are connected to "
      "the server on which the file resides.",
