@@ -93,6 +93,9 @@ constexpr ErrorTextRow kErrorTexts[] = {
      "'|1' は正しいパスではありません。パス名が正しく入力されているかどうか、"
      "およびファイルが置かれているサーバーに接続されているかどうかを確認してください。"},
     {3045, "Could not use '|1'; file already in use.", "'|1' は既に使用中のため、使用できませんでした。"},
+    {3050, "Could not lock file.", "ファイルをロックできませんでした。"},
+    {3050, "Could not lock files in '|1': its file system provides no file locks.",
+     "フォルダ '|1' のファイル システムではファイルをロックできないため、変更できませんでした。"},
     {3061, "Too few parameters. Expected |1.", "パラメータが少なすぎます。|1 を指定してください。"},
     {3065, "Cannot execute a select query.", "選択クエリは実行できません。"},
     {3075, "Syntax error in query expression '|1'.", "クエリ式 '|1' の構文エラーです。"},

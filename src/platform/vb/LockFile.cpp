@@ -92,6 +92,9 @@ LockFileTaken takeLockFile(const std::string& path, LockStrength strength, bool 
         }
         const int err = errno;
         if (err != EAGAIN && err != EACCES) {
+            // Where no process can hold a lock the file guards nothing: it does not stay to be
+            // taken for an owner's.
+            if (locksUnavailable(err) && stillNamed(fd, path)) ::unlink(path.c_str());
             ::close(fd);
             taken.error = err;
             return taken;
@@ -105,6 +108,10 @@ LockFileTaken takeLockFile(const std::string& path, LockStrength strength, bool 
         // A look (or a holder that let go meanwhile): its moment passes.
         if (holder == Holder::Look) brieflyWait();
     }
+}
+
+bool locksUnavailable(int err) {
+    return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS;
 }
 
 bool growLockToOwner(int fd) {
