@@ -11,6 +11,7 @@
 #include "schema/PrintedLengths.h"
 #include "dao/Hold.h"
 #include "vb/Error.h"
+#include "vb/FileCalls.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 #include "vb/TextFile.h"
@@ -45,6 +46,12 @@ namespace {
 namespace fs = std::filesystem;
 
 long bytes(const std::string& s) { return static_cast<long>(vb::toSjis(s).size()); }
+
+// A folder of the program folder, open to its other users as the program folder is.
+void makeSharedFolder(const std::string& path) {
+    fs::create_directory(vb::utf8Path(path));
+    vb::shareWithFolder(vb::utf8Path(path));
+}
 
 bool isJobLetter(const std::string& s) { return s.size() == 1 && s[0] >= 'A' && s[0] <= 'J'; }
 
@@ -339,7 +346,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         // as it is until the change is done. Rows read from another list would give job names
         // to other jobs' folders and databases.
         if (readList() != listRead) throw ListChanged{};
-        for (const auto& [x, folder] : parking) fs::create_directory(vb::utf8Path(folder));
+        for (const auto& [x, folder] : parking) makeSharedFolder(folder);
         RAVO_CRASH_POINT("update prepared");
 
         for (Work& w : work) {
@@ -348,9 +355,8 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             if (w.kind == Work::Create) {
                 title = "fnc_blnCreateJobId";
                 // A new job always starts from the program folder's master.
-                fs::create_directory(vb::utf8Path(w.staged));
-                for (const char* sub : JobSubfolders)
-                    fs::create_directory(vb::utf8Path(w.staged + "/" + sub));
+                makeSharedFolder(w.staged);
+                for (const char* sub : JobSubfolders) makeSharedFolder(w.staged + "/" + sub);
                 dao::copyDatabaseFile(master, w.staged + "/RAVOBASE.mdb");
                 RAVO_CRASH_POINT("new job built");
             } else if (w.kind == Work::Change) {
@@ -359,7 +365,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 if (!loaded) throw EmptyList{};  // reported by the update's own message only
                 const std::string live = databaseOf(r.cur);
                 if (!pathExists(live)) vb::raise(3024, "Could not find file '" + live + "'.");
-                if (!w.stagedFolder.empty()) fs::create_directory(vb::utf8Path(w.stagedFolder));
+                if (!w.stagedFolder.empty()) makeSharedFolder(w.stagedFolder);
                 removeAll(w.staged);
                 auto hold = std::make_unique<dao::DatabaseHold>(live);
                 try {

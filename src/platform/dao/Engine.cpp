@@ -277,7 +277,12 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         // default cache size and reused, so that reading a large table does not take
         // fresh memory for each of its pages (which costs more than reading them).
         conn->exec("PRAGMA cache_spill = 8192");
-        if (create) conn->exec("PRAGMA user_version = 1");
+        if (create) {
+            conn->exec("PRAGMA user_version = 1");
+            // A new database is open to the folder's other users as the folder is (its log and
+            // log index, made later, take its mode).
+            for (const char* side : {"", "-wal", "-shm"}) vb::shareWithFolder(vb::utf8Path(path + side));
+        }
     } catch (const vb::Error&) {
         // A file that is no database is told as such; a full disk, a folder that cannot be
         // written (the log files are made beside the database) or a lock by their cause.
