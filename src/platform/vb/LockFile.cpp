@@ -60,14 +60,13 @@ bool stillNamed(int fd, const std::string& path) {
 // private umask). Told only on a local file system of a kind whose list names a file by its
 // inode number as stat gives it: a lock that another machine holds on a shared folder is not
 // in the list. Nothing when it cannot tell.
-std::optional<bool> lockedPerSystem(const std::string& path, ino_t* inode = nullptr) {
+std::optional<bool> lockedPerSystem(const std::string& path) {
 #ifdef __linux__
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return false;  // gone meanwhile: nobody holds it
         return std::nullopt;
     }
-    if (inode) *inode = st.st_ino;
     struct statfs fsst {};
     if (::statfs(path.c_str(), &fsst) != 0) return std::nullopt;
     constexpr unsigned long Ext = 0xEF53, Xfs = 0x58465342, Btrfs = 0x9123683E, Tmpfs = 0x01021994;
@@ -87,7 +86,6 @@ std::optional<bool> lockedPerSystem(const std::string& path, ino_t* inode = null
     return false;
 #else
     (void)path;
-    (void)inode;
     return std::nullopt;
 #endif
 }
@@ -98,8 +96,7 @@ std::optional<bool> lockedPerSystem(const std::string& path, ino_t* inode = null
 // it gone and takes the new one; one that took it in the moment before it went is seen by a
 // second look at the list, and the lock is then taken for held.
 bool removeLeftOver(const std::string& path, bool& heldMeanwhile) {
-    ino_t inode = 0;
-    const std::optional<bool> locked = lockedPerSystem(path, &inode);
+    const std::optional<bool> locked = lockedPerSystem(path);
     if (!locked || *locked) return false;
     const std::string aside = path + "." + std::to_string(static_cast<long long>(::getpid())) + ".gone";
     if (::rename(path.c_str(), aside.c_str()) != 0) return false;
