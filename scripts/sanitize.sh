@@ -42,7 +42,11 @@ fi
 # while it reads the dynamic TLS of a library loaded at run time ("Tracer caught signal 11"
 # after "DTLS ... at 0x...", the block's address bogus); leaks are still checked from every
 # other root (stacks, static TLS, globals, registers).
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:intercept_tls_get_addr=0"
+# verify_asan_link_order=0: a test runs a program with a library of its own preloaded (one that
+# refuses posix_fallocate, as some file systems do), which puts that library before the runtime
+# in the program's library list; the runtime would refuse to start then, although the library
+# replaces no function the runtime intercepts.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:intercept_tls_get_addr=0:verify_asan_link_order=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/sanitize-lsan.supp:print_suppressions=0"
 cd "$build"

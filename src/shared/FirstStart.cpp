@@ -1,4 +1,5 @@
 #include "shared/FirstStart.h"
+#include "vb/FileCalls.h"
 #include "vb/Utf8Path.h"
 
 #include "shared/CrashPoint.h"
@@ -210,9 +211,11 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
             std::string db = t.staged;
             if (t.newFolder) {
                 std::filesystem::create_directories(vb::utf8Path(t.staged));
+                vb::shareWithFolder(vb::utf8Path(t.staged));
                 for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"}) {
                     const std::string s = t.staged + "/" + sub;
                     std::filesystem::create_directory(vb::utf8Path(s));
+                    vb::shareWithFolder(vb::utf8Path(s));
                 }
                 db = t.staged + "/RAVOBASE.mdb";
             }

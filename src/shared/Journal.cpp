@@ -488,6 +488,9 @@ void Journal::takeLock() {
     if (lock_ && lock_->held()) return;
     std::shared_ptr<win::FileLock> lock = lockOf(path_);
     if (lock->heldElsewhere()) dao::raiseFileInUse(path_);  // a change of another program runs
+    // A file system without locks cannot keep other programs off the change: told as such.
+    if (!lock->held() && vb::locksUnavailable(lock->error()))
+        vb::raise(3050, "Could not lock files in '" + folderOf(path_) + "': its file system provides no file locks.");
     // A folder where the lock file cannot be made cannot take the journal either: told naming it.
     if (!lock->held()) vb::raiseWriteError(lock->error() ? lock->error() : EACCES, path_);
     lock_ = lock;

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
                     : std::vector<R>{R{"A", mainframe::core::Catalog::Delete, "AAA", "AAA漢字", "1", true},
                                      R{"B", "B", "BBB", "BBB漢字", "1", false}};
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
-            const auto failure = catalog.update(rows, "会社");
+            const auto failure = catalog.update(rows, "会社", catalog.readList());
             showTold(catalog.told());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());
             return failure ? 1 : 0;

@@ -214,7 +214,7 @@ TEST_F(CatalogCore, LetterNameAndGradeChangeReachEveryTable) {
     }
     writeList({"A,a,あ,1"});
     core::Catalog cat(prog, ini);
-    const auto failure = cat.update({{"A", "C", "新名", "新漢字", "2", true}}, "会社");
+    const auto failure = cat.update({{"A", "C", "新名", "新漢字", "2", true}}, "会社", cat.readList());
     ASSERT_FALSE(failure) << failure->message;
 
     const std::string moved = prog + "C/RAVOBASE.mdb";
@@ -241,7 +241,7 @@ TEST_F(CatalogCore, FailedUpdateLeavesNoTransactionAndAWritableDatabase) {
     }
     writeList({"A,a,あ,1", "B,b,い,1"});
     core::Catalog cat(prog, ini);
-    const auto failure = cat.update({{"A", "C", "a", "あ", "1", true}, {"B", "D", "b", "い", "1", true}}, "会社");
+    const auto failure = cat.update({{"A", "C", "a", "あ", "1", true}, {"B", "D", "b", "い", "1", true}}, "会社", cat.readList());
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->title, "sub_DBUpdate");
     EXPECT_EQ(failure->job, "B");
@@ -274,7 +274,7 @@ TEST_F(CatalogCore, UpdateRefusesWhileAnotherProgramHasAChangedJobOpen) {
     ASSERT_EQ(sqlite3_open_v2(a.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "SELECT COUNT(*) FROM JobData", nullptr, nullptr, nullptr), SQLITE_OK);
     core::Catalog cat(prog, ini);
-    const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社");
+    const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社", cat.readList());
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->title, "fnc_blnExecuteType");
     EXPECT_NE(failure->message.find("'" + a + "' は既に使用中のため、使用できませんでした。"), std::string::npos)
@@ -305,7 +305,7 @@ TEST_F(CatalogCore, UpdateRefusesWhileARestoreRuns) {
     });
     ASSERT_TRUE(owner.started());
     core::Catalog cat(prog, ini);
-    const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社");
+    const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社", cat.readList());
     owner.kill();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->title, "fnc_blnExecuteType");
@@ -380,7 +380,7 @@ TEST_F(CatalogCore, EveryDatabaseKeepsItsFileAndItsContentGoesWithItsJob) {
         for (R& r : rows)
             if (r.cur.empty()) r.name = "new", r.kanji = "新";
         core::Catalog cat(prog, ini);
-        const auto failure = cat.update(rows, "会社");
+        const auto failure = cat.update(rows, "会社", cat.readList());
         ASSERT_FALSE(failure) << failure->message;
 
         std::set<std::string> folders, expected;
@@ -417,6 +417,74 @@ TEST_F(CatalogCore, EveryDatabaseKeepsItsFileAndItsContentGoesWithItsJob) {
         for (const auto& e : fs::directory_iterator(prog))
             if (!e.is_directory()) top.insert(e.path().filename().string());
         EXPECT_EQ(top, (std::set<std::string>{"JobData.txt", "RAVOBASE.mdb", "RAVOinf.ini"}));
+    }
+}
+
+// Two catalogue windows read the same job list; one saves, then the other saves the rows it
+// read. The second is refused and changes nothing: every listed job keeps its own name over its
+// own database, and the list stays as the first left it.
+TEST_F(CatalogCore, AnUpdateFromAListAnotherProgramChangedSinceIsRefused) {
+    using R = core::CatalogRow;
+    const auto row = [](const std::string& cur, const std::string& neu, bool changed = true,
+                        const std::string& name = {}) {
+        const std::string n = name.empty() ? cur + cur + cur : name;
+        return R{cur, neu, n, n + "漢字", "1", changed};
+    };
+    const std::vector<R> exchange = {row("A", "B"), row("B", "A"), row("C", "C", false)};
+    const std::vector<R> rotation = {row("A", "B"), row("B", "C"), row("C", "A")};
+    const std::vector<R> rename = {row("A", "D"), row("B", "B", false), row("C", "C", false)};
+    const std::vector<R> remove = {row("A", core::Catalog::Delete), row("B", "B", false), row("C", "C", false)};
+    const std::vector<R> newName = {row("A", "A", true, "新名"), row("B", "B", false), row("C", "C", false)};
+    const std::vector<R> nothing = {row("A", "A", false), row("B", "B", false), row("C", "C", false)};
+    struct Case {
+        const char* name;
+        std::vector<R> first, second;
+        std::string company;  // of the second
+    } cases[] = {
+        {"exchange after exchange", exchange, exchange, "会社"},
+        {"rotation after rotation", rotation, rotation, "会社"},
+        {"rename after exchange", exchange, rename, "会社"},
+        {"delete after rotation", rotation, remove, "会社"},
+        {"exchange after a new name", newName, exchange, "会社"},
+        {"the company name alone after a delete", remove, nothing, "別会社"},
+        {"a new name after a rename", rename, newName, "会社"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(prog))
+            if (e.is_directory()) fs::remove_all(e.path());
+        std::vector<std::string> list;
+        for (const std::string l : {"A", "B", "C"}) {
+            const std::string db = addJob(l);
+            ProgramFolder::insertRows(db, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"},
+                                      {{l, l + l + l, l + l + l + "漢字", 1}});
+            list.push_back(l + "," + l + l + l + "," + l + l + l + "漢字,1");
+        }
+        writeList(list);
+        core::Catalog one(prog, ini), two(prog, ini);
+        const core::JobListBytes readByOne = one.readList(), readByTwo = two.readList();
+        const auto first = one.update(c.first, "会社", readByOne);
+        ASSERT_FALSE(first) << first->message;
+        const std::vector<std::string> after = lines(prog + "JobData.txt");
+
+        const auto second = two.update(c.second, c.company, readByTwo);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(second->listChanged);
+        EXPECT_EQ(second->title, "fnc_blnExecuteType");
+        EXPECT_EQ(second->message, core::Catalog::listChangedMessage());
+        EXPECT_EQ(lines(prog + "JobData.txt"), after);
+        EXPECT_EQ(win::GetPrivateProfileString("RAVO", "User", "", 256, ini), "会社");
+        // Every listed job's database carries its letter and the listed name.
+        for (const std::string& line : after) {
+            const std::string letter = line.substr(0, 1);
+            const std::string name = line.substr(2, line.find(',', 2) - 2);
+            EXPECT_EQ(values(prog + letter + "/RAVOBASE.mdb", "SELECT 地区名 FROM JobData WHERE JobId = '" + letter + "'",
+                             "地区名"),
+                      std::vector<std::string>{name})
+                << letter;
+        }
+        for (const auto& e : fs::directory_iterator(prog))
+            EXPECT_EQ(e.path().filename().string().find("_"), std::string::npos) << e.path();
     }
 }
 

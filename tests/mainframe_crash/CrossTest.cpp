@@ -927,4 +927,23 @@ TEST_F(FolderOfThreeJobs, ChangesGoOnWhereTheFileSystemCannotSetRoomAside) {
     }
 }
 
+// On a file system without open-file locks no change can keep another program off its journal:
+// every change is refused before it changes anything, saying so, not as a file that could not
+// be written. A second try says the same (nothing left behind takes the folder for busy).
+TEST_F(FolderOfThreeJobs, ChangesAreRefusedInWordsWhereTheFileSystemHasNoLocks) {
+    for (const Change& c : changes()) {
+        SCOPED_TRACE(c.name);
+        const std::string root = copyOfGolden();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const Outcome o = runChange(c, root, 0, LOCKS_REFUSED);
+            EXPECT_NE(o.code, 0) << o.err;
+            EXPECT_NE(o.err.find("ファイルをロックできない"), std::string::npos) << o.err;
+            EXPECT_EQ(o.err.find("書き込めませんでした"), std::string::npos) << o.err;
+            EXPECT_EQ(o.err.find("使用中"), std::string::npos) << o.err;
+        }
+        EXPECT_EQ(differences(root, stateBefore()), "");
+        fs::remove_all(P(root));
+    }
+}
+
 }  // namespace

@@ -49,7 +49,16 @@ int main(int argc, char** argv) {
             const auto& list = mode == "update" ? crashtest::scenarios() : crashtest::crossScenarios();
             const auto& s = list.at(static_cast<std::size_t>(which));
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
-            const auto failure = catalog.update(s.rows, s.company);
+            // As a catalogue window opened now: what a process left is finished or undone
+            // before the window reads the job list its rows come from.
+            std::optional<mainframe::core::CatalogFailure> failure;
+            try {
+                Common::recoverBeforeChange(appDir, &told);
+            } catch (const std::exception& e) {
+                failure = mainframe::core::CatalogFailure{"fnc_blnExecuteType", Common::numberedError(e), {}, {}};
+            }
+            if (!failure) failure = catalog.update(s.rows, s.company, catalog.readList());
+            printTold(told);
             printTold(catalog.told());
             std::printf("steps %d\n", Common::crashPointsPassed());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());

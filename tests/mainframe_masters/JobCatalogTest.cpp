@@ -206,6 +206,48 @@ TEST_F(JobCatalog, ExchangingTwoLettersMovesFoldersBackupsAndJobIds) {
     EXPECT_EQ(user, "新会社");
 }
 
+// Two windows on one program folder: the second to save had read the list before the first
+// changed it. It is refused in words, changes nothing and reads the list again; saved again
+// from the list it now shows, its change is carried out.
+TEST_F(JobCatalog, AWindowWhoseListAnotherWindowChangedIsRefusedAndReadsItAgain) {
+    addJob('A', "AAA", true);
+    addJob('B', "BBB", true);
+    writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+    open();
+    auto second = std::make_unique<frmJobCatalog>();
+    second->Show();
+    setRow(1, "B", "AAA", "AAA漢字", "1");
+    setRow(2, "A", "BBB", "BBB漢字", "1");
+    update();
+    ASSERT_EQ(sp.lastMessage(), "処理が終了しました");
+    const std::vector<std::string> exchanged = {"A,BBB,BBB漢字,1", "B,AAA,AAA漢字,1"};
+    ASSERT_EQ(jobList(), exchanged);
+
+    std::swap(f, second);
+    sp.clear();
+    setRow(1, "B", "AAA", "AAA漢字", "1");
+    setRow(2, "A", "BBB", "BBB漢字", "1");
+    update();
+    EXPECT_EQ(sp.lastMessage(), mainframe::core::Catalog::listChangedMessage());
+    for (const auto& m : sp.messages()) EXPECT_NE(m.text, "データベースの更新時にエラーが発生しました");
+    EXPECT_EQ(jobList(), exchanged);
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"BBB"});
+    EXPECT_EQ(column(prog + "B/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"AAA"});
+    EXPECT_EQ(read(prog + "A/bin_data/who.txt"), "BBB");
+    EXPECT_EQ(f->grdJobIds.TextMatrix(1, frmJobCatalog::ColChikumei), "BBB");
+    EXPECT_FALSE(f->changed(1));
+
+    sp.clear();
+    setRow(1, "B", "BBB", "BBB漢字", "1");
+    setRow(2, "A", "AAA", "AAA漢字", "1");
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"}));
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"AAA"});
+    EXPECT_EQ(read(prog + "A/bin_data/who.txt"), "AAA");
+    second.reset();
+}
+
 TEST_F(JobCatalog, DeletingOneJobAndGivingItsLetterToAnother) {
     addJob('A', "AAA", true);
     addJob('B', "BBB", true);

@@ -1,4 +1,5 @@
 #include "backup/core/Runs.h"
+#include "vb/FileCalls.h"
 #include "vb/Utf8Path.h"
 
 #include "backup/core/Dump.h"
@@ -127,6 +128,7 @@ void makeFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directories(vb::utf8Path(path), ec);
     if (ec) vb::raiseWriteError(ec.value(), path);
+    vb::shareWithFolder(vb::utf8Path(path));
 }
 
 void removeFile(const std::string& path) noexcept {

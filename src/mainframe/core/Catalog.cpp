@@ -11,6 +11,7 @@
 #include "schema/PrintedLengths.h"
 #include "dao/Hold.h"
 #include "vb/Error.h"
+#include "vb/FileCalls.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 #include "vb/TextFile.h"
@@ -46,6 +47,12 @@ namespace fs = std::filesystem;
 
 long bytes(const std::string& s) { return static_cast<long>(vb::toSjis(s).size()); }
 
+// A folder of the program folder, open to its other users as the program folder is.
+void makeSharedFolder(const std::string& path) {
+    fs::create_directory(vb::utf8Path(path));
+    vb::shareWithFolder(vb::utf8Path(path));
+}
+
 bool isJobLetter(const std::string& s) { return s.size() == 1 && s[0] >= 'A' && s[0] <= 'J'; }
 
 void requireLetter(const std::string& s) {
@@ -59,6 +66,9 @@ struct StatementError {
 };
 
 struct EmptyList {};
+
+// The job list is not the one the rows were read from.
+struct ListChanged {};
 
 // A job database that another program has open.
 struct InUse {
@@ -213,7 +223,27 @@ std::vector<std::string> Catalog::jobListLines(const std::vector<CatalogRow>& ro
     return lines;
 }
 
-std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& rows, const std::string& company) {
+JobListBytes Catalog::readList() const {
+    const std::string path = appDir_ + "JobData.txt";
+    std::error_code ec;
+    if (!fs::exists(vb::utf8Path(path), ec)) {
+        if (ec && ec != std::errc::no_such_file_or_directory) vb::raise(75, "Path/File access error");
+        return {};
+    }
+    std::ifstream in(vb::utf8Path(path), std::ios::binary);
+    if (!in) vb::raise(75, "Path/File access error");
+    JobListBytes read{true, std::string(std::istreambuf_iterator<char>(in), {})};
+    if (in.bad()) vb::raise(57, "Device I/O error");
+    return read;
+}
+
+std::string Catalog::listChangedMessage() {
+    return "この画面でジョブの一覧を読み込んだ後に、他のプログラムがジョブの一覧を変更しました。"
+           "変更は行いませんでした。一覧を読み込み直しますので、もう一度設定してください。";
+}
+
+std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& rows, const std::string& company,
+                                              const JobListBytes& listRead) {
     const std::string root = backupRoot();
     const std::string listFile = appDir_ + "JobData.txt";
     const std::string master = appDir_ + "RAVOBASE.mdb";
@@ -312,7 +342,11 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 journal.staged.push_back(parking[x]);
             }
         journal.save();
-        for (const auto& [x, folder] : parking) fs::create_directory(vb::utf8Path(folder));
+        // From the first save this process holds the change's lock: the list read now stays
+        // as it is until the change is done. Rows read from another list would give job names
+        // to other jobs' folders and databases.
+        if (readList() != listRead) throw ListChanged{};
+        for (const auto& [x, folder] : parking) makeSharedFolder(folder);
         RAVO_CRASH_POINT("update prepared");
 
         for (Work& w : work) {
@@ -321,9 +355,8 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             if (w.kind == Work::Create) {
                 title = "fnc_blnCreateJobId";
                 // A new job always starts from the program folder's master.
-                fs::create_directory(vb::utf8Path(w.staged));
-                for (const char* sub : JobSubfolders)
-                    fs::create_directory(vb::utf8Path(w.staged + "/" + sub));
+                makeSharedFolder(w.staged);
+                for (const char* sub : JobSubfolders) makeSharedFolder(w.staged + "/" + sub);
                 dao::copyDatabaseFile(master, w.staged + "/RAVOBASE.mdb");
                 RAVO_CRASH_POINT("new job built");
             } else if (w.kind == Work::Change) {
@@ -332,7 +365,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 if (!loaded) throw EmptyList{};  // reported by the update's own message only
                 const std::string live = databaseOf(r.cur);
                 if (!pathExists(live)) vb::raise(3024, "Could not find file '" + live + "'.");
-                if (!w.stagedFolder.empty()) fs::create_directory(vb::utf8Path(w.stagedFolder));
+                if (!w.stagedFolder.empty()) makeSharedFolder(w.stagedFolder);
                 removeAll(w.staged);
                 auto hold = std::make_unique<dao::DatabaseHold>(live);
                 try {
@@ -501,6 +534,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         const std::string left = undoQuietly(journal, {});
         if (left.empty()) return CatalogFailure{{}, {}, {}, job};
         return CatalogFailure{"fnc_blnExecuteType", left.substr(2), {}, job};
+    } catch (const ListChanged&) {
+        CatalogFailure f{"fnc_blnExecuteType", undoQuietly(journal, listChangedMessage()), {}, {}};
+        f.listChanged = true;
+        return f;
     } catch (const InUse& e) {
         return CatalogFailure{"fnc_blnExecuteType", undoQuietly(journal, e.message), {}, {}};
     } catch (const std::exception& e) {

@@ -34,6 +34,14 @@ struct CatalogFailure {
     std::string message;
     std::string statement;
     std::string job;
+    bool listChanged = false;  // refused: the job list is not the one the rows were read from
+};
+
+// The job list file as a catalogue window read it: its bytes, or that there was none.
+struct JobListBytes {
+    bool exists = false;
+    std::string bytes;
+    bool operator==(const JobListBytes&) const = default;
 };
 
 class Catalog {
@@ -61,9 +69,19 @@ public:
     // The job list lines of the rows (letter, names, grade), in letter order.
     static std::vector<std::string> jobListLines(const std::vector<CatalogRow>& rows);
 
+    // The job list file as it is now (read before the rows are loaded from it).
+    JobListBytes readList() const;
+    // The refusal of an update whose rows were read from a job list that another program has
+    // changed since.
+    static std::string listChangedMessage();
+
     // Carries out the changed rows, writes the job list and the company name; all or
-    // nothing. Nothing when it succeeded.
-    std::optional<CatalogFailure> update(const std::vector<CatalogRow>& rows, const std::string& company);
+    // nothing. Nothing when it succeeded. `listRead` is the job list the rows were read from:
+    // when the list, read under the change's lock, is no longer that one, the update is
+    // refused (listChanged) and nothing changes, since the rows would put job names over
+    // other jobs' data.
+    std::optional<CatalogFailure> update(const std::vector<CatalogRow>& rows, const std::string& company,
+                                         const JobListBytes& listRead);
     // What the last update finished or undid first of a change that a process left part-way,
     // for the operator (empty when it found none), whether the update then succeeded or not.
     const std::vector<std::string>& told() const { return told_; }

@@ -6,6 +6,7 @@
 #include "shared/Journal.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
+#include "vb/FileCalls.h"
 #include "vb/Utf8Path.h"
 #include "win/FileSystemObject.h"
 
@@ -28,6 +29,7 @@ void makeFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directory(vb::utf8Path(path), ec);
     if (ec) vb::raiseWriteError(ec.value(), path);
+    vb::shareWithFolder(vb::utf8Path(path));
 }
 
 void requireJobId(const std::string& id) {

@@ -147,6 +147,9 @@ bool frmJobCatalog::fnc_blnGetJodIdsData() {
                        ui::vbInformation);
         }
 
+        // The list as read before its lines: an update refuses when another program has
+        // changed it since.
+        listRead_ = catalog().readList();
         int n = 0;
         try {
             vb::TextFile file;
@@ -261,6 +264,11 @@ void frmJobCatalog::cmdUpdate_Click() {
                    ui::vbYesNo + ui::vbInformation, "変更") != ui::vbYes)
         return;
     if (!fnc_blnExecuteType()) {
+        if (listChangedByOther_) {
+            // Nothing changed: the grid takes the list as it is now.
+            if (!reload()) ui::MsgBox("ジョブデータの取得中にエラーが発生しました", ui::vbExclamation);
+            return;
+        }
         ui::MsgBox("データベースの更新時にエラーが発生しました", ui::vbExclamation);
         return;
     }
@@ -270,7 +278,8 @@ void frmJobCatalog::cmdUpdate_Click() {
 
 bool frmJobCatalog::fnc_blnExecuteType() {
     Catalog cat = catalog();
-    const auto failure = cat.update(rows(), txtKaisyaMei.Text());
+    const auto failure = cat.update(rows(), txtKaisyaMei.Text(), listRead_);
+    listChangedByOther_ = failure && failure->listChanged;
     // A change a process left part-way, finished or undone before the update, is told first.
     Common::showTold(cat.told(), [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
     if (!failure) return true;

@@ -61,6 +61,9 @@ private:
     std::vector<mainframe::core::CatalogRow> rows() const;
 
     std::array<bool, JobRows> changed_{};
+    // The job list the grid was loaded from, which an update must find unchanged.
+    mainframe::core::JobListBytes listRead_;
+    bool listChangedByOther_ = false;  // the last update was refused for a changed job list
     std::string loadedKaisyaMei_;
     std::string toldKaisyaMei_;  // a stored name over the length, once told
     int selectedRow_ = -1;

@@ -277,7 +277,12 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         // default cache size and reused, so that reading a large table does not take
         // fresh memory for each of its pages (which costs more than reading them).
         conn->exec("PRAGMA cache_spill = 8192");
-        if (create) conn->exec("PRAGMA user_version = 1");
+        if (create) {
+            conn->exec("PRAGMA user_version = 1");
+            // A new database is open to the folder's other users as the folder is (its log and
+            // log index, made later, take its mode).
+            for (const char* side : {"", "-wal", "-shm"}) vb::shareWithFolder(vb::utf8Path(path + side));
+        }
     } catch (const vb::Error&) {
         // A file that is no database is told as such; a full disk, a folder that cannot be
         // written (the log files are made beside the database) or a lock by their cause.
@@ -1170,6 +1175,24 @@ sqlite3_vfs* copyVfs() {
     return &vfs;
 }
 
+// A failed file call of the source side of a copy from src to dst. The source's log index and
+// log are made beside it when it is read: on a full disk that fails, and the copy cannot be
+// made for lack of room. It names the copy when it goes onto the same disk (the copy that
+// could not be written), else the source, whose disk is the full one. Any other failure is a
+// disk error reading the source.
+[[noreturn]] void raiseSourceFailure(int rc, int sysErrno, const std::string& src, const std::string& dst) {
+    if (outOfSpace(rc, sysErrno)) {
+        struct stat a {}, b {};
+        const fs::path dstFolder = vb::utf8Path(dst).parent_path();
+        const fs::path srcFolder = vb::utf8Path(src).parent_path();
+        const bool sameDisk =
+            ::stat((dstFolder.empty() ? fs::path(".") : dstFolder).c_str(), &a) == 0 &&
+            ::stat((srcFolder.empty() ? fs::path(".") : srcFolder).c_str(), &b) == 0 && a.st_dev == b.st_dev;
+        vb::raiseWriteError(ENOSPC, sameDisk ? dst : src);
+    }
+    raise(3043, "Disk or network error reading '" + src + "'.");
+}
+
 // Writes the database of connection `from` (the file src) into a new file at dst through the
 // engine's backup interface, in one read transaction of `from`: a consistent copy of what was
 // committed as it began, whatever other connections write meanwhile. The copy is written
@@ -1237,7 +1260,7 @@ void backupToFile(sqlite3* from, const std::string& src, const std::string& dst)
             raise(3045, "Could not use '" + src + "'; file already in use.");
         if (target.lastErrno != 0) vb::raiseWriteError(target.lastErrno, dst);
         if (primary == SQLITE_FULL) vb::raiseWriteError(ENOSPC, dst);
-        if (primary == SQLITE_IOERR) raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(rc));
+        raiseSourceFailure(rc, sqlite3_system_errno(from), src, dst);
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
             raise(3343, "Unrecognized database format '" + src + "'.");
         raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ": '" + dst + "'.");
@@ -1276,7 +1299,7 @@ void copyDatabaseFile(const std::string& src, const std::string& dst) {
     if (const int rc = sqlite3_open_v2(src.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         rc != SQLITE_OK) {
         const int ext = from ? sqlite3_extended_errcode(from) : rc;
-        if ((ext & 0xff) == SQLITE_IOERR) raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(ext));
+        if ((ext & 0xff) == SQLITE_IOERR) raiseSourceFailure(ext, from ? sqlite3_system_errno(from) : 0, src, dst);
         raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
                                 "that you are connected to the server on which the file resides.");
     }

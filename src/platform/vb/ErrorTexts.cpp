@@ -86,12 +86,16 @@ constexpr ErrorTextRow kErrorTexts[] = {
      "トランザクションを開始せずに、コミットまたはロールバックしようとしました。"},
     {3035, "System resource exceeded.", "システム リソースを超えました。"},
     {3043, "Disk or network error.", "ディスクまたはネットワークのエラーです。"},
+    {3043, "Disk or network error reading '|1'.", "'|1' の読み込み中にディスクまたはネットワークのエラーが発生しました。"},
     {3044,
      "'|1' isn't a valid path. Make sure that the path name is spelled correctly and that you are connected to "
      "the server on which the file resides.",
      "'|1' は正しいパスではありません。パス名が正しく入力されているかどうか、"
      "およびファイルが置かれているサーバーに接続されているかどうかを確認してください。"},
     {3045, "Could not use '|1'; file already in use.", "'|1' は既に使用中のため、使用できませんでした。"},
+    {3050, "Could not lock file.", "ファイルをロックできませんでした。"},
+    {3050, "Could not lock files in '|1': its file system provides no file locks.",
+     "フォルダ '|1' のファイル システムではファイルをロックできないため、変更できませんでした。"},
     {3061, "Too few parameters. Expected |1.", "パラメータが少なすぎます。|1 を指定してください。"},
     {3065, "Cannot execute a select query.", "選択クエリは実行できません。"},
     {3075, "Syntax error in query expression '|1'.", "クエリ式 '|1' の構文エラーです。"},

@@ -34,8 +34,52 @@ bool FileCalls::rename(const fs::path& from, const fs::path& to) {
 }
 // MOVEFILE_WRITE_THROUGH already waits until the rename is on disk.
 void FileCalls::syncFolder(const fs::path&) {}
+void shareWithFolder(int, const fs::path&) {}
+void shareWithFolder(const fs::path&) {}
 #else
-int FileCalls::createNew(const fs::path& p) { return ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666); }
+namespace {
+
+// The mode of a file or folder made in a folder of mode `folder`.
+mode_t sharedMode(mode_t folder, bool isFolder) {
+    if (isFolder) return 0700 | (folder & 0077);
+    mode_t m = 0600;
+    if (folder & S_IWGRP) m |= 060;
+    else if (folder & S_IRGRP) m |= 040;
+    if (folder & S_IWOTH) m |= 006;
+    else if (folder & S_IROTH) m |= 004;
+    return m;
+}
+
+bool folderMode(const fs::path& path, mode_t& mode) {
+    const fs::path parent = path.parent_path();
+    struct stat st {};
+    if (::stat(parent.empty() ? "." : parent.c_str(), &st) != 0) return false;
+    mode = st.st_mode;
+    return true;
+}
+
+}  // namespace
+
+void shareWithFolder(int fd, const fs::path& path) {
+    mode_t folder = 0;
+    struct stat st {};
+    if (!folderMode(path, folder) || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) return;
+    (void)::fchmod(fd, sharedMode(folder, S_ISDIR(st.st_mode)) | (st.st_mode & S_ISGID));
+}
+
+void shareWithFolder(const fs::path& path) {
+    mode_t folder = 0;
+    struct stat st {};
+    if (!folderMode(path, folder) || ::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;
+    (void)::chmod(path.c_str(), sharedMode(folder, S_ISDIR(st.st_mode)) | (st.st_mode & S_ISGID));
+}
+
+int FileCalls::createNew(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) shareWithFolder(fd, p);
+    return fd;
+}
 long FileCalls::write(int fd, const char* data, std::size_t n) {
     return static_cast<long>(::write(fd, data, n > 0x40000000 ? 0x40000000 : n));
 }

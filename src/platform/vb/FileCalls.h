@@ -24,6 +24,15 @@ public:
     virtual void syncFolder(const std::filesystem::path& folder);
 };
 
+// Files and folders of a program folder that several users share: a file or folder this
+// process makes there gives each class of users (group, others) the access the folder gives
+// them (a file: read and write where they may write the folder, read where they may only read
+// it), whatever this user's umask, so that another user's program can take over what one user's
+// program left there (a change to finish or undo, a lock file, a job folder). Nothing where the
+// system refuses (a file of another user); no-ops on Windows.
+void shareWithFolder(int fd, const std::filesystem::path& path);  // a file just made, open on fd
+void shareWithFolder(const std::filesystem::path& path);          // a file or folder just made
+
 // The layer in use: the system's own unless a UseFileCalls is alive.
 FileCalls& fileCalls();
 

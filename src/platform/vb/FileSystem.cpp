@@ -1,4 +1,5 @@
 #include "vb/FileSystem.h"
+#include "vb/FileCalls.h"
 #include "vb/Utf8Path.h"
 
 #include "vb/DateTime.h"
@@ -153,6 +154,7 @@ void MkDir(std::string_view path) {
     fs::path parent = p.parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) raise(76);
     if (!fs::create_directory(p, ec) || ec) raiseFor(ec, 75);
+    shareWithFolder(p);
 }
 
 void RmDir(std::string_view path) {

@@ -25,13 +25,18 @@ enum class LockStrength { Owner, Look };
 struct LockFileTaken {
     int fd = -1;                // the open file holding the lock; -1 when not taken
     bool ownedElsewhere = false; // another open of the file holds an owner's lock
-    int error = 0;              // the system's error when the lock file could not be made
+    int error = 0;              // the system's error when the lock file could not be made or
+                                // locked (locksUnavailable: the file system has no locks)
 };
 
 // Takes the lock of the lock file at path in the given strength, making the file when it is
 // not there (unless !create: then nothing is taken when there is none). Does not wait for an
 // owner; waits while a look holds it.
 LockFileTaken takeLockFile(const std::string& path, LockStrength strength, bool create = true);
+
+// Whether err, the system's error of a lock call, says the file system provides no open-file
+// locks (no lock can be held on it by any process).
+bool locksUnavailable(int err);
 
 // Turns the look held on fd into an owner's lock (nothing else can hold the file meanwhile).
 bool growLockToOwner(int fd);

@@ -4,9 +4,13 @@
 
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -44,7 +48,7 @@ bool sweepOne(const fs::path& p, std::string_view baseName) {
     if (!isWriteTemporaryName(name, &pid, &machine)) return false;
     if (!baseName.empty() && name.compare(1, baseName.size() + 1, std::string(baseName) + ".") != 0) return false;
     // Another machine's process cannot be asked whether it runs: its temporary stays.
-    if (!machine.empty() && machine != machineTag()) return false;
+    if (!machine.empty() && !isOwnMachineTag(machine)) return false;
     if (processRunning(pid)) return false;
     std::error_code ec;
     return fs::remove(p, ec) && !ec;
@@ -76,19 +80,83 @@ bool isWriteTemporaryName(std::string_view name, long long* pid, std::string* ma
     return true;
 }
 
+namespace {
+
+std::string fnv1a(std::string_view text) {
+    std::uint32_t h = 2166136261u;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    char out[9];
+    std::snprintf(out, sizeof out, "%08x", static_cast<unsigned>(h));
+    return std::string(out);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+struct Machine {
+    std::mutex mutex;
+    std::optional<MachineNames> names;  // read once, or set by a test
+    std::string tag;
+    std::vector<std::string> own;
+};
+
+Machine& machine() {
+    static Machine m;
+    return m;
+}
+
+// Reads the machine's names on first use (the caller holds the mutex).
+void settle(Machine& m) {
+    if (m.names) return;
+    MachineNames n;
+    n.id = QString::fromLatin1(QSysInfo::machineUniqueId()).trimmed().toStdString();
+    n.host = QSysInfo::machineHostName().toStdString();
+    m.names = n;
+    m.tag = machineTagOf(n.id, n.host);
+    m.own = {m.tag};
+    const std::string byHost = machineTagOf({}, n.host);
+    if (byHost != m.tag) m.own.push_back(byHost);
+}
+
+}  // namespace
+
+std::string machineTagOf(std::string_view machineId, std::string_view hostName) {
+    // The machine's id stays when its host is renamed; the host name (as releases before
+    // tagged) serves where the system keeps no id.
+    if (!machineId.empty()) return fnv1a("machine-id:" + lower(std::string(machineId)));
+    return fnv1a(lower(std::string(hostName)));
+}
+
 const std::string& machineTag() {
-    static const std::string tag = [] {
-        // FNV-1a of the machine's name: the same on every start of this machine.
-        std::uint32_t h = 2166136261u;
-        for (char c : QSysInfo::machineHostName().toLower().toStdString()) {
-            h ^= static_cast<unsigned char>(c);
-            h *= 16777619u;
-        }
-        char out[9];
-        std::snprintf(out, sizeof out, "%08x", static_cast<unsigned>(h));
-        return std::string(out);
-    }();
-    return tag;
+    Machine& m = machine();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    settle(m);
+    return m.tag;
+}
+
+bool isOwnMachineTag(std::string_view tag) {
+    Machine& m = machine();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    settle(m);
+    return std::find(m.own.begin(), m.own.end(), tag) != m.own.end();
+}
+
+void setMachineForTests(std::optional<MachineNames> names) {
+    Machine& m = machine();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.names.reset();
+    if (!names) return;  // read again from the system on next use
+    m.names = names;
+    m.tag = machineTagOf(names->id, names->host);
+    m.own = {m.tag};
+    const std::string byHost = machineTagOf({}, names->host);
+    if (byHost != m.tag) m.own.push_back(byHost);
 }
 
 std::string writeTemporaryName(std::string_view base, unsigned long long n) {

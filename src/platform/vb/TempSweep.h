@@ -7,8 +7,10 @@
 // the next start, a temporary whose process is no longer running belongs to nobody and is
 // removed; one of a running process is still being written and stays. A process id names a
 // process of one machine only: a temporary that another machine sharing the folder writes
-// (its machine tag not this machine's) is never taken for ended, and stays.
+// (its machine tag not this machine's) is never taken for ended, and stays. The tag is of the
+// machine's id, so a machine renamed still knows its own temporaries.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,20 @@ namespace vb {
 // into *pid and its machine tag ("" for a write of an older release) into *machine when given.
 bool isWriteTemporaryName(std::string_view name, long long* pid = nullptr, std::string* machine = nullptr);
 
-// This machine's tag in the names of write temporaries (8 hexadecimal digits of its name).
+// This machine's tag in the names of write temporaries (8 hexadecimal digits): of the machine's
+// id where the system keeps one (it stays when the host is renamed), else of its host name.
 const std::string& machineTag();
+// The tag of a machine with this id ("" when it has none) and host name.
+std::string machineTagOf(std::string_view machineId, std::string_view hostName);
+// Whether a temporary with this tag is this machine's: its tag, or the tag of its host name as it
+// is now (the temporaries of releases that tagged by the host name). A host renamed since such
+// a release wrote cannot tell that name's tag from another machine's.
+bool isOwnMachineTag(std::string_view tag);
+// The machine's names as a test sets them (nothing: the system's again).
+struct MachineNames {
+    std::string id, host;
+};
+void setMachineForTests(std::optional<MachineNames> names);
 
 // The name of a write temporary of this process beside a file named base, with the count n.
 std::string writeTemporaryName(std::string_view base, unsigned long long n);

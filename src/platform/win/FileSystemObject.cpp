@@ -108,6 +108,7 @@ void removeFolder(const QString& path) {
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(path.toStdString()), ec);
     if (ec) raiseWriteFailure(ec, path);
+    vb::shareWithFolder(std::filesystem::path(path.toStdString()));
 }
 
 void makeFolder(const QString& path) {

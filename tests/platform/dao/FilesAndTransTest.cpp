@@ -269,8 +269,9 @@ TEST(DaoFiles, ACopyWhoseReadFailsLeavesTheOldDestinationWhole) {
         // The source is read through the engine only: its reads fail in the engine's file layer.
         daotest::FaultVfs failing(daotest::FaultVfs::Fail::Reads, "src.mdb", allowed);
         vb::FileCalls plain;
-        expectFailedCopyKeepsDestination(tmp, plain, tmp.path("src.mdb"), tmp.path("backup.mdb"), 3044,
-                                         tmp.path("src.mdb"), "could not be read");
+        // The engine's disk error, in the operator's words, naming the source it could not read.
+        expectFailedCopyKeepsDestination(tmp, plain, tmp.path("src.mdb"), tmp.path("backup.mdb"), 3043,
+                                         "'" + tmp.path("src.mdb") + "' の読み込み中にディスクまたはネットワークのエラーが発生しました。");
     }
     EXPECT_EQ(otherRowsAndCheck(tmp.path("backup.mdb"), 'o'), (std::pair<long, std::string>{0, "ok"}));
 }

@@ -111,4 +111,36 @@ TEST(HeldDatabase, AHoldOnAFullDiskSaysTheDiskIsFull) {
     }
 }
 
+// A copy of a database on a full disk: with the source on that disk (its log index cannot be
+// made there) or the copy going onto it, the copy says the disk is full, naming the copy that
+// could not be written, in the operator's words.
+TEST(HeldDatabase, ACopyOnAFullDiskSaysTheDiskIsFullNamingTheCopy) {
+    TempDir dir;
+    const std::string folder = dir.path("disk");
+    std::filesystem::create_directories(folder);
+    testsupport::OwnMount mount(folder);
+    if (!mount.tmpfs("4m")) GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN)";
+    const std::string onFull = folder + "/job.mdb", elsewhere = dir.path("other.mdb");
+    makeJob(onFull);
+    makeJob(elsewhere);
+    testsupport::fillDisk(folder);
+    const struct {
+        const char* name;
+        std::string from, to;
+        std::string named;  // the file the message names
+    } cases[] = {
+        {"both on the full disk", onFull, folder + "/copy.mdb", folder + "/copy.mdb"},
+        {"copy onto the full disk", elsewhere, folder + "/copy2.mdb", folder + "/copy2.mdb"},
+        // The copy's disk has room: the source's log index could not be written on its own.
+        {"source on the full disk", onFull, dir.path("copy.mdb"), onFull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vb::Error e = errorOf([&] { dao::copyDatabaseFile(c.from, c.to); });
+        EXPECT_EQ(e.Number, 61) << e.Description;
+        EXPECT_EQ(e.Description, "ディスクの空き容量が不足しているため、'" + c.named + "' に書き込めませんでした。");
+        EXPECT_FALSE(std::filesystem::exists(c.to));
+    }
+}
+
 }  // namespace held_and_full

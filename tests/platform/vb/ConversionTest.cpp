@@ -248,6 +248,8 @@ TEST(VbConversion, PlatformTextsBecomeJapaneseWithTheirValues) {
         {3293, "Syntax error in ALTER TABLE statement.", "ALTER TABLE ステートメントの構文エラーです。"},
         {3260, "Could not update; currently locked.", "現在ロックされているため、更新できませんでした。"},
         {383, "'Text' property is read-only", "'Text' プロパティは読み取り専用です。"},
+        {3043, "Disk or network error reading '/ジョブ/A/RAVOBASE.mdb'.",
+         "'/ジョブ/A/RAVOBASE.mdb' の読み込み中にディスクまたはネットワークのエラーが発生しました。"},
         // Not the platform's text for that number: kept.
         {3024, "Could not find file", "Could not find file"},
         {53, "Path not found", "Path not found"},

@@ -7,6 +7,7 @@
 #include "vb/TextFile.h"
 #include "vb/AtomicFile.h"
 #include "vb/FileCalls.h"
+#include "vb/LockFile.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -367,6 +370,43 @@ TEST_F(VbFiles, AFailedSystemCallKeepsTheOldFile) {
                       0);
         }
     }
+}
+
+// A program folder that several users share: what the suite makes there (a file replaced whole,
+// a folder, a lock file) is open to each class of users as the folder is, whatever the umask
+// of the user whose program made it, so that the next user's program can take it over.
+TEST(SharedFolder, WhatIsMadeThereIsOpenAsTheFolderIs) {
+    const mode_t umaskBefore = ::umask(077);
+    const struct {
+        mode_t folder, file, subfolder;
+    } cases[] = {
+        {0777, 0666, 0777},
+        {0775, 0664, 0775},
+        {0770, 0660, 0770},
+        {0755, 0644, 0755},
+        {0700, 0600, 0700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QTemporaryDir tmp;
+        const std::string dir = tmp.path().toStdString() + "/shared";
+        fs::create_directory(dir);
+        ASSERT_EQ(::chmod(dir.c_str(), c.folder), 0);
+        vb::replaceFile(dir + "/JobData.txt", "A,a,b,1\r\n");
+        vb::MkDir(dir + "/A");
+        const vb::LockFileTaken lock = vb::takeLockFile(dir + "/RAVOHOME.catalog.journal.lock", vb::LockStrength::Owner);
+        ASSERT_GE(lock.fd, 0);
+        const auto modeOf = [](const std::string& p) {
+            struct stat st {};
+            ::stat(p.c_str(), &st);
+            return st.st_mode & 07777;
+        };
+        EXPECT_EQ(modeOf(dir + "/JobData.txt"), c.file);
+        EXPECT_EQ(modeOf(dir + "/RAVOHOME.catalog.journal.lock"), c.file);
+        EXPECT_EQ(modeOf(dir + "/A"), c.subfolder);
+        vb::releaseLockFile(dir + "/RAVOHOME.catalog.journal.lock", lock.fd);
+    }
+    ::umask(umaskBefore);
 }
 
 }  // namespace

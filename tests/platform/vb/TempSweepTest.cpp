@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -152,6 +153,46 @@ TEST(TempSweep, LeavesTheTemporariesOfAnotherMachine) {
     }
     EXPECT_TRUE(found);
     w.commit();
+}
+
+// A machine renamed since it wrote a temporary still takes it for its own; machines with one
+// host name are told apart by their ids; a machine whose system keeps no id goes by its host
+// name; and a temporary of a release that tagged by the host name is still this machine's
+// while the host keeps that name.
+TEST(TempSweep, AMachineKnowsItsTemporariesAfterItsHostIsRenamed) {
+    const std::string dead = "999999999";
+    struct Case {
+        const char* name;
+        vb::MachineNames writer, sweeper;
+        bool byHostName;  // written by a release that tagged by the host name
+        bool swept;
+    } cases[] = {
+        {"renamed host", {"3d1219c7", "survey-1"}, {"3d1219c7", "office-2"}, false, true},
+        {"same host", {"3d1219c7", "survey-1"}, {"3d1219c7", "survey-1"}, false, true},
+        {"another machine of the same name", {"3d1219c7", "survey-1"}, {"77aa0001", "survey-1"}, false, false},
+        {"no id, same host", {"", "survey-1"}, {"", "survey-1"}, false, true},
+        {"no id, renamed host", {"", "survey-1"}, {"", "office-2"}, false, false},
+        {"host-name tag of an earlier release", {"3d1219c7", "survey-1"}, {"3d1219c7", "Survey-1"}, true, true},
+        {"host-name tag of another machine", {"77aa0001", "other"}, {"3d1219c7", "survey-1"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        vb::setMachineForTests(c.writer);
+        const std::string tag = c.byHostName ? vb::machineTagOf({}, c.writer.host) : vb::machineTag();
+        const std::string name = ".JobData.txt." + dead + "-0@" + tag + ".tmp";
+        std::ofstream(folder + "/" + name) << "x";
+        vb::setMachineForTests(c.sweeper);
+        EXPECT_EQ(vb::sweepStaleTemporaries(folder, false), c.swept ? 1 : 0);
+        EXPECT_EQ(fs::exists(folder + "/" + name), !c.swept);
+    }
+    vb::setMachineForTests(std::nullopt);
+    // Where the system keeps an id, a write of this machine carries the id's tag.
+    const QByteArray id = QSysInfo::machineUniqueId();
+    if (!id.isEmpty()) {
+        EXPECT_EQ(vb::machineTag(), vb::machineTagOf(id.trimmed().toStdString(), "any name"));
+    }
 }
 
 }  // namespace
