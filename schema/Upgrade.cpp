@@ -198,6 +198,9 @@ const std::vector<UpgradeStep>& jobDatabaseUpgrades() {
         // The variation-correction table's work column of the reference date, as long as the
         // stored date it copies ("2005年04月01日" is eleven characters).
         UpgradeStep{Check::DeclaredSize, {ColumnRef{"HendHoseiChiHyouDataRpt", "基準観測日", "TEXT(255)"}}},
+        // Whether the office gave a saved height or the levelling carried it (Null in the rows
+        // saved before: read as before, by their heights, until the next levelling save).
+        step<K>(Check::Present, {K::標高区分}),
     };
     return all;
 }

@@ -1663,3 +1663,73 @@ TEST_F(TwoHeightsForOneBenchmark, OneTypedHeightAtAJunctionIsNamedNowhere) {
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// The levelling opened again from its saved results takes the heights the office gave and the
+// ones the computation carried as the save recorded them. A height given at route 1's end with
+// the start of route 1 given only by a later route:
+// - RL1: 00000101 K → L +0.1000, K untyped, L given 10.3009 at the end (levelled 10.3000);
+//   00000201 L → N +0.0700, a junction; 00000301 A typed 10.0000 → K +0.2000. K stands at
+//   10.2000 (given by route 3 alone), L at 10.3009, N at 10.3709.
+// - RL2: the same with L given 25.0000 and no route 3: nothing gives K a height, so route 1
+//   starts from the levelling's 0; L 25.0000, N 25.0700.
+// Opened again, computed and saved, every stored row stays as it was, and every reader shows K
+// where the first save put it.
+struct ReopenCase {
+    std::string name;
+    Layout layout;
+    std::string storedK;  // 標高 of route 1's K as the first save stores it
+    std::string shownK;   // K's height in every reader that shows route 1's K ("" not looked at)
+};
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ReopenCase> reopenResultsCases() {
+    const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
+    Layout rl1 = base("0", 1, Previous::None);
+    rl1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                  {R2, {both("L", "N", Role::Plain, 700)}},
+                  {R3, {both("A", "K", Role::Plain, 2000)}}};
+    rl1.typed = {{R1, "L", 103009}, {R3, "A", 100000}};
+    Layout rl2 = base("0", 1, Previous::None);
+    rl2.routes = {{R1, {both("K", "L", Role::Plain, 1000)}}, {R2, {both("L", "N", Role::Plain, 700)}}};
+    rl2.typed = {{R1, "L", 250000}};
+    return {{"RL1_start_given_by_a_later_route_end_given", rl1, "10.2000", "10.2000"},
+            {"RL2_start_given_by_nothing_end_given", rl2, "0", ""}};
+}
+
+class ReopenedResults : public ShmJobTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenedResults, StayAsSavedAndReadAlike) {
+    const ReopenCase& c = GetParam();
+    Pipeline p(job, *pf);
+    Findings findings;
+    const Gathered g = carryAndCompare(p, c.layout, modelOf(c.layout), findings);
+    // (RL2: the closure of route 1 has no known start, and refuses it.)
+    for (const std::string& problem : g.problems) ASSERT_NE(problem.rfind("levelling", 0), 0u) << problem;
+    ASSERT_FALSE(g.levelled.empty());
+    std::string firstK;
+    for (const StoredRow& r : g.levelled)
+        if (r.route == "00000101" && r.bench == "K") firstK = r.height;
+    EXPECT_EQ(firstK, c.storedK) << "the first save";
+    EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: " << g.reopened.before
+                                   << "\nafter:  " << g.reopened.after;
+    std::string againK;
+    for (const StoredRow& r : p.stored())
+        if (r.route == "00000101" && r.bench == "K") againK = r.height;
+    EXPECT_EQ(againK, c.storedK) << "opened again, computed and saved";
+    for (const Reading& rd : g.readings) {
+        for (const Line& l : rd.lines) {
+            if (!c.shownK.empty() && l.route == "00000101" && l.bench == "K" && !l.mean) {
+                EXPECT_EQ(l.height, c.shownK) << rd.reader;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReopenedResults, ::testing::ValuesIn(reopenResultsCases()),
+                         [](const ::testing::TestParamInfo<ReopenCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights
