@@ -11,6 +11,11 @@ namespace {
 
 using Check = UpgradeStep::Check;
 
+UpgradeStep withoutTable(UpgradeStep s) {
+    s.tableMayBeMissing = true;
+    return s;
+}
+
 template <class Row>
 UpgradeStep step(Check check, std::initializer_list<typename Row::Col> cols) {
     UpgradeStep s{check, {}};
@@ -200,7 +205,7 @@ const std::vector<UpgradeStep>& jobDatabaseUpgrades() {
         UpgradeStep{Check::DeclaredSize, {ColumnRef{"HendHoseiChiHyouDataRpt", "基準観測日", "TEXT(255)"}}},
         // Whether the office gave a saved height or the levelling carried it (Null in the rows
         // saved before: read as before, by their heights, until the next levelling save).
-        step<K>(Check::Present, {K::標高区分}),
+        withoutTable(step<K>(Check::Present, {K::標高区分})),
     };
     return all;
 }
@@ -235,6 +240,7 @@ std::vector<std::string> applyStep(dao::Database& db, TablesRead& defs, const Up
         isCurrent = current(db, defs, s);
         if (!isCurrent && s.check == Check::PrimaryKey) keyPresent = indexPresent(db, s.table());
     } catch (const std::exception& e) {
+        if (s.tableMayBeMissing && !db.TableDefs().contains(std::string(s.table()))) return {};
         throw UpgradeFailed(s, true, vb::errorNumber(e), vb::errorDescription(e));
     }
     if (isCurrent) return {};
