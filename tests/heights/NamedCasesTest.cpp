@@ -1682,6 +1682,7 @@ struct ReopenCase {
     Layout layout;
     std::string storedK;  // 標高 of route 1's K as the first save stores it
     std::string shownK;   // K's height in every reader that shows route 1's K ("" not looked at)
+    std::string sources;  // each stored row's route, benchmark and 標高区分, in route and SaveOrder order
 };
 void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1695,8 +1696,11 @@ std::vector<ReopenCase> reopenResultsCases() {
     Layout rl2 = base("0", 1, Previous::None);
     rl2.routes = {{R1, {both("K", "L", Role::Plain, 1000)}}, {R2, {both("L", "N", Role::Plain, 700)}}};
     rl2.typed = {{R1, "L", 250000}};
-    return {{"RL1_start_given_by_a_later_route_end_given", rl1, "10.2000", "10.2000"},
-            {"RL2_start_given_by_nothing_end_given", rl2, "0", ""}};
+    // K carried from route 3, L given at route 1's end and carried into route 2's start, N none.
+    return {{"RL1_start_given_by_a_later_route_end_given", rl1, "10.2000", "10.2000",
+             "00000101 K 2|00000101 L 1|00000201 L 2|00000201 N 0|00000301 A 1|00000301 K 0|"},
+            {"RL2_start_given_by_nothing_end_given", rl2, "0", "",
+             "00000101 K 0|00000101 L 1|00000201 L 2|00000201 N 0|"}};
 }
 
 class ReopenedResults : public ShmJobTest, public ::testing::WithParamInterface<ReopenCase> {};
@@ -1719,6 +1723,18 @@ TEST_P(ReopenedResults, StayAsSavedAndReadAlike) {
     for (const StoredRow& r : p.stored())
         if (r.route == "00000101" && r.bench == "K") againK = r.height;
     EXPECT_EQ(againK, c.storedK) << "opened again, computed and saved";
+    {
+        dao::Database db = p.open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 標高区分 FROM KansokuSeikaData ORDER BY 路線番号, SaveOrder", dao::dbOpenSnapshot);
+        std::string sources;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            sources += vb::CStr(rs.Fields(0).Value()) + " " + vb::CStr(rs.Fields(1).Value()) + " " +
+                       (rs.Fields(2).Value().isNull() ? std::string("Null") : vb::CStr(rs.Fields(2).Value())) + "|";
+        rs.Close();
+        db.Close();
+        EXPECT_EQ(sources, c.sources);
+    }
     for (const Reading& rd : g.readings) {
         for (const Line& l : rd.lines) {
             if (!c.shownK.empty() && l.route == "00000101" && l.bench == "K" && !l.mean) {
