@@ -288,12 +288,13 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
     };
 
     // Whether the own start height `own` of row `r` was carried there: as the saved results record
-    // it; without a record, whether it is where the walk without restarts at given heights puts
+    // it (of the stored height, not of one the reader carried there); without a record, whether it is where the walk without restarts at given heights puts
     // the earlier row `at` (that walk made once, when first asked); at a junction (`atEnd`), where
     // that walk ends the route before, a height typed on this start aside.
     std::unique_ptr<Walk> levelled;
     auto carriedThere = [&](std::size_t r, std::size_t at, double own, bool atEnd = false) {
-        if (rows[r].source != Row::Source::Unknown) return rows[r].source == Row::Source::Carried;
+        // (A height the reader carried there itself replaced the one the record is of.)
+        if (rows[r].source != Row::Source::Unknown && !rows[r].carried) return rows[r].source == Row::Source::Carried;
         if (!levelled) {
             Options plain = opt;
             plain.givenRestarts = false;
