@@ -1735,6 +1735,22 @@ TEST_P(ReopenedResults, StayAsSavedAndReadAlike) {
         db.Close();
         EXPECT_EQ(sources, c.sources);
     }
+    // Results saved before the record was kept (Null) are read by their heights, and get the
+    // record at their next save.
+    {
+        dao::Database db = p.open();
+        db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
+        db.Close();
+    }
+    p.reopenAndSave(c.layout);
+    {
+        dao::Database db = p.open();
+        dao::Recordset rs =
+            db.OpenRecordset("SELECT COUNT(*) FROM KansokuSeikaData WHERE 標高区分 IS NULL", dao::dbOpenSnapshot);
+        EXPECT_EQ(vb::CLng(rs.Fields(0).Value()), 0);
+        rs.Close();
+        db.Close();
+    }
     for (const Reading& rd : g.readings) {
         for (const Line& l : rd.lines) {
             if (!c.shownK.empty() && l.route == "00000101" && l.bench == "K" && !l.mean) {
