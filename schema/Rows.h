@@ -80,15 +80,16 @@ inline constexpr std::string_view kResultsProjectIndex = "KansokuSeikaDataProjec
 inline constexpr std::string_view kResultsProjectIndexWhere = "事業番号 = 事業番号";
 
 // KansokuSeikaData: the levelling results of every benchmark. The job export copies it by
-// position, so the stored order matters.
-struct KansokuSeikaDataRow : RowValues<42> {
+// position, so the stored order matters. 標高区分 (appended by the job-open upgrades) records,
+// at the levelling save, where the row's 標高 comes from: see HeightSource below.
+struct KansokuSeikaDataRow : RowValues<43> {
     static constexpr std::string_view table = "KansokuSeikaData";
     enum Col : int {
         JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 図, 都道府県, 郡市, 町村, 等級, 標石番号, 標石番号Dum,
         測点数, 年号, 観測年月日, 観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号, 距離, 往観側符号,
         往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, 標高, 中数, 補正値, 前回標高, 前回観測日, 前回中数,
         移転量, 変動量, 新旧区分, 始終点Code, 年号Code, 年号漢字, 変更Code, 変更名, 平均温度符号, 平均温度,
-        RosenEndDataFlg, ColumnCount
+        RosenEndDataFlg, 標高区分, ColumnCount
     };
     static constexpr std::array<Column, ColumnCount> columns{{
         {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"}, {"SaveOrder", "LONG"},
@@ -102,8 +103,17 @@ struct KansokuSeikaDataRow : RowValues<42> {
         {"移転量", "TEXT(255)"}, {"変動量", "TEXT(255)"}, {"新旧区分", "TEXT(255)"}, {"始終点Code", "TEXT(255)"},
         {"年号Code", "TEXT(255)"}, {"年号漢字", "TEXT(255)"}, {"変更Code", "TEXT(255)"}, {"変更名", "TEXT(255)"},
         {"平均温度符号", "TEXT(255)"}, {"平均温度", "TEXT(255)"}, {"RosenEndDataFlg", "TEXT(2)"},
+        {"標高区分", "TEXT(1)"},
     }};
 };
+
+// The values of KansokuSeikaData.標高区分: the office gave the row's 標高 (typed, or a known
+// height given for the benchmark), or the levelling computation carried it there from another
+// route; "0" for a row that holds no height (blank, or the levelling's 0 for a blank start).
+// Null (a row saved before the column existed): the readers work it out from the heights.
+inline constexpr std::string_view kHeightNone = "0";
+inline constexpr std::string_view kHeightGiven = "1";
+inline constexpr std::string_view kHeightCarried = "2";
 
 // ShuboData: the stored lines of the field books.
 struct ShuboDataRow : RowValues<6> {

@@ -11,6 +11,11 @@ namespace {
 
 using Check = UpgradeStep::Check;
 
+UpgradeStep withoutTable(UpgradeStep s) {
+    s.tableMayBeMissing = true;
+    return s;
+}
+
 template <class Row>
 UpgradeStep step(Check check, std::initializer_list<typename Row::Col> cols) {
     UpgradeStep s{check, {}};
@@ -198,6 +203,9 @@ const std::vector<UpgradeStep>& jobDatabaseUpgrades() {
         // The variation-correction table's work column of the reference date, as long as the
         // stored date it copies ("2005年04月01日" is eleven characters).
         UpgradeStep{Check::DeclaredSize, {ColumnRef{"HendHoseiChiHyouDataRpt", "基準観測日", "TEXT(255)"}}},
+        // Whether the office gave a saved height or the levelling carried it (Null in the rows
+        // saved before: read as before, by their heights, until the next levelling save).
+        withoutTable(step<K>(Check::Present, {K::標高区分})),
     };
     return all;
 }
@@ -232,6 +240,7 @@ std::vector<std::string> applyStep(dao::Database& db, TablesRead& defs, const Up
         isCurrent = current(db, defs, s);
         if (!isCurrent && s.check == Check::PrimaryKey) keyPresent = indexPresent(db, s.table());
     } catch (const std::exception& e) {
+        if (s.tableMayBeMissing && !db.TableDefs().contains(std::string(s.table()))) return {};
         throw UpgradeFailed(s, true, vb::errorNumber(e), vb::errorDescription(e));
     }
     if (isCurrent) return {};

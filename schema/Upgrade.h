@@ -60,6 +60,9 @@ struct UpgradeStep {
     std::vector<ColumnRef> columns;  // the first is looked at; all are changed (or make the key)
     std::string_view index = {};     // Index: the index's name
     std::string_view where = {};     // Index: the condition of a partial index ("" for none)
+    // A job without the step's table is left as it is (the column records something about
+    // rows the job does not have); any other failure fails the step.
+    bool tableMayBeMissing = false;
 
     std::string_view table() const { return columns.front().table; }
     // "ZenkaiData.SaveOrder", "EditData.PrimaryKey", "T.<index>": how failures and tests name the step.

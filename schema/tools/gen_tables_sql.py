@@ -32,6 +32,14 @@ UNKNOWN = {
     "ZenkaiHyoukouMemori": [("Reserved", "TEXT(255)")],
 }
 
+# Columns this suite appends to a table of the catalogue (the job-open upgrades add them to
+# an older job, last in their table).
+APPENDED = {
+    # Whether the office gave a saved height or the levelling carried it ("1" given, "2"
+    # carried, "0" no height), written by the levelling save.
+    "KansokuSeikaData": [("標高区分", "TEXT(1)")],
+}
+
 # Indexes of the schema: EditData's key, the look-up of a benchmark's display number
 # (reports join HyousekiNo on the number and the job for every row they print), and the
 # partial index of a job's project numbers in its results (its condition stated by that
@@ -57,6 +65,9 @@ HEADER = """\
 --     is known and the programs only empty them; each gets one column "Reserved"
 --     TEXT(255) because a table needs at least one.
 --   EditData: UniqueKey, DelFlg and 等級 follow the 19 columns of the section save.
+--   KansokuSeikaData: 標高区分 TEXT(1) follows the catalogue's columns: whether the office
+--     gave the row's 標高 ("1") or the levelling carried it ("2"); "0" no height; Null in
+--     rows saved before the column was added.
 -- Tables whose column order no statement fixes keep the order in which their writer
 -- sets the columns; columns that the programs' upgrades append stand last.
 -- Indexes: EditData's PrimaryKey (unique), HyousekiNoByNumber (not unique) for the
@@ -149,6 +160,8 @@ def main():
     src, out = sys.argv[1], sys.argv[2]
     order, tables, text = parse(src)
     check_counts(text, tables)
+    for name, cols in APPENDED.items():
+        tables[name] = tables[name] + cols
     for name in order:
         assert tables[name], f"no columns for {name}"
         seen = set()

@@ -12,7 +12,7 @@ namespace routeedges {
 
 namespace {
 
-constexpr const char* kColumns = "路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg, SaveOrder";
+constexpr const char* kColumns = "路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg, SaveOrder, 標高区分";
 
 std::string_view groupOf(std::string_view route) { return route.size() > 2 ? route.substr(2, 4) : std::string_view(); }
 
@@ -43,7 +43,7 @@ public:
     explicit Texts(const dao::Recordset& rs) : rs_(rs) {}
     std::string_view at(int i) { return rs_.TextView(i, scratch_[static_cast<std::size_t>(i)]); }
     RecordView view() {
-        RecordView v{at(0), at(1), at(2), at(3), at(4), at(5), at(6), 0};
+        RecordView v{at(0), at(1), at(2), at(3), at(4), at(5), at(6), 0, at(8)};
         v.saveOrder = orderOf(at(7));
         return v;
     }
@@ -51,12 +51,12 @@ public:
         const RecordView v = view();
         return Record{std::string(v.route),    std::string(v.bench),  std::string(v.date),
                       std::string(v.chusu),    std::string(v.distance), std::string(v.height),
-                      std::string(v.flag),     v.saveOrder};
+                      std::string(v.flag),     v.saveOrder,     std::string(v.source)};
     }
 
 private:
     const dao::Recordset& rs_;
-    std::string scratch_[8];
+    std::string scratch_[9];
 };
 
 // Up to two records in the order given, the second only when it is of the first one's route;
@@ -204,11 +204,11 @@ void readAround(dao::Database& db, const Scope& scope, const std::optional<std::
             " ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, params);
     Texts t(rs);
-    std::string s8, s9;
+    std::string s9, s10;
     bool afterDone = false;  // the route after holds one record only
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        if (rs.TextView(8, s8) == "1") before(t.view());
-        if (!afterDone && after.size() < 2 && rs.TextView(9, s9) == "1") {
+        if (rs.TextView(9, s9) == "1") before(t.view());
+        if (!afterDone && after.size() < 2 && rs.TextView(10, s10) == "1") {
             Record r = t.record();
             if (after.empty() || sameRoute(scope.kind, after.front().route, r.route)) after.push_back(std::move(r));
             else afterDone = true;

@@ -32,9 +32,10 @@ namespace routeedges {
 struct Record {
     std::string route, bench, date, chusu, distance, height, flag;
     long saveOrder = 0;
+    std::string source;  // 標高区分: where the levelling save records the height comes from
     // The record as a row of the walk, under the route key `key`.
     routewalk::Row row(std::string key) const {
-        return routewalk::Row::stored(std::move(key), bench, date, chusu, distance, height, flag);
+        return routewalk::Row::stored(std::move(key), bench, date, chusu, distance, height, flag, source);
     }
 };
 
@@ -42,6 +43,7 @@ struct Record {
 struct RecordView {
     std::string_view route, bench, date, chusu, distance, height, flag;
     long saveOrder = 0;
+    std::string_view source;
 };
 
 // Which records: the job, the project (事業番号) and the data kind; `nullKind0`: data kind "0"

@@ -79,8 +79,10 @@ std::vector<std::size_t> pairFirstLegs(const Walk& walk) {
 double legsMean(double a, double b) { return static_cast<double>(floorDiv(units(a) + units(b) + 10000, 20000)); }
 
 Row Row::stored(std::string route, std::string_view bench, std::string_view date, std::string_view chusu,
-                std::string_view distance, std::string_view height, std::string_view flag) {
+                std::string_view distance, std::string_view height, std::string_view flag,
+                std::string_view source) {
     Row r;
+    r.source = sourceOf(source);
     r.route = std::move(route);
     r.bench = std::string(trimmed(bench));
     r.dated = !trimmed(date).empty();
@@ -89,6 +91,13 @@ Row Row::stored(std::string route, std::string_view bench, std::string_view date
     r.own = number(height);
     r.flag = std::string(trimmed(flag));
     return r;
+}
+
+Row::Source Row::sourceOf(std::string_view stored) {
+    const std::string_view t = trimmed(stored);
+    if (t == "1") return Source::Given;
+    if (t == "2") return Source::Carried;
+    return Source::Unknown;
 }
 
 Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
@@ -297,11 +306,14 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         p.routeEnd = true;
     };
 
-    // Whether an own start height `own` is where the walk without restarts at given heights
-    // puts the earlier row `at` (that walk made once, when first asked); at a junction (`atEnd`),
-    // where that walk ends the route before, a height typed on this start aside.
+    // Whether the own start height `own` of row `r` was carried there: as the saved results record
+    // it (of the stored height, not of one the reader carried there); without a record, whether it is where the walk without restarts at given heights puts
+    // the earlier row `at` (that walk made once, when first asked); at a junction (`atEnd`), where
+    // that walk ends the route before, a height typed on this start aside.
     std::unique_ptr<Walk> levelled;
-    auto carriedThere = [&](std::size_t at, double own, bool atEnd = false) {
+    auto carriedThere = [&](std::size_t r, std::size_t at, double own, bool atEnd = false) {
+        // (A height the reader carried there itself replaced the one the record is of.)
+        if (rows[r].source != Row::Source::Unknown && !rows[r].carried) return rows[r].source == Row::Source::Carried;
         if (!levelled) {
             Options plain = opt;
             plain.givenRestarts = false;
@@ -353,7 +365,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 const bool typedOwn = opt.givenEnds && opt.typedJunctions && opt.laterStarts && givenAt(r) &&
                                       !rows[r - 1].goesOn;
                 if ((typedOwn || readerOwn) && !(prev.end && units(*prev.end) == units(*row.own)) &&
-                    !(typedOwn && !readerOwn && opt.carriedStarts && carriedThere(r - 1, *row.own, true))) {
+                    !(typedOwn && !readerOwn && opt.carriedStarts && carriedThere(r, r - 1, *row.own, true))) {
                     Point& q = points_[prev.last];
                     q.height = row.own;
                     if (q.role == Role::Plain) q.shown = q.height;
@@ -367,7 +379,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 const bool given = givenAt(r);
                 std::optional<std::size_t> from;
                 if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) from = earlierAt(r, row.bench);
-                if (from && given && !opt.earlierOverOwn && !carriedThere(*from, *row.own)) from.reset();
+                if (from && given && !opt.earlierOverOwn && !carriedThere(r, *from, *row.own)) from.reset();
                 const LaterStart* fromLater = nullptr;
                 if (!from && !later.empty()) {
                     const auto it = laterAt.find(r);

@@ -50,11 +50,13 @@
 // *1 In the levelling's walk (laterStarts); the saved results carry it on the route before's last
 //    row as well, where every reader takes it as that route's given end. A height given there too
 //    is a conflict: the levelling names both at the compute, and its save refuses them.
-// *2 A reader of saved sets (carriedStarts) tells a typed start from a carried one by where the
-//    walk without restarts at given heights puts the benchmark: a start saved there was
-//    carried and takes where this walk puts it; another one was typed and holds.
+// *2 A reader of saved sets (carriedStarts) tells a typed start from a carried one by the saved
+//    results' record (Row::source). Rows saved before the record was kept: by where the walk
+//    without restarts at given heights puts the benchmark: a start saved there was carried and
+//    takes where this walk puts it; another one was typed and holds.
 // *3 The levelling opened again from its saved results marks as carried what its computation
-//    carried (fieldbook savedCarries): a start saved where what carries it puts it (an earlier
+//    carried, as the save recorded it; results saved before the record was kept are read by
+//    their heights (fieldbook savedCarries): a start saved where what carries it puts it (an earlier
 //    route's benchmark, the route before's end, the chain back from a typed junction start, a later
 //    route); a route's last row holding the height saved on the next route's junction start is
 //    carried from that start, unless the route levels to it with no chain counted back from it
@@ -138,12 +140,21 @@ struct Row {
     bool goesOn = false;             // the last row read of a route that goes on past it (a report
                                      // stopping inside its route, a route number whose group goes on):
                                      // a known height of its own is no given end's
+    // Where the saved results record that the own height comes from (KansokuSeikaData.標高区分):
+    // the office gave it, or the levelling carried it there. A reader of carried starts takes
+    // the record; only rows without one (results saved before it was kept) are told by the
+    // walk without restarts at given heights.
+    enum class Source : std::uint8_t { Unknown, Given, Carried };
+    Source source = Source::Unknown;
 
     // A row from the stored texts: blank texts (after trimming) are none; numbers are read
     // from their leading decimal text ("12.3456", "-.5", " 3"), a text that is no number
-    // counts as blank (distance 0).
+    // counts as blank (distance 0). `source`: the stored 標高区分 ("1" given, "2" carried; any
+    // other text: no record).
     static Row stored(std::string route, std::string_view bench, std::string_view date, std::string_view chusu,
-                      std::string_view distance, std::string_view height, std::string_view flag = {});
+                      std::string_view distance, std::string_view height, std::string_view flag = {},
+                      std::string_view source = {});
+    static Source sourceOf(std::string_view stored);
 };
 
 struct Options {

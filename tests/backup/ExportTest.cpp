@@ -283,6 +283,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, "B1", "10.5"}, {2, "B2", "10.5"}, {3, "C1", "20.5"}, {4, "C2", "20.5"}}, "SaveOrder, 標石番号, 標高"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where each saved height comes from (標高区分) goes with the results to the target; a source
+// saved before the column existed gives Null there (read by the heights until the next save).
+TEST_F(Export, ResultsCarryWhereEachHeightComesFrom) {
+    const std::vector<std::string> cols = {"JobId", "事業番号", "路線番号", "DataKubun", "SaveOrder", "標石番号", "標高",
+                                           "標高区分"};
+    pf.insertRows(a, "KansokuSeikaData", cols,
+                  {{"A", "P1", "R1", "0", 1, "K", "10.2000", "2"}, {"A", "P1", "R1", "0", 2, "L", "10.3009", "1"},
+                   {"A", "P1", "R1", "0", 3, "M", vb::Null, "0"}});
+    ASSERT_TRUE(run({"B"})) << (notices.empty() ? "" : notices[0].text);
+    std::vector<std::string> got;
+    for (const Row& r : readTable(b, "KansokuSeikaData"))
+        got.push_back(vb::CStr(r.at("標石番号")) + "=" + (r.at("標高区分").isNull() ? "Null" : vb::CStr(r.at("標高区分"))));
+    EXPECT_EQ(got, (std::vector<std::string>{"K=2", "L=1", "M=0"}));
+
+    execute(b, {"DELETE FROM KansokuSeikaData"});
+    execute(a, {"ALTER TABLE KansokuSeikaData DROP COLUMN 標高区分"});
+    ASSERT_TRUE(run({"B"})) << (notices.empty() ? "" : notices[0].text);
+    got.clear();
+    for (const Row& r : readTable(b, "KansokuSeikaData"))
+        got.push_back(vb::CStr(r.at("標石番号")) + "=" + (r.at("標高区分").isNull() ? "Null" : vb::CStr(r.at("標高区分"))));
+    EXPECT_EQ(got, (std::vector<std::string>{"K=Null", "L=Null", "M=Null"}));
+}
+
 TEST_F(Export, SectionsMoveBehindTheTargetsLargestGroupAndKeepThePrimaryKey) {
     const std::vector<std::string> cols = {"JobId", "事業番号", "路線番号", "観測日", "鎖部No", "GroupCount", "DelFlg"};
     pf.insertRows(b, "EditData", cols, {{"B", "P1", "R1", "2023/12/01", "1", 10, 0}});

@@ -181,6 +181,26 @@ TEST_F(Runs, TextDumpRoundTripRestoresEveryTableAndRewritesTheJobLine) {
     EXPECT_FALSE(exists(pf.path("RAVOSAFE.journal")));
 }
 
+// A text dump of a job saved before the results recorded where each height comes from: its
+// KansokuSeikaData has no 標高区分. It restores whole into the job of this release; the column
+// is Null in every row (the readers work the heights' sources out as before, until the next
+// levelling save), not what the job held before the restore.
+TEST_F(Runs, TextDumpWithoutTheHeightSourceColumnRestores) {
+    execute(dbA, {"UPDATE KansokuSeikaData SET 標高 = '10.2000'", "ALTER TABLE KansokuSeikaData DROP COLUMN 標高区分"});
+    const std::string dest = outside + "/older.txt";
+    ASSERT_TRUE(backup(dest).ok) << ::testing::PrintToString(texts());
+    ASSERT_EQ(readBytes(dest).find(vb::toSjis("標高区分")), std::string::npos);
+    // The job opened by this release since (its upgrades add the column), then restored.
+    execute(dbA, {"ALTER TABLE KansokuSeikaData ADD COLUMN 標高区分 TEXT(1)", "UPDATE KansokuSeikaData SET 標高区分 = '1'"});
+    const auto r = restore(dest);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(scalar(dbA, "SELECT COUNT(*) FROM KansokuSeikaData WHERE 標高 = '10.2000'").toLong(), 6);
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbA);
+    EXPECT_TRUE(db.TableDefs()("KansokuSeikaData").Fields().contains("標高区分"));
+    db.Close();
+    EXPECT_EQ(scalar(dbA, "SELECT COUNT(*) FROM KansokuSeikaData WHERE 標高区分 IS NULL").toLong(), 6);
+}
+
 TEST_F(Runs, ArchiveRoundTripRestoresTheJobFolderAndEveryTable) {
     const Snapshot before = snapshot(dbA);
     const std::string dest = outside + "/控え & 100%";  // no extension: ".lzh" is added

@@ -1014,7 +1014,8 @@ TEST_F(LevellingDb, ResultsTableKeepsItsColumnsInOrder) {
         "距離",       "往観側符号", "往観側比高",       "復観側符号",         "復観側比高",         "温度符号",
         "温度",       "標高",       "中数",             "補正値",             "前回標高",           "前回観測日",
         "前回中数",   "移転量",     "変動量",           "新旧区分",           "始終点Code",         "年号Code",
-        "年号漢字",   "変更Code",   "変更名",           "平均温度符号",       "平均温度",           "RosenEndDataFlg"};
+        "年号漢字",   "変更Code",   "変更名",           "平均温度符号",       "平均温度",           "RosenEndDataFlg",
+        "標高区分"};
     dao::Database db = open();
     dao::Recordset rs = db.OpenRecordset("SELECT * FROM KansokuSeikaData", dao::dbOpenSnapshot);
     std::vector<std::string> names;

@@ -68,6 +68,9 @@ protected:
         Pipeline p(job, *pf);
         Gathered g;
         ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+        // Opened again, computed and saved, the levelling stores what it stored.
+        EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: "
+                                       << g.reopened.before << "\nafter:  " << g.reopened.after;
     }
 
     dao::Database open() { return dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath); }

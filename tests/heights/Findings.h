@@ -262,6 +262,21 @@ public:
         }
     }
 
+    // The levelling opened again from its results, computed and saved: every stored row as it was.
+    void reopened(const Moved& m) {
+        if (m.what.empty()) return;
+        bool first = false, last = false;
+        for (const Route& r : L_.routes)
+            if (r.route == m.route && !r.legs.empty()) {
+                first = first || r.legs.front().from == m.bench;
+                last = last || r.legs.back().to == m.bench;
+            }
+        const RouteModel* rm = Pipeline::routeOf(M_, m.route);
+        const std::string where = rm ? whereIs(L_, *rm, m.bench, first, last) : std::string();
+        f_.add(L_, {"levelling opened again, computed and saved (KansokuSeikaData)", m.what, where, m.before, m.after,
+                    m.route + " " + m.bench});
+    }
+
     // The levelling save: every interval's own corrected mean, route ends, junctions and
     // typed heights.
     void levelled(const std::vector<StoredRow>& rows) {
@@ -700,6 +715,7 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
     Comparison cmp(L, M, C, G, GC, findings);
     if (p.level(L, g)) {
         cmp.levelled(g.levelled);
+        cmp.reopened(g.reopened);
         p.variation(L, M, g);
         if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
         p.variationBook(L, g);

@@ -1824,3 +1824,105 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// The levelling opened again from its saved results takes the heights the office gave and the
+// ones the computation carried as the save recorded them. A height given at route 1's end with
+// the start of route 1 given only by a later route:
+// - RL1: 00000101 K → L +0.1000, K untyped, L given 10.3009 at the end (levelled 10.3000);
+//   00000201 L → N +0.0700, a junction; 00000301 A typed 10.0000 → K +0.2000. K stands at
+//   10.2000 (given by route 3 alone), L at 10.3009, N at 10.3709.
+// - RL2: the same with L given 25.0000 and no route 3: nothing gives K a height, so route 1
+//   starts from the levelling's 0; L 25.0000, N 25.0700.
+// Opened again, computed and saved, every stored row stays as it was, and every reader shows K
+// where the first save put it.
+struct ReopenCase {
+    std::string name;
+    Layout layout;
+    std::string storedK;  // 標高 of route 1's K as the first save stores it
+    std::string shownK;   // K's height in every reader that shows route 1's K ("" not looked at)
+    std::string sources;  // each stored row's route, benchmark and 標高区分, in route and SaveOrder order
+};
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ReopenCase> reopenResultsCases() {
+    const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
+    Layout rl1 = base("0", 1, Previous::None);
+    rl1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                  {R2, {both("L", "N", Role::Plain, 700)}},
+                  {R3, {both("A", "K", Role::Plain, 2000)}}};
+    rl1.typed = {{R1, "L", 103009}, {R3, "A", 100000}};
+    Layout rl2 = base("0", 1, Previous::None);
+    rl2.routes = {{R1, {both("K", "L", Role::Plain, 1000)}}, {R2, {both("L", "N", Role::Plain, 700)}}};
+    rl2.typed = {{R1, "L", 250000}};
+    // K carried from route 3, L given at route 1's end and carried into route 2's start, N none.
+    return {{"RL1_start_given_by_a_later_route_end_given", rl1, "10.2000", "10.2000",
+             "00000101 K 2|00000101 L 1|00000201 L 2|00000201 N 0|00000301 A 1|00000301 K 0|"},
+            {"RL2_start_given_by_nothing_end_given", rl2, "0", "",
+             "00000101 K 0|00000101 L 1|00000201 L 2|00000201 N 0|"}};
+}
+
+class ReopenedResults : public ShmJobTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenedResults, StayAsSavedAndReadAlike) {
+    const ReopenCase& c = GetParam();
+    Pipeline p(job, *pf);
+    Findings findings;
+    const Gathered g = carryAndCompare(p, c.layout, modelOf(c.layout), findings);
+    // (RL2: the closure of route 1 has no known start, and refuses it.)
+    for (const std::string& problem : g.problems) ASSERT_NE(problem.rfind("levelling", 0), 0u) << problem;
+    ASSERT_FALSE(g.levelled.empty());
+    std::string firstK;
+    for (const StoredRow& r : g.levelled)
+        if (r.route == "00000101" && r.bench == "K") firstK = r.height;
+    EXPECT_EQ(firstK, c.storedK) << "the first save";
+    EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: " << g.reopened.before
+                                   << "\nafter:  " << g.reopened.after;
+    std::string againK;
+    for (const StoredRow& r : p.stored())
+        if (r.route == "00000101" && r.bench == "K") againK = r.height;
+    EXPECT_EQ(againK, c.storedK) << "opened again, computed and saved";
+    {
+        dao::Database db = p.open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 標高区分 FROM KansokuSeikaData ORDER BY 路線番号, SaveOrder", dao::dbOpenSnapshot);
+        std::string sources;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            sources += vb::CStr(rs.Fields(0).Value()) + " " + vb::CStr(rs.Fields(1).Value()) + " " +
+                       (rs.Fields(2).Value().isNull() ? std::string("Null") : vb::CStr(rs.Fields(2).Value())) + "|";
+        rs.Close();
+        db.Close();
+        EXPECT_EQ(sources, c.sources);
+    }
+    // Results saved before the record was kept (Null) are read by their heights, and get the
+    // record at their next save.
+    {
+        dao::Database db = p.open();
+        db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
+        db.Close();
+    }
+    p.reopenAndSave(c.layout);
+    {
+        dao::Database db = p.open();
+        dao::Recordset rs =
+            db.OpenRecordset("SELECT COUNT(*) FROM KansokuSeikaData WHERE 標高区分 IS NULL", dao::dbOpenSnapshot);
+        EXPECT_EQ(vb::CLng(rs.Fields(0).Value()), 0);
+        rs.Close();
+        db.Close();
+    }
+    for (const Reading& rd : g.readings) {
+        for (const Line& l : rd.lines) {
+            if (!c.shownK.empty() && l.route == "00000101" && l.bench == "K" && !l.mean) {
+                EXPECT_EQ(l.height, c.shownK) << rd.reader;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReopenedResults, ::testing::ValuesIn(reopenResultsCases()),
+                         [](const ::testing::TestParamInfo<ReopenCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights

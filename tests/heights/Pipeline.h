@@ -82,8 +82,15 @@ struct EllipseShares {
 };
 
 // Everything gathered from one layout.
+// A stored row that the levelling opened again, computed and saved moved: its route and
+// benchmark, and the row (every column) before and after; `what` says which ("" when none moved).
+struct Moved {
+    std::string what, route, bench, before, after;
+};
+
 struct Gathered {
     std::vector<StoredRow> levelled;            // after the levelling save
+    Moved reopened;                             // the levelling opened again, computed and saved
     std::vector<Reading> readings;              // every reader's lines
     std::vector<StoredRow> variationSaved;      // after the variation editor's save
     std::vector<std::string> problems;          // a step that refused or failed, with its message
@@ -229,7 +236,68 @@ public:
         if (!took(FcSuijyunSaveAll(job_, kProject, L.kind + ":", grid, lc), m))
             return fail(out, "levelling save", first(m));
         out.levelled = stored();
+        // The office opens the levelling again, computes and saves: its results stay as they were.
+        out.reopened = reopenAndSave(L);
         return true;
+    }
+
+    // Every stored row of KansokuSeikaData, each column by its name, kind and text as stored, in
+    // the order of the rows' keys.
+    std::vector<std::pair<std::string, std::string>> storedBytes() {
+        dao::Database db = open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT * FROM KansokuSeikaData ORDER BY JobId,事業番号,DataKubun,路線番号,SaveOrder", dao::dbOpenSnapshot);
+        std::vector<std::pair<std::string, std::string>> rows;
+        while (!rs.IsEOF()) {
+            std::string row, key;
+            for (int i = 0; i < rs.Fields().Count(); ++i) {
+                const vb::Variant v = rs.Fields(i).Value();
+                const std::string name = rs.Fields(i).Name();
+                const std::string text = v.isNull() ? std::string("Null") : vb::CStr(v);
+                row += name + "(" + std::to_string(static_cast<int>(v.type())) + ")=" + text + " ";
+                if (name == "路線番号" || name == "標石番号") key += text + " ";
+            }
+            rows.emplace_back(key, row);
+            rs.MoveNext();
+        }
+        rs.Close();
+        db.Close();
+        return rows;
+    }
+
+    // The levelling opened again from its saved results, computed and saved: the first stored
+    // row that moved (none when every row is as it was, byte for byte).
+    Moved reopenAndSave(const Layout& L) {
+        using namespace fieldbook;
+        using ravo::test::took;
+        const auto before = storedBytes();
+        LevelContext lc;
+        lc.kind = L.kind;
+        lc.tokyu = tokyu(L);
+        lc.formats = levelFormatsFor(lc.tokyu);
+        LevelGrid grid;
+        Messages m;
+        {
+            dao::Database db = open();
+            const bool ok = L.kind == "1" ? took(FcSuijyun4AvrgFix(db, job_, kProject, lc, grid), m)
+                                          : took(FcSuijyuntenOpen(db, job_, kProject, lc, grid), m);
+            db.Close();
+            if (!ok) return {"not opened again: " + first(m)};
+        }
+        const bool computed = L.kind == "1" ? took(FcCalculateDataKbn1(grid, lc), m) : took(FcCalculate(grid, lc), m);
+        if (!computed) return {"not computed when opened again: " + first(m)};
+        if (!took(FcSuijyunSaveAll(job_, kProject, L.kind + ":", grid, lc), m))
+            return {"not saved when opened again: " + first(m)};
+        const auto after = storedBytes();
+        for (std::size_t i = 0; i < before.size() || i < after.size(); ++i) {
+            const std::string b = i < before.size() ? before[i].second : std::string("(none)");
+            const std::string a = i < after.size() ? after[i].second : std::string("(none)");
+            if (a == b) continue;
+            const std::string key = i < before.size() ? before[i].first : after[i].first;
+            const std::size_t space = key.find(' ');
+            return {"stored row moved", key.substr(0, space), key.substr(space + 1, key.size() - space - 2), b, a};
+        }
+        return {};
     }
 
     std::vector<StoredRow> stored() {

@@ -352,6 +352,9 @@ protected:
             ADD_FAILURE() << (g.problems.empty() ? std::string() : g.problems.front());
             return false;
         }
+        // Opened again, computed and saved, the levelling stores what it stored.
+        EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: "
+                                       << g.reopened.before << "\nafter:  " << g.reopened.after;
         std::size_t at = 0;
         dao::Database db = p.open();
         for (const RouteCase& rc : gen.routes)

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,83 @@ TEST_F(ReloadEdit, GeneratedLayoutsEditAfterOpeningAgainAsBefore) {
     std::string text;
     for (std::size_t k = 0; k < found.size() && k < 40; ++k) text += found[k] + "\n";
     EXPECT_TRUE(found.empty()) << found.size() << " differences:\n" << text;
+}
+
+// A generated layout whose first route's start has no height typed and has a height given where
+// that route ends and the next route goes on (a junction): 00000101 K → … → L, L given a few units
+// off where the route levels to it; 00000201 L → … → N; at times 00000301 going on from N; at
+// times a later route 00000401 from A (typed) ending on K, which then gives K its only height;
+// at times a height given inside route 00000201. The saved results hold the same height on L's
+// end and on the junction's start, and on K a height carried from the later route or the
+// levelling's 0: which of them the office gave the heights alone cannot tell.
+Layout givenEndAtAJunction(std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const char* const kinds[] = {"0", "0", "2", "3", "4"};
+    Layout L;
+    L.seed = seed;
+    L.kind = kinds[pick(0, 4)];
+    L.grade = pick(1, 4);
+    L.temperatures = true;
+    const Units unit = L.unit();
+    auto run = [&] { return static_cast<Units>(pick(1, 3000) * (pick(0, 1) ? 1 : -1)) * unit; };
+    int names = 0;
+    Units sum = 0;  // the levelled height of the last benchmark of the chain being made, from its start
+    auto chain = [&](const std::string& route, const std::string& from, const std::string& to, int legs) {
+        Route r{route, {}};
+        std::string at = from;
+        sum = 0;
+        for (int k = 0; k < legs; ++k) {
+            const std::string next = k + 1 == legs ? to : "P" + std::to_string(++names);
+            const Units d = run();
+            r.legs.push_back(L.kind == "3" ? oneWay(at, next, Role::Plain, d) : both(at, next, Role::Plain, d));
+            sum += d;
+            at = next;
+        }
+        return r;
+    };
+    L.routes.push_back(chain("00000101", "K", "L", pick(1, 3)));
+    const Units route1 = sum;
+    L.routes.push_back(chain("00000201", "L", "N", pick(1, 3)));
+    if (pick(0, 2) == 0) L.routes.push_back(chain("00000301", "N", "Q", pick(1, 2)));
+    Units k = 0;  // K's height: given by the later route, else the levelling's 0
+    if (pick(0, 1) == 1) {
+        const Units a = static_cast<Units>(pick(50000, 300000)) * unit;
+        L.routes.push_back(chain("00000401", "A", "K", pick(1, 2)));
+        L.typed.push_back({"00000401", "A", a});
+        k = a + sum;
+    }
+    const Units off = static_cast<Units>(pick(1, 9) * (pick(0, 1) ? 1 : -1)) * unit;
+    L.typed.push_back({"00000101", "L", k + route1 + off});
+    if (L.routes[1].legs.size() > 1 && pick(0, 2) == 0)
+        L.typed.push_back({"00000201", L.routes[1].legs.front().to, static_cast<Units>(pick(50000, 300000)) * unit});
+    return L;
+}
+
+// Every layout of that shape, saved, opened again, computed and saved: the stored rows stay as
+// they were, byte for byte (Pipeline::level).
+TEST_F(ReloadEdit, GivenEndAtAJunctionWithAnUntypedFirstStartStaysAsSaved) {
+    const long count = envNumber("RAVO_RELOAD_LAYOUTS", kLayouts);
+    const long seed0 = envNumber("RAVO_RELOAD_SEED", 1) + 7500000L;
+    Pipeline p(job, *pf);
+    std::vector<std::string> moved, refused;
+    for (long n = 0; n < count; ++n) {
+        const Layout L = givenEndAtAJunction(static_cast<std::uint64_t>(seed0 + n));
+        p.clear();
+        Gathered g;
+        if (!p.level(L, g)) {
+            refused.push_back("seed " + std::to_string(L.seed) + ": " + (g.problems.empty() ? "" : g.problems.front()));
+            continue;
+        }
+        if (!g.reopened.what.empty())
+            moved.push_back("seed " + std::to_string(L.seed) + ": " + g.reopened.what + " " + g.reopened.route + " " +
+                            g.reopened.bench + "\n  before: " + g.reopened.before + "\n  after:  " + g.reopened.after +
+                            "\n" + L.describe());
+    }
+    EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first: " << refused.front();
+    std::string text;
+    for (std::size_t k = 0; k < moved.size() && k < 3; ++k) text += moved[k] + "\n";
+    EXPECT_TRUE(moved.empty()) << moved.size() << " of " << count << " layouts moved:\n" << text;
 }
 
 // Hand-made layouts, each edited after opening again as before, with the heights stored.

@@ -112,6 +112,7 @@ const std::vector<std::string> kRows = {
     "INSERT INTO KansokuSeikaDataHKSNB (JobId, SaveOrder, RosenEndFlg) VALUES ('A', 1, '-1')",
     "INSERT INTO HendokansokuboData (JobId, SaveOrder, RosenEndFlg) VALUES ('A', 1, '-3')",
     "INSERT INTO EditData (JobId, 鎖部No, 事業番号, 路線番号, 観測日, GroupCount) VALUES ('A', '1', 'P', 'R', '2024/01/01', 1)",
+    "INSERT INTO KansokuSeikaData (JobId, SaveOrder, 標高, 標高区分) VALUES ('A', 1, '10.2000', '2')",
 };
 
 // What the rows read after the upgrade, by table, with the columns that the older
@@ -129,6 +130,7 @@ const Kept kKept[] = {
     {"KansokuSeikaDataHKSNB", "JobId,SaveOrder,RosenEndFlg", "A,1,-1"},
     {"HendokansokuboData", "JobId,SaveOrder,RosenEndFlg", "A,1,-3"},
     {"EditData", "JobId,鎖部No,GroupCount", "A,1,1"},
+    {"KansokuSeikaData", "JobId,SaveOrder,標高,標高区分", "A,1,10.2000,2"},
 };
 
 // The statements that take a current database back to an older layout. Dropped
@@ -155,6 +157,7 @@ const Lines editDataKeyOfFewerColumns = {"DROP INDEX PrimaryKey ON EditData",
                                         "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号) WITH PRIMARY"};
 const Lines resultsWithoutProjectIndex = {"DROP INDEX KansokuSeikaDataProjects ON KansokuSeikaData"};
 const Lines correctionTableDateOfTen = {"ALTER TABLE HendHoseiChiHyouDataRpt ALTER COLUMN 基準観測日 TEXT(10)"};
+const Lines resultsWithoutHeightSource = {"ALTER TABLE KansokuSeikaData DROP COLUMN 標高区分"};
 
 Lines join(std::initializer_list<const Lines*> parts) {
     Lines out;
@@ -240,10 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
         OldLayout{"ResultsWithoutTheirProjectIndex", older::resultsWithoutProjectIndex, {kProjectIndex}, {}},
         OldLayout{"CorrectionTableReferenceDateOfTen", older::correctionTableDateOfTen,
                   {"ALTER TABLE HendHoseiChiHyouDataRpt ALTER COLUMN 基準観測日 TEXT(255)"}, {}},
+        // Results saved before they recorded where each height comes from: Null, read by the
+        // heights until the next levelling save.
+        OldLayout{"ResultsWithoutTheirHeightSource", older::resultsWithoutHeightSource,
+                  {"ALTER TABLE KansokuSeikaData ADD COLUMN 標高区分 TEXT(1)"},
+                  {{"KansokuSeikaData", "A,1,10.2000,"}}},
         OldLayout{"EveryUpgradeMissing",
                   older::join({&older::editTextKind, &older::setupCountOfThree, &older::rirekiFirstRelease,
                                &older::zenkaiBeforeSaveOrder, &older::headBeforeRoute, &older::booksBeforeRouteEnd,
-                               &older::editDataKeyNotUnique, &older::resultsWithoutProjectIndex}),
+                               &older::editDataKeyNotUnique, &older::resultsWithoutProjectIndex,
+                               &older::resultsWithoutHeightSource}),
                   {"ALTER TABLE EditTextData ADD COLUMN 水準点種別 TEXT(2)",
                    "ALTER TABLE EditTextData ALTER COLUMN 往復点数 TEXT(4)",
                    "ALTER TABLE Rireki ADD COLUMN 水準点種別 TEXT(2)", "ALTER TABLE Rireki ALTER COLUMN 等級 TEXT(1)",
@@ -255,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "ALTER TABLE KansokuSeikaDataHKSNB ADD COLUMN RosenEndFlg TEXT(2)",
                    "ALTER TABLE HendokansokuboData ADD COLUMN RosenEndFlg TEXT(2)", "DROP INDEX PrimaryKey ON EditData",
                    "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY",
-                   kProjectIndex},
+                   kProjectIndex, "ALTER TABLE KansokuSeikaData ADD COLUMN 標高区分 TEXT(1)"},
                   {{"EditTextData", "A,1-2,123,1.5,"},
+                   {"KansokuSeikaData", "A,1,10.2000,"},
                    {"Rireki", "A,3,5,12,13,,"},
                    {"ZenkaiData", "A,f,1-2345,"},
                    {"KansokuHead", "A,123456789,"},

@@ -593,6 +593,30 @@ TEST(RouteWalk, ACarriedStartFollowsTheWalkATypedOneHolds) {
     EXPECT_EQ(u(Walk(rows("10.5006"), opt).height(4)), 105006);
 }
 
+// The same start with the saved results' record of where it comes from: a start the office typed
+// at exactly where the levelling reaches B (10.5000) holds, though its height cannot tell it from
+// a carried one; a start recorded carried follows the walk, whatever its stored height.
+TEST(RouteWalk, ARecordedStartIsTakenAsTheSaveRecordedIt) {
+    const auto rows = [](const char* start, const char* source) {
+        std::vector<Row> r{R("1", "A", true, "0.3", "", "10"), R("1", "M", true, "0.2", "", "10.3003"),
+                           R("1", "B", true, "0.1"), R("1", "C", false),
+                           R("2", "B", true, "0.25", "", start), R("2", "E", false)};
+        r[4].source = Row::sourceOf(source);
+        return r;
+    };
+    Options opt;
+    opt.givenRestarts = true;
+    opt.carriedStarts = true;
+    EXPECT_EQ(u(Walk(rows("10.5", "1"), opt).height(4)), 105000);
+    EXPECT_EQ(u(Walk(rows("10.5", "2"), opt).height(4)), 105003);
+    EXPECT_EQ(u(Walk(rows("10.5006", "2"), opt).height(4)), 105003);
+    EXPECT_EQ(u(Walk(rows("10.5006", "1"), opt).height(4)), 105006);
+    // No record (a results row saved before it was kept): told by the height, as before.
+    EXPECT_EQ(u(Walk(rows("10.5", ""), opt).height(4)), 105003);
+    EXPECT_EQ(Row::sourceOf(" 2"), Row::Source::Carried);
+    EXPECT_EQ(Row::sourceOf("0"), Row::Source::Unknown);
+}
+
 // Route ends on a benchmark observed twice, with no line after them in their route to show
 // its one height: the row shows the benchmark's height (the pair's mean, or the height given
 // for it) where the walk says so, else its own estimate. A = 10.0000; legs +0.5 to xF, +0.3

@@ -139,6 +139,8 @@ std::vector<ExportTable> build() {
                               "始終点Code", "年号Code", "年号漢字", "変更Code", "変更名", "平均温度符号", "平均温度",
                               "RosenEndDataFlg"}))
             t.columns.push_back(c);
+        // Where each saved height comes from; a job saved before the column was added has none.
+        t.columns.push_back({"標高区分", R::Value, true});
         t.source = "SELECT * FROM KansokuSeikaData ORDER BY 事業番号,路線番号,DataKubun,SaveOrder";
         v.push_back(t);
     }

@@ -118,7 +118,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
         schema::Columns<KSD>{KSD::標石番号, KSD::距離, KSD::標高, KSD::中数, KSD::SaveOrder, KSD::RosenEndDataFlg,
-                             KSD::路線番号, KSD::観測年月日}
+                             KSD::路線番号, KSD::観測年月日, KSD::標高区分}
                 .selectFrom() +
             cond +
             " ORDER BY DataKubun, 路線番号, SaveOrder",
@@ -138,7 +138,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
         const std::string mean(t.text(3));
         std::string mark(t.text(5));
         std::string route(t.raw(6));
-        rows.add(route, bm, t.text(7), mean, {}, t.text(2), mark);
+        rows.add(route, bm, t.text(7), mean, {}, t.text(2), mark, t.text(8));
         if (benchRows.empty()) {
             firstRoute = route;
             firstBench = bm;

@@ -398,7 +398,7 @@ private:
             }
         }
         dao::Recordset rs = db_.OpenRecordset(
-            "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg FROM KansokuSeikaData"
+            "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg, 標高区分 FROM KansokuSeikaData"
             " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = '0' AND 路線番号 IS NOT NULL"
             " ORDER BY 路線番号, SaveOrder",
             dao::dbOpenSnapshot, {job_, project});
@@ -407,7 +407,7 @@ private:
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const std::string_view route = t.text(0);
             p.routes.push_back(vb::UCase(std::string(route)));
-            p.rows.add(route, t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+            p.rows.add(route, t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6), t.text(7));
             known = known || p.rows.rows().back().own;
         }
         rs.Close();

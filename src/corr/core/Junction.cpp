@@ -33,12 +33,12 @@ void readAround(dao::Database& db, const SetKey& key, const std::optional<std::s
         [&](const routeedges::RecordView& r) {
             before.add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date),
                        vb::trimmedView(r.chusu), vb::trimmedView(r.distance), vb::trimmedView(r.height),
-                       vb::trimmedView(r.flag));
+                       vb::trimmedView(r.flag), r.source);
         },
         next);
     for (const routeedges::Record& r : next)
         after.add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date), vb::trimmedView(r.chusu),
-                  vb::trimmedView(r.distance), vb::trimmedView(r.height), vb::trimmedView(r.flag));
+                  vb::trimmedView(r.distance), vb::trimmedView(r.height), vb::trimmedView(r.flag), r.source);
     // Of the route after: its first record alone when that route holds one (a route end).
     if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route) after.rows().pop_back();
 }
@@ -47,12 +47,12 @@ void readAround(dao::Database& db, const SetKey& key, const std::optional<std::s
 // for a set whose first benchmark no route before it reaches.
 void readLater(dao::Database& db, const SetKey& key, const std::string& lastRoute, SetRows& rows) {
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg FROM KansokuSeikaData"
+        "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg, 標高区分 FROM KansokuSeikaData"
         " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, {key.job, key.project, key.code, lastRoute});
     RecordTexts t(rs);
     for (; !rs.IsEOF(); rs.MoveNext())
-        rows.add(t.raw(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6));
+        rows.add(t.raw(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6), t.text(7));
     rs.Close();
 }
 
@@ -285,13 +285,13 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 }
                 to->add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date),
                         vb::trimmedView(r.chusu), vb::trimmedView(r.distance), vb::trimmedView(r.height),
-                        vb::trimmedView(r.flag));
+                        vb::trimmedView(r.flag), r.source);
             },
             next);
         for (const routeedges::Record& r : next)
             after.add(vb::trimmedView(r.route), vb::trimmedView(r.bench), vb::trimmedView(r.date),
                       vb::trimmedView(r.chusu), vb::trimmedView(r.distance), vb::trimmedView(r.height),
-                      vb::trimmedView(r.flag));
+                      vb::trimmedView(r.flag), r.source);
         if (after.rows().size() == 2 && after.rows().back().route != after.rows().front().route)
             after.rows().pop_back();
         // (Records the set's own read did not give in the same order: no routes between.)
@@ -343,6 +343,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             }
             all.insert(all.end(), later.rows().begin(), later.rows().end());
             const std::optional<double> given = all[first].own;
+            const routewalk::Row::Source source = all[first].source;
             all[first].own.reset();
             routewalk::Options levelled = opt;
             levelled.laterStarts = true;
@@ -350,7 +351,12 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             const routewalk::Walk plain(all, levelled);
             const routewalk::Route& route = plain.routeOf(first);
             if (route.startFrom && *route.startFrom > route.last) {
-                if (given && !(route.start && sameHeight(*given, *route.start))) {
+                // (As the levelling save records it; results saved before the record was kept: a
+                // start saved where that later route puts it was carried.)
+                const bool typedThere = source == routewalk::Row::Source::Unknown
+                                            ? !(route.start && sameHeight(*given, *route.start))
+                                            : source == routewalk::Row::Source::Given;
+                if (given && typedThere) {
                     w.typedStart = true;
                 } else {
                     walkOpt.laterStarts = true;
@@ -372,7 +378,10 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     if (start) {
         const std::optional<double>& given = own.front().own;
         bool typed = false;
-        if (!junction && given) {
+        if (!junction && given && own.front().source != routewalk::Row::Source::Unknown) {
+            // As the levelling save records it.
+            typed = own.front().source == routewalk::Row::Source::Given;
+        } else if (!junction && given) {
             routewalk::Options levelled = opt;
             levelled.givenRestarts = false;
             const std::optional<double> carried =

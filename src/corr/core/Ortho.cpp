@@ -200,6 +200,14 @@ private:
     routewalk::Walk walk_;
 };
 
+// Whether a section's start height saved on its first record was carried there by the levelling
+// (not typed by the office): as the levelling save records it; results saved before the record
+// was kept, where the previous route's results end at the benchmark.
+bool carriedByLevelling(const routewalk::Row& row, CarriedStarts& starts) {
+    if (row.source != routewalk::Row::Source::Unknown) return row.source == routewalk::Row::Source::Carried;
+    return row.own && starts.carriedFromPrevious(row.bench, *row.own);
+}
+
 // Whether a record's given height starts the running heights again, by the walk's own rule:
 // the height read by value (SetRows keeps none for 0, so "0.0000" is no restart either) on a
 // record not marked "-2".
@@ -259,7 +267,8 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
-        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号, KSD::観測年月日}
+        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号, KSD::観測年月日,
+                             KSD::標高区分}
                 .selectFrom() +
             cond + " ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, params);
@@ -283,7 +292,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const std::string mean(t.text(2));
         std::string flag(vb::trimmedView(flagText));
         std::string route(t.raw(4));
-        rows.add(route, bm, t.text(5), mean, {}, t.text(1), flag);
+        rows.add(route, bm, t.text(5), mean, {}, t.text(1), flag, t.text(6));
         restarts.push_back(restartsAt(rows.rows().back()));
         routeNumbers.push_back(route);
         if (benchRows.empty()) firstRoute = route;
@@ -390,7 +399,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                         carried = carriedStarts.first(firstRoute, routeNumbers.back(), walkRows[i].bench,
                                                       walk.startsLater);
                 } else if ((carried = carriedStarts.at(walkRows[i].bench)) && restarts[i] && !route.junction &&
-                           !route.startFrom && !carriedStarts.carriedFromPrevious(walkRows[i].bench, *walkRows[i].own)) {
+                           !route.startFrom && !carriedByLevelling(walkRows[i], carriedStarts)) {
                     carried.reset();
                 }
                 offset = carried ? *carried - walk.height(i).value_or(0) : fromTheSet ? offsets[*from] : 0;

@@ -50,8 +50,10 @@ public:
     // An interval was observed when it has an observation date, or (records made without
     // dates) a mean that is not a pair's (a record marked "-3" carries its pair's mean, and the
     // interval below it ends a section). Numbers are read as the screens read them.
+    // source: the record's 標高区分 (where the levelling save records the height comes from).
     void add(std::string_view route, std::string_view bench, std::string_view date, std::string_view mean,
-             std::string_view distance, std::string_view given, std::string_view flag) {
+             std::string_view distance, std::string_view given, std::string_view flag,
+             std::string_view source = {}) {
         if (rows_.empty()) first_ = route;
         const bool newNumber = kind1_ && (rows_.empty() || route != last_);
         if (newNumber) runs_.push_back(rows_.size());
@@ -76,6 +78,7 @@ public:
             const double h = detail::plainValue(given);
             if (h != 0) row.own = h;
         }
+        row.source = routewalk::Row::sourceOf(source);
         if (flag == "-1") {
             ++ends_;
             key_.clear();

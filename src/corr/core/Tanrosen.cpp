@@ -107,7 +107,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
         schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::距離, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号,
-                             KSD::観測年月日}
+                             KSD::観測年月日, KSD::標高区分}
                 .selectFrom() +
             cond +
             " ORDER BY 路線番号, SaveOrder",
@@ -130,7 +130,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         const std::string_view distance = t.text(2);
         const std::string mean(t.text(3));
         std::string route(t.raw(5));
-        rows.add(route, bm, t.text(6), mean, distance, stored, flag);
+        rows.add(route, bm, t.text(6), mean, distance, stored, flag, t.text(7));
         if (benchLines.empty()) firstRoute = route;
         if (!bm.empty()) lists.all.push_back(bm);
         if (known) lists.known.push_back(bm);

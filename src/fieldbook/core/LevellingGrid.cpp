@@ -195,14 +195,22 @@ namespace {
 // What was saved for a benchmark of a route: place names, display number, height.
 struct Stored {
     std::string zu, ken, si, tyou, shown, height;
-    // The heights saved on the later rows of the benchmark in the route, by SaveOrder, and the
-    // point rows of it the loader has written so far (see StoredResults).
-    std::vector<std::string> later;
+    // Where the height comes from, as the save recorded it (標高区分; "" for a row saved before
+    // the record was kept).
+    std::string source;
+    // The heights saved on the later rows of the benchmark in the route, by SaveOrder, their
+    // records, and the point rows of it the loader has written so far (see StoredResults).
+    std::vector<std::string> later, laterSources;
     std::size_t met = 0;
-    // The height saved on the benchmark's k-th row (from 0) in the route; none past the last.
+    // The height saved on the benchmark's k-th row (from 0) in the route, and its record; none
+    // past the last.
     const std::string& heightAt(std::size_t k) const {
         static const std::string none;
         return k == 0 ? height : k - 1 < later.size() ? later[k - 1] : none;
+    }
+    const std::string& sourceAt(std::size_t k) const {
+        static const std::string none;
+        return k == 0 ? source : k - 1 < laterSources.size() ? laterSources[k - 1] : none;
     }
 };
 
@@ -228,12 +236,15 @@ struct StoredResults {
     };
     std::vector<SavedRow> saved;
     std::vector<std::size_t> routeOrder;
+    // A row holds a height with no record of where it comes from (saved before the record was
+    // kept): the carried heights are then worked out from the heights (savedCarries).
+    bool unrecorded = false;
 
     void read(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
         using K = schema::KansokuSeikaDataRow;
         static const schema::Columns<K> cols{K::標石番号, K::路線番号, K::観測年月日, K::図,  K::都道府県,
                                              K::郡市,     K::町村,     K::標石番号Dum, K::標高, K::中数,
-                                             K::距離,     K::RosenEndDataFlg};
+                                             K::距離,     K::RosenEndDataFlg, K::標高区分};
         // One read of the records serves both: by SaveOrder here, by route and SaveOrder (a
         // stable sort on the route number as the database compares texts) for the walk.
         dao::Recordset rs = db.OpenRecordset(
@@ -241,18 +252,22 @@ struct StoredResults {
             dao::dbOpenSnapshot, kind, jigyo, job.jobId);
         // (The texts as stored, without a value made for each field: "" for Null, which is
         // asked for only where the text is "".)
-        std::array<std::string, 12> scratch;
+        std::array<std::string, 13> scratch;
         const auto text = [&](int i) { return rs.TextView(i, scratch[static_cast<std::size_t>(i)]); };
         const auto isNull = [&](int i) { return text(i).empty() && rs.Fields(i).Value().isNull(); };
         while (!rs.IsEOF()) {
             if (!isNull(0) && !isNull(1)) {
                 Stored s{std::string(text(3)), std::string(text(4)), std::string(text(5)), std::string(text(6)),
-                         trim(text(7)), trim(text(8))};
+                         trim(text(7)), trim(text(8)), trim(text(12))};
                 const std::string k = key(std::string(text(0)), std::string(text(1)));
                 if (isNull(2)) nullDate.emplace(k, s);
                 const auto [at, added] = any.try_emplace(k, std::move(s));
-                if (!added) at->second.later.push_back(std::move(s.height));
+                if (!added) {
+                    at->second.later.push_back(std::move(s.height));
+                    at->second.laterSources.push_back(std::move(s.source));
+                }
             }
+            if (trim(text(12)).empty() && !trim(text(8)).empty()) unrecorded = true;
             // A route end's interval leads into another route. (The row trims its texts itself.)
             const bool routeEnd = trim(text(11)) == "-1";
             saved.push_back({std::string(text(1)),
@@ -269,7 +284,8 @@ struct StoredResults {
     }
 };
 
-// What the saved results tell of the heights the computation carried (the results keep no mark):
+// What results saved before the save recorded where each height comes from (標高区分 Null) tell of
+// the heights the computation carried, worked out from the heights themselves:
 // the routes whose saved start height it carried, and the routes whose last row holds a height it
 // carried there from the next route's start. Keys: the route number of the route's first (last)
 // row, folded (two round trips: a group of route numbers is one route, and a group may come
@@ -521,7 +537,11 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         grid.groupedRoutes = kind1;
         StoredResults stored;
         stored.read(db, job, project, ctx.kind);
-        const SavedCarries carried = savedCarries(stored, ctx.kind, ctx.tokyu);
+        // Where the save recorded where each height comes from, the loader takes that record; the
+        // heights of results saved before the record was kept are read as before.
+        const SavedCarries carried = stored.unrecorded ? savedCarries(stored, ctx.kind, ctx.tokyu) : SavedCarries{};
+        // The point rows whose height has a record (a record says carried or not, and settles it).
+        std::vector<bool> recorded;
         std::string prevKey;
         ShownNumbers numbers;
         numbers.read(db, out.notices);
@@ -562,9 +582,12 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             // at its place, in order; a record sharing the row before keeps its height).
             static const std::string noHeight;
             const std::string* height = &noHeight;
+            const std::string* source = &noHeight;
             if (s) {
                 Stored& rows = kind1 && r.date.empty() ? stored.any.at(key) : *s;
-                height = &rows.heightAt(shared && rows.met > 0 ? rows.met - 1 : rows.met++);
+                const std::size_t k = shared && rows.met > 0 ? rows.met - 1 : rows.met++;
+                height = &rows.heightAt(k);
+                source = &rows.sourceAt(k);
             }
             if (shared) n -= 1;
             else n += 1;
@@ -572,9 +595,18 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             grid.set(n, lcFlag, flag);
             if (!kind1 && !flag.empty() && n > 1) grid.set(n - 2, lcFlag, flag);
             writePoint(grid, n, r, s, shown, flag, *height);
-            // A saved start height the computation carried stays a carried one.
+            // A saved height the computation carried stays a carried one: as the save recorded it,
+            // else (results saved before the record was kept) a start read as carried.
             const std::string routeKey = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
-            if (routeKey != prevKey && carried.starts.count(fold(r.route))) grid.rows[static_cast<std::size_t>(n)].carried = true;
+            LevelRow& point = grid.rows[static_cast<std::size_t>(n)];
+            if (recorded.size() <= static_cast<std::size_t>(n)) recorded.resize(static_cast<std::size_t>(n) + 1, false);
+            recorded[static_cast<std::size_t>(n)] = !source->empty();
+            if (!source->empty()) {
+                point.carried = *source == schema::kHeightCarried && !blank(*height);
+                point.undecided = false;
+            } else if (routeKey != prevKey && carried.starts.count(fold(r.route))) {
+                point.carried = true;
+            }
             prevKey = routeKey;
             if (kind1) {
                 grid.set(n, lcExpansion, r.coef);
@@ -618,7 +650,9 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             for (int i = 1; i < grid.Rows(); i += 2) {
                 if (grid.cell(i, lcBench).empty()) continue;
                 const std::string key = fold(kind1 ? vb::Mid(grid.cell(i, lcRosen), 3, 4) : std::string(grid.cell(i, lcRosen)));
-                if (last > 0 && key != lastKey && carried.ends.count(fold(std::string(grid.cell(last, lcRosen)))) &&
+                const bool lastRecorded = static_cast<std::size_t>(last) < recorded.size() && recorded[static_cast<std::size_t>(last)];
+                if (last > 0 && !lastRecorded && key != lastKey &&
+                    carried.ends.count(fold(std::string(grid.cell(last, lcRosen)))) &&
                     grid.cell(last, lcBench) == grid.cell(i, lcBench)) {
                     grid.rows[static_cast<std::size_t>(last)].carried = true;
                     grid.rows[static_cast<std::size_t>(last)].undecided = true;

@@ -198,6 +198,13 @@ private:
     dao::Params params_;
 };
 
+// Where a point row's 標高 comes from (KansokuSeikaData.標高区分): no height (blank, or the
+// loader's 0 for a blank start), a height the computation carried there, or one the office gave.
+std::string_view heightSource(const LevelRow& pt) {
+    if (blank(pt[lcHeight]) || val(pt[lcHeight]) == 0) return schema::kHeightNone;
+    return pt.carried ? schema::kHeightCarried : schema::kHeightGiven;
+}
+
 // Carried place names: a new prefecture clears county and town, a new county the town.
 struct Places {
     std::string zu, ken, si, tyou;
@@ -320,6 +327,9 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         // height cell holds the levelling's 0 for "none" has no height of its own: blank.
         const bool noHeight = kind1 && !routeStart && !blank(pt[lcHeight]) && val(pt[lcHeight]) == 0;
         values.emplace_back(KSD::標高, noHeight ? vb::Variant::null() : emptyToNull(pt[lcHeight]));
+        // Where the height comes from, as the computation knows it now: every reader of the
+        // results (this levelling opened again among them) takes it from here.
+        values.emplace_back(KSD::標高区分, vb::Variant(std::string(heightSource(pt))));
         if (routeEnd) {
             const auto at = heightAt.find(i);
             const std::optional<double> end = at == heightAt.end() ? std::nullopt : at->second;
