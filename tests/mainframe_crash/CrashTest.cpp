@@ -675,6 +675,7 @@ TEST_F(CrashTest, FirstStartKilledInAMovedFolderIsUntouchedOrSplit) {
             else fs::rename(P(prog), P(other));
             std::vector<std::string> told;
             EXPECT_NO_THROW(Common::recoverInterruptedChanges(link ? prog : other, &told));
+            Common::showTold(told, [](const std::string&) {});  // the start shows what it tells
             if (!link) fs::rename(P(other), P(prog));
             const std::string untouched = untouchedState(root);
             const std::string split = splitState(root);
@@ -687,6 +688,7 @@ TEST_F(CrashTest, FirstStartKilledInAMovedFolderIsUntouchedOrSplit) {
             if (link) fs::create_directory_symlink(P(prog), P(root + "/link"));
             told.clear();
             EXPECT_NO_THROW(Common::recoverInterruptedChanges(through, &told));
+            Common::showTold(told, [](const std::string&) {});
             EXPECT_TRUE(told.empty());
             EXPECT_EQ(untouched.empty() ? untouchedState(root) : splitState(root), "");
             fs::remove_all(P(root));
