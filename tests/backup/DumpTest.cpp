@@ -360,6 +360,45 @@ TEST_F(Dump, ReaderDecodesEveryCodeAsTheCodePageDoes) {
     for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(rows[i].at("FilData").str(), vb::fromSjis(pieces[i])) << i;
 }
 
+// A dump's lines read the same whatever their ends (CR LF as the writer writes them, LF alone
+// or CR alone) and whatever their length: rows of long texts put the line ends at many
+// distances from the line's start, up to lines of over a thousand bytes.
+TEST_F(Dump, ReaderReadsLongLinesWithEveryKindOfLineEnd) {
+    const auto kanji = [](const char* k, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += k;
+        return t;
+    };
+    std::vector<std::vector<std::string>> rows;  // FilName, Fil観測日, FilData in UTF-8
+    for (int n = 254; n >= 0; n -= 9) rows.push_back({kanji("漢", 255), kanji("日", 10), "x" + kanji("字", n)});
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const std::string target = pf.addJob('B');
+        std::string bytes = vb::toSjis(kHeaderLine) + end + "Tbl:ShuboData," + end +
+                            vb::toSjis("Fld:JobId,FilName,Fil観測日,FilData,") + end;
+        for (const auto& row : rows) {
+            std::string inf = "Inf:1,", dat = "Dat:B";
+            for (const std::string& v : row) {
+                inf += std::to_string(vb::toSjis(v).size()) + ",";
+                dat += vb::toSjis(v);
+            }
+            bytes += inf + end + dat + end;
+        }
+        bytes += std::string("End:") + end;
+        writeBytes(pf.path("DB.txt"), bytes);
+        const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+        ASSERT_TRUE(r.ok) << r.fault;
+        EXPECT_EQ(r.rows, static_cast<std::int64_t>(rows.size()));
+        const auto stored = readTable(target, "ShuboData");
+        ASSERT_EQ(stored.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(stored[i].at("FilName").str(), rows[i][0]) << i;
+            EXPECT_EQ(stored[i].at("Fil観測日").str(), rows[i][1]) << i;
+            EXPECT_EQ(stored[i].at("FilData").str(), rows[i][2]) << i;
+        }
+        fs::remove_all(pf.path("B"));
+    }
+}
+
 TEST_F(Dump, ReaderSkipsAValueTheColumnRefusesAndKeepsTheRow) {
     const std::string target = pf.addJob('B');
     std::string bytes;

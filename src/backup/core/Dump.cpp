@@ -18,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace backup {
@@ -423,8 +424,25 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
 // ended tells whether an end followed it (false for a last line without one).
 std::string_view nextLine(std::string_view bytes, size_t& pos, bool& ended) {
     const size_t start = pos;
+    // The line's end (the first CR or LF) is looked for with the library's block search, a
+    // stretch of bytes at a time (a dump's lines run to hundreds of bytes, and every reading
+    // of a dump walks all of them); the stretch keeps a file whose lines end otherwise than
+    // the writer's from being searched to its end for each line.
+    constexpr size_t Stretch = 1024;
     size_t end = start;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    while (end < bytes.size()) {
+        const char* from = bytes.data() + end;
+        const size_t span = std::min(Stretch, bytes.size() - end);
+        const void* cr = std::memchr(from, '\r', span);
+        const size_t crAt = cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : span;
+        const void* lf = std::memchr(from, '\n', crAt);
+        if (lf) {
+            end += static_cast<size_t>(static_cast<const char*>(lf) - from);
+            break;
+        }
+        end += crAt;
+        if (cr) break;
+    }
     ended = end < bytes.size();
     pos = end;
     if (ended) pos += (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
@@ -1040,15 +1058,17 @@ std::string compareWithDump(dao::Database& db, std::string_view bytes) {
             for (size_t j = 0; j < lengths.size() && j < names.size(); ++j) {
                 const std::string_view piece = payload.substr(std::min(at, payload.size()), lengths[j].bytes);
                 at += lengths[j].bytes;
-                std::optional<std::string> dumped;
-                if (loadedText(piece, lengths[j].escaped, text)) dumped = text;
+                const bool notNull = loadedText(piece, lengths[j].escaped, text);
                 if (fieldOf[j] < 0) {
-                    if (dumped)
+                    if (notNull)
                         return "バックアップのデータの列「" + names[j] + "」は、リストア先のテーブル「" + table +
                                "」にありません" + where(row, number);
                     continue;
                 }
-                if (!sameMeaning(dumped, storedMeaning((*fields)(fieldOf[j]).Value())))
+                const vb::Variant stored = (*fields)(fieldOf[j]).Value();
+                // Most values are texts read back as the dump holds them: compared in place.
+                if (notNull && stored.isString() && stored.str() == text) continue;
+                if (!sameMeaning(notNull ? std::optional<std::string>(text) : std::nullopt, storedMeaning(stored)))
                     return "リストアしたデータベースのテーブル「" + table + "」の列「" + names[j] +
                            "」の値が、バックアップのデータのとおりではありません" + where(row, number);
             }

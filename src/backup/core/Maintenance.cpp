@@ -45,11 +45,11 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
         for (int t = 0; t < defs.Count(); ++t) {
             const std::string name = defs(t).Name();
             if (isSystemTable(name)) continue;
-            dao::Recordset count = db.OpenRecordset("SELECT COUNT(*) AS n FROM " + quotedName(name), dao::dbOpenSnapshot);
-            const std::int64_t rows = static_cast<std::int64_t>(count.Fields("n").Value().toDouble());
-            count.Close();
-            if (rows == 0) continue;
+            // The engine counts the rows it deletes as it goes through the table's pages: the
+            // table is not read a second time for a count first.
             db.Execute("DELETE FROM " + quotedName(name));
+            const std::int64_t rows = db.RecordsAffected();
+            if (rows == 0) continue;
             deleted += rows;
             deletedShown.count(deleted);
         }

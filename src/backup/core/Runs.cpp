@@ -195,13 +195,23 @@ std::vector<lha::Member> jobFolderMembers(const std::string& jobFolder, const st
     return members;
 }
 
-// Copies folder from into folder to, replacing files of the same name. A folder that cannot be
-// written or a full disk is told naming the folder.
-void copyFolderOver(const std::string& from, const std::string& to) {
+// Copies folder from into folder to, replacing files of the same name; an entry of from named
+// leftOut (at its top) is not copied. A folder that cannot be written or a full disk is told
+// naming the folder.
+void copyFolderOver(const std::string& from, const std::string& to, const std::string& leftOut = {}) {
     if (!fs::is_directory(vb::utf8Path(from))) vb::raise(76, "Path not found: '" + from + "'.");
     makeFolder(to);
+    constexpr auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     std::error_code ec;
-    fs::copy(vb::utf8Path(from), vb::utf8Path(to), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (leftOut.empty()) {
+        fs::copy(vb::utf8Path(from), vb::utf8Path(to), options, ec);
+    } else {
+        for (fs::directory_iterator it(vb::utf8Path(from), ec), end; !ec && it != end; it.increment(ec)) {
+            if (vb::utf8Text(it->path().filename()) == leftOut) continue;
+            fs::copy(it->path(), vb::utf8Path(to) / it->path().filename(), options, ec);
+            if (ec) break;
+        }
+    }
     if (ec) vb::raiseWriteError(ec.value(), to);
 }
 
@@ -921,21 +931,28 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             // An archive of the edited data alone holds the dump and nothing of the job's
             // other files: those the job has now stay, rather than go with the old folder.
             if (holdsDumpOnly(unpack + "/" + rq.jobId)) copyFolderOver(jobFolder, newFolder);
-            if (fs::is_directory(vb::utf8Path(unpack + "/" + rq.jobId))) copyFolderOver(unpack + "/" + rq.jobId, newFolder);
+            // The archive's dump is read where it was unpacked rather than copied along: it has
+            // no place in the job folder (one that came from the live folder goes below).
+            const std::string unpackedJob = unpack + "/" + rq.jobId;
+            const std::string archivedDump = unpackedJob + "/" + DumpFile;
+            const bool dumpUnpacked = fs::is_regular_file(vb::utf8Path(archivedDump));
+            if (fs::is_directory(vb::utf8Path(unpackedJob)))
+                copyFolderOver(unpackedJob, newFolder, dumpUnpacked ? DumpFile : "");
             for (const char* sub : JobSubfolders) makeFolder(newFolder + "/" + sub);
             const std::string newDb = newFolder + "/" + DatabaseFile;
             // The current database file stays; the archive's dump refills it.
             if (Common::pathExists(liveDb)) copyDatabase(liveDb, newDb);
             else if (!Common::pathExists(newDb)) vb::raise(53, "File not found: " + liveDb);
             RAVO_CRASH_POINT("restore: job folder staged");
-            const std::string dump = newFolder + "/" + DumpFile;
+            const std::string stagedDump = newFolder + "/" + DumpFile;
+            const std::string dump = dumpUnpacked ? archivedDump : stagedDump;
             const DumpSummary summary = readDumpSummary(dump);
             if (dumpOfOtherJob(summary, rq.jobId)) {
                 otherJob = true;
                 return;
             }
             reloadInto(dump, summary, newDb, appDir, caption, notices, out.comment);
-            removeFile(dump);
+            removeFile(stagedDump);
             label = "データ入替時エラー";
             journal.ops.clear();
             const auto held = holdWhole({liveDb});  // no other program has the job open
