@@ -46,20 +46,6 @@ std::string folderWithSeparator(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Whether rest names something below a folder: no root, drive, "." or ".." of its own.
-bool namesBelow(const std::string& rest) {
-    if (rest.empty() || rest[0] == '/' || rest[0] == '\\' || rest.find(':') != std::string::npos) return false;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = rest.find_first_of("/\\", start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string part = rest.substr(start, end - start);
-        if (part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // The database a journal found in folder names, resolved there (see JournalHead); throws,
 // naming the journal, for one that records another folder.
 std::string journalledDatabase(const std::string& head, const std::string& named, const std::string& folder,
@@ -69,19 +55,19 @@ std::string journalledDatabase(const std::string& head, const std::string& named
                                   named + "」）を指しているため、完了させることも元に戻すこともしません。");
     };
     if (head == JournalHead) {
-        if (named.size() > 1 && named[0] == 'P' && namesBelow(named.substr(1))) return folder + named.substr(1);
+        if (named.size() > 1 && named[0] == 'P' && namesBelowFolder(named.substr(1))) return folder + named.substr(1);
         if (named.size() > 1 && named[0] == 'X' && std::filesystem::path(vb::utf8Path(named.substr(1))).is_absolute())
             return named.substr(1);
         return foreign();
     }
     // Written whole: acted on only where it lies in this folder (by this path or another to it).
-    if (named.compare(0, folder.size(), folder) == 0 && namesBelow(named.substr(folder.size())))
+    if (named.compare(0, folder.size(), folder) == 0 && namesBelowFolder(named.substr(folder.size())))
         return named;
     for (std::size_t slash = named.find_first_of("/\\", 1); slash != std::string::npos;
          slash = named.find_first_of("/\\", slash + 1)) {
         std::error_code ec;
         if (std::filesystem::equivalent(vb::utf8Path(named.substr(0, slash + 1)), vb::utf8Path(folder), ec) && !ec &&
-            namesBelow(named.substr(slash + 1)))
+            namesBelowFolder(named.substr(slash + 1)))
             return folder + named.substr(slash + 1);
     }
     return foreign();
@@ -119,7 +105,7 @@ void writeHeightDiffJournal(const std::string& textPath, const std::string& dbPa
     const std::string folder = folderWithSeparator(heightDiffJournalPath(textPath));
     const std::string named = !folder.empty() && dbPath.size() > folder.size() &&
                                       dbPath.compare(0, folder.size(), folder) == 0 &&
-                                      namesBelow(dbPath.substr(folder.size()))
+                                      namesBelowFolder(dbPath.substr(folder.size()))
                                   ? "P" + dbPath.substr(folder.size())
                                   : "X" + dbPath;
     std::string text = std::string(JournalHead) + "\n" + named + "\n" + jobId + "\n" + hex(fingerprint) + "\n";

@@ -245,28 +245,13 @@ bool startsWith(const std::string& s, const std::string& head) {
     return !head.empty() && s.size() > head.size() && s.compare(0, head.size(), head) == 0;
 }
 
-// Whether a recorded rest names something below its root: no root of its own, no drive, no
-// step out ("..") or in place (".").
-bool belowRoot(const std::string& rest) {
-    if (rest.empty() || rest[0] == '/' || rest[0] == '\\' || rest.find(':') != std::string::npos) return false;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = rest.find_first_of("/\\", start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string part = rest.substr(start, end - start);
-        if (part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // The recorded form of a path: "P" and the rest below the program folder, "B" and the rest
 // below the backup root, or (where allowed: a file chosen outside the folder) "X" and the path
 // as it is. Empty stays empty.
 std::string recordedPath(const Roots& r, const std::string& p, bool outsideAllowed, const std::string& journal) {
     if (p.empty()) return p;
-    if (startsWith(p, r.prog) && belowRoot(p.substr(r.prog.size()))) return "P" + p.substr(r.prog.size());
-    if (startsWith(p, r.backup) && belowRoot(p.substr(r.backup.size()))) return "B" + p.substr(r.backup.size());
+    if (startsWith(p, r.prog) && namesBelowFolder(p.substr(r.prog.size()))) return "P" + p.substr(r.prog.size());
+    if (startsWith(p, r.backup) && namesBelowFolder(p.substr(r.backup.size()))) return "B" + p.substr(r.backup.size());
     if (outsideAllowed) {
         // Whole, as a later process (another working folder) finds it.
         std::error_code ec;
@@ -297,8 +282,8 @@ bool isAbsolute(const std::string& p) {
 std::string resolvedPath(const Roots& r, const std::string& recorded, bool outsideAllowed, const std::string& journal) {
     if (recorded.empty()) return recorded;
     const std::string rest = recorded.substr(1);
-    if (recorded[0] == 'P' && !r.prog.empty() && belowRoot(rest)) return r.prog + rest;
-    if (recorded[0] == 'B' && !r.backup.empty() && belowRoot(rest)) return r.backup + rest;
+    if (recorded[0] == 'P' && !r.prog.empty() && namesBelowFolder(rest)) return r.prog + rest;
+    if (recorded[0] == 'B' && !r.backup.empty() && namesBelowFolder(rest)) return r.backup + rest;
     if (recorded[0] == 'X' && outsideAllowed && isAbsolute(rest)) return rest;
     refuseForeign(journal, recorded[0] == 'P' || recorded[0] == 'B' || recorded[0] == 'X' ? rest : recorded);
 }
@@ -315,8 +300,8 @@ bool sameFolder(const std::string& a, const std::string& b) {
 std::optional<Roots> earlierRoots(const std::vector<std::string>& paths, const Roots& here) {
     const auto fits = [&](const Roots& r) {
         for (const std::string& p : paths) {
-            const bool inProg = startsWith(p, r.prog) && belowRoot(p.substr(r.prog.size()));
-            const bool inBackup = startsWith(p, r.backup) && belowRoot(p.substr(r.backup.size()));
+            const bool inProg = startsWith(p, r.prog) && namesBelowFolder(p.substr(r.prog.size()));
+            const bool inBackup = startsWith(p, r.backup) && namesBelowFolder(p.substr(r.backup.size()));
             if (!inProg && !inBackup) return false;
         }
         return true;
@@ -370,6 +355,19 @@ std::vector<std::string>& toldBySave() {
 }
 
 }  // namespace
+
+bool namesBelowFolder(const std::string& rest) {
+    if (rest.empty() || rest[0] == '/' || rest[0] == '\\' || rest.find(':') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find_first_of("/\\", start);
+        if (end == std::string::npos) end = rest.size();
+        const std::string part = rest.substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 std::string runningChangeText(const std::string& journalPath) {
     const std::string name = journalPath.substr(folderOf(journalPath).size());

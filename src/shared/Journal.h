@@ -238,6 +238,10 @@ void recoverBeforeChange(const std::string& appDir, std::vector<std::string>* to
 // The refusal's words for a change running on the journal at journalPath.
 std::string runningChangeText(const std::string& journalPath);
 
+// Whether a path relative to a folder (a journal's recorded rest) names something below it: no
+// root of its own, no drive, no step out ("..") or in place (".").
+bool namesBelowFolder(const std::string& rest);
+
 // Path helpers shared by the core (UTF-8 paths).
 bool pathExists(const std::string& path);
 void removeAll(const std::string& path) noexcept;
