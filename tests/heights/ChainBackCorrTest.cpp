@@ -75,7 +75,8 @@ protected:
 
     dao::Database open() { return dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath); }
 
-    static cc::SetKey key(const std::string& route) { return {"A", kProject, route, "0"}; }
+    cc::SetKey key(const std::string& route) const { return {"A", kProject, route, kind}; }
+    std::string kind = "0";  // the data kind of the sets loaded
 
     // The benchmark rows of a grid as "bench=text" in grid order, the text of column c.
     static std::string lines(const vb::TextGrid& g, int bm, int c) {
@@ -501,6 +502,31 @@ TEST_F(ChainBack, StartCountsBackWhereTheRoutesAfterTheTypedHeightGoOnFromIt) {
     level(L);
     EXPECT_EQ(orthoLoad(R1, "", 2, "7"), "K=18.5538 X=21.2566 L=21.1500");
     EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=18.5545 X=21.2566 L=21.1500");
+}
+
+// Two round trips whose group start is counted back from a height typed at the group's joint:
+// 00000101 K → L +0.1500, 00000102 L (typed 25.0000) → M +0.0700 → N +0.0300; levelled K
+// 24.8500. +0.7 mm on K → L: K 25.0000 − 0.1507 = 24.8493, in the load, the stored set, the
+// results file and the reopen; the correction taken off again: K 24.8500.
+TEST_F(ChainBack, GroupStartCountsBackFromAHeightTypedAtItsJoint) {
+    Layout L;
+    L.kind = "1";
+    L.grade = 1;
+    L.temperatures = true;
+    L.routes = {{"00000101", {both("K", "L", Role::Plain, 1500)}},
+                {"00000102", {both("L", "M", Role::Plain, 700), both("M", "N", Role::Plain, 300)}}};
+    L.typed = {{"00000102", "L", 250000}};
+    level(L);
+    kind = "1";
+    EXPECT_EQ(orthoLoad(R1, ""), "K=24.8500 L=25.0000 M=25.0700 N=25.1000");
+    EXPECT_EQ(orthoLoad(R1, "", 2, "7"), "K=24.8493 L=25.0000 M=25.0700 N=25.1000");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8493");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", "00000102"), "L=25.0000 M=25.0700 N=25.1000");
+    const std::map<std::string, std::string> file = resultsFile("1");
+    EXPECT_EQ(file.count(R1) ? file.at(R1) : "", "K=24.8493");
+    EXPECT_EQ(file.count("00000102") ? file.at("00000102") : "", "L=25.0000 M=25.0700 N=25.1000");
+    EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=24.8500 L=25.0000 M=25.0700 N=25.1000");
+    EXPECT_EQ(orthoReopen(R1, 2, "7"), "K=24.8493 L=25.0000 M=25.0700 N=25.1000");
 }
 
 }  // namespace

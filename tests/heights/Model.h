@@ -676,10 +676,7 @@ public:
             L.coef = pick(1, 12);
             L.constant = pick(-150, 150);
         }
-        // (Not for two round trips: the corrected sets do not yet count a group's start back from a
-        // height typed at its joint by the corrected differences, as they do from a typed junction
-        // start; the stored orthometric set and the results file then keep the levelled start.)
-        if (cell != 1 && pick(0, 2) == 0) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
+        if (pick(0, 2) == 0) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
         // A route of plain legs (a short pair now and then inside it) from `from`, ending on `to`
         // when given; its plain benchmarks (not its last) in `inner`.
         auto route = [&](const std::string& name, const std::string& from, const std::string& to,

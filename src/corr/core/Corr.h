@@ -104,6 +104,10 @@ struct SetEdges {
     // where none has). The corrected heights count the start back from it by the route's
     // corrected differences, so that the typed height holds.
     std::optional<double> chainEnd;
+    // The set's first start (two round trips) is where the levelling counted it back from a height
+    // typed at a later joint of its group, nothing before giving it: the corrected heights count
+    // it back from that height by the group's corrected differences, so that the typed height holds.
+    bool jointBack = false;
     // Heights given for a long pair's benchmark X on a leg's row, by grid row: the row shows its
     // leg's estimate, and the route goes on from the given height.
     std::map<int, double> givenOnLegs;

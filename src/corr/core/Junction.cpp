@@ -150,6 +150,27 @@ bool correctedDifferences(std::vector<routewalk::Row>& rows, const routewalk::Ro
 // SavedAfter); each of the chain's routes between the start's route and the typed start whose
 // saved set holds its records counts back by that set's corrected differences, the others by
 // their levelled ones.
+// The same where the chain reaches a height typed at a joint of a group of two round trips (the
+// first row of a later route number of the group, Row::joint) and no junction start on the way
+// carries a height: the group's rows before the joint count back by its saved set's corrected
+// differences as well.
+std::optional<double> jointBackEnd(std::vector<routewalk::Row>& rows, std::size_t first,
+                                   const std::optional<double>& stored, const routewalk::Options& opt,
+                                   const std::vector<routewalk::Row>* saved) {
+    const routewalk::Walk back(rows, opt);
+    const routewalk::Route& route = back.routeOf(first);
+    if (!route.startFrom || *route.startFrom <= route.last || !rows[*route.startFrom].joint || !route.start ||
+        !route.end)
+        return std::nullopt;
+    if (stored && !sameHeight(*stored, *route.start)) return std::nullopt;
+    if (!saved || saved->empty()) return route.end;
+    bool corrected = false;
+    for (std::size_t k = back[first].route + 1; k <= back[*route.startFrom].route; ++k)
+        corrected = correctedDifferences(rows, back.routes()[k], *saved) || corrected;
+    if (!corrected) return route.end;
+    return routewalk::Walk(rows, opt).routeOf(first).end;
+}
+
 std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t first,
                                    const std::optional<double>& stored, int grade,
                                    const std::vector<routewalk::Row>* saved = nullptr) {
@@ -162,22 +183,27 @@ std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t
     // levelling saves a typed height on the last row of the route before it as well, a carried one
     // on the start alone (the routes going on from the typed height carry theirs from it).
     std::vector<std::size_t> owns, beyond;  // beyond: the chain's starts after the typed one
+    bool typedOne = false;  // a junction start the levelling saved as typed (on the route before's end too)
     {
         const routewalk::Walk plain(rows, opt);
-        bool typed = false;
         for (std::size_t k = plain[first].route + 1; k < plain.routes().size() && plain.routes()[k].junction; ++k) {
             const std::size_t at = plain.routes()[k].first;
             const routewalk::Row& r = rows[at];
             if (!r.own || *r.own == 0) continue;
-            if (typed) {
+            if (typedOne) {
                 beyond.push_back(at);
                 continue;
             }
             owns.push_back(at);
-            typed = rows[at - 1].own && sameHeight(*rows[at - 1].own, *r.own);
+            typedOne = rows[at - 1].own && sameHeight(*rows[at - 1].own, *r.own);
         }
     }
-    if (owns.empty()) return std::nullopt;
+    // (No junction start typed on the way: the chain may reach a typed joint, the heights its
+    // junction starts carry being the levelling's carry.)
+    if (!typedOne) {
+        for (const std::size_t at : owns) rows[at].own.reset();
+        return jointBackEnd(rows, first, stored, opt, saved);
+    }
     // (The levelling saves the typed height on the last row of the route before it as well; the
     // walk below takes it from the start alone.)
     {
@@ -205,6 +231,24 @@ std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t
         corrected = correctedDifferences(rows, back.routes()[k], *saved) || corrected;
     if (!corrected) return route.end;
     return routewalk::Walk(rows, opt).routeOf(first).end;
+}
+
+// Whether the first start of a set of two round trips is where the levelling counted it back from
+// a height typed at a later joint of the set's group (the start saved as carried there, or, saved
+// before the record was kept, at the height the count back gives): the set's rows walked with
+// that start left blank start it from the joint.
+bool countedBackFromJoint(const SetRows& set, const routewalk::Options& opt) {
+    if (!set.kind1() || set.rows().empty()) return false;
+    const routewalk::Row& first = set.rows().front();
+    if (!first.own || first.source == routewalk::Row::Source::Given) return false;
+    std::vector<routewalk::Row> rows = set.rows();
+    rows.front().own.reset();
+    const routewalk::Walk back(rows, opt);
+    const routewalk::Route& route = back.routeOf(0);
+    // (Counted back, the start is given from the joint's row.)
+    if (!route.startFrom || *route.startFrom <= route.first || !rows[*route.startFrom].joint || !route.start)
+        return false;
+    return first.source == routewalk::Row::Source::Carried || sameHeight(*first.own, *route.start);
 }
 
 // The records around a set from those read before and after it: the last two of the route
@@ -398,6 +442,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // so that a pair whose legs are in two routes is one pair on either side.
     w.edges = edgesOf(before, after);
     w.edges.chainEnd = chainEnd;
+    w.edges.jointBack = !start && !w.typedStart && !w.startsLater && countedBackFromJoint(rows, opt);
     w.offset = before.rows().size();
     w.count = own.size();
     if (!between.rows().empty()) {

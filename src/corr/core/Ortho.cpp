@@ -765,6 +765,26 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             lines.front().keeps = false;
         }
     }
+    // A group start of two round trips the levelling counted back from a height typed at a later
+    // joint of the group is counted back by the corrected differences: the walk starts it from
+    // that height (the first row of a later route number going on in the route). A start typed
+    // over holds.
+    if (s == 1 && before == 0 && edges && edges->jointBack && !edges->chainEnd && rows.size() > 1 &&
+        (g.at(s, WRITTEN).empty() || g.at(s, RESULT) == g.at(s, WRITTEN))) {
+        std::vector<routewalk::Row> back = rows;
+        back.front().own.reset();
+        for (std::size_t k = 1; k < lines.size() && k < back.size(); ++k)
+            back[k].joint = back[k].route == back[k - 1].route && back[k - 1].flag != "-1" &&
+                            g.at(lines[k].r, ROUTE) != g.at(lines[k - 1].r, ROUTE);
+        routewalk::Walk counted(back, setWalkOptions(f, true));
+        const routewalk::Route& first = counted.routes().front();
+        if (first.startFrom && *first.startFrom > first.first && back[*first.startFrom].joint && first.start) {
+            rows = std::move(back);
+            rows.front().own = std::round(*first.start * f.unitsPerMetre) / f.unitsPerMetre;
+            walk = routewalk::Walk(rows, setWalkOptions(f, true));
+            lines.front().keeps = false;
+        }
+    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;
