@@ -24,7 +24,8 @@ using namespace fieldbook;
 
 class LevellingForm : public fbtest::TaskFormTest<fSuijyun, forms::fSuijyun> {
 protected:
-    void addJobData() {
+    // Route 1 A → B → C of project P1; with secondRoute, route 2 C → D after it.
+    void addJobData(bool secondRoute = false) {
         pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P1", "3級"}});
         pf.insertRows(db, "EditTextData",
                       {"RECNO", "JobId", "事業番号", "路線番号", "観測者", "使用測器", "使用標尺", "観測日", "水準点",
@@ -32,6 +33,12 @@ protected:
                       {{1, "A", "P1", "1", "1", "2", "3", "2019/05/01", "A", 100.0, "10", 1.234, -1.235, "14", "0"},
                        {2, "A", "P1", "1", "1", "2", "3", "2019/05/02", "B", 50.0, "5", -0.5, 0.5, "15", "0"},
                        {3, "A", "P1", "1", "1", "2", "3", " ", "C", 0.0, "0", 0.0, 0.0, " ", "0"}});
+        if (secondRoute)
+            pf.insertRows(db, "EditTextData",
+                          {"RECNO", "JobId", "事業番号", "路線番号", "観測者", "使用測器", "使用標尺", "観測日",
+                           "水準点", "距離", "往復点数", "比高Ⅰ", "比高Ⅱ", "温度", "DataKubun"},
+                          {{4, "A", "P1", "2", "1", "2", "3", "2019/05/03", "C", 80.0, "8", 0.25, -0.25, "16", "0"},
+                           {5, "A", "P1", "2", "1", "2", "3", " ", "D", 0.0, "0", 0.0, 0.0, " ", "0"}});
     }
     // Opens the form, picks data kind 0 and project P1, and loads.
     fSuijyun& openLoaded() {
@@ -285,15 +292,7 @@ TEST_F(LevellingForm, ATypedHeightIsANumberFromTheKeyToTheTable) {
 // The save names the benchmark, both heights and where each stands, says nothing was saved, and
 // stores nothing; with the end's height cleared, the start's is C's one height wherever it is read.
 TEST_F(LevellingForm, TwoHeightsTypedForOneBenchmarkAreNotSavedSideBySide) {
-    pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P1", "3級"}});
-    pf.insertRows(db, "EditTextData",
-                  {"RECNO", "JobId", "事業番号", "路線番号", "観測者", "使用測器", "使用標尺", "観測日", "水準点",
-                   "距離", "往復点数", "比高Ⅰ", "比高Ⅱ", "温度", "DataKubun"},
-                  {{1, "A", "P1", "1", "1", "2", "3", "2019/05/01", "A", 100.0, "10", 1.234, -1.235, "14", "0"},
-                   {2, "A", "P1", "1", "1", "2", "3", "2019/05/02", "B", 50.0, "5", -0.5, 0.5, "15", "0"},
-                   {3, "A", "P1", "1", "1", "2", "3", " ", "C", 0.0, "0", 0.0, 0.0, " ", "0"},
-                   {4, "A", "P1", "2", "1", "2", "3", "2019/05/03", "C", 80.0, "8", 0.25, -0.25, "16", "0"},
-                   {5, "A", "P1", "2", "1", "2", "3", " ", "D", 0.0, "0", 0.0, 0.0, " ", "0"}});
+    addJobData(true);
     fSuijyun& f = openLoaded();
     ASSERT_EQ(f.Grid1.TextMatrix(5, lcBench), "C");
     ASSERT_EQ(f.Grid1.TextMatrix(7, lcBench), "C");
