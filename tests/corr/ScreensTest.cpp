@@ -147,6 +147,36 @@ TEST_F(Screens, VariationScreenComputesSavesAndKeepsTypedCorrectionsOnReopen) {
     EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHend"), (Rows{{"4"}}));
 }
 
+// A correction typed over the combined section P → N (new) → Q, on either of its rows (the
+// interval below P or N's own row) and ended with Enter: both rows show it and the combined
+// section's difference at the reference date, 1.0000 + 1.5010 = 2.5010 plus the correction.
+TEST_F(Screens, VariationCorrectionTypedOnEitherRowOfTheCombinedSectionShowsOnBoth) {
+    openMenu();
+    forms::SeikMenu->Command4.click();
+    fHHsei& f = *forms::fHHsei;
+    f.txtKijunbi.setText("2005/04/01");
+    chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "H-1");
+    f.CmdHendDataOpen.click();
+    ASSERT_EQ(f.Grid1.TextMatrix(3, h::BM), "N");
+    ASSERT_EQ(f.Grid1.TextMatrix(2, h::CORR) + " " + f.Grid1.TextMatrix(3, h::CORR), "0.0010 0.0010");
+    struct Typed {
+        int row;
+        const char* keys;
+        const char* shown;  // "correction/difference" of row 2, then of row 3
+    };
+    for (const Typed& t : {Typed{2, "\b\b\b\b\b\b-0.0006", "-0.0006/2.5004 -0.0006/2.5004"},
+                           Typed{3, "\b\b\b\b\b\b\b-0.0007", "-0.0007/2.5003 -0.0007/2.5003"}}) {
+        SCOPED_TRACE(t.row);
+        type(f, t.row, h::CORR, t.keys, true);
+        EXPECT_EQ(f.Grid1.TextMatrix(2, h::CORR) + "/" + f.Grid1.TextMatrix(2, h::REF_DIFF) + " " +
+                      f.Grid1.TextMatrix(3, h::CORR) + "/" + f.Grid1.TextMatrix(3, h::REF_DIFF),
+                  t.shown);
+        // The window shows what the screen keeps for the save.
+        for (int r = 1; r < f.Grid1.Rows(); ++r)
+            for (int c : {h::CORR, h::REF_DIFF}) EXPECT_EQ(f.Grid1.TextMatrix(r, c), f.grid.at(r, c)) << r << "," << c;
+    }
+}
+
 TEST_F(Screens, VariationSaveThatFailsLeavesTheSavedRoute) {
     openMenu();
     forms::SeikMenu->Command4.click();
