@@ -165,12 +165,13 @@ std::string masterValueWords(const std::string& tab, const std::string& code, co
     if (written.empty())
         why = "は数値として読めず、観測比高データファイルに書けません。";
     else if (written == value)
-        why = "は " + std::to_string(charCount(value)) + " 文字あり、観測比高データファイルの" + field + "の欄（" + w +
+        why = "は " + std::to_string(charCount(vb::LTrim(value))) + " 文字あり、観測比高データファイルの" + field + "の欄（" + w +
               " 文字）に入りません。";
     else
         why = "は「" + written + "」（" + std::to_string(charCount(written)) + " 文字）と書かれ、観測比高データファイルの" +
               field + "の欄（" + w + " 文字）に入りません。";
-    return "コメント入力の" + tab + "（分類番号 " + code + "、" + tab + " " + name + "）の" + field + "「" + value + "」" +
+    return "コメント入力の" + tab + "（分類番号 " + code + (name.empty() ? std::string() : "、" + tab + " " + name) + "）の" +
+           field + "「" + value + "」" +
            why + "\rコメント入力の「" + tab + "」で" + field + "を" + (written.empty() ? "数値に" : " " + w + " 文字に収まるように") +
            "直してから、もう一度ファイル変換してください。ファイルは作成していません。";
 }
