@@ -27,6 +27,10 @@ inline constexpr int kObserverNameBytes = 22;
 // longer: the frames that count the number in characters print that many.
 inline constexpr int kInstrumentNumberBytes = 44;
 inline constexpr int kInstrumentNumberLength = kInstrumentNumberBytes;
+// The instrument number as the observed height-difference file (観測比高データファイル) holds
+// it, characters: right-aligned in its field, so that a number longer without its leading
+// blanks cannot be written there (the master takes it; the file conversion refuses it).
+inline constexpr int kSurveyFileInstrumentNumberChars = 8;
 
 // An instrument's name (使用機械名) of the instrument master, characters: what the master takes
 // and the accuracy-control sheet's instrument frame prints. A rod's name (使用標尺名),

@@ -14,6 +14,7 @@
 #include "vb/DateTime.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ravocorr {
@@ -241,7 +242,10 @@ void fHHsei::Grid1_KeyPress(int& KeyAscii) {
             // A correction that is no number is named; nothing is computed from it.
             if (!mdlGrid::FcGridCheckNumberCell(Grid1, r, c)) return;
             h::correctionTyped(grid, r, h::HendFormats(Start.CurTokyu));
-            Grid1.setTextMatrix(r, h::REF_DIFF, grid.at(r, h::REF_DIFF));
+            // A correction typed over a combined section is the other row's too (the section
+            // before a new point and the new point's row): both rows show what they now hold.
+            for (int k = std::max(1, r - 1); k <= r + 1 && k < grid.Rows() && k < Grid1.Rows(); ++k)
+                for (int c2 : {h::CORR, h::REF_DIFF}) Grid1.setTextMatrix(k, c2, grid.at(k, c2));
             return;
         }
     } else if (!(c == h::REMARK || (openMode == "C" && ((c >= h::NEW_DATE && c <= h::DAYS_NEW_REF) || c == h::REF_DIFF)))) {

@@ -16,6 +16,7 @@
 #include <QFont>
 
 #include <cmath>
+#include <optional>
 
 namespace fieldbook {
 
@@ -162,6 +163,21 @@ void fHendo::Form_Load() {
     }
 }
 
+bool fHendo::unloadCheck() {
+    if (!changed_) return true;
+    // The words every editor of the suite asks with before it closes on unsaved data.
+    if (ui::MsgBox("データが更新されています。\r保存しますか？", ui::vbYesNo + ui::vbQuestion) != ui::vbYes) {
+        changed_ = false;
+        return true;
+    }
+    return saveGrid();
+}
+
+void fHendo::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
+    // A save that failed at the question keeps the form open with the typed values.
+    if (!unloadCheck()) Cancel = 1;
+}
+
 void fHendo::Form_Unload(int& /*Cancel*/) { closeTaskForm(ShowMenu); }
 
 void fHendo::Form_Resize() {
@@ -205,6 +221,7 @@ void fHendo::CmdSeiDataOpen_Click() {
     }
     Fnc_HendoInitGrid();
     Form_Resize();
+    changed_ = false;
     if (k == "0" || k == "1" || k == "2" || k == "3" || k == "4") {
         const std::string project = cmbJIgyoBango1.Text();
         Outcome o = k == "1" ? Fnc_Hendo4AvrgFix(Common::JobDb, currentJob(), project, ctx_, model_)
@@ -297,6 +314,7 @@ void fHendo::Grid1_KeyPress(int& KeyAscii) {
             return;
         }
         typedRow_ = typedCol_ = -1;
+        changed_ = true;
         const Outcome entered = enterVariationCell(model_, ctx_, row, col, text);
         showGrid();
         if (!entered) showMessages(entered.notices);
@@ -312,6 +330,7 @@ void fHendo::Grid1_KeyPress(int& KeyAscii) {
         typedBefore_ = model_.cell(row, col);
     }
     mdlGrid::FcGridKeyEditLimit(Grid1, static_cast<std::int16_t>(key), static_cast<std::int16_t>(limit));
+    if (model_.cell(row, col) != Grid1.TextMatrix(row, col)) changed_ = true;
     model_.cell(row, col) = Grid1.TextMatrix(row, col);
     Grid1.setCol(col);
     Grid1.setRow(row);
@@ -326,6 +345,7 @@ void fHendo::cmdHyoko_Click() {
     const int col = Grid1.Col(), row = Grid1.Row();
     std::string formatted = txtZenkaiHyoko.Text();
     const Outcome set = setPreviousHeight(model_, ctx_, row, txtZenkaiHyoko.Text(), formatted);
+    changed_ = true;
     txtZenkaiHyoko.setText(formatted);
     showGrid();
     if (!set) showMessages(set.notices);
@@ -341,12 +361,18 @@ void fHendo::cmdZenkai_Click() {
         return;
     }
     const int col = Grid1.Col(), row = Grid1.Row();
-    if (!Fnc_ChkZenkaiKansokubi(txtZenakiKansokubi.Text())) {
+    // The date is taken in every form the suite's date cells show as a day ("2005/4/1",
+    // "2005年4月1日", "平成17年4月1日", "H17.4.1", full-width digits) and kept as the column
+    // keeps it, yyyy/mm/dd; a text that names no day is refused.
+    const std::optional<std::string> date = previousDateToKeep(txtZenakiKansokubi.Text());
+    if (!date) {
         ui::MsgBox("前回観測日を正しく入力してください");
         txtZenakiKansokubi.setFocus();
         return;
     }
-    const Outcome set = setPreviousMean(model_, ctx_, row, txtZenakiKansokubi.Text(), txtDetZenkai.Text());
+    txtZenakiKansokubi.setText(*date);
+    const Outcome set = setPreviousMean(model_, ctx_, row, *date, txtDetZenkai.Text());
+    changed_ = true;
     showGrid();
     if (!set) showMessages(set.notices);
     Grid1.setFocus();
@@ -362,6 +388,7 @@ void fHendo::cmdIten_Click() {
     }
     const int col = Grid1.Col(), row = Grid1.Row();
     setRelocation(model_, ctx_, row, txtDetIten.Text());
+    changed_ = true;
     showGrid();
     Grid1.setFocus();
     Grid1.setCol(col);
@@ -374,6 +401,20 @@ void fHendo::CmbZenkaiData_Click() {
     zenkaiItemValues(CmbZenkaiData.List(CmbZenkaiData.ListIndex()), date, mean);
     txtZenakiKansokubi.setText(date);
     txtDetZenkai.setText(mean);
+}
+
+bool fHendo::saveGrid() {
+    // A number column whose text is no number is named by row and column before the save.
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return false;
+    Common::SetMousePointer(ui::vbHourglass);
+    const Outcome saved = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
+    showGrid();
+    Common::SetMousePointer(ui::vbDefault);
+    showMessages(saved.notices);
+    if (!saved) return false;
+    changed_ = false;
+    ui::MsgBox("保存しました");
+    return true;
 }
 
 void fHendo::m1item0_Click(int index) {
@@ -391,19 +432,10 @@ void fHendo::m1item0_Click(int index) {
         cmdIten.setEnabled(false);
         // Filled again only when the form is opened again.
         CmbZenkaiData.Clear();
+        changed_ = false;
         Common::SetMousePointer(ui::vbDefault);
         break;
-    case 1: {
-        // A number column whose text is no number is named by row and column before the save.
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
-        Common::SetMousePointer(ui::vbHourglass);
-        const Outcome saved = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
-        showGrid();
-        Common::SetMousePointer(ui::vbDefault);
-        showMessages(saved.notices);
-        if (saved) ui::MsgBox("保存しました");
-        break;
-    }
+    case 1: saveGrid(); break;
     case 2: Unload(); break;
     default: break;
     }

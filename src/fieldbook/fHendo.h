@@ -47,6 +47,7 @@ public:
     std::array<std::unique_ptr<ui::Menu>, 3> m1item0;
 
     void Form_Load() override;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
     void Form_Resize() override;
     void m1item0_Click(int index);
@@ -81,6 +82,12 @@ private:
     void showGrid();
     // Puts the text of a grid cell back to what it held before the operator typed into it.
     void restoreTypedCell();
+    // The save of the menu: checks the grid's number cells, saves, and says what happened.
+    // True when the grid was saved.
+    bool saveGrid();
+    // Asked before the form closes with values typed since the load or the save: saved on Yes
+    // (false when that save fails, and the form stays), dropped on No.
+    bool unloadCheck();
 
     VarGrid model_;
     VarContext ctx_;
@@ -88,6 +95,8 @@ private:
     // The cell being typed into and its text before the first key.
     int typedRow_ = -1, typedCol_ = -1;
     std::string typedBefore_;
+    // Previous values or relocations typed or set since the grid was loaded, saved or cleared.
+    bool changed_ = false;
 };
 
 // Copies the core's grid model into the grid control (rows and cells).

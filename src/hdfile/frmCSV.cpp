@@ -288,7 +288,9 @@ void frmCSV::CmdCSVTrans_Click() {
     const core::WsResult r = core::writeWsFile(Common::DbPath, CsvFilePath, Common::CurJobId, options);
     if (!r.ok) {
         Common::SetMousePointer(0);
-        ui::MsgBox(r.message, ui::vbCritical, r.title);
+        // A master value the office can correct is a warning; a writer's failure is critical.
+        const bool master = r.title == core::kMasterValueTitle;
+        ui::MsgBox(r.message, master ? ui::vbExclamation : ui::vbCritical, r.title);
         return;
     }
     const bool shown = FcReadCSVToGrid();

@@ -109,10 +109,6 @@ void frmSeif::Command1_Click() {
         tell(core::kUnknownCorrection);
         return;
     }
-    const std::optional<std::string> chosen = ui::prompter().fileDialog(saveDialogRequest());
-    if (!chosen || chosen->empty()) return;  // cancelled
-    OutputPath = *chosen;
-
     try {
         Common::FcGetJigyoToukyu(req.project);
     } catch (const std::exception& e) {
@@ -122,7 +118,18 @@ void frmSeif::Command1_Click() {
     req.jobId = Common::CurJobId;
     req.grade = Common::CurTokyu;
     req.useTemperature = Common::UseTemperature;
-    const core::Outcome out = core::writeResultsFile(Common::JobDb, req, OutputPath);
+    // The file is read from the job before a name is asked for: what keeps it from being
+    // written (no results, no correction saved, a value it cannot carry) is said first.
+    std::vector<std::string> lines;
+    if (const core::Outcome read = core::readResultsFile(Common::JobDb, req, lines);
+        read.status != core::Status::Written) {
+        tell(read.message);
+        return;
+    }
+    const std::optional<std::string> chosen = ui::prompter().fileDialog(saveDialogRequest());
+    if (!chosen || chosen->empty()) return;  // cancelled
+    OutputPath = *chosen;
+    const core::Outcome out = core::putResultsFile(lines, OutputPath);
     if (out.status == core::Status::Written)
         tell(core::kDone);
     else

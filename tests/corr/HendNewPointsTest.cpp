@@ -83,7 +83,10 @@ Route generate(std::mt19937& rng) {
         const long n = diff();
         route.add(Rec{bm, mark, true, true, n, n - change(), true, false});
     };
-    section(name());
+    // The route's first section new since the previous survey (observed, no previous date), or
+    // one the previous survey had.
+    if (pick(4) == 0) route.add(Rec{name(), "  ", true, false, diff(), 0, true, false});
+    else section(name());
     const int tokens = 2 + pick(9);
     for (int t = 0; t < tokens; ++t) {
         switch (pick(5)) {
@@ -157,6 +160,11 @@ TEST(HendNewPoints, GeneratedRoutesAgainstTheModel) {
             SCOPED_TRACE(x.bm + " on row " + std::to_string(R));
             const bool isNew = !found.empty() && found[static_cast<std::size_t>(R)];
             EXPECT_EQ(isNew, x.genuineNew);
+            // Day counts stand only on a dated record with a previous date: 3652 days between
+            // the surveys (the combined section's mean date is the same day), 365 to the
+            // reference date. A record without a previous date has none.
+            const bool counted = x.dated && x.previous && x.mark != "-2";
+            EXPECT_EQ(g.at(R, h::DAYS_OLD_NEW) + "/" + g.at(R, h::DAYS_NEW_REF), counted ? "3652/365" : "/");
             const Rec& next = recs[i + 1];
             std::string change, corr, benchDiff, benchCorr;
             if (x.mark == "-2" && ++minus2 % 2 == 0) {

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The first benchmark without a previous date stays uncomputed.
         HendCase{"first_row_new_point", 1,
                  {{1, {{h::BM, "BM1"}, {h::NEW_DATE, "2004/04/01"}}}, {2, {{h::NEW_DIFF, "1.0000"}}}}, 3,
-                 "2005/04/01", {{1, {{h::NEW_DIFF, ""}, {h::DAYS_NEW_REF, "365"}}}, {2, {{h::CHANGE, ""}, {h::CORR, ""}}}}}),
+                 "2005/04/01", {{1, {{h::NEW_DIFF, ""}, {h::DAYS_NEW_REF, ""}}}, {2, {{h::CHANGE, ""}, {h::CORR, ""}}}}}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
 TEST(HendDates, BothWrittenFormsAndOthers) {

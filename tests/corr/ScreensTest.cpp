@@ -147,6 +147,102 @@ TEST_F(Screens, VariationScreenComputesSavesAndKeepsTypedCorrectionsOnReopen) {
     EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHend"), (Rows{{"4"}}));
 }
 
+// A correction typed over the combined section P → N (new) → Q, on either of its rows (the
+// interval below P or N's own row) and ended with Enter: both rows show it and the combined
+// section's difference at the reference date, 1.0000 + 1.5010 = 2.5010 plus the correction.
+TEST_F(Screens, VariationCorrectionTypedOnEitherRowOfTheCombinedSectionShowsOnBoth) {
+    openMenu();
+    forms::SeikMenu->Command4.click();
+    fHHsei& f = *forms::fHHsei;
+    f.txtKijunbi.setText("2005/04/01");
+    chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "H-1");
+    f.CmdHendDataOpen.click();
+    ASSERT_EQ(f.Grid1.TextMatrix(3, h::BM), "N");
+    ASSERT_EQ(f.Grid1.TextMatrix(2, h::CORR) + " " + f.Grid1.TextMatrix(3, h::CORR), "0.0010 0.0010");
+    struct Typed {
+        int row;
+        const char* keys;
+        const char* shown;  // "correction/difference" of row 2, then of row 3
+    };
+    for (const Typed& t : {Typed{2, "\b\b\b\b\b\b-0.0006", "-0.0006/2.5004 -0.0006/2.5004"},
+                           Typed{3, "\b\b\b\b\b\b\b-0.0007", "-0.0007/2.5003 -0.0007/2.5003"}}) {
+        SCOPED_TRACE(t.row);
+        type(f, t.row, h::CORR, t.keys, true);
+        EXPECT_EQ(f.Grid1.TextMatrix(2, h::CORR) + "/" + f.Grid1.TextMatrix(2, h::REF_DIFF) + " " +
+                      f.Grid1.TextMatrix(3, h::CORR) + "/" + f.Grid1.TextMatrix(3, h::REF_DIFF),
+                  t.shown);
+        // The window shows what the screen keeps for the save.
+        for (int r = 1; r < f.Grid1.Rows(); ++r)
+            for (int c : {h::CORR, h::REF_DIFF}) EXPECT_EQ(f.Grid1.TextMatrix(r, c), f.grid.at(r, c)) << r << "," << c;
+    }
+}
+
+// A pair new since the previous survey at a route's end (1109 → 1111F, 1109 → 1111B) and a
+// route whose first section is new: records without a previous date have no section of the
+// previous survey, so no day counts, on the screen, in the stored table and after a reopen;
+// the section the previous survey had keeps its own (3652 days, −1990 to the reference date).
+TEST_F(Screens, VariationRecordsWithoutAPreviousDateCarryNoDayCounts) {
+    results({{"H-2", 11, "1108", vb::Null, vb::Null, "0.1000", "20261001", "2016/10/01", "0.1000", "  "},
+             {"H-2", 12, "1109", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "  "},
+             {"H-2", 13, "1109", vb::Null, vb::Null, "0.5000", "20261001", vb::Null, vb::Null, "  "},
+             {"H-2", 14, "1111F", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-3"},
+             {"H-2", 15, "1109", vb::Null, vb::Null, "0.5004", "20261001", vb::Null, vb::Null, "  "},
+             {"H-2", 16, "1111B", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"},
+             {"H-3", 1, "2001", vb::Null, vb::Null, "0.3000", "20261001", vb::Null, vb::Null, "  "},
+             {"H-3", 2, "2002", vb::Null, vb::Null, "0.2000", "20261001", "2016/10/01", "0.2010", "  "},
+             {"H-3", 3, "2003", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
+    // Each benchmark row's "benchmark previous-date 新－旧/基－新".
+    auto days = [](fHHsei& f) {
+        std::vector<std::string> out;
+        for (int r = 1; r < f.Grid1.Rows(); r += 2)
+            out.push_back(f.Grid1.TextMatrix(r, h::BM) + " " + f.Grid1.TextMatrix(r, h::OLD_DATE) + " " +
+                          f.Grid1.TextMatrix(r, h::DAYS_OLD_NEW) + "/" + f.Grid1.TextMatrix(r, h::DAYS_NEW_REF));
+        return out;
+    };
+    struct RouteDays {
+        const char* route;
+        Texts shown;
+        Rows stored;
+    };
+    for (const RouteDays& c :
+         {RouteDays{"H-2",
+                    {"1108 2016/10/01 3652/-1990", "1109  /", "1109  /", "1111F  /", "1109  /", "1111B  /"},
+                    {{"1108", "3652", "-1990"},
+                     {"1109", "<Null>", "<Null>"},
+                     {"1109", "<Null>", "<Null>"},
+                     {"1111F", "<Null>", "<Null>"},
+                     {"1109", "<Null>", "<Null>"},
+                     {"1111B", "<Null>", "<Null>"}}},
+          RouteDays{"H-3",
+                    {"2001  /", "2002 2016/10/01 3652/-1990", "2003  /"},
+                    {{"2001", "<Null>", "<Null>"}, {"2002", "3652", "-1990"}, {"2003", "<Null>", "<Null>"}}}}) {
+        SCOPED_TRACE(c.route);
+        openMenu();
+        forms::SeikMenu->Command4.click();
+        fHHsei& f = *forms::fHHsei;
+        f.txtKijunbi.setText("2021/04/20");
+        chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, c.route);
+        f.CmdHendDataOpen.click();
+        EXPECT_EQ(days(f), c.shown) << "screen";
+        prompter.clear();
+        f.mitem[1].trigger();
+        EXPECT_EQ(messages(), Texts{"保存しました"});
+        EXPECT_EQ(rows("SELECT 標石番号, 新_旧経過日数, 基準_新経過日数 FROM KansokuSeikaDataHend WHERE 路線番号 = '" +
+                       corr::core::route8(c.route) + "' ORDER BY SaveOrder"),
+                  c.stored)
+            << "stored";
+        // Reopened (the grid read back from the stored table and computed again).
+        f.mitem[2].trigger();
+        forms::SeikMenu->Command4.click();
+        fHHsei& g = *forms::fHHsei;
+        chooseRoute(g.cmbJIgyoBango2, g.cmbRosenBango2, c.route);
+        prompter.clear();
+        g.CmdHendReOpen.click();
+        EXPECT_EQ(days(g), c.shown) << "reopened";
+        g.mitem[2].trigger();
+    }
+}
+
 TEST_F(Screens, VariationSaveThatFailsLeavesTheSavedRoute) {
     openMenu();
     forms::SeikMenu->Command4.click();

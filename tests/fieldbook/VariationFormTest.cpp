@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace fieldbook;
@@ -23,6 +25,12 @@ const vb::Variant Null = vb::Variant::null();
 
 class VariationForm : public fbtest::TaskFormTest<fHendo, forms::fHendo> {
 protected:
+    void TearDown() override {
+        // Values a test typed and left unsaved are dropped at the close's question.
+        prompter.clear();
+        prompter.answerMsgBox(ui::vbNo);
+        TaskFormTest::TearDown();
+    }
 
     // Project P1 (grade 1), data kind 0: route R001 A-B-C, route R002 from C to the new
     // benchmark D. A has a previous height; the interval A-B has no previous mean yet, the
@@ -149,8 +157,9 @@ TEST_F(VariationForm, PickTypeComputeSaveAndReopenTheSameGrid) {
     struct Bad {
         std::string date, mean, message;
     };
-    for (const Bad& b : {Bad{"2020/3/31", "1.2300", "前回観測日を正しく入力してください"},
-                         Bad{"2020/02/30", "1.2300", "前回観測日を正しく入力してください"},
+    for (const Bad& b : {Bad{"2020/02/30", "1.2300", "前回観測日を正しく入力してください"},
+                         Bad{"令和2年2月30日", "1.2300", "前回観測日を正しく入力してください"},
+                         Bad{"昨日", "1.2300", "前回観測日を正しく入力してください"},
                          Bad{"2020/03/31", "1,23", "0～9 . - 以外は入力できません"},
                          Bad{"2020/03/31", "1-23", "-は先頭に入力してください"}}) {
         prompter.clear();
@@ -211,7 +220,10 @@ TEST_F(VariationForm, PickTypeComputeSaveAndReopenTheSameGrid) {
     EXPECT_EQ(stored("中数"), (std::vector<std::string>{"1.2345", "-0.5000", "100.7345", "2.0000", "102.7345"}));
 
     const std::vector<std::string> saved = gridCells(f);
+    // Saved: the close asks nothing.
+    prompter.clear();
     f.m1item0[2]->Click();
+    EXPECT_TRUE(prompter.messages().empty());
     EXPECT_EQ(menuShown, 1);
     prompter.clear();
     fHendo& again = show();
@@ -271,6 +283,133 @@ TEST_F(VariationForm, TypingIntoTheGridAndEnter) {
                                   5, vcRelocation, vb::Trim(f.Grid1.TextMatrix(0, vcRelocation)), "1-2")});
     EXPECT_EQ(stored("移転量"), std::vector<std::string>(5, "<null>"));
     EXPECT_EQ(stored("変動量"), std::vector<std::string>(5, "<null>"));
+}
+
+// The previous observation date typed in any form the suite's date cells show as a day is
+// taken as that day: the grid shows it, the box shows it, and the save keeps it as yyyy/mm/dd,
+// the form the column keeps and every reader reads.
+TEST_F(VariationForm, APreviousDateTypedInAnyWrittenFormIsKeptAsItsDay) {
+    addJobData();
+    fHendo& f = show();
+    open(f);
+    for (const char* typed : {"2005/04/01", "2005/4/1", "2005年4月1日", "平成17年4月1日", "H17.4.1", "h17/4/1",
+                              "２００５／４／１", "２００５年４月１日", " 2005-4-1 ", "平成十七年四月一日", "20050401"}) {
+        SCOPED_TRACE(typed);
+        select(f, 2, 1);
+        ASSERT_TRUE(f.cmdZenkai.isEnabled());
+        prompter.clear();
+        f.txtZenakiKansokubi.setText(typed);
+        f.txtDetZenkai.setText("1.2300");
+        f.cmdZenkai.Click();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "2005/04/01");
+        EXPECT_EQ(f.txtZenakiKansokubi.Text(), "2005/04/01");
+        EXPECT_EQ(f.Grid1.TextMatrix(3, vcPrevHeight), "101.2400");
+        prompter.clear();
+        f.m1item0[1]->Click();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{"保存しました"});
+        EXPECT_EQ(stored("前回観測日").front(), "2005/04/01");
+        // Typed again after another day, so that each form is seen to be taken.
+        f.txtZenakiKansokubi.setText("2001/01/01");
+        f.cmdZenkai.Click();
+        ASSERT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "2001/01/01");
+    }
+    // A text that names no day is still refused, and the grid keeps the day it held.
+    for (const char* typed : {"2005/4/31", "平成17年2月29日", "H17.13.1", "17/4/1", "4月1日", "2005年", "未定"}) {
+        SCOPED_TRACE(typed);
+        prompter.clear();
+        f.txtZenakiKansokubi.setText(typed);
+        f.cmdZenkai.Click();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{"前回観測日を正しく入力してください"});
+        EXPECT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "2001/01/01");
+    }
+}
+
+// 終了 or the close box with previous values typed since the load or the save asks, with the
+// words of the suite's other editors, whether to save them: No drops them, Yes saves them, a
+// save that fails keeps the form open with them. Nothing typed, nothing asked.
+TEST_F(VariationForm, ClosingWithTypedValuesAsksWhetherToSave) {
+    const std::string question = "データが更新されています。\r保存しますか？";
+    addJobData();
+    {
+        fHendo& f = show();
+        open(f);
+        prompter.clear();
+        f.m1item0[2]->Click();
+        EXPECT_TRUE(prompter.messages().empty()) << "nothing typed";
+        EXPECT_EQ(menuShown, 1);
+    }
+    const std::vector<std::string> before = stored("前回標高");
+    // Each way of typing a value, each answer.
+    struct Way {
+        const char* name;
+        std::function<void(fHendo&)> type;
+    };
+    const std::vector<Way> ways = {
+        {"previous mean", [&](fHendo& f) {
+             select(f, 2, 1);
+             f.txtZenakiKansokubi.setText("2020/03/31");
+             f.txtDetZenkai.setText("1.2300");
+             f.cmdZenkai.Click();
+         }},
+        {"previous height", [&](fHendo& f) {
+             select(f, 1, 0);
+             f.txtZenkaiHyoko.setText("100.0200");
+             f.cmdHyoko.Click();
+         }},
+        {"relocation", [&](fHendo& f) {
+             select(f, 5, 2);
+             f.txtDetIten.setText("0.0020");
+             f.cmdIten.Click();
+         }},
+        {"grid", [&](fHendo& f) { typeInto(f, 2, vcPrevHeight, "1.23\r"); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        // No: dropped, the menu back.
+        fHendo& f = show();
+        open(f);
+        w.type(f);
+        prompter.clear();
+        prompter.answerMsgBox(ui::vbNo);
+        const int menus = menuShown;
+        f.m1item0[2]->Click();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{question});
+        ASSERT_FALSE(prompter.messages().empty());
+        EXPECT_EQ(prompter.messages()[0].buttons, ui::vbYesNo);
+        EXPECT_EQ(prompter.messages()[0].icon, ui::vbQuestion);
+        EXPECT_EQ(menuShown, menus + 1);
+        EXPECT_EQ(stored("前回標高"), before);
+    }
+    {
+        // Yes by the close box: saved, the menu back.
+        fHendo& f = show();
+        open(f);
+        ways[0].type(f);
+        prompter.clear();
+        prompter.answerMsgBox(ui::vbYes);
+        const int menus = menuShown;
+        f.close();
+        EXPECT_EQ(messageTexts(), (std::vector<std::string>{question, "保存しました"}));
+        EXPECT_EQ(menuShown, menus + 1);
+        EXPECT_EQ(stored("前回観測日").front(), "2020/03/31");
+        EXPECT_NE(stored("前回標高"), before);
+    }
+    {
+        // Yes, and the save refuses a typed number: the form stays with it.
+        fHendo& f = show();
+        open(f);
+        typeInto(f, 5, vcRelocation, "1-2");
+        prompter.clear();
+        prompter.answerMsgBox(ui::vbYes);
+        const int menus = menuShown;
+        EXPECT_FALSE(f.Unload());
+        ASSERT_EQ(prompter.messages().size(), 2u);
+        EXPECT_EQ(prompter.messages()[0].text, question);
+        EXPECT_EQ(menuShown, menus);
+        EXPECT_TRUE(forms::fHendo.exists());
+        EXPECT_EQ(f.Grid1.TextMatrix(5, vcRelocation), "1-2");
+    }
 }
 
 // Two round trips (data kind 1): the kind's own loader, whose route is characters 3 to 6

@@ -261,6 +261,7 @@ TEST(VariationEntry, RelocationChangesThatRowAlone) {
 struct DateCase {
     std::string name, date;
     bool ok;
+    std::string kept;  // the date the grid keeps, yyyy/mm/dd
 };
 class PreviousDate : public ::testing::TestWithParam<DateCase> {};
 
@@ -273,18 +274,22 @@ TEST_P(PreviousDate, CheckedBeforeTheMeanIsWritten) {
         EXPECT_EQ(took(setPreviousMean(g, variationContext(1, kind), 2, c.date, "0.998"), m), c.ok) << kind;
         EXPECT_EQ(g.cell(2, vcPrevHeight), c.ok ? "0.9980" : "") << kind;
         // Kinds "1" and "2" check the date but keep it off the grid.
-        EXPECT_EQ(g.cell(1, vcPrevDate), c.ok && kind == "0" ? c.date : "") << kind;
+        EXPECT_EQ(g.cell(1, vcPrevDate), c.ok && kind == "0" ? c.kept : "") << kind;
         if (c.ok) EXPECT_EQ(g.cell(3, vcPrevHeight), "10.9980") << kind;
         else EXPECT_EQ(m.text, "前回観測日を正しく入力してください") << kind;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variation, PreviousDate,
-                         ::testing::Values(DateCase{"full", "2020/03/31", true}, DateCase{"empty", "", true},
-                                           DateCase{"leap_day", "2020/02/29", true},
-                                           DateCase{"one_digit_month", "2020/3/31", false},
-                                           DateCase{"no_such_day", "2021/02/29", false},
-                                           DateCase{"dashes", "2020-03-31", false}),
+                         ::testing::Values(DateCase{"full", "2020/03/31", true, "2020/03/31"},
+                                           DateCase{"empty", "", true, ""},
+                                           DateCase{"leap_day", "2020/02/29", true, "2020/02/29"},
+                                           // Every written form of a day is taken as that day.
+                                           DateCase{"one_digit_month", "2020/3/31", true, "2020/03/31"},
+                                           DateCase{"dashes", "2020-03-31", true, "2020/03/31"},
+                                           DateCase{"era", "令和2年3月31日", true, "2020/03/31"},
+                                           DateCase{"no_such_day", "2021/02/29", false, ""},
+                                           DateCase{"two_digit_year", "20/03/31", false, ""}),
                          testsupport::ByNameMember());
 
 TEST(VariationEntry, KeyLimitsGoByRowNumberNotByTheBenchmarkCell) {

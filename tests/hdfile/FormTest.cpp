@@ -136,6 +136,31 @@ TEST_F(ExportWindow, FailedConversionShowsTheWritersMessageAndLeavesNoFile) {
     EXPECT_EQ(f.Grid1.TextMatrix(1, 1), "");
 }
 
+// An instrument number the comment masters took ("No.700123", nine characters) that the file's
+// field of eight cannot hold: the box names the instrument as the comment form shows it and
+// what to do, under the window's caption, and no file is written.
+TEST_F(ExportWindow, AnInstrumentNumberTheFileCannotHoldIsNamedAsTheMastersShowIt) {
+    hdfile_test::fillHeights(db);
+    {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        d.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械番号 = 'No.700123' WHERE 使用機械名_分類番号 = '1'");
+        d.Close();
+    }
+    frmCSV& f = open();
+    f.CmdCSVTrans.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const ui::PromptRecord m = prompter.messages()[0];
+    EXPECT_EQ(m.title, "観測比高データファイル");
+    EXPECT_EQ(m.icon, ui::vbExclamation);
+    EXPECT_EQ(m.text.rfind("コメント入力の使用機械名（分類番号 1", 0), 0u) << m.text;
+    EXPECT_NE(m.text.find("機械番号「No.700123」は 9 文字あり"), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("機械番号を 8 文字に収まるように直してから"), std::string::npos) << m.text;
+    for (const char* internal : {"ComShiyouKIkaimeiMst", "使用機械名_分類番号", "使用機械番号"})
+        EXPECT_EQ(m.text.find(internal), std::string::npos) << internal;
+    EXPECT_FALSE(std::filesystem::exists(pf.path("ws.txt")));
+    EXPECT_FALSE(f.m1item[1].Enabled());
+}
+
 TEST_F(ExportWindow, LinesWiderThanTheGridAreShownAndSavedWhole) {
     frmCSV& f = open();
     const std::string wide = std::string(120, '7') + "端";

@@ -110,12 +110,17 @@ TEST_F(WsFile, ValueThatDoesNotFitIsReportedAndNoFileIsLeft) {
          "FcCreateKansokuCSV", {"RECNO 10", "温度"}},
         {"date not yyyy/mm/dd", "UPDATE EditTextData SET 観測日 = '2003/1/2' WHERE RECNO = 12", {},
          "FcCreateKansokuCSV", {"RECNO 12", "観測日", "2003/1/2"}},
+        // Master values the comment form takes but the file cannot carry: named as the form
+        // shows them, with what to do.
         {"negative rod constant of four digits", "UPDATE ComShiyouHyoushakuMeiMst SET 膨張定数 = '-1234' "
                                                  "WHERE 使用標尺名_分類番号 = '1'",
-         {}, "FcCreateComentCSV", {"使用標尺名_分類番号 1", "膨張定数", "-1234"}},
+         {}, kMasterValueTitle, {"コメント入力の使用標尺名（分類番号 1、", "膨張定数「-1234」は「-1234.0」（7 文字）", "（6 文字）", "直してから"}},
         {"instrument number of nine digits", "UPDATE ComShiyouKIkaimeiMst SET 使用機械番号 = '123456789' "
                                              "WHERE 使用機械名_分類番号 = '1'",
-         {}, "FcCreateComentCSV", {"使用機械番号", "123456789"}},
+         {}, kMasterValueTitle, {"コメント入力の使用機械名（分類番号 1、", "機械番号「123456789」は 9 文字", "（8 文字）"}},
+        {"rod coefficient of three integer digits", "UPDATE ComShiyouHyoushakuMeiMst SET 膨張係数 = '123' "
+                                                    "WHERE 使用標尺名_分類番号 = '1'",
+         {}, kMasterValueTitle, {"膨張係数「123」は「123.00」（6 文字）", "（5 文字）"}},
         {"route number missing", "UPDATE ComRosenBangoMst SET 路線番号 = NULL WHERE 路線_分類番号 = '2'", {},
          "FcCreateComentCSV", {"ComRosenBangoMst", "路線番号"}},
         {"history number of eleven characters", "UPDATE Rireki SET 標石番号 = '12345678901' WHERE RecNo = 3", {},
@@ -146,6 +151,30 @@ TEST_F(WsFile, ValueThatDoesNotFitIsReportedAndNoFileIsLeft) {
         std::filesystem::remove(out);
         EXPECT_EQ(writeWsFile(db, out, "A", {true, 1}).ok, false);
         EXPECT_FALSE(std::filesystem::exists(out)) << "a partial file was left";
+    }
+}
+
+// An instrument number the comment form took ("No.700123", nine characters) stops the file
+// with words an office can act on: the instrument as the comment form shows it (its code, its
+// name without the number the stored name carries, its number), why, and what to do; no
+// internal table or column name.
+TEST_F(WsFile, AnInstrumentNumberTooLongForTheFileIsNamedAsTheMastersShowIt) {
+    fillHeights();
+    execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?, 使用機械番号 = ? WHERE 使用機械名_分類番号 = '1'",
+            {"レベルＮ３" + std::string(13, ' ') + " No.700123", "No.700123"});
+    const WsResult r = writeWsFile(db, out, "A", {true, 1});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.title, "観測比高データファイル");
+    EXPECT_EQ(r.message, "コメント入力の使用機械名（分類番号 1、使用機械名 レベルＮ３）の機械番号「No.700123」は 9 文字あり、"
+                         "観測比高データファイルの機械番号の欄（8 文字）に入りません。\rコメント入力の「使用機械名」で"
+                         "機械番号を 8 文字に収まるように直してから、もう一度ファイル変換してください。ファイルは作成していません。");
+    for (const char* internal : {"ComShiyouKIkaimeiMst", "使用機械名_分類番号", "使用機械番号", "Fc"})
+        EXPECT_EQ(r.message.find(internal), std::string::npos) << internal;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    // Eight characters, or nine with a leading blank, are written.
+    for (const char* number : {"No.70012", " No.70012"}) {
+        execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械番号 = ? WHERE 使用機械名_分類番号 = '1'", {number});
+        EXPECT_TRUE(writeWsFile(db, out, "A", {true, 1}).ok) << number;
     }
 }
 

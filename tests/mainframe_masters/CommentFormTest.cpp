@@ -423,6 +423,45 @@ TEST_F(CommentForm, InstrumentNameIsPaddedAndASkippedSaveDoesNotStep) {
     EXPECT_EQ(f->txt使用機械番号.Text(), "123");
 }
 
+// An instrument number the master takes but the observed height-difference file cannot hold
+// (more than 8 characters without its leading blanks): typed and left, the master warns, once
+// for that number, that the file conversion will not take it; the save goes on as before and
+// keeps the number as typed. A number the file holds gets no word.
+TEST_F(CommentForm, InstrumentNumberTooLongForTheSurveyDataFileIsWarnedAndStillSaved) {
+    open();
+    f->SSTab1.setTab(2);
+    auto leave = [](QWidget& w) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&w, &out);
+    };
+    const std::string warning =
+        "機械番号「No.700123」は 9 文字あります。観測比高データファイルの機械番号の欄は 8 文字までのため、"
+        "この使用機械名があるとファイル変換（観測比高データファイルの作成）はできません。\r"
+        "ファイル変換する場合は機械番号を 8 文字以内にしてください。このまま保存することもできます。";
+    EXPECT_EQ(masters::mdlNyuuryokuChk::surveyFileNumberWarning("No.700123"), warning);
+    for (const char* fits : {"No.70012", "  No.70012", "１２３４５６７８", ""})
+        EXPECT_EQ(masters::mdlNyuuryokuChk::surveyFileNumberWarning(fits), "") << fits;
+
+    f->txt使用機械名.setText("レベル");
+    sp.clear();
+    f->txt使用機械番号.setText("No.700123");
+    leave(f->txt使用機械番号);
+    ASSERT_EQ(sp.messages().size(), 1u);
+    EXPECT_EQ(sp.messages()[0].text, warning);
+    EXPECT_EQ(sp.messages()[0].icon, ui::vbExclamation);
+    EXPECT_EQ(f->txt使用機械番号.Text(), "No.700123");
+    // The save takes it as typed and says nothing more about it.
+    sp.clear();
+    f->cmdNextBtn3.click();
+    EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+    EXPECT_EQ(rows("ComShiyouKIkaimeiMst", "使用機械番号"), std::vector<std::string>{"No.700123"});
+    // A number the file holds: no word.
+    f->txt使用機械名.setText("レベル2");
+    f->txt使用機械番号.setText("No.70012");
+    leave(f->txt使用機械番号);
+    EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+}
+
 // The call-up lists show entries padded to columns; they are drawn in the fixed-width face,
 // so the instrument numbers of a narrow and a wide name start at the same place.
 TEST_F(CommentForm, CallUpListsLineUpTheirColumns) {

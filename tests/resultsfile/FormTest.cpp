@@ -118,10 +118,10 @@ TEST_F(ResultsFileWindow, AnOutputThatCannotBeWrittenSaysWhyAndNotDone) {
     frmSeif& f = open();
     f.cmbJigyoBango.setText("9 9999999");
     f.Combo1.setListIndex(1);
-    prompter.answerFileDialog(pf.path("none.txt"));
+    // Said before a file name is asked for.
     f.Command1.click();
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"該当データは存在しません。"}));
-    EXPECT_FALSE(std::filesystem::exists(pf.path("none.txt")));
+    EXPECT_EQ(fileDialogs(), 0);
 
     {
         dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
@@ -129,15 +129,14 @@ TEST_F(ResultsFileWindow, AnOutputThatCannotBeWrittenSaysWhyAndNotDone) {
         d.Close();
     }
     f.cmbJigyoBango.setListIndex(0);
-    prompter.answerFileDialog(pf.path("comma.txt"));
     f.Command1.click();
     ASSERT_EQ(prompter.messages().size(), 2u);
     EXPECT_NE(prompter.lastMessage().find("a,b"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(pf.path("comma.txt")));
+    EXPECT_EQ(fileDialogs(), 0);
 }
 
 // 楕円 chosen while the project has no ellipse correction saved: the window says so and that
-// no file was made, never "終了しました", and no file is written.
+// no file was made before it asks for a file name, never "終了しました", and no file is written.
 TEST_F(ResultsFileWindow, TheEllipseWithNoCorrectionSavedSaysSoAndWritesNoFile) {
     {
         dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
@@ -148,10 +147,9 @@ TEST_F(ResultsFileWindow, TheEllipseWithNoCorrectionSavedSaysSoAndWritesNoFile) 
     f.cmbJigyoBango.setListIndex(0);
     f.Combo1.setListIndex(1);
     ASSERT_EQ(f.Combo1.Text(), "2.楕円");
-    prompter.answerFileDialog(pf.path("ellipse.txt"));
     f.Command1.click();
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{resultsfile::core::missingCorrectionMessage("2")}));
-    EXPECT_FALSE(std::filesystem::exists(pf.path("ellipse.txt")));
+    EXPECT_EQ(fileDialogs(), 0);
 }
 
 TEST_F(ResultsFileWindow, EveryControlIsInTheFormsFixedFace) {

@@ -236,18 +236,22 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
         bool sameDay = false;
         const std::optional<double> newDay = dateOf(newDate);
         // A record the previous survey did not have has no section of its own: no day counts
-        // either (those of the combined section stand on the benchmark before it).
-        if (isNew(R)) {
+        // either (those of the combined section stand on the benchmark before it). Nor has a
+        // record without a previous date (a new pair's legs, a route's first section new since
+        // the previous survey): no section of the previous survey to count days from, and no
+        // correction to count them for.
+        const bool noPrevious = vb::trimmedView(oldDate).empty();
+        if (isNew(R) || noPrevious) {
             g.set(R, DAYS_OLD_NEW, "");
             g.set(R, DAYS_NEW_REF, "");
-        } else if (newDay && !oldDate.empty()) {
+        } else if (newDay) {
             if (const auto oldDay = dateOf(oldDate)) {
                 D1 = static_cast<long>(*newDay - *oldDay);
                 sameDay = D1 == 0;
                 g.set(R, DAYS_OLD_NEW, daysText(D1));
             }
         }
-        if (newDay && refDay && !isNew(R)) {
+        if (newDay && refDay && !isNew(R) && !noPrevious) {
             D2 = static_cast<long>(*refDay - *newDay);
             g.set(R, DAYS_NEW_REF, daysText(D2));
         }

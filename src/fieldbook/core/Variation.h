@@ -15,6 +15,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,13 @@ Outcome Fnc_Calculate(VarGrid& grid, const VarContext& ctx);
 // first character. An empty text passes.
 Outcome numberCheck(const std::string& text);
 
-// The check of a typed previous observation date: empty, or yyyy/mm/dd of a real date.
+// A typed previous observation date as the column keeps it: "" for an empty text,
+// "yyyy/mm/dd" for a text written in any form the suite reads as a day (the one reading of
+// written days, vb::storedDay: "2005/4/1", "2005年4月1日", "平成17年4月1日", "H17.4.1",
+// full-width digits), nothing for a text that names no day ("2020/02/30", "昨日").
+std::optional<std::string> previousDateToKeep(const std::string& typed);
+
+// The check of a typed previous observation date: empty, or a text that names a day.
 bool Fnc_ChkZenkaiKansokubi(const std::string& date);
 
 // The previous height of point row `row` (cmdHyoko): checked, put in the height format

@@ -18,6 +18,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "vb/StoredDay.h"
 #include "vb/Strings.h"
 
 #include <cmath>
@@ -134,11 +135,18 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
     }
 }
 
-bool Fnc_ChkZenkaiKansokubi(const std::string& d) {
-    if (d.empty()) return true;
-    const std::optional<vb::CalendarDate> day = vb::readDateAt(vb::DatePlace::VariationPrevious, d);
-    return day && day->year >= 100;
+std::optional<std::string> previousDateToKeep(const std::string& typed) {
+    const std::string text = vb::Trim(typed);
+    if (text.empty()) return text;
+    const std::optional<vb::CalendarDate> day = vb::storedDay(text);
+    if (!day) return std::nullopt;
+    // Kept as the column keeps every previous date, and read back by its own rule.
+    const std::string kept = vb::slashedDate(*day);
+    if (!vb::readDateAt(vb::DatePlace::VariationPrevious, kept)) return std::nullopt;
+    return kept;
 }
+
+bool Fnc_ChkZenkaiKansokubi(const std::string& d) { return previousDateToKeep(d).has_value(); }
 
 Outcome setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std::string& text, std::string& formatted) {
     if (Outcome o = numberCheck(text); !o) return o;
@@ -151,11 +159,10 @@ Outcome setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std:
 Outcome setPreviousMean(VarGrid& g, const VarContext& ctx, int row, const std::string& date, const std::string& mean) {
     if (Outcome o = numberCheck(mean); !o) return o;
     if (!intervalRow(g, row)) return false;
-    if (!Fnc_ChkZenkaiKansokubi(date)) {
-        return Outcome::failed(Message{"前回観測日を正しく入力してください", "", Icon::None});
-    }
+    const std::optional<std::string> kept = previousDateToKeep(date);
+    if (!kept) return Outcome::failed(Message{"前回観測日を正しく入力してください", "", Icon::None});
     g.setIntervalDifference(row, vcPrevHeight, mean.empty() ? mean : fmt(vb::Val(mean), ctx.formats.height));
-    if (ctx.kind == "0" || ctx.kind == "3" || ctx.kind == "4") g.cell(row - 1, vcPrevDate) = date;
+    if (ctx.kind == "0" || ctx.kind == "3" || ctx.kind == "4") g.cell(row - 1, vcPrevDate) = *kept;
     return Fnc_Calculate(g, ctx);
 }
 

@@ -157,6 +157,55 @@ std::string rirekiRecord(const RirekiRow& r) {
 
 // ---- writers ---------------------------------------------------------------------------
 
+std::string masterValueWords(const std::string& tab, const std::string& code, const std::string& name,
+                             const std::string& field, const std::string& value, const std::string& written,
+                             long width) {
+    const std::string w = std::to_string(width);
+    std::string why;
+    if (written.empty())
+        why = "は数値として読めず、観測比高データファイルに書けません。";
+    else if (written == value)
+        why = "は " + std::to_string(charCount(vb::LTrim(value))) + " 文字あり、観測比高データファイルの" + field + "の欄（" + w +
+              " 文字）に入りません。";
+    else
+        why = "は「" + written + "」（" + std::to_string(charCount(written)) + " 文字）と書かれ、観測比高データファイルの" +
+              field + "の欄（" + w + " 文字）に入りません。";
+    return "コメント入力の" + tab + "（分類番号 " + code + (name.empty() ? std::string() : "、" + tab + " " + name) + "）の" +
+           field + "「" + value + "」" +
+           why + "\rコメント入力の「" + tab + "」で" + field + "を" + (written.empty() ? "数値に" : " " + w + " 文字に収まるように") +
+           "直してから、もう一度ファイル変換してください。ファイルは作成していません。";
+}
+
+namespace {
+
+// The name of a master row as the comment form shows it: the name part of the stored name,
+// without the blanks that pad it.
+std::string shownName(const std::string& stored, long chars) { return vb::Trim(firstChars(stored, chars)); }
+
+// A right-aligned master value, or the refusal in the master's words.
+std::string masterRight(const std::string& tab, const std::string& code, const std::string& name,
+                        const std::string& field, const std::string& value, long width) {
+    const FieldPlace at{tab, code};
+    try {
+        return fitRight(at, field, value, width);
+    } catch (const FieldTooWide&) {
+        throw MasterValueRefused(masterValueWords(tab, code, name, field, value, value, width));
+    }
+}
+
+// A master number in its picture, right-aligned, or the refusal in the master's words.
+std::string masterNumber(const std::string& tab, const std::string& code, const std::string& name,
+                         const std::string& field, const std::string& value, const Picture& p, long width) {
+    const FieldPlace at{tab, code};
+    try {
+        return fitNumber(at, field, value, p, width);
+    } catch (const FieldTooWide&) {
+        throw MasterValueRefused(masterValueWords(tab, code, name, field, value, formatPicture(value, p).value_or(""), width));
+    }
+}
+
+}  // namespace
+
 void masterLines(dao::Database& db, const std::string& jobId, std::vector<std::string>& out) {
     auto required = [](const FieldPlace& at, const std::string& field, const vb::Variant& v) {
         if (v.isNull()) raiseMissing(at, field);
@@ -212,9 +261,11 @@ void masterLines(dao::Database& db, const std::string& jobId, std::vector<std::s
             cols.read(rs, r);
             const FieldPlace at{std::string(KI::table), "JobId " + jobId};
             const std::string value = required(at, code, r[KI::使用機械名_分類番号]);
-            const FieldPlace row{std::string(KI::table), code + " " + value};
-            out.push_back(value + " " + firstChars(padRight(stored(r[KI::使用機械名]), 13), 13) + " " +
-                          fitRight(row, schema::nameOf<KI>(KI::使用機械番号), stored(r[KI::使用機械番号]), 8));
+            const std::string name = stored(r[KI::使用機械名]);
+            // The comment form shows the name's first 18 characters apart from the number.
+            out.push_back(value + " " + firstChars(padRight(name, 13), 13) + " " +
+                          masterRight("使用機械名", value, shownName(name, 18), "機械番号", stored(r[KI::使用機械番号]),
+                                      kInstrumentNumberChars));
         }
     }
     {
@@ -231,17 +282,18 @@ void masterLines(dao::Database& db, const std::string& jobId, std::vector<std::s
             cols.read(rs, r);
             const FieldPlace at{std::string(HY::table), "JobId " + jobId};
             const std::string value = required(at, code, r[HY::使用標尺名_分類番号]);
-            const FieldPlace row{std::string(HY::table), code + " " + value};
             std::string constant = trimOrEmpty(rs["式膨張定数"].Value());
             std::string coefficient = trimOrEmpty(rs["式膨張係数"].Value());
-            out.push_back(value + " " + firstChars(padRight(stored(r[HY::使用標尺名]), 10), 10) + " " +
-                          fitRight(row, schema::nameOf<HY>(HY::A標尺番号), stored(r[HY::A標尺番号]), 6) + " " +
-                          fitRight(row, schema::nameOf<HY>(HY::B標尺番号), stored(r[HY::B標尺番号]), 6) + " " +
-                          fitNumber(row, schema::nameOf<HY>(HY::膨張定数), constant.empty() ? "0" : constant,
-                                    pictures::P_0_0, 6) +
+            const std::string rod = stored(r[HY::使用標尺名]);
+            const std::string name = shownName(rod, 10);
+            out.push_back(value + " " + firstChars(padRight(rod, 10), 10) + " " +
+                          masterRight("使用標尺名", value, name, "A標尺番号", stored(r[HY::A標尺番号]), 6) + " " +
+                          masterRight("使用標尺名", value, name, "B標尺番号", stored(r[HY::B標尺番号]), 6) + " " +
+                          masterNumber("使用標尺名", value, name, "膨張定数", constant.empty() ? "0" : constant,
+                                       pictures::P_0_0, 6) +
                           " " +
-                          fitNumber(row, schema::nameOf<HY>(HY::膨張係数),
-                                    coefficient.empty() ? "0" : coefficient, pictures::P0_00, 5));
+                          masterNumber("使用標尺名", value, name, "膨張係数", coefficient.empty() ? "0" : coefficient,
+                                       pictures::P0_00, 5));
         }
     }
 }
@@ -335,6 +387,8 @@ WsResult buildWsLines(const std::string& dbPath, const std::string& jobId, const
 
     try {
         masterLines(db, jobId, lines);
+    } catch (const MasterValueRefused& e) {
+        return {false, kMasterValueTitle, e.what()};
     } catch (const std::exception& e) {
         return failure("FcCreateComentCSV", e);
     }

@@ -10,6 +10,8 @@
 #include "hdfile/core/Pictures.h"
 
 #include "dao/Dao.h"
+#include "schema/PrintedLengths.h"
+#include "vb/Error.h"
 #include "vb/Variant.h"
 
 #include <string>
@@ -64,7 +66,30 @@ struct RirekiRow {
 // so the fields behind it move); raises when 水準点種別 is Null or a value is too wide.
 std::string rirekiRecord(const RirekiRow& row);
 
-// The lines of the master part of job jobId (groups a to f).
+// Widest instrument number the file's field holds, in characters (right-aligned in 8).
+inline constexpr long kInstrumentNumberChars = schema::kSurveyFileInstrumentNumberChars;
+
+// A comment-master value the office typed that the file cannot carry (an instrument number
+// wider than its field, a rod number or expansion figure that does not fit): the message names
+// the master as the comment-master form shows it, the value and what to do.
+class MasterValueRefused : public vb::Error {
+public:
+    explicit MasterValueRefused(const std::string& message) : vb::Error(6, message) {}
+};
+// The title of the message of a MasterValueRefused: the conversion window's caption.
+inline constexpr const char* kMasterValueTitle = "観測比高データファイル";
+
+// The words of a master value the file cannot carry. `tab`: the master's tab of the comment
+// form ("使用機械名", "使用標尺名"); code and name of its row as the form shows them; `field`:
+// the value's caption there ("機械番号", "A標尺番号", "膨張定数"); `written`: the text the file
+// would carry (the number in its picture), "" when the value reads as no number; `width`: the
+// file field's characters.
+std::string masterValueWords(const std::string& tab, const std::string& code, const std::string& name,
+                             const std::string& field, const std::string& value, const std::string& written,
+                             long width);
+
+// The lines of the master part of job jobId (groups a to f); raises MasterValueRefused for a
+// master value the file cannot carry.
 void masterLines(dao::Database& db, const std::string& jobId, std::vector<std::string>& out);
 // The records of one project number, data kinds 0, 2, 1, 3, each by route and RECNO.
 void hikoLines(dao::Database& db, const std::string& jobId, const std::string& project, const HikoOptions& options,
@@ -75,7 +100,8 @@ void rirekiLines(dao::Database& db, const std::string& jobId, std::vector<std::s
 // The outcome of a conversion: ok, or the failing writer's name and message.
 struct WsResult {
     bool ok = true;
-    std::string title;    // FcCreateCSV, FcCreateComentCSV, FcCreateKansokuCSV, Fnc_CreateRireki
+    std::string title;    // FcCreateCSV, FcCreateComentCSV, FcCreateKansokuCSV, Fnc_CreateRireki; a
+                          // master value the file cannot carry: kMasterValueTitle
     std::string message;
 };
 

@@ -335,6 +335,13 @@ bool frmComment::tellStoredOnce(const ui::TextBox& box) {
     return true;
 }
 
+bool frmComment::warnOnce(const ui::TextBox& box, const std::string& text) {
+    auto [it, added] = warned_.try_emplace(&box, text);
+    if (!added && it->second == text) return false;
+    it->second = text;
+    return true;
+}
+
 // ---- Modes of the project number ----
 
 void frmComment::sub_ItemClear() {

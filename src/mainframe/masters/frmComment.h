@@ -168,6 +168,9 @@ public:
     std::string valueToSave(const ui::TextBox& box) const;
     // True once the box's stored value has been told as broken by today's rule; marks it told.
     bool tellStoredOnce(const ui::TextBox& box);
+    // True the first time a warning about text typed into the box is due (the text differs
+    // from the last one warned about there); remembers the text.
+    bool warnOnce(const ui::TextBox& box, const std::string& text);
 
     // ---- Procedures ----
     void sub_ItemClear();
@@ -184,6 +187,7 @@ private:
         bool told = false;
     };
     std::map<const ui::TextBox*, StoredValue> storedValues_;
+    std::map<const ui::TextBox*, std::string> warned_;
 
     void layout();
     void wireEvents();

@@ -126,8 +126,18 @@ bool fnc_ChkKansokusha(frmComment& f) {
     });
 }
 
+std::string surveyFileNumberWarning(const std::string& number) {
+    const std::string kept = vb::LTrim(number);
+    if (vb::Len(kept) <= schema::kSurveyFileInstrumentNumberChars) return {};
+    const std::string w = std::to_string(schema::kSurveyFileInstrumentNumberChars);
+    return "機械番号「" + kept + "」は " + std::to_string(vb::Len(kept)) +
+           " 文字あります。観測比高データファイルの機械番号の欄は " + w +
+           " 文字までのため、この使用機械名があるとファイル変換（観測比高データファイルの作成）はできません。\r"
+           "ファイル変換する場合は機械番号を " + w + " 文字以内にしてください。このまま保存することもできます。";
+}
+
 bool fnc_ChkKikaimei(frmComment& f) {
-    return run(f, {
+    const bool ok = run(f, {
         {&f.txt使用機械名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         {&f.txt使用機械名, true, Test::MaxChars, 18, "使用機械名の値が大きすぎます。", Then::CutChars, 18},
         // Counted in bytes, as the printed frames hold it: a number typed in full-width
@@ -135,6 +145,14 @@ bool fnc_ChkKikaimei(frmComment& f) {
         {&f.txt使用機械番号, true, Test::MaxBytes, schema::kInstrumentNumberBytes, "使用機械番号の値が大きすぎます。",
          Then::CutBytes, schema::kInstrumentNumberBytes},
     });
+    // A typed number the master takes but the survey data file cannot hold: said once for
+    // that number, as a warning; the master still saves it.
+    if (ok && !f.showsStored(f.txt使用機械番号)) {
+        const std::string number = f.txt使用機械番号.Text();
+        const std::string warning = surveyFileNumberWarning(number);
+        if (!warning.empty() && f.warnOnce(f.txt使用機械番号, number)) ui::MsgBox(warning, ui::vbExclamation);
+    }
+    return ok;
 }
 
 bool fnc_ChkHyoushaku(frmComment& f) {

@@ -154,7 +154,7 @@ const std::vector<DatePlaceRule>& datePlaces() {
          "the variation form: the previous observation date typed for an interval",
          {F::Slashed},
          0,
-         "the form takes an empty date or a ten-character yyyy/mm/dd; a month or day of one digit is refused"},
+         "the column keeps yyyy/mm/dd; the form reads a day typed in any written form by storedDay and keeps it so"},
         {DatePlace::HistoryChange,
          "the history editor: the change date",
          {},

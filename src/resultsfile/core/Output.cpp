@@ -267,8 +267,8 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
     return lines;
 }
 
-Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string& path) {
-    std::vector<std::string> lines;
+Outcome readResultsFile(dao::Database& db, const Request& r, std::vector<std::string>& lines) {
+    lines.clear();
     try {
         lines = buildLines(db, r);
     } catch (const OutputError& e) {
@@ -276,6 +276,10 @@ Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string&
     } catch (const std::exception& e) {
         return {Status::Failed, vb::errorDescription(e)};
     }
+    return {};
+}
+
+Outcome putResultsFile(const std::vector<std::string>& lines, const std::string& path) {
     try {
         std::string bytes;
         size_t size = 0;
@@ -292,6 +296,12 @@ Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string&
         return {Status::Failed, vb::errorDescription(e)};
     }
     return {};
+}
+
+Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string& path) {
+    std::vector<std::string> lines;
+    if (Outcome read = readResultsFile(db, r, lines); read.status != Status::Written) return read;
+    return putResultsFile(lines, path);
 }
 
 }  // namespace resultsfile::core

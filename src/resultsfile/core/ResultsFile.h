@@ -236,7 +236,13 @@ struct Outcome {
     Status status = Status::Written;
     std::string message;  // what to show when not written
 };
-// Builds the file and puts it at path as a whole (write, then rename).
+// The file's lines read from the job before any file is named: Written with the lines, or
+// what to tell the operator (no results, no correction saved, a value the file cannot carry)
+// and no lines.
+Outcome readResultsFile(dao::Database& db, const Request& r, std::vector<std::string>& lines);
+// Puts lines at path as a whole (write, then rename).
+Outcome putResultsFile(const std::vector<std::string>& lines, const std::string& path);
+// Builds the file and puts it at path as a whole: readResultsFile, then putResultsFile.
 Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string& path);
 
 }  // namespace resultsfile::core
