@@ -92,6 +92,16 @@ public:
 private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
+    // Remarks typed into some rows of a grid's remark column, some with blanks at their ends
+    // (`edges`: the keys put them there as typed).
+    void remarks(vb::TextGrid& g, int column, bool edges = true) {
+        for (int r = 1; r < g.Rows(); ++r) {
+            const int what = pick(0, 5);
+            if (what == 1 || (what == 2 && !edges)) g.set(r, column, "備考 " + std::to_string(r));
+            if (what == 2 && edges) g.set(r, column, " 移転 " + std::to_string(r) + " ");
+        }
+    }
+
     template <class Step>
     void guarded(dao::Database& db, const std::string& set, const std::string& route, Step step) {
         try {
@@ -134,6 +144,7 @@ private:
                 o::cellTyped(g, r, o::CORR);
                 o::recompute(g, r, f_, &edges);
             }
+        remarks(g, o::REMARK);
         o::save(db, key, g);
         check(db, "orthometric", key.route, {"KansokuSeikaDataSeihyou"}, [&] {
             vb::TextGrid back;
@@ -156,6 +167,7 @@ private:
             if (bms.size() >= 2)
                 e::computeSection(g1, g2, {bms.front(), bms.back(), "35", "10", "35", "40", ""}, f_, &edges);
         }
+        remarks(g1, e::REMARK);
         e::save(db, key, g1, g2);
         check(db, "ellipse", key.route, {"KansokuSeikaDataDaen", "DaenHoseiChiHyouData"}, [&] {
             vb::TextGrid b1, b2;
@@ -184,6 +196,7 @@ private:
                 if (t::knownWithoutHeight(g, L_.kind, known).empty()) t::compute(g, L_.kind, known, f_, &lists.edges);
             }
         }
+        remarks(g, t::REMARK);
         t::save(db, key, g);
         check(db, "single-route closure", key.route, {"KansokuSeikaDataTanrosen"}, [&] {
             vb::TextGrid back;
@@ -212,6 +225,8 @@ private:
                     g.set(r, h::CORR, L_.grade == 1 ? "0.0003" : "0.003");
                     h::correctionTyped(g, r, hf);
                 }
+        // (The variation correction's reopen shows its remarks trimmed.)
+        remarks(g, h::REMARK, false);
         h::save(db, key, reference, g);
         check(db, "variation correction", key.route, {"KansokuSeikaDataHend"}, [&] {
             vb::TextGrid back;

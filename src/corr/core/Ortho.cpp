@@ -548,8 +548,9 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         sv.blankResult = trimOrEmpty(rs.Fields(2).Value()).empty();
         sv.blankCorrection = trimOrEmpty(rs.Fields(4).Value()).empty();
         sv.blankDiff = trimOrEmpty(rs.Fields(5).Value()).empty();
-        sv.remark1 = trimOrEmpty(rs.Fields(6).Value());
-        sv.remark2 = trimOrEmpty(rs.Fields(7).Value());
+        // A remark as stored, blanks at its ends included: the save stores it again as it stands.
+        sv.remark1 = detail::storedText(rs.Fields(6).Value());
+        sv.remark2 = detail::storedText(rs.Fields(7).Value());
         const std::string route = sv.route.isNull() ? std::string() : vb::CStr(sv.route);
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const std::string recFlag = rec ? trimOrEmpty(rec->flag) : sv.flag;

@@ -251,13 +251,14 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         g.set(r, CORR, trimOrEmpty(rs.Fields(3).Value()));
         const vb::Variant result = rs.Fields(4).Value();
         if (!result.isNull()) g.set(r, RESULT, f.fmtHeightText(trimOrEmpty(result)));
-        g.set(r, REMARK, trimOrEmpty(rs.Fields(5).Value()));
+        // A remark as stored, blanks at its ends included: the save stores it again as it stands.
+        g.set(r, REMARK, detail::storedText(rs.Fields(5).Value()));
         g.set(r, FLAG, flag);
         const vb::Variant routev = rs.Fields(9).Value();
         g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
 
         g.moveRow(++r);
-        g.set(r, REMARK, trimOrEmpty(rs.Fields(6).Value()));
+        g.set(r, REMARK, detail::storedText(rs.Fields(6).Value()));
         const vb::Variant mean = rs.Fields(8).Value();
         if (!pairOrEnd(flag) && !mean.isNull()) g.set(r, HEIGHT, f.fmtHeightText(trimOrEmpty(mean)));
         if (flag == "-2") {
