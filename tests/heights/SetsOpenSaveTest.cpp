@@ -135,15 +135,21 @@ private:
         o::load(db, key, previous, f_, g, &edges);
         // Half the sets have corrections typed: in each interval that takes one, a number, a 0,
         // or nothing (never entered), each computed by Enter.
-        if (pick(0, 1) == 1)
+        if (pick(0, 1) == 1) {
+            // Now and then the start height typed over as the office types it (one decimal).
+            if (pick(0, 2) == 0 && g.Rows() > 2) {
+                g.set(1, o::RESULT, std::to_string(pick(10, 99)) + "." + std::to_string(pick(0, 9)));
+                o::cellTyped(g, 1, o::RESULT);
+            }
             for (int r = 2; r < g.Rows(); ++r) {
                 if (o::keyUse(g, r, o::CORR) != o::KeyUse::EditEnterRecomputes) continue;
-                const int what = pick(0, 2);
+                const int what = pick(0, 3);
                 if (what == 0) continue;
-                g.set(r, o::CORR, what == 1 ? std::string("0") : std::to_string(pick(-12, 12)));
+                g.set(r, o::CORR, what == 1 ? std::string("0") : (what == 2 ? " " : "") + std::to_string(pick(-12, 12)));
                 o::cellTyped(g, r, o::CORR);
                 o::recompute(g, r, f_, &edges);
             }
+        }
         remarks(g, o::REMARK);
         o::save(db, key, g);
         check(db, "orthometric", key.route, {"KansokuSeikaDataSeihyou"}, [&] {
@@ -169,6 +175,21 @@ private:
         }
         remarks(g1, e::REMARK);
         e::save(db, key, g1, g2);
+        // Half the sets reopened and corrections and corrected heights typed as the office types
+        // them, then saved.
+        if (pick(0, 1) == 1) {
+            vb::TextGrid t1, t2;
+            cc::SetEdges typedEdges;
+            e::initGrids(t1, t2);
+            e::reopen(db, key, f_, t1, &typedEdges);
+            e::reopenSections(db, key, t2);
+            for (int i = 1; i < t1.Rows(); ++i) {
+                if (t1.at(i, e::BM).empty() || pick(0, 2) != 0) continue;
+                t1.set(i, e::CORR, pick(0, 1) == 1 ? " 1.5" : "2");
+                t1.set(i, e::RESULT, std::to_string(pick(10, 99)) + ".5");
+            }
+            e::save(db, key, t1, t2);
+        }
         check(db, "ellipse", key.route, {"KansokuSeikaDataDaen", "DaenHoseiChiHyouData"}, [&] {
             vb::TextGrid b1, b2;
             cc::SetEdges backEdges;
@@ -191,7 +212,14 @@ private:
             for (int i = 1; i < g.Rows(); ++i)
                 if (g.at(i, t::FLAG) == "-1") endLine = i;
             if (endLine != 0) {
+                // The known height as the office types it, to the centimetre.
                 g.set(endLine, t::RESULT, f_.fmtHeight(value(g.at(endLine, t::HEIGHT)) + 12.0 / (L_.grade == 1 ? 10000 : 1000)));
+                if (pick(0, 1) == 1) {
+                    std::string typed = g.at(endLine, t::RESULT);
+                    if (const std::size_t dot = typed.find('.'); dot != std::string::npos && dot + 3 < typed.size())
+                        typed.resize(dot + 3);
+                    g.set(endLine, t::RESULT, typed);
+                }
                 const std::vector<std::string> known{g.at(1, t::BM), g.at(endLine, t::BM)};
                 if (t::knownWithoutHeight(g, L_.kind, known).empty()) t::compute(g, L_.kind, known, f_, &lists.edges);
             }

@@ -540,14 +540,17 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         const Observed* rec = recordOf(sv.route, rs.Fields(1).Value());
         sv.bm = trimOrEmpty(rs.Fields(1).Value());
         sv.flag = trimOrEmpty(rs.Fields(8).Value());
-        sv.result = f.fmtHeightText(orZero(rs.Fields(2).Value()));
-        sv.hasMean = !trimOrEmpty(rs.Fields(3).Value()).empty();
-        sv.mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
-        sv.correction = orZero(rs.Fields(4).Value());
-        sv.diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
         sv.blankResult = trimOrEmpty(rs.Fields(2).Value()).empty();
         sv.blankCorrection = trimOrEmpty(rs.Fields(4).Value()).empty();
         sv.blankDiff = trimOrEmpty(rs.Fields(5).Value()).empty();
+        // A corrected height, correction or corrected difference stands as stored (a value the
+        // office typed keeps its own text; a computed one was stored formatted); one stored
+        // blank shows as 0 (formatted, but a correction as typed), marked SAVED_BLANK.
+        sv.result = sv.blankResult ? f.fmtHeightText(orZero(rs.Fields(2).Value())) : detail::storedText(rs.Fields(2).Value());
+        sv.hasMean = !trimOrEmpty(rs.Fields(3).Value()).empty();
+        sv.mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
+        sv.correction = sv.blankCorrection ? orZero(rs.Fields(4).Value()) : detail::storedText(rs.Fields(4).Value());
+        sv.diff = sv.blankDiff ? f.fmtHeightText(orZero(rs.Fields(5).Value())) : detail::storedText(rs.Fields(5).Value());
         // A remark as stored, blanks at its ends included: the save stores it again as it stands.
         sv.remark1 = detail::storedText(rs.Fields(6).Value());
         sv.remark2 = detail::storedText(rs.Fields(7).Value());

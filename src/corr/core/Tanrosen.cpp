@@ -248,9 +248,11 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         if (!pairOrEnd(flag) && !distance.empty()) g.set(r, DIST, f.fmtDistance(value(distance)));
         const std::string height = trimOrEmpty(rs.Fields(2).Value());
         if (!height.empty()) g.set(r, HEIGHT, f.fmtHeight(value(height)));
-        g.set(r, CORR, trimOrEmpty(rs.Fields(3).Value()));
+        // A correction and a corrected height stand as stored: a known height the office typed
+        // keeps its own text, a computed one was stored formatted.
+        g.set(r, CORR, detail::storedText(rs.Fields(3).Value()));
         const vb::Variant result = rs.Fields(4).Value();
-        if (!result.isNull()) g.set(r, RESULT, f.fmtHeightText(trimOrEmpty(result)));
+        if (!result.isNull()) g.set(r, RESULT, detail::storedText(result));
         // A remark as stored, blanks at its ends included: the save stores it again as it stands.
         g.set(r, REMARK, detail::storedText(rs.Fields(5).Value()));
         g.set(r, FLAG, flag);
