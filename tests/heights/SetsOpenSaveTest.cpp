@@ -2,10 +2,11 @@
 // byte for byte: the orthometric set, the ellipse set with its section table, the single-route
 // closure set and the variation correction set. Each set is first saved as an office saves it
 // (some corrections typed, a typed 0 among them, others never entered; a section or a closure
-// computed or not), then reopened as its screen reopens it and saved at once. Over generated
-// layouts, and on a small fixture whose corrections were never entered, with the readers of
-// the tables (the results file and the printed results tables) reading the same before and
-// after.
+// computed or not; values and remarks typed as the office types them, blanks at their ends or
+// fewer decimals than a computed value), then reopened as its screen reopens it and saved at
+// once. Over generated layouts, and on a small fixture whose corrections were never entered,
+// with the readers of the table (the results file and the printed results table) reading the
+// same before and after.
 
 #include "Legs.h"
 #include "Pipeline.h"
@@ -276,7 +277,7 @@ private:
 };
 
 constexpr int kShards = 2;
-constexpr long kLayoutsPerShard = 60;
+constexpr long kLayoutsPerShard = 100;
 
 class SetsOpenedAndSaved : public ShmJobTest, public ::testing::WithParamInterface<int> {};
 
