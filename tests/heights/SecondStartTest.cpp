@@ -16,6 +16,7 @@
 #include "ShmJob.h"
 
 #include "corr/core/Corr.h"
+#include "reports/core/Seikahyou.h"
 #include "trend/core/Hksnb.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,26 @@ TEST_F(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
                         hg.at(r - 1, h::OLD_DIFF) + "/" + hg.at(r - 1, h::CHANGE);
         }
         EXPECT_EQ(combined, "1103F:0.9000/0.9020/-0.0020");
+
+        // Saved, the results table of the variation kind: the heights at the reference date go
+        // on from 1102 by the combined section (0.9000 − 0.0002 = 0.8998), never from the mean
+        // of a leg holding it and a leg holding nothing (26.7499).
+        h::save(db, {"A", kProject, R1, "0"}, "2027/10/01", hg);
+        namespace rc = reports::core;
+        rc::SeikahyouRequest rq;
+        rq.kind = rc::SeikahyouKind::Hend;
+        rq.jobId = "A";
+        rq.tokyu = 1;
+        rq.projectText = kProject;
+        std::string firstKind;
+        const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
+        std::string heights;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const vb::Variant bench = rows.cell(i, rc::wCol100), height = rows.cell(i, rc::wCol108);
+            if (bench.isNull()) continue;
+            heights += (heights.empty() ? "" : " ") + vb::CStr(bench) + "=" + (height.isNull() ? "" : vb::CStr(height));
+        }
+        EXPECT_NE(heights.find("1107=27.1998 1106=27.0998"), std::string::npos) << heights;
     }
     db.Close();
 }
