@@ -81,11 +81,11 @@ public:
         for (const Route& r : L_.routes) {
             if (!loaded.insert(L_.kind == "1" ? r.route.substr(2, 4) : r.route).second) continue;
             const cc::SetKey key{"A", kProject, r.route, L_.kind};
-            guarded(db, "orthometric", r.route, [&] { orthometric(db, key, previous); });
+            guarded("orthometric", r.route, [&] { orthometric(db, key, previous); });
             previous = r.route;
-            guarded(db, "ellipse", r.route, [&] { ellipse(db, key, r); });
-            guarded(db, "single-route closure", r.route, [&] { closure(db, key, r); });
-            if (L_.kind == "0") guarded(db, "variation correction", r.route, [&] { variation(db, key); });
+            guarded("ellipse", r.route, [&] { ellipse(db, key, r); });
+            guarded("single-route closure", r.route, [&] { closure(db, key, r); });
+            if (L_.kind == "0") guarded("variation correction", r.route, [&] { variation(db, key); });
         }
         db.Close();
     }
@@ -104,13 +104,12 @@ private:
     }
 
     template <class Step>
-    void guarded(dao::Database& db, const std::string& set, const std::string& route, Step step) {
+    void guarded(const std::string& set, const std::string& route, Step step) {
         try {
             step();
         } catch (const std::exception& e) {
             failures.push_back(set + " set of " + route + " (seed " + std::to_string(L_.seed) + "): " + e.what());
         }
-        (void)db;
     }
 
     // The stored rows of `tables` before and after `reopenAndSave`.
