@@ -90,6 +90,7 @@ void fSHsei::Grid1_KeyPress(int& KeyAscii) {
     }
     mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(KeyAscii));
     grid.set(r, c, Grid1.TextMatrix(r, c));
+    o::cellTyped(grid, r, c);
 }
 
 void fSHsei::mitem_Click(int Index) {

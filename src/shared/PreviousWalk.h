@@ -28,7 +28,9 @@ namespace routewalk {
 // - a plain benchmark reached and left along observed intervals;
 // - a short pair (P, xF, P, xB) whose backward benchmark carries no previous section and one
 //   of whose starts does while the other carries none (the office puts the section over the
-//   pair on either P row): xF, the second P and xB, the route going on from xB;
+//   pair on either P row): xF, the second P and xB, the route going on from xB (the previous
+//   section spans all three; the second P itself is the benchmark the previous survey had at
+//   P, which previousWalk puts where the first P stands);
 // - a long pair (xF, X, xB, X [, X]) whose legs carry no previous section: xF, X, xB (and the
 //   second leg's X where a third X row carries the mean on), the route going on from X;
 // and so is each such benchmark right after one (new points in a row, a new point right after
@@ -124,7 +126,9 @@ inline std::vector<char> newPointsOf(const std::vector<Row>& rows, const std::ve
 
 // The previous survey's walk over `rows` less the new points (carryAfterBreak off: after a
 // break a benchmark takes its own previous height, else none). `at[i]`: the walk row of row
-// i, none for a new point.
+// i, none for a new point. The second start P of a new short pair (P, xF, P, xB) is left out of
+// the walk with the pair, the previous section over the pair standing on the first P, but it is
+// the benchmark the previous survey had at P: it stands where the first P does.
 struct PreviousWalk {
     Walk walk;
     std::vector<std::optional<std::size_t>> at;
@@ -141,6 +145,14 @@ inline PreviousWalk previousWalk(std::vector<Row> rows, const std::vector<char>&
     const std::vector<char> absent = newPointsOf(rows, previousDated);
     PreviousWalk out;
     out.at.resize(rows.size());
+    // The rows that are a new short pair's second start: left out, and the first start's row.
+    std::vector<std::pair<std::size_t, std::size_t>> secondStarts;
+    if (!absent.empty())
+        for (std::size_t j = 2; j + 1 < rows.size(); ++j)
+            if (absent[j] && absent[j - 1] && absent[j + 1] && !rows[j].bench.empty() &&
+                rows[j].bench == rows[j - 2].bench && rows[j].route == rows[j - 2].route &&
+                rows[j + 1].route == rows[j].route)
+                secondStarts.emplace_back(j, j - 2);
     std::size_t k = 0;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         if (!absent.empty() && absent[j]) {
@@ -155,6 +167,7 @@ inline PreviousWalk previousWalk(std::vector<Row> rows, const std::vector<char>&
         ++k;
     }
     rows.resize(k);
+    for (const auto& [second, first] : secondStarts) out.at[second] = out.at[first];
     Options opt;
     opt.grade = grade;
     opt.carryAfterBreak = false;

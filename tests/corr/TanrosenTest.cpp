@@ -253,10 +253,9 @@ TEST_F(Tanrosen, SaveAndReopenGiveBackTheComputedGrid) {
     TextGrid back = fresh();
     t::Lists backLists;
     t::reopen(db, key, f, back, backLists);
-    // The known height kept at the start comes back in the corrected-height format.
-    TextGrid expected = g;
-    expected.set(1, t::RESULT, "10.000");
-    EXPECT_EQ(back.cells(), expected.cells());
+    // The known height kept at the start comes back as stored ("10"), so that the set saved
+    // again keeps it.
+    EXPECT_EQ(back.cells(), g.cells());
     EXPECT_EQ(backLists.known, lists.known);
     EXPECT_EQ(backLists.all, lists.all);
 }

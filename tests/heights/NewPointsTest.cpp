@@ -430,8 +430,9 @@ namespace {
 // A new pair whose previous section the office enters on its second start (the 1102 row that
 // leads on through 1103B), of both runs and of one run, grade 2: 1101 (26.000, previous 26.000)
 // →(+0.300) 1102 → 1103F +0.500, 1102 → 1103B +0.500 (1103 26.800) →(+0.400) 1107 →(−0.100)
-// 1106. The previous 1102→1107 0.902 on the second 1102 row, 1107→1106 −0.100: the pair's rows
-// have no previous height, 1107 27.202 (−2.0 mm), 1106 27.102 (−2.0). With 1107 new as well
+// 1106. The previous 1102→1107 0.902 on the second 1102 row, 1107→1106 −0.100: the pair's
+// forward and backward rows have no previous height; the second 1102 row, the old benchmark,
+// keeps 26.300 (0), 1107 27.202 (−2.0 mm), 1106 27.102 (−2.0). With 1107 new as well
 // (1107 →(+0.100) 1105, the previous 1102→1105 1.002): 1107 blank too, 1105 27.302 (−2.0).
 struct SecondStartCase {
     std::string name, kind;
@@ -442,7 +443,7 @@ void PrintTo(const SecondStartCase& c, std::ostream* os) { *os << c.name; }
 
 class NewPairOnItsSecondStart : public ShmJobTest, public ::testing::WithParamInterface<SecondStartCase> {};
 
-TEST_P(NewPairOnItsSecondStart, HasNoPreviousHeightsInTheVariationEditor) {
+TEST_P(NewPairOnItsSecondStart, OnlyItsLegsLackPreviousHeightsInTheVariationEditor) {
     const SecondStartCase& c = GetParam();
     auto run = [&c](const std::string& from, const std::string& to, Role role, Units r) {
         return c.kind == "3" ? oneWay(from, to, role, r) : both(from, to, role, r);
@@ -497,11 +498,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // (Both runs: the levelling ends a section on 1102 before the pair, 1102 on a second row.)
         SecondStartCase{"both_runs", "0", false,
-                        "1101=26.000/0 1102=26.300/0 1102=26.300/0 1103F=/ 1102=/ 1103B=/ 1107=27.202/-2 1106=27.102/-2"},
+                        "1101=26.000/0 1102=26.300/0 1102=26.300/0 1103F=/ 1102=26.300/0 1103B=/ 1107=27.202/-2 1106=27.102/-2"},
         SecondStartCase{"one_run", "3", false,
-                        "1101=26.000/0 1102=26.300/0 1103F=/ 1102=/ 1103B=/ 1107=27.202/-2 1106=27.102/-2"},
+                        "1101=26.000/0 1102=26.300/0 1103F=/ 1102=26.300/0 1103B=/ 1107=27.202/-2 1106=27.102/-2"},
         SecondStartCase{"one_run_new_point_after", "3", true,
-                        "1101=26.000/0 1102=26.300/0 1103F=/ 1102=/ 1103B=/ 1107=/ 1105=27.302/-2"}),
+                        "1101=26.000/0 1102=26.300/0 1103F=/ 1102=26.300/0 1103B=/ 1107=/ 1105=27.302/-2"}),
     [](const ::testing::TestParamInfo<SecondStartCase>& i) { return i.param.name; });
 
 }  // namespace

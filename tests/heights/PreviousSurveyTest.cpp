@@ -12,7 +12,8 @@
 //   starts in this survey: over benchmarks it did not have (one, two in a row, a pair observed
 //   twice, one right after a pair), the mean from the benchmark before them to the benchmark
 //   after them on the interval before them (over a new pair on either of its starts), theirs
-//   left blank; over a benchmark this survey
+//   left blank (a new pair's second start is the old benchmark it starts from, at that
+//   benchmark's previous height); over a benchmark this survey
 //   levels past, the two previous sections joined;
 // - the variation correction: an ordinary section's change is its new minus its previous
 //   difference, spread over the days from the previous to the new observation and carried to
@@ -252,8 +253,9 @@ RouteCase generateRoute(std::mt19937& rng, const std::string& routeNo, const std
             xf.shown = hF;
             xb.shown = hB;
             if (isNew) {
+                // The previous section spans the pair's rows; its second start is the old
+                // benchmark P all the same and keeps P's previous height.
                 xf.lacked = root.lacked = xb.lacked = true;
-                root.prevHeight.reset();
                 rows[static_cast<std::size_t>(pRow)].firstLacked = pRow + 1;
                 rows[static_cast<std::size_t>(pRow)].meanOnSecondStart = pick(2) == 1;
                 if (rows[static_cast<std::size_t>(pRow)].meanOnSecondStart) shapes += " (on its second start)";

@@ -143,8 +143,14 @@ namespace ortho {
 // ("S" a start of the running heights, "A" again at its height after the end of a section,
 // empty from the benchmark before it) and the corrected height last computed for it, so that
 // a height typed over is told from a computed one.
+// SAVED_BLANK is hidden too: the cells of the row a reopen found stored blank and shows as the
+// screen shows a blank ("0" for a correction, a formatted 0 for a corrected value): "C" the
+// correction, "R" the corrected value. While such a cell still holds that zero the save stores
+// it blank again, so that a set opened and saved keeps a correction never entered apart from a
+// typed 0; a key typed into the cell (cellTyped) or a recompute writing it ends the mark.
 enum Col : int {
-    BM = 0, HEIGHT = 1, CORR = 2, RESULT = 3, REMARK = 4, FLAG = 5, ROUTE = 6, CHAIN = 7, WRITTEN = 8, COLS = 9
+    BM = 0, HEIGHT = 1, CORR = 2, RESULT = 3, REMARK = 4, FLAG = 5, ROUTE = 6, CHAIN = 7, WRITTEN = 8,
+    SAVED_BLANK = 9, COLS = 10
 };
 const std::array<std::string, COLS>& headers();
 const std::array<int, COLS>& widths();
@@ -164,6 +170,9 @@ KeyUse keyUse(const TextGrid& g, int r, int c);
 // The first row of the section that holds row r0: the row below the nearest route end at or
 // above r0, or row 1.
 int sectionStart(const TextGrid& g, int r0);
+// A key typed into cell (r, c): the cell holds what the office typed, no longer a blank the
+// reopen showed as 0.
+void cellTyped(TextGrid& g, int r, int c);
 // Recomputes the corrected values of the section that holds row r0: the corrected heights
 // walk the benchmarks as the load walked them, so that with no correction typed they are the
 // load's heights.

@@ -196,15 +196,18 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1
         g1.set(r, ORDER, v[0]);
         g1.set(r, BM, v[1]);
         g1.set(r, HEIGHT, v[3]);
-        g1.set(r, CORR, v[5]);
-        g1.set(r, RESULT, v[6]);
-        g1.set(r, REMARK, v[7]);
+        // A correction and a corrected height stand as stored: one the office typed keeps its
+        // own text, a computed one was stored formatted.
+        g1.set(r, CORR, textOf(rs.Fields(5).Value()));
+        g1.set(r, RESULT, textOf(rs.Fields(6).Value()));
+        // A remark as stored, blanks at its ends included: the save stores it again as it stands.
+        g1.set(r, REMARK, textOf(rs.Fields(7).Value()));
         g1.set(r, KIND, v[9]);
         g1.set(r, MARK, mark);
         g1.set(r, ROUTE, textOf(rs.Fields(11).Value()));
         if (mark != "-1") {
             g1.moveRow(++r);
-            g1.set(r, REMARK, v[8]);
+            g1.set(r, REMARK, textOf(rs.Fields(8).Value()));
             if (mark != "-2") {
                 g1.set(r, DIST, distText);
                 g1.set(r, HEIGHT, v[4]);

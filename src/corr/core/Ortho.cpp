@@ -25,12 +25,12 @@ namespace corr::core::ortho {
 using KSD = schema::KansokuSeikaDataRow;
 
 const std::array<std::string, COLS>& headers() {
-    static const std::array<std::string, COLS> h = {"水準点", "標高", "正標高補正数", "補正結果", "備考", "", "", "", ""};
+    static const std::array<std::string, COLS> h = {"水準点", "標高", "正標高補正数", "補正結果", "備考", "", "", "", "", ""};
     return h;
 }
 
 const std::array<int, COLS>& widths() {
-    static const std::array<int, COLS> w = {1540, 1540, 1540, 1540, 1960, 0, 0, 0, 0};
+    static const std::array<int, COLS> w = {1540, 1540, 1540, 1540, 1960, 0, 0, 0, 0, 0};
     return w;
 }
 
@@ -43,6 +43,35 @@ void initGrid(TextGrid& g) {
 namespace {
 
 using vb::emptyToNull;
+
+// The marks of SAVED_BLANK: a correction, a corrected value (height or difference) stored blank.
+constexpr char kBlankCorrection = 'C';
+constexpr char kBlankResult = 'R';
+
+bool savedBlank(const TextGrid& g, int r, char mark) { return g.at(r, SAVED_BLANK).find(mark) != std::string::npos; }
+
+void unmark(TextGrid& g, int r, char mark) {
+    const std::string& marks = g.at(r, SAVED_BLANK);
+    const std::size_t at = marks.find(mark);
+    if (at == std::string::npos) return;
+    std::string left = marks;
+    left.erase(at, 1);
+    g.set(r, SAVED_BLANK, std::move(left));
+}
+
+// Whether a cell's text is a zero as the reopen shows a blank ("0", "0.0000", "0.000").
+bool shownZero(std::string_view text) {
+    const std::string_view t = vb::trimmedView(text);
+    return !t.empty() && t.front() == '0' && t.find_first_not_of("0.") == std::string_view::npos &&
+           t.find('.') == t.rfind('.');
+}
+
+// What the save stores for cell (r, c): blank where the reopen found it stored blank and it
+// still shows the zero that stands for the blank; else the text, a blank text as Null.
+vb::Variant storedCell(const TextGrid& g, int r, int c, char mark) {
+    if (savedBlank(g, r, mark) && shownZero(g.at(r, c))) return vb::Null;
+    return emptyToNull(g.at(r, c));
+}
 
 // A saved set's row for the walk: an interval saved with a mean was observed (the set keeps no
 // dates), its corrected difference the one computed (the mean where none was); each benchmark
@@ -498,6 +527,9 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         vb::Variant route;
         std::string bm, flag, result, mean, correction, diff, remark1, remark2;
         bool hasMean = false;
+        // Stored blank and shown as a zero: the corrected height, the correction, the
+        // corrected difference.
+        bool blankResult = false, blankCorrection = false, blankDiff = false;
     };
     std::vector<Saved> saved;
     SetRows walkRows(key.code);
@@ -508,13 +540,20 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         const Observed* rec = recordOf(sv.route, rs.Fields(1).Value());
         sv.bm = trimOrEmpty(rs.Fields(1).Value());
         sv.flag = trimOrEmpty(rs.Fields(8).Value());
-        sv.result = f.fmtHeightText(orZero(rs.Fields(2).Value()));
+        sv.blankResult = trimOrEmpty(rs.Fields(2).Value()).empty();
+        sv.blankCorrection = trimOrEmpty(rs.Fields(4).Value()).empty();
+        sv.blankDiff = trimOrEmpty(rs.Fields(5).Value()).empty();
+        // A corrected height, correction or corrected difference stands as stored (a value the
+        // office typed keeps its own text; a computed one was stored formatted); one stored
+        // blank shows as 0 (formatted, but a correction as typed), marked SAVED_BLANK.
+        sv.result = sv.blankResult ? f.fmtHeightText(orZero(rs.Fields(2).Value())) : detail::storedText(rs.Fields(2).Value());
         sv.hasMean = !trimOrEmpty(rs.Fields(3).Value()).empty();
         sv.mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
-        sv.correction = orZero(rs.Fields(4).Value());
-        sv.diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
-        sv.remark1 = trimOrEmpty(rs.Fields(6).Value());
-        sv.remark2 = trimOrEmpty(rs.Fields(7).Value());
+        sv.correction = sv.blankCorrection ? orZero(rs.Fields(4).Value()) : detail::storedText(rs.Fields(4).Value());
+        sv.diff = sv.blankDiff ? f.fmtHeightText(orZero(rs.Fields(5).Value())) : detail::storedText(rs.Fields(5).Value());
+        // A remark as stored, blanks at its ends included: the save stores it again as it stands.
+        sv.remark1 = detail::storedText(rs.Fields(6).Value());
+        sv.remark2 = detail::storedText(rs.Fields(7).Value());
         const std::string route = sv.route.isNull() ? std::string() : vb::CStr(sv.route);
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const std::string recFlag = rec ? trimOrEmpty(rec->flag) : sv.flag;
@@ -545,6 +584,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         g.set(r, ROUTE, sv.route.isNull() ? std::string() : vb::CStr(sv.route));
         g.set(r, CHAIN, chains[i]);
         g.set(r, WRITTEN, sv.result);
+        if (sv.blankResult) g.set(r, SAVED_BLANK, std::string(1, kBlankResult));
         // (A height given for a long pair's X on a leg's row, which shows the leg's estimate, as
         // the load keeps it: the recompute goes on from the given height.)
         if (edges && restarts[i]) {
@@ -562,6 +602,10 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
                 g.set(r, HEIGHT, sv.mean);
                 g.set(r, CORR, sv.correction);
                 g.set(r, RESULT, sv.diff);
+                std::string blanks;
+                if (sv.blankCorrection) blanks += kBlankCorrection;
+                if (sv.blankDiff) blanks += kBlankResult;
+                g.set(r, SAVED_BLANK, std::move(blanks));
             }
         }
     }
@@ -583,6 +627,12 @@ KeyUse keyUse(const TextGrid& g, int r, int c) {
     case REMARK: return KeyUse::Edit;
     default: return KeyUse::None;
     }
+}
+
+void cellTyped(TextGrid& g, int r, int c) {
+    if (r < 1 || r >= g.Rows()) return;
+    if (c == CORR) unmark(g, r, kBlankCorrection);
+    if (c == RESULT) unmark(g, r, kBlankResult);
 }
 
 int sectionStart(const TextGrid& g, int r0) {
@@ -693,6 +743,7 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             if (observedRow) {
                 const double D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
                 g.set(r + 1, RESULT, f.fmtHeight(D));
+                unmark(g, r + 1, kBlankResult);
                 row.dated = true;
                 row.diff = D;
             }
@@ -791,6 +842,7 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         std::string text = f.fmtHeight(lineHeight(walk, before + i).value_or(0));
         g.set(r, WRITTEN, text);
         g.set(r, RESULT, std::move(text));
+        unmark(g, r, kBlankResult);
     }
 }
 
@@ -806,14 +858,15 @@ int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
         schema::Columns<S>{S::JobId, S::事業番号, S::路線番号, S::DataKubun, S::SaveOrder, S::水準点番号, S::標高,
                            S::備考1, S::備考2, S::RosenEndDataFlg, S::中数, S::正標高補正数, S::正標高結果}
             .insertInto();
-    std::string bm, height, remark1, flag, route, remark2, mean, correction, diff;
+    std::string bm, remark1, flag, route, remark2, mean;
+    vb::Variant height = vb::Null, correction = vb::Null, diff = vb::Null;
     bool benchmarkSeen = false;
     int order = 0;
     for (int r = 1; r < g.Rows(); ++r) {
         const bool interval = g.at(r, BM).empty();
         if (!interval) {
             bm = g.at(r, BM);
-            height = g.at(r, RESULT);
+            height = storedCell(g, r, RESULT, kBlankResult);
             remark1 = g.at(r, REMARK);
             flag = g.at(r, FLAG);
             route = g.at(r, ROUTE);
@@ -824,17 +877,17 @@ int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
             if (!benchmarkSeen && g.rowEmpty(r)) continue;
             remark2 = g.at(r, REMARK);
             mean = g.at(r, HEIGHT);
-            correction = g.at(r, CORR);
-            diff = g.at(r, RESULT);
+            correction = storedCell(g, r, CORR, kBlankCorrection);
+            diff = storedCell(g, r, RESULT, kBlankResult);
         }
         const bool routeEnd = g.at(r, FLAG) == "-1";
         if (!interval && !routeEnd) continue;
         ++order;
         if (order > 32767) vb::raise(3349);
         db.Execute(insert, {key.job, key.project, emptyToNull(route), key.code, static_cast<std::int16_t>(order),
-                            emptyToNull(bm), emptyToNull(height), emptyToNull(remark1), emptyToNull(remark2),
+                            emptyToNull(bm), height, emptyToNull(remark1), emptyToNull(remark2),
                             emptyToNull(flag), routeEnd ? vb::Null : emptyToNull(mean),
-                            routeEnd ? vb::Null : emptyToNull(correction), routeEnd ? vb::Null : emptyToNull(diff)});
+                            routeEnd ? vb::Null : correction, routeEnd ? vb::Null : diff});
     }
     tx.commit();
     return order;

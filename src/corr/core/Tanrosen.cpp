@@ -242,18 +242,25 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         const std::string flag = trimOrEmpty(rs.Fields(7).Value());
         g.moveRow(++r);
         g.set(r, BM, bm);
-        if (!pairOrEnd(flag)) g.set(r, DIST, f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value()))));
-        g.set(r, HEIGHT, f.fmtHeight(value(trimOrEmpty(rs.Fields(2).Value()))));
-        g.set(r, CORR, trimOrEmpty(rs.Fields(3).Value()));
+        // A distance or height stored blank (a record carrying its pair's mean has no section
+        // below it) stays blank, so that a set opened and saved keeps its rows.
+        const std::string distance = trimOrEmpty(rs.Fields(1).Value());
+        if (!pairOrEnd(flag) && !distance.empty()) g.set(r, DIST, f.fmtDistance(value(distance)));
+        const std::string height = trimOrEmpty(rs.Fields(2).Value());
+        if (!height.empty()) g.set(r, HEIGHT, f.fmtHeight(value(height)));
+        // A correction and a corrected height stand as stored: a known height the office typed
+        // keeps its own text, a computed one was stored formatted.
+        g.set(r, CORR, detail::storedText(rs.Fields(3).Value()));
         const vb::Variant result = rs.Fields(4).Value();
-        if (!result.isNull()) g.set(r, RESULT, f.fmtHeightText(trimOrEmpty(result)));
-        g.set(r, REMARK, trimOrEmpty(rs.Fields(5).Value()));
+        if (!result.isNull()) g.set(r, RESULT, detail::storedText(result));
+        // A remark as stored, blanks at its ends included: the save stores it again as it stands.
+        g.set(r, REMARK, detail::storedText(rs.Fields(5).Value()));
         g.set(r, FLAG, flag);
         const vb::Variant routev = rs.Fields(9).Value();
         g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
 
         g.moveRow(++r);
-        g.set(r, REMARK, trimOrEmpty(rs.Fields(6).Value()));
+        g.set(r, REMARK, detail::storedText(rs.Fields(6).Value()));
         const vb::Variant mean = rs.Fields(8).Value();
         if (!pairOrEnd(flag) && !mean.isNull()) g.set(r, HEIGHT, f.fmtHeightText(trimOrEmpty(mean)));
         if (flag == "-2") {
@@ -261,6 +268,10 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
             dsum += value(g.at(r - 3, DIST));
             if (++pairs == 2) {
                 writeMean(g, r, f, hsum, dsum, pairs);
+                // The mean line shows the height the set was saved with (on the second record's
+                // row), where the route went on from when it was computed and saved.
+                if (const std::string saved = trimOrEmpty(mean); !saved.empty())
+                    g.set(r, HEIGHT, f.fmtHeightText(saved));
                 g.moveRow(++r);
             }
         }

@@ -308,8 +308,9 @@ public:
         walkPairs(selected);
         for (index_ = 0; index_ < selected.size(); ++index_) {
             v_ = selected[index_];
+            rowNew_ = false;
             step();
-            heightsAt_.push_back({height_, heightKnown_});
+            heightsAt_.push_back({height_, heightKnown_, rowNew_});
         }
         return std::move(rows_);
     }
@@ -353,7 +354,9 @@ private:
     struct HeightAt {
         double height = 0;
         bool known = false;
+        bool fresh = false;  // variation kind: a benchmark new since the previous survey
     };
+    bool rowNew_ = false;  // variation kind: the row being written is a new benchmark
     std::vector<HeightAt> heightsAt_;
     std::size_t index_ = 0;  // the selected row being written
     long running_ = 1;  // variation kind: SaveOrder of the next work row
@@ -471,8 +474,12 @@ private:
             const Role before = i >= 3 ? pairs_[i - 1].role : Role::Plain;
             if (before == Role::ShortB || before == Role::LongX2) {
                 const HeightAt &f = heightsAt_[i - 3], &b = heightsAt_[i - 1];
-                height_ = routewalk::meanOf(f.height, b.height, rq_.tokyu);
-                heightKnown_ = f.known && b.known;
+                // A short pair new since the previous survey has no section of its own: the
+                // combined section over it stands on the row before the pair and reaches the
+                // benchmark after it along the forward leg's row (the backward leg adds nothing).
+                const bool newPair = before == Role::ShortB && f.fresh && b.fresh;
+                height_ = newPair ? f.height : routewalk::meanOf(f.height, b.height, rq_.tokyu);
+                heightKnown_ = f.known && (newPair || b.known);
                 if (pairs_[i].role == Role::LongMean) return;
             }
         }
@@ -783,6 +790,7 @@ private:
         // on the row before the first new benchmark. It has no height at the reference date of
         // its own, and the route goes on from that combined difference, adding nothing here.
         const bool newPoint = newBefore_;
+        rowNew_ = newPoint;
         newBefore_ = t(s新設前) == "-1";
         heightCell(w);
         if (newPoint) w[wCol108] = vb::Null;

@@ -1,0 +1,143 @@
+// A new short pair whose previous section the office enters on its second start: the pair's
+// forward and backward benchmarks are new since the previous survey, but the second start is
+// the old benchmark the route passed before the pair. It keeps its previous height and its
+// variation on every row, in every reader of them.
+//
+// By hand (grade 1, both runs, every run mean exact, no rod correction): 1101 typed 26.0000
+// →(+0.3000) 1102 26.3000, the pair 1102 → 1103F (+0.5000), 1102 → 1103B (+0.5000), 1103 the
+// mean 26.8000 →(+0.4000) 1107 27.2000 →(−0.1000) 1106 27.1000. The previous survey: 1101
+// 26.0000, 1101→1102 0.3000, the section over the pair 1102→1107 0.9020 entered on the second
+// 1102 row, 1107→1106 −0.1000. So 1102 was 26.3000 (0.0 mm) on each of its rows, 1107 27.2020
+// (−2.0 mm), 1106 27.1020 (−2.0 mm); 1103F and 1103B have no previous height. The variation
+// correction combines the new sections over the pair: 1102 → 1107 0.9000 against 0.9020.
+
+#include "Legs.h"
+#include "Pipeline.h"
+#include "ShmJob.h"
+
+#include "corr/core/Corr.h"
+#include "reports/core/Seikahyou.h"
+#include "trend/core/Hksnb.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+#include <string>
+
+namespace heights {
+namespace {
+
+const std::string R1 = "00000101";
+constexpr const char* kPrevDate = "2016/10/01";
+
+class NewPairOnItsSecondStartByHand : public ShmJobTest {};
+
+TEST_F(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryRow) {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{R1,
+                 {both("1101", "1102", Role::Plain, 3000), both("1102", "1103F", Role::ShortF, 5000),
+                  both("1102", "1103B", Role::ShortB, 5000), both("1103B", "1107", Role::Plain, 4000),
+                  both("1107", "1106", Role::Plain, -1000)}}};
+    L.typed = {{R1, "1101", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    {
+        dao::Database db = p.open();
+        for (std::size_t i = 0; i < g.levelled.size(); ++i) {
+            const StoredRow& s = g.levelled[i];
+            std::string mean;
+            if (s.bench == "1101") mean = "0.3000";
+            if (s.bench == "1102" && i + 1 < g.levelled.size() && g.levelled[i + 1].bench == "1103B") mean = "0.9020";
+            if (s.bench == "1107") mean = "-0.1000";
+            db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
+                       "SaveOrder = ?",
+                       dao::Params{i == 0 ? vb::Variant("26.0000") : vb::Variant::null(),
+                                   mean.empty() ? vb::Variant::null() : vb::Variant(kPrevDate),
+                                   mean.empty() ? vb::Variant::null() : vb::Variant(mean), vb::Variant(s.route),
+                                   vb::Variant(static_cast<std::int32_t>(s.order))});
+        }
+        db.Close();
+    }
+    const std::string want =
+        "1101=26.0000/0.0 1102=26.3000/0.0 1102=26.3000/0.0 1103F=/ 1102=26.3000/0.0 1103B=/ 1107=27.2020/-2.0 "
+        "1106=27.1020/-2.0";
+
+    // The variation editor (RAVOBOOK) as it shows the rows, and as it stores them.
+    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
+    fieldbook::VarGrid grid;
+    Common::Messages m;
+    ASSERT_TRUE(ravo::test::took(fieldbook::openVariation(job, kProject, ctx, grid), m));
+    std::string shown;
+    for (int r = 1; r + 1 < grid.Rows(); r += 2)
+        if (!grid.cell(r, fieldbook::vcBench).empty())
+            shown += (shown.empty() ? "" : " ") + grid.cell(r, fieldbook::vcBench) + "=" +
+                     grid.cell(r, fieldbook::vcPrevHeight) + "/" + grid.cell(r, fieldbook::vcVariation);
+    EXPECT_EQ(shown, want) << "variation editor";
+    ASSERT_TRUE(ravo::test::took(fieldbook::Fnc_HendoSave(job, kProject, "0:", grid, ctx), m));
+    std::string saved;
+    for (const StoredRow& s : p.stored())
+        saved += (saved.empty() ? "" : " ") + s.bench + "=" + s.prevHeight + "/" + s.variation;
+    EXPECT_EQ(saved, want) << "variation editor's save";
+
+    dao::Database db = p.open();
+    // RAVOTREND's variation book built from the stored results.
+    {
+        vb::TextGrid book = trend::HKsnbSetFcInitToGrid1();
+        trend::HksnbPeriods periods;
+        Common::Message bm;
+        ASSERT_TRUE(ravo::test::took(
+            trend::HKsnbGetDbGrid1FromKansokuData(db, job, {trend::routeItem(kProject, R1)}, book, periods), bm))
+            << bm.text;
+        std::string lines;
+        for (int r = 1; r < book.Rows(); r += 2)
+            if (!book.at(r, trend::kcBench).empty())
+                lines += (lines.empty() ? "" : " ") + book.at(r, trend::kcBench) + "=" + book.at(r, trend::kcOld) + "/" +
+                         book.at(r, trend::kcHendo);
+        EXPECT_EQ(lines, want) << "variation book (RAVOTREND)";
+    }
+    // RAVOCORR's variation correction still works the section over the pair from 1102 to 1107,
+    // on the 1102 row before the pair.
+    {
+        namespace h = corr::core::hend;
+        const h::HendFormats hf(1);
+        vb::TextGrid hg;
+        h::initGrid(hg);
+        h::load(db, {"A", kProject, R1, "0"}, hf, hg);
+        h::compute(hg, "2027/10/01", hf);
+        const std::vector<char> marked = h::newPointRows(hg, hf);
+        std::string combined;
+        for (int r = 3; r < hg.Rows(); r += 2) {
+            if (marked.empty() || !marked[static_cast<std::size_t>(r)] || hg.at(r, h::NEW_DIFF).empty()) continue;
+            combined += (combined.empty() ? "" : " ") + hg.at(r, h::BM) + ":" + hg.at(r, h::NEW_DIFF) + "/" +
+                        hg.at(r - 1, h::OLD_DIFF) + "/" + hg.at(r - 1, h::CHANGE);
+        }
+        EXPECT_EQ(combined, "1103F:0.9000/0.9020/-0.0020");
+
+        // Saved, the results table of the variation kind: the heights at the reference date go
+        // on from 1102 by the combined section (0.9000 − 0.0002 = 0.8998), never from the mean
+        // of a leg holding it and a leg holding nothing (26.7499).
+        h::save(db, {"A", kProject, R1, "0"}, "2027/10/01", hg);
+        namespace rc = reports::core;
+        rc::SeikahyouRequest rq;
+        rq.kind = rc::SeikahyouKind::Hend;
+        rq.jobId = "A";
+        rq.tokyu = 1;
+        rq.projectText = kProject;
+        std::string firstKind;
+        const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
+        std::string heights;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const vb::Variant bench = rows.cell(i, rc::wCol100), height = rows.cell(i, rc::wCol108);
+            if (bench.isNull()) continue;
+            heights += (heights.empty() ? "" : " ") + vb::CStr(bench) + "=" + (height.isNull() ? "" : vb::CStr(height));
+        }
+        EXPECT_NE(heights.find("1107=27.1998 1106=27.0998"), std::string::npos) << heights;
+    }
+    db.Close();
+}
+
+}  // namespace
+}  // namespace heights
