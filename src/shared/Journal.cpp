@@ -386,6 +386,29 @@ bool sameJournal(const std::string& a, const std::string& b) {
     return fs::equivalent(vb::utf8Path(fa), vb::utf8Path(fb), ec) && !ec;
 }
 
+// The marks in the backup root of the journal at journalPath that the journal holds.
+std::vector<std::string> marksHeldBy(const std::string& journalPath, const std::string& root) {
+    std::vector<std::string> held;
+    std::error_code ec;
+    if (root.empty()) return held;
+    for (fs::directory_iterator it(vb::utf8Path(root), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = vb::utf8Text(it->path().filename());
+        const std::string suffix = MarkSuffix;
+        if (name.rfind(MarkPrefix, 0) != 0 || name.size() < suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::optional<std::string> holder = markHolder(root + name);
+        if (holder && !holder->empty() && sameJournal(*holder, journalPath)) held.push_back(root + name);
+    }
+    return held;
+}
+
+// The marks held by the journal at journalPath go (it has none on the disk, or is about to make
+// a new one).
+void removeLeftMarks(const std::string& journalPath) {
+    for (const std::string& m : marksHeldBy(journalPath, rootsOf(journalPath).backup)) removeAll(m);
+}
+
 // The words of a step whose file is not where the journal says.
 [[noreturn]] void refuseMissing(const std::string& journal, const std::string& missing) {
     throw JournalStop(76, "中断していた変更の続きに必要な「" + missing + "」が見つからないため、続きを行えませんでした。"
@@ -850,21 +873,9 @@ bool Journal::namesBackup() const {
 std::string Journal::markPath() const { return rootsOf(path_).backup + MarkPrefix + backupMark_ + MarkSuffix; }
 
 void Journal::makeMark() {
-    const std::string root = rootsOf(path_).backup;
     // A mark this journal's earlier change left (killed between writing its mark and its
     // journal) goes: that change left nothing else, and this journal is the only one of its name.
-    std::vector<std::string> stale;
-    std::error_code ec;
-    for (fs::directory_iterator it(vb::utf8Path(root), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = vb::utf8Text(it->path().filename());
-        const std::string suffix = MarkSuffix;
-        if (name.rfind(MarkPrefix, 0) != 0 || name.size() < suffix.size() ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::optional<std::string> holder = markHolder(root + name);
-        if (holder && !holder->empty() && sameJournal(*holder, path_)) stale.push_back(root + name);
-    }
-    for (const std::string& m : stale) removeAll(m);
+    removeLeftMarks(path_);
     backupMark_ = newMarkId();
     writeMarkFile(markPath(), path_);
     markHeld_ = true;
@@ -1353,7 +1364,12 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
         // A lock file that an owner killed just after removing its journal left behind goes;
         // one a live owner holds stays. (Looked at, not owned: a change taking the lock at this
         // moment waits for the look to pass rather than being refused.)
-        if (!own) vb::removeUnownedLockFile(lockPath(path));
+        if (!own) {
+            vb::removeUnownedLockFile(lockPath(path));
+            // So does a mark of its backup root that a change killed between writing the mark
+            // and its journal left (none while a live owner holds the journal's lock).
+            if (!win::FileLock::ownedElsewhere(lockPath(path))) removeLeftMarks(path);
+        }
         return Recovery::None;
     }
     // A journal is acted on only when its owner has gone: its lock can be taken (or this

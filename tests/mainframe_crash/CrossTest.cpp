@@ -1088,6 +1088,54 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Way::Copied, Way::MovedAlone)),
     wayName);
 
+// A letter change killed while a backup is parked ("B_WORK" in the backup folder), the parked
+// backup then gone (removed by hand, or moved on by another copy's start): the next start
+// neither counts the parked step done nor never made. It finishes or undoes the jobs, names the
+// backup folder and the missing name and says what to do, and a start after it finds nothing more.
+TEST_F(FolderOfThreeJobs, ParkedBackupGoneEndsTheBackupFolderRecoveryInWords) {
+    for (const char* name : {"Exchange", "Rotation"}) {
+        const Change& change = changeNamed(name);
+        const State before = stateBefore();
+        const State after = *change.model(before);
+        const std::string whole = copyOfGolden();
+        const Outcome w = runChange(change, whole, 0);
+        ASSERT_EQ(w.code, 0) << w.err;
+        fs::remove_all(P(whole));
+        int tried = 0;
+        for (int n : movedSteps(change.name, w.steps)) {
+            SCOPED_TRACE(change.name + " killed at step " + std::to_string(n));
+            const std::string root = copyOfGolden();
+            const std::string backup = root + "/VandrelBackUp/";
+            ASSERT_EQ(runChange(change, root, n).code, ravo::test::kStoppedCode);
+            std::string parked;
+            for (const auto& e : fs::directory_iterator(P(backup))) {
+                const std::string f = S(e.path().filename());
+                if (f.size() > 5 && f.substr(f.size() - 5) == "_WORK") parked = f;
+            }
+            if (parked.empty() || !fs::exists(P(root + "/prog/" + Common::CatalogJournalFile))) {
+                fs::remove_all(P(root));
+                continue;
+            }
+            fs::remove_all(P(backup + parked));
+            const Outcome first = runStart(root);
+            EXPECT_EQ(first.code, 0) << first.err;
+            std::string why;
+            EXPECT_FALSE(sidesOf(root + "/prog/", before, after, why).empty()) << why;
+            EXPECT_NE(first.err.find(backup + parked), std::string::npos) << first.err;
+            EXPECT_NE(first.err.find("取り直されます"), std::string::npos) << first.err;
+            const Outcome again = runStart(root);
+            EXPECT_EQ(again.code, 0) << again.err;
+            EXPECT_EQ(again.err.find("told:"), std::string::npos) << again.err;
+            for (const auto& e : fs::directory_iterator(P(backup)))
+                EXPECT_FALSE(isChangeMark(S(e.path().filename()))) << "the change's mark is left";
+            ++tried;
+            fs::remove_all(P(root));
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(tried, 0) << name << " was never killed with a backup parked";
+    }
+}
+
 // A journal of an earlier release (its paths written whole) found in the program folder under a
 // new name: the start names it and says that giving the folder its name back carries it out,
 // touching nothing; under its old name a start carries it out.
