@@ -330,10 +330,9 @@ std::string backupHeldElsewhereText(const std::string& journal, const std::strin
            "」が行います。「" + folderOf(holder) + "」のプログラムで起動してください。";
 }
 
-std::string backupStepMissingText(const std::string& journal, const std::string& root, const std::string& name,
-                                  bool missing) {
-    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root + "」での続きは、「" + name +
-           (missing ? "」が見つからない" : "」がすでにある") +
+// found: what was found against the journal's record ("「…」が見つからない", "「…」がすでにある").
+std::string backupStepMissingText(const std::string& journal, const std::string& root, const std::string& found) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root + "」での続きは、" + found +
            "ため行いませんでした（記録とバックアップフォルダが合いません）。「" + root +
            "」のジョブのバックアップを確かめてください。" + RetakeBackupText;
 }
@@ -968,9 +967,14 @@ bool Journal::beginBackupStep(std::size_t i, bool forward) {
         // root meanwhile): neither done nor undone here, and the root is left to itself.
         const JournalOp& op = ops[i];
         const bool a = pathExists(op.a), b = pathExists(op.b);
-        const bool missing = forward ? !a : !b;
-        const std::string& name = forward ? (a ? op.b : op.a) : (b ? op.a : op.b);
-        leaveBackup(backupStepMissingText(path_, rootsOf(path_).backup, name, missing));
+        std::string found;
+        if (!a && !b)
+            found = "「" + op.a + "」も「" + op.b + "」も見つからない";
+        else if (a && b)
+            found = "「" + (forward ? op.b : op.a) + "」がすでにある";
+        else
+            found = "「" + (a ? op.b : op.a) + "」が見つからない";
+        leaveBackup(backupStepMissingText(path_, rootsOf(path_).backup, found));
         return false;
     }
     if (backupStep_ != i + 1) {
