@@ -1167,6 +1167,30 @@ TEST_F(FolderOfThreeJobs, EarlierReleaseJournalInARenamedFolderSaysToGiveTheName
     fs::remove_all(P(root));
 }
 
+// A journal of the release before (paths relative to its folders, no mark in the backup folder)
+// that moves a backup, found in the folder under a new name: carried out as before, the backup
+// folder's step with the rest.
+TEST_F(FolderOfThreeJobs, PreviousReleaseJournalIsCarriedOutAsBefore) {
+    const std::string root = copyOfGolden();
+    const std::string prog = root + "/prog/", renamed = root + "/renamed/";
+    const auto hex = [](const std::string& t) {
+        std::string h;
+        for (unsigned char ch : t) h += "0123456789abcdef"[ch >> 4], h += "0123456789abcdef"[ch & 15];
+        return h;
+    };
+    fs::create_directories(P(prog + "stray"));
+    writeText(prog + Common::CatalogJournalFile, "RAVO-JOURNAL 2\nstate commit \ndone 0000000000\nop 0 " + hex("Pstray") +
+                                                      " " + hex("Pstray_WORK") + "    0 1\nop 0 " + hex("BC") + " " +
+                                                      hex("BC_WORK") + "    0 1\nend\n");
+    fs::rename(P(prog), P(renamed));
+    const Outcome there = runSubject(CRASH_SUBJECT, {"start", Q(renamed)}, 0);
+    EXPECT_EQ(there.code, 0) << there.err;
+    EXPECT_TRUE(fs::exists(P(renamed + "stray_WORK")));
+    EXPECT_TRUE(fs::exists(P(root + "/VandrelBackUp/C_WORK")));
+    EXPECT_FALSE(fs::exists(P(renamed + Common::CatalogJournalFile)));
+    fs::remove_all(P(root));
+}
+
 // On a file system that cannot set room aside for a file (every posix_fallocate refused), every
 // change goes on without the room for its undo, and says nothing of it.
 TEST_F(FolderOfThreeJobs, ChangesGoOnWhereTheFileSystemCannotSetRoomAside) {
