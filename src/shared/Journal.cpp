@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #ifndef _WIN32
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -200,9 +202,11 @@ bool heldHere(const std::string& path) {
 
 // ---- Paths as a journal records them ----
 
-// The journal's first line: 2 records paths relative to its folders, 1 (an earlier release)
+// The journal's first line: 3 records paths relative to its folders with the mark of its backup
+// root and the step begun there; 2 (the release before) the paths alone; 1 (an earlier release)
 // wrote them whole.
-constexpr const char* ChangeJournalHead = "RAVO-JOURNAL 2";
+constexpr const char* ChangeJournalHead = "RAVO-JOURNAL 3";
+constexpr const char* RelativeChangeJournalHead = "RAVO-JOURNAL 2";
 constexpr const char* EarlierChangeJournalHead = "RAVO-JOURNAL 1";
 
 // Whether a field of a step of kind k names a file (the others hold bytes, ini names and values).
@@ -269,6 +273,139 @@ bool isAbsolute(const std::string& p) {
 [[noreturn]] void refuseForeign(const std::string& journal, const std::string& named) {
     throw JournalStop(75, "中断していた変更の記録「" + journal + "」は、このプログラムフォルダの外（「" + named +
                               "」）を指しているため、完了させることも元に戻すこともしません。");
+}
+
+// The folder a journal of an earlier release was written in: the folders its paths share (a
+// backup root's paths apart), "" when they share none.
+std::string earlierFolder(const std::vector<std::string>& paths) {
+    std::vector<std::string> common;
+    bool first = true;
+    for (const std::string& p : paths) {
+        if (p.find("/VandrelBackUp/") != std::string::npos || p.find("\\VandrelBackUp\\") != std::string::npos) continue;
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t sep = p.find_first_of("/\\"); sep != std::string::npos; sep = p.find_first_of("/\\", start)) {
+            parts.push_back(p.substr(start, sep + 1 - start));
+            start = sep + 1;
+        }
+        if (first) {
+            common = parts;
+            first = false;
+            continue;
+        }
+        std::size_t n = 0;
+        while (n < common.size() && n < parts.size() && common[n] == parts[n]) ++n;
+        common.resize(n);
+    }
+    std::string folder;
+    for (const std::string& c : common) folder += c;
+    return folder.size() > 1 ? folder : std::string();
+}
+
+// The words of a journal of an earlier release written in another folder: it is carried out
+// where it was written, under the folder's earlier name.
+[[noreturn]] void refuseEarlierElsewhere(const std::string& journal, const std::string& folder) {
+    if (pathExists(folder))
+        throw JournalStop(75, "中断していた変更の記録「" + journal + "」は、以前のリリースが別のプログラムフォルダ「" + folder +
+                                  "」で書いたものです。変更の記録は残してあり、「" + folder +
+                                  "」のプログラムで起動すると、そちらで続きを行います。このフォルダのジョブは変更していません。");
+    throw JournalStop(75, "中断していた変更の記録「" + journal + "」は、以前のリリースがプログラムフォルダの名前が「" + folder +
+                              "」だったときに書いたものです。変更の記録は残してあり、プログラムフォルダの名前を「" + folder +
+                              "」に戻して起動すると続きを行います。");
+}
+
+// What a recovery that leaves the backup root to itself tells, ending with what to do.
+const char* const RetakeBackupText =
+    "ジョブの自動バックアップは、ジョブを選んでメインメニューを終了すると取り直されます。";
+
+std::string backupNotMarkedText(const std::string& journal, const std::string& root) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
+           "」での手順は行いませんでした。このバックアップフォルダには、この変更の印がありません（別のインストールのものか、"
+           "プログラムフォルダの別のコピーが続きを済ませています）。" + RetakeBackupText;
+}
+
+std::string backupHeldElsewhereText(const std::string& journal, const std::string& root, const std::string& holder) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
+           "」での手順は行いませんでした。このバックアップフォルダでの続きは、プログラムフォルダの別のコピーの記録「" + holder +
+           "」が行います。「" + folderOf(holder) + "」のプログラムで起動してください。";
+}
+
+// found: what was found against the journal's record ("「…」が見つからない", "「…」がすでにある").
+std::string backupStepMissingText(const std::string& journal, const std::string& root, const std::string& found) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root + "」での続きは、" + found +
+           "ため行いませんでした（記録とバックアップフォルダが合いません）。「" + root +
+           "」のジョブのバックアップを確かめてください。" + RetakeBackupText;
+}
+
+// The mark a change leaves in its backup root: the journal that holds it.
+constexpr const char* MarkHead = "RAVO-BACKUP-MARK";
+constexpr const char* MarkPrefix = "RavoChange.";
+constexpr const char* MarkSuffix = ".mark";
+
+std::string newMarkId() {
+    std::random_device rd;
+    std::string id;
+    static const char* d = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) {
+        const unsigned v = rd();
+        for (int k = 0; k < 4; ++k) id += d[(v >> (k * 4)) & 15];
+    }
+    return id;
+}
+
+void writeMarkFile(const std::string& mark, const std::string& journal) {
+    vb::replaceFile(mark, std::string(MarkHead) + "\njournal " + hex(journal) + "\n");
+}
+
+// The journal that holds the mark, or nothing when there is no mark (or it cannot be read).
+std::optional<std::string> markHolder(const std::string& mark) {
+    std::ifstream in(vb::utf8Path(mark), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string head, line;
+    std::getline(in, head);
+    if (head != MarkHead) return std::string();
+    while (std::getline(in, line))
+        if (line.rfind("journal ", 0) == 0) {
+            try {
+                return unhex(line.substr(8));
+            } catch (const vb::Error&) {
+                return std::string();
+            }
+        }
+    return std::string();
+}
+
+// Whether two journal paths name the same journal: the same text, or the same file name in
+// the same folder reached by another path.
+bool sameJournal(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    const std::string fa = folderOf(a), fb = folderOf(b);
+    if (a.substr(fa.size()) != b.substr(fb.size()) || fa.empty() || fb.empty()) return false;
+    std::error_code ec;
+    return fs::equivalent(vb::utf8Path(fa), vb::utf8Path(fb), ec) && !ec;
+}
+
+// The marks in the backup root of the journal at journalPath that the journal holds.
+std::vector<std::string> marksHeldBy(const std::string& journalPath, const std::string& root) {
+    std::vector<std::string> held;
+    std::error_code ec;
+    if (root.empty()) return held;
+    for (fs::directory_iterator it(vb::utf8Path(root), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = vb::utf8Text(it->path().filename());
+        const std::string suffix = MarkSuffix;
+        if (name.rfind(MarkPrefix, 0) != 0 || name.size() < suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::optional<std::string> holder = markHolder(root + name);
+        if (holder && !holder->empty() && sameJournal(*holder, journalPath)) held.push_back(root + name);
+    }
+    return held;
+}
+
+// The marks held by the journal at journalPath go (it has none on the disk, or is about to make
+// a new one).
+void removeLeftMarks(const std::string& journalPath) {
+    for (const std::string& m : marksHeldBy(journalPath, rootsOf(journalPath).backup)) removeAll(m);
 }
 
 // The words of a step whose file is not where the journal says.
@@ -506,6 +643,9 @@ void Journal::save() {
     // The lock first: from the first step on, no other process takes the journal for one whose
     // owner has gone.
     takeLock();
+    // The backup root's mark before the journal first names the root: a journal never names a
+    // root that does not hold its mark.
+    if (!readBack_ && !earlierRelease_ && backupMark_.empty() && namesBackup()) makeMark();
     vb::replaceFile(path_, text());
     written_ = true;
 }
@@ -536,9 +676,14 @@ std::string Journal::text() const {
         return namesPath(op.kind, f) ? rec(op.*f) : hex(op.*f);
     };
     std::ostringstream o;
-    o << ChangeJournalHead << "\n";
+    // A journal of the release before is written back as it was read (no mark, no step begun).
+    o << (earlierRelease_ ? RelativeChangeJournalHead : ChangeJournalHead) << "\n";
     o << "state " << stateName(state) << "\n";
     o << "done " << doneText(done) << "\n";
+    if (!earlierRelease_) {
+        o << "begun " << doneText(backupStep_) << "\n";
+        if (!backupMark_.empty()) o << "mark " << backupMark_ << "\n";
+    }
     for (const auto& s : staged) o << "staged " << rec(s) << "\n";
     for (const auto& op : ops)
         o << "op " << static_cast<int>(op.kind) << ' ' << field(op, &JournalOp::a) << ' ' << field(op, &JournalOp::b)
@@ -572,9 +717,10 @@ bool Journal::writeProgressInPlace() const {
     const std::string want = text();
     const std::optional<std::string> now = fileBytes(path_);
     if (!now || now->size() != want.size()) return false;
-    // The header (up to the end of the count's line) is all that may differ.
+    // The header (up to the end of the count's line, or of the step begun in the backup root)
+    // is all that may differ.
     std::size_t header = 0;
-    for (int lines = 0; lines < 3; ++lines) {
+    for (int lines = 0; lines < (earlierRelease_ ? 3 : 4); ++lines) {
         header = want.find('\n', header);
         if (header == std::string::npos) return false;
         ++header;
@@ -604,9 +750,18 @@ std::optional<Journal> Journal::load(const std::string& path) {
     while (std::getline(in, line)) {
         const auto f = fields(line);
         if (f[0] == "RAVO-JOURNAL") {
-            header = f.size() == 2 && (line.rfind(ChangeJournalHead, 0) == 0 || line.rfind(EarlierChangeJournalHead, 0) == 0);
+            header = f.size() == 2 && (line.rfind(ChangeJournalHead, 0) == 0 ||
+                                       line.rfind(RelativeChangeJournalHead, 0) == 0 ||
+                                       line.rfind(EarlierChangeJournalHead, 0) == 0);
             earlier = line.rfind(EarlierChangeJournalHead, 0) == 0;
+            j.earlierRelease_ = line.rfind(ChangeJournalHead, 0) != 0;
             if (!header) broken();
+        } else if (f[0] == "begun" && f.size() == 2) {
+            j.backupStep_ = static_cast<std::size_t>(std::stoull(f[1]));
+        } else if (f[0] == "mark" && f.size() == 2) {
+            j.backupMark_ = f[1];
+            for (char c : j.backupMark_)
+                if (!std::isxdigit(static_cast<unsigned char>(c))) broken();
         } else if (f[0] == "state" && f.size() == 2) {
             j.state = f[1] == "commit" ? State::Commit : f[1] == "undo" ? State::Undo : State::Prepare;
         } else if (f[0] == "done" && f.size() == 2) {
@@ -660,6 +815,10 @@ std::optional<Journal> Journal::load(const std::string& path) {
         for (const std::string* p : named) paths.push_back(*p);
         const std::optional<Roots> then = earlierRoots(paths, here);
         if (!then) {
+            // Written in another folder (this one under its earlier name, or another one): named
+            // with that folder, where a start carries it out.
+            const std::string folder = earlierFolder(paths);
+            if (!folder.empty() && !sameFolder(folder, here.prog)) refuseEarlierElsewhere(path, folder);
             for (const std::string& p : paths)
                 if (!startsWith(p, here.prog) && !startsWith(p, here.backup)) refuseForeign(path, p);
             refuseForeign(path, path);
@@ -674,6 +833,7 @@ std::optional<Journal> Journal::load(const std::string& path) {
     for (const auto& op : j.ops)
         for (const std::string JournalOp::*f : {&JournalOp::a, &JournalOp::b, &JournalOp::c})
             if (namesPath(op.kind, f) && startsWith(op.*f, here.backup)) j.namesBackupRoot_ = true;
+    j.recordedBeforeMade_ = j.state == State::Prepare;
     return j;
 }
 
@@ -685,6 +845,143 @@ void Journal::requireFolder(const std::string& path) const {
     const std::string folder = folderOf(path);
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(vb::utf8Path(folder), ec)) refuseMissing(path_, folder);
+}
+
+// ---- The backup root as the change's own ----
+
+bool Journal::inBackup(const std::string& p) const {
+    const std::string root = rootsOf(path_).backup;
+    return !root.empty() && startsWith(p, root);
+}
+
+bool Journal::inBackup(const JournalOp& op) const {
+    for (const std::string JournalOp::*f : {&JournalOp::a, &JournalOp::b, &JournalOp::c})
+        if (namesPath(op.kind, f) && inBackup(op.*f)) return true;
+    return false;
+}
+
+bool Journal::namesBackup() const {
+    for (const auto* list : {&staged, &cleanup, &drop, &sweep})
+        for (const std::string& p : *list)
+            if (inBackup(p)) return true;
+    for (const JournalOp& op : ops)
+        if (inBackup(op)) return true;
+    return false;
+}
+
+std::string Journal::markPath() const { return rootsOf(path_).backup + MarkPrefix + backupMark_ + MarkSuffix; }
+
+void Journal::makeMark() {
+    // A mark this journal's earlier change left (killed between writing its mark and its
+    // journal) goes: that change left nothing else, and this journal is the only one of its name.
+    removeLeftMarks(path_);
+    backupMark_ = newMarkId();
+    writeMarkFile(markPath(), path_);
+    markHeld_ = true;
+}
+
+// Whether the change as recorded has anything left to do in its backup root, finished or undone
+// from where it stands (what it names there, whether or not the root found holds it: the mark
+// outlives the journal, so a journal whose mark is gone was never done with its root).
+bool Journal::backupLeft() const {
+    const auto names = [&](const std::vector<std::string>& list) {
+        for (const std::string& p : list)
+            if (inBackup(p)) return true;
+        return false;
+    };
+    if (state == State::Commit && done >= point) {
+        for (std::size_t i = done; i < ops.size(); ++i)
+            if (inBackup(ops[i])) return true;
+        return names(cleanup) || names(drop) || names(sweep);
+    }
+    for (std::size_t i = 0; i < done; ++i)
+        if (inBackup(ops[i])) return true;
+    if (state == State::Commit && done < ops.size() && inBackup(ops[done])) return true;
+    return names(staged) || names(sweep);
+}
+
+void Journal::leaveBackup(const std::string& words) {
+    backupWords_ = words;
+    backupStep_ = LeftAlone;
+    // Recorded before anything else is done: a later recovery of this journal leaves it too.
+    saveProgress();
+}
+
+void Journal::claimBackup() {
+    if (earlierRelease_ || leavesBackup() || !namesBackup()) return;
+    const std::string root = rootsOf(path_).backup;
+    const bool left = backupLeft();
+    std::error_code ec;
+    if (!fs::is_directory(vb::utf8Path(root), ec)) {
+        // A folder reached where its parent holds no backup root (another mount point): it
+        // stops here, untouched, and a start that reaches the root goes on.
+        if (left) refuseMissing(path_, root);
+        return;
+    }
+    const std::optional<std::string> holder = backupMark_.empty() ? std::nullopt : markHolder(markPath());
+    if (holder && !holder->empty() && sameJournal(*holder, path_)) {
+        markHeld_ = true;
+        return;
+    }
+    if (!holder) {
+        if (left) leaveBackup(backupNotMarkedText(path_, root));
+        return;
+    }
+    // Held by a journal that still records this mark (a copy of the program folder beside this
+    // one): that journal's to carry on.
+    if (!holder->empty()) {
+        const std::optional<std::string> other = [&]() -> std::optional<std::string> {
+            try {
+                return fileBytes(*holder);
+            } catch (const vb::Error&) {
+                return std::string();  // there but unreadable: still held
+            }
+        }();
+        if (other && (other->empty() || other->find("\nmark " + backupMark_ + "\n") != std::string::npos)) {
+            if (left) leaveBackup(backupHeldElsewhereText(path_, root, *holder));
+            return;
+        }
+    }
+    // Left by a journal no longer found where the mark says (the folder renamed, or reached by a
+    // path that is gone): this journal takes it over.
+    writeMarkFile(markPath(), path_);
+    markHeld_ = true;
+}
+
+bool Journal::backupStepFits(std::size_t i, bool forward) const {
+    const JournalOp& op = ops[i];
+    if (op.kind != JournalOp::Move) return true;
+    const bool a = pathExists(op.a), b = pathExists(op.b);
+    const bool before = a && !b, after = !a && b;
+    // The step begun last (or, in a journal that records a step done before making it, the last
+    // one recorded) may have run or not.
+    const bool unsure = backupStep_ == i + 1 || (recordedBeforeMade_ && i + 1 == done);
+    return forward ? before || (unsure && after) : after || (unsure && before);
+}
+
+bool Journal::beginBackupStep(std::size_t i, bool forward) {
+    if (earlierRelease_) return true;
+    if (leavesBackup()) return false;
+    if (readBack_ && !backupStepFits(i, forward)) {
+        // Names not as the journal's progress leaves them (another process or a copy acted on the
+        // root meanwhile): neither done nor undone here, and the root is left to itself.
+        const JournalOp& op = ops[i];
+        const bool a = pathExists(op.a), b = pathExists(op.b);
+        std::string found;
+        if (!a && !b)
+            found = "「" + op.a + "」も「" + op.b + "」も見つからない";
+        else if (a && b)
+            found = "「" + (forward ? op.b : op.a) + "」がすでにある";
+        else
+            found = "「" + (a ? op.b : op.a) + "」が見つからない";
+        leaveBackup(backupStepMissingText(path_, rootsOf(path_).backup, found));
+        return false;
+    }
+    if (backupStep_ != i + 1) {
+        backupStep_ = i + 1;
+        saveProgress();
+    }
+    return true;
 }
 
 // Every step first finds what it works on: a file that is not where the journal says stops it
@@ -831,6 +1128,7 @@ void Journal::revertIfRan(const JournalOp& op) const {
 
 void Journal::removeStaged() const {
     for (const auto& s : staged) {
+        if (leavesBackup() && inBackup(s)) continue;
         removeAll(s);
         // A staged database that was open when its process ended leaves its side files.
         for (const char* side : {"-wal", "-shm", "-journal"}) removeAll(s + side);
@@ -839,6 +1137,7 @@ void Journal::removeStaged() const {
 
 void Journal::sweepTemporaries() const {
     for (const auto& s : sweep) {
+        if (leavesBackup() && inBackup(s)) continue;
         const fs::path p = vb::utf8Path(s);
         vb::sweepStaleTemporaries(vb::utf8Text(p.parent_path()), false, vb::utf8Text(p.filename()));
     }
@@ -859,7 +1158,11 @@ void Journal::removeJournal() {
         if (kept == Kept::Kept && keepOwn_) dropOwnNotices(path_);  // the change is not over
         vb::raise(75, "'" + path_ + "' cannot be removed: " + ec.message());
     }
-    // The change is over: its lock goes (for every object of this journal in the process).
+    // The change is over: the mark it held in the backup root goes (after the journal: a mark
+    // outlives the journal that names it), then its lock (for every object of this journal in
+    // the process).
+    if (markHeld_ && !backupMark_.empty()) removeAll(markPath());
+    markHeld_ = false;
     if (lock_) lock_->release();
     lock_.reset();
 }
@@ -967,6 +1270,11 @@ void Journal::commit() {
 
 void Journal::finish() {
     while (done < ops.size()) {
+        // A step in a backup root left to itself is passed over (the journal records the root left).
+        if (inBackup(ops[done]) && !beginBackupStep(done, true)) {
+            ++done;
+            continue;
+        }
         apply(ops[done]);
         RAVO_CRASH_POINT("operation carried out");
         ++done;
@@ -978,10 +1286,12 @@ void Journal::finish() {
     // name and harms nothing.
     std::vector<fs::path> kept;
     for (const auto& d : drop) {
+        if (leavesBackup() && inBackup(d)) continue;
         if (!removeHeldDatabase(d)) kept.push_back(vb::utf8Path(d));
         RAVO_CRASH_POINT("database removed");
     }
     for (const auto& c : cleanup) {
+        if (leavesBackup() && inBackup(c)) continue;
         removeAllBut(vb::utf8Path(c), kept);
         RAVO_CRASH_POINT("old copy removed");
     }
@@ -1005,7 +1315,13 @@ void Journal::undo() {
         // stopped: one that can tell so from the disk is undone first (a rename in a chain,
         // whose name the next rename takes), before the undo is recorded.
         if (state == State::Commit && done < ops.size() && tellsFromDisk(ops[done])) {
-            revertIfRan(ops[done]);
+            // (A step in the backup root that may have run is undone only where its names are
+            // as it leaves them or found them.)
+            if (!inBackup(ops[done]) || earlierRelease_ ||
+                (!leavesBackup() && (!readBack_ || backupStepFits(done, true))))
+                revertIfRan(ops[done]);
+            else if (!leavesBackup())
+                beginBackupStep(done, true);  // leaves the root, naming the step's names
             RAVO_CRASH_POINT("unrecorded operation undone");
         }
         // Nothing more is undone before the disk says so: an undo that cannot be written down
@@ -1021,7 +1337,7 @@ void Journal::undo() {
         RAVO_CRASH_POINT("undo begun");
     }
     while (done > 0) {
-        revert(ops[done - 1]);
+        if (!inBackup(ops[done - 1]) || beginBackupStep(done - 1, false)) revert(ops[done - 1]);
         RAVO_CRASH_POINT("operation undone");
         --done;
         saveProgress();
@@ -1052,7 +1368,12 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
         // A lock file that an owner killed just after removing its journal left behind goes;
         // one a live owner holds stays. (Looked at, not owned: a change taking the lock at this
         // moment waits for the look to pass rather than being refused.)
-        if (!own) vb::removeUnownedLockFile(lockPath(path));
+        if (!own) {
+            vb::removeUnownedLockFile(lockPath(path));
+            // So does a mark of its backup root that a change killed between writing the mark
+            // and its journal left (none while a live owner holds the journal's lock).
+            if (!win::FileLock::ownedElsewhere(lockPath(path))) removeLeftMarks(path);
+        }
         return Recovery::None;
     }
     // A journal is acted on only when its owner has gone: its lock can be taken (or this
@@ -1076,11 +1397,17 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
     }
     lock.reset();
     // The backup root that steps of it name is found before anything is done: a folder reached
-    // where its parent holds no backup root (another mount point) stops here, untouched.
-    if (j->namesBackupRoot_) {
-        const std::string root = rootsOf(path).backup;
-        std::error_code ec;
-        if (!fs::is_directory(vb::utf8Path(root), ec)) refuseMissing(path, root);
+    // where its parent holds no backup root (another mount point) stops here, untouched. A root
+    // that is not the change's own (its mark not there, or another copy's journal holding it) is
+    // left to itself, named, while the program folder's steps are finished or undone.
+    if (j->earlierRelease_) {
+        if (j->namesBackupRoot_) {
+            const std::string root = rootsOf(path).backup;
+            std::error_code ec;
+            if (!fs::is_directory(vb::utf8Path(root), ec)) refuseMissing(path, root);
+        }
+    } else {
+        j->claimBackup();
     }
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();
@@ -1107,6 +1434,7 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
         j->undo();
         if (told && !j->notice.empty() && !j->heldAlready_) told->push_back(j->notice);
     }
+    if (told && !j->backupWords_.empty()) told->push_back(j->backupWords_);
     return Recovery::Done;
 }
 

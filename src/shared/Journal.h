@@ -37,7 +37,23 @@
 // are named as they are. A step whose file is not where the journal says stops the recovery
 // (JournalStop, naming the file): nothing is recorded done or undone that was not, and the
 // journal stays. A journal that names a file outside its folder is never acted on; nor is one
-// of an earlier release (its paths written whole) whose folder is not the one it lies in.
+// of an earlier release (its paths written whole) whose folder is not the one it lies in: its
+// words give the folder's earlier name, under which a start carries it out.
+//
+// The backup root is found by its place, but acted on only as the change's own: a change that
+// names it first leaves a mark there (a small file "RavoChange.<id>.mark", written whole
+// before the journal names the root, naming the journal that holds it) and records the mark's
+// id in the journal. A recovery acts on the backup root only while it finds that mark held by
+// its journal, or left by a journal no longer found where the mark says (the folder renamed or
+// reached by another path; it then takes the mark over). A root without the mark, or whose mark
+// another journal holds (a copy of the program folder beside it, started first), is another
+// installation's or another copy's: its steps are left undone and untold as done, the start
+// names the root, and the program folder's own steps are still finished or undone. A step in the
+// backup root whose names are not as the journal's progress leaves them (a parked name missing)
+// likewise ends the recovery of the root, named, rather than counting as done or never made:
+// before each such step the journal records that it is begun, so that a step whose progress
+// was not yet written is told apart. The mark goes with the journal. Journals of earlier
+// releases ("RAVO-JOURNAL 2" and older) carry no mark and are recovered as before.
 
 #include "vb/Error.h"
 
@@ -221,6 +237,31 @@ private:
     bool heldAlready_ = false;
     bool readBack_ = false;  // read from the disk by load()
     bool namesBackupRoot_ = false;  // a step of it lies in the backup root (load())
+    // The backup root as the change's own (see above): the id of its mark ("" none), whether
+    // this object holds the mark (made it, or found it held by this journal), the step in the
+    // root last begun (its index + 1; 0 none; LeftAlone once the root is left to itself), and
+    // what a recovery that leaves the root tells.
+    static constexpr std::size_t LeftAlone = 9999999999;
+    bool earlierRelease_ = false;  // read from a journal of an earlier release (no mark)
+    bool recordedBeforeMade_ = false;  // read in state Prepare: its last done step may not have run
+    std::string backupMark_;
+    bool markHeld_ = false;
+    std::size_t backupStep_ = 0;
+    std::string backupWords_;
+    bool inBackup(const std::string& path) const;
+    bool inBackup(const JournalOp& op) const;
+    bool namesBackup() const;
+    bool leavesBackup() const { return backupStep_ == LeftAlone; }
+    std::string markPath() const;
+    void makeMark();
+    void claimBackup();
+    bool backupLeft() const;
+    void leaveBackup(const std::string& words);
+    // Whether the names of step i in the backup root are as the progress leaves them: before it
+    // runs (forward) or after it ran (backward).
+    bool backupStepFits(std::size_t i, bool forward) const;
+    // Before a step in the backup root: recorded as begun (false: the root is left alone).
+    bool beginBackupStep(std::size_t i, bool forward);
     bool written_ = false;   // written by this object's save()
     std::shared_ptr<win::FileLock> lock_;  // this process's lock of the journal, shared by its objects
 };

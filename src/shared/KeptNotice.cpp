@@ -66,14 +66,17 @@ long long lastWrite(const std::string& path) {
 #endif
 }
 
-// The notice's file for the journal as it stands: the same journal gives the same name.
+// The notice's file for the journal as it stands: the same journal gives the same name, by
+// whatever path its folder is reached (renamed, another mount point, a link): the name comes
+// from the journal's own name within its folder, its last write and its bytes.
 std::string noticePathFor(const std::string& journalPath) {
     const long long when = lastWrite(journalPath);
     std::uint64_t h = 1469598103934665603ULL;
     const auto mix = [&h](const std::string& s) {
         for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
     };
-    mix(journalPath);
+    const std::size_t slash = journalPath.find_last_of("/\\");
+    mix(slash == std::string::npos ? journalPath : journalPath.substr(slash + 1));
     mix(std::to_string(when));
     mix(readAll(journalPath).value_or(std::string()));
     std::string time = std::to_string(when < 0 ? 0 : when);

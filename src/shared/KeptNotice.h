@@ -6,7 +6,8 @@
 //
 // A kept notice is a file of its own beside the journal, "<journal>.notice.<time>-<hash>",
 // written by write-then-rename (synced) before the journal goes. Its name comes from the
-// journal as it stands when it goes (last write and bytes), so that a recovery killed between
+// journal as it stands when it goes (its name in its folder, last write and bytes; not the path
+// the folder is reached by), so that a recovery killed between
 // keeping the words and removing the journal keeps them again under the same name: the next
 // recovery of that journal never adds a second copy.
 //

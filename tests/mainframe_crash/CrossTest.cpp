@@ -200,10 +200,9 @@ const std::set<std::string>& jobFolderEntries() {
     return e;
 }
 
-// "" when the folder under root holds exactly the state s, else what differs.
-std::string differences(const std::string& root, const State& s) {
+// "" when the program folder prog holds exactly the jobs and list of s, else what differs.
+std::string jobDifferences(const std::string& prog, const State& s) {
     std::ostringstream why;
-    const std::string prog = root + "/prog/";
     // (The compaction's work copies stay once it is done, as it leaves them.)
     static const std::set<std::string> topFiles = {"RAVOBASE.mdb", "RAVOBASE.mdb-wal", "RAVOBASE.mdb-shm",
                                                    "RAVOinf.ini",  "JobData.txt",      "MENUEND.TMP",
@@ -255,10 +254,23 @@ std::string differences(const std::string& root, const State& s) {
             why << letter << " does not open: " << e.what() << "; ";
         }
     }
-    const std::string backup = root + "/VandrelBackUp/";
+    return why.str();
+}
+
+// Whether a name in a backup folder is the mark a change left there.
+bool isChangeMark(const std::string& name) {
+    return name.rfind("RavoChange.", 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == ".mark";
+}
+
+// "" when the backup folder holds exactly the backups of s (each job's marked with its own
+// letter, "top", and its field files' job), else what differs. With marksAllowed the marks a
+// change left there are passed over (a folder its program folder no longer stands beside).
+std::string backupDifferences(const std::string& backup, const State& s, bool marksAllowed = false) {
+    std::ostringstream why;
     std::set<std::string> backupFolders;
     if (fs::exists(P(backup)))
-        for (const auto& e : fs::directory_iterator(P(backup))) backupFolders.insert(S(e.path().filename()));
+        for (const auto& e : fs::directory_iterator(P(backup)))
+            if (!marksAllowed || !isChangeMark(S(e.path().filename()))) backupFolders.insert(S(e.path().filename()));
     std::set<std::string> expectedBackups;
     for (const auto& [l, b] : s.backups) {
         const std::string letter(1, l);
@@ -270,6 +282,11 @@ std::string differences(const std::string& root, const State& s) {
     }
     if (backupFolders != expectedBackups) why << "backup folder holds other folders; ";
     return why.str();
+}
+
+// "" when the folder under root holds exactly the state s, else what differs.
+std::string differences(const std::string& root, const State& s) {
+    return jobDifferences(root + "/prog/", s) + backupDifferences(root + "/VandrelBackUp/", s);
 }
 
 // ---- The changes ----
@@ -390,8 +407,9 @@ State stateBefore() {
     s.jobs['B'] = Job{"B", "B", "BBB"};
     s.jobs['C'] = Job{"C", "C", "CCC"};
     s.list = crashtest::listBefore();
-    s.backups['A'] = Backup{"A", ""};
-    s.backups['B'] = Backup{"B", ""};
+    s.backups['A'] = Backup{"A", "old A"};
+    s.backups['B'] = Backup{"B", "old B"};
+    s.backups['C'] = Backup{"C", "old C"};
     return s;
 }
 
@@ -416,9 +434,11 @@ protected:
         win::WritePrivateProfileString("RAVO", "User", "会社", prog + "RAVOinf.ini");
         writeList(prog + "JobData.txt", crashtest::listBefore());
         for (const std::string& line : crashtest::listBefore()) addJob(prog, master, line);
-        for (const char* b : {"A", "B"}) {
-            fs::create_directories(P(golden_ + "/VandrelBackUp/" + b));
+        // Each job's backup, marked with its letter, with the field files of an earlier exit.
+        for (const std::string b : {"A", "B", "C"}) {
+            fs::create_directories(P(golden_ + "/VandrelBackUp/" + b + "/bin_data"));
             writeText(golden_ + "/VandrelBackUp/" + b + "/who.txt", b);
+            writeText(golden_ + "/VandrelBackUp/" + b + "/bin_data/who.txt", "old " + b);
         }
         // The backups that the restores take: job A as it was earlier ("Aold").
         markJob(prog, "A", "Aold");
@@ -578,13 +598,17 @@ const Change& changeNamed(const std::string& name) {
 // first before its own change, and shows what it recovered only after) killed at each of its
 // steps, or made whole; then a start, and another. The words of the first change's recovery are
 // shown once in all: twice only where the second was killed exactly after showing them and
-// before letting them go.
+// before letting them go. With renamed, the folder is renamed before the starts (words kept
+// by the second change are found under the folder's new name).
 struct KillPair {
     const char* first;
     const char* second;
+    bool renamed = false;
 };
 
-void PrintTo(const KillPair& p, std::ostream* os) { *os << p.first << " then " << p.second; }
+void PrintTo(const KillPair& p, std::ostream* os) {
+    *os << p.first << " then " << p.second << (p.renamed ? ", the folder renamed" : "");
+}
 
 class NoticeAfterTwoKills : public FolderOfThreeJobs, public ::testing::WithParamInterface<KillPair> {};
 
@@ -636,8 +660,13 @@ TEST_P(NoticeAfterTwoKills, ShownOnce) {
             const std::string root = copyOfGolden();
             ASSERT_EQ(runChange(first, root, n).code, ravo::test::kStoppedCode);
             const Outcome next = runChange(second, root, m);
-            const Outcome start = runStart(root);
-            const Outcome again = runStart(root);
+            std::string startAt = root + "/prog/";
+            if (GetParam().renamed) {
+                startAt = root + "/renamed/";
+                fs::rename(P(root + "/prog/"), P(startAt));
+            }
+            const Outcome start = runSubject(CRASH_SUBJECT, {"start", Q(startAt)}, 0);
+            const Outcome again = runSubject(CRASH_SUBJECT, {"start", Q(startAt)}, 0);
             EXPECT_EQ(start.code, 0) << start.err;
             EXPECT_EQ(again.code, 0) << again.err;
             const std::string told = next.err + start.err + again.err;
@@ -667,9 +696,12 @@ TEST_P(NoticeAfterTwoKills, ShownOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoticeAfterTwoKills,
                          ::testing::Values(KillPair{"Exchange", "NewJobFolder"}, KillPair{"RestoreText", "AutomaticBackup"},
-                                           KillPair{"DeletingBackup", "Create"}, KillPair{"Delete", "RestoreText"}),
+                                           KillPair{"DeletingBackup", "Create"}, KillPair{"Delete", "RestoreText"},
+                                           KillPair{"Exchange", "NewJobFolder", true},
+                                           KillPair{"DeletingBackup", "Create", true}),
                          [](const ::testing::TestParamInfo<KillPair>& info) {
-                             return std::string(info.param.first) + "Then" + info.param.second;
+                             return std::string(info.param.first) + "Then" + info.param.second +
+                                    (info.param.renamed ? "ThenRenamed" : "");
                          });
 
 // A restore or a deleting backup killed after its change was made, before it told its end (no
@@ -781,8 +813,11 @@ TEST_F(FolderOfThreeJobs, NoticeBeingShownByOneStartIsNotShownByAnother) {
 
 // How the folder that a killed change worked through is reached afterwards: a link to it that
 // is removed after the kill (the starts go through the folder's real path, then through the
-// link once it is back), or the folder's own name, renamed after the kill and back again.
-enum class Way { Link, Renamed };
+// link once it is back), or the folder's own name, renamed after the kill and back again. Or,
+// for the changes that move the jobs' backups: the folder copied beside itself (both copies
+// share the parent's backup folder; a start in the copy, then in the original), or moved alone
+// under another parent whose backup folder is another installation's.
+enum class Way { Link, Renamed, Copied, MovedAlone };
 
 bool fullMoved() {
     const char* v = std::getenv("RAVO_MOVED_FULL");
@@ -826,8 +861,126 @@ std::string databasesWithoutTables(const std::string& prog) {
     return why;
 }
 
+// The states of a change (before, after) whose jobs the program folder holds (both where the
+// change leaves the jobs as they are), with what differs when neither.
+std::vector<const State*> sidesOf(const std::string& prog, const State& before, const State& after, std::string& why) {
+    std::vector<const State*> out;
+    const std::string b = jobDifferences(prog, before), a = jobDifferences(prog, after);
+    if (b.empty()) out.push_back(&before);
+    if (a.empty()) out.push_back(&after);
+    if (out.empty()) why = "\n  before: " + b + "\n  after: " + a;
+    return out;
+}
+
+// Whether the backup folder holds the backups of one of the states (marks passed over with
+// marksAllowed).
+bool backupsOfOneOf(const std::string& backup, const std::vector<const State*>& sides, bool marksAllowed = false) {
+    for (const State* s : sides)
+        if (backupDifferences(backup, *s, marksAllowed).empty()) return true;
+    return false;
+}
+
 class ChangeKilledInMovedFolder : public FolderOfThreeJobs,
-                                  public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {};
+                                  public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {
+protected:
+    // The change killed at each sampled step, then the folder copied beside itself (or moved
+    // alone under a parent holding another installation's marked backups) and started there.
+    // Every start succeeds; every job is before or after the change, and its backup with it
+    // once a start has acted on the backup folder; a start that leaves a backup folder as it
+    // is (another copy's or another installation's) names it; the other installation's backups
+    // are untouched; a second start finds nothing more.
+    void backupSharedOrForeign(const Change& change, Way way, int steps, const State& before, const State& after) {
+        int runs = 0;
+        for (int n : movedSteps(change.name, steps)) {
+            SCOPED_TRACE(change.name + " killed at step " + std::to_string(n));
+            const std::string root = copyOfGolden();
+            const std::string prog = root + "/prog/";
+            const std::string backup = root + "/VandrelBackUp/";
+            const Outcome killed = runChange(change, root, n);
+            ASSERT_EQ(killed.code, ravo::test::kStoppedCode) << killed.err;
+            const auto notices = leftNotices(prog);
+            const auto start = [](const std::string& at) { return runSubject(CRASH_SUBJECT, {"start", Q(at)}, 0); };
+
+            if (way == Way::Copied) {
+                // A safety copy beside the folder, then a start in it, then one in the original.
+                const std::string copy = root + "/prog copy/";
+                fs::copy(P(prog), P(copy), fs::copy_options::recursive);
+                const Outcome inCopy = start(copy);
+                EXPECT_EQ(inCopy.code, 0) << "the start in the copy: " << inCopy.err;
+                std::string why;
+                const std::vector<const State*> copySides = sidesOf(copy, before, after, why);
+                EXPECT_FALSE(copySides.empty()) << "the copy after its start" << why;
+                // A backup folder the copy's start left mid-change (the original's to carry on;
+                // its mark apart) is named.
+                if (!copySides.empty() && !backupsOfOneOf(backup, copySides, true)) {
+                    EXPECT_NE(inCopy.err.find(backup), std::string::npos)
+                        << "the backup folder left as it is, unnamed: " << backupDifferences(backup, *copySides[0])
+                        << "\n  told: " << inCopy.err;
+                }
+                const Outcome inOriginal = start(prog);
+                EXPECT_EQ(inOriginal.code, 0) << "the start in the original: " << inOriginal.err;
+                std::vector<const State*> sides = sidesOf(prog, before, after, why);
+                EXPECT_FALSE(sides.empty()) << "the original after its start" << why;
+                std::erase_if(sides, [&](const State* s) {
+                    return std::find(copySides.begin(), copySides.end(), s) == copySides.end();
+                });
+                EXPECT_FALSE(sides.empty()) << "the copy and the original went different ways";
+                EXPECT_TRUE(backupsOfOneOf(backup, sides))
+                    << "the backups after both starts: " << backupDifferences(backup, before) << " / "
+                    << backupDifferences(backup, after) << "\n  told: " << inCopy.err << inOriginal.err;
+                for (const std::string& at : {copy, prog}) {
+                    const Outcome again = start(at);
+                    EXPECT_EQ(again.code, 0) << at << ": " << again.err;
+                    EXPECT_EQ(again.err.find("told:"), std::string::npos) << at << " found more: " << again.err;
+                }
+                EXPECT_EQ(databasesWithoutTables(copy), "");
+            } else {
+                // Another installation beside: its program folder gone, its backups marked as its own.
+                const std::string other = root + "/other/";
+                const std::string otherBackup = other + "VandrelBackUp/";
+                for (const char* b : {"A", "B", "C"}) {
+                    fs::create_directories(P(otherBackup + b + "/bin_data"));
+                    writeText(otherBackup + b + "/who.txt", std::string("other ") + b);
+                    writeText(otherBackup + b + "/bin_data/who.txt", std::string("other ") + b);
+                }
+                State others;
+                for (char b : {'A', 'B', 'C'})
+                    others.backups[b] = Backup{std::string("other ") + b, std::string("other ") + b};
+                const std::string moved = other + "prog/";
+                fs::rename(P(prog), P(moved));
+                const Outcome first = start(moved);
+                EXPECT_EQ(first.code, 0) << "the start in the moved folder: " << first.err;
+                std::string why;
+                const std::vector<const State*> sides = sidesOf(moved, before, after, why);
+                EXPECT_FALSE(sides.empty()) << "after the start" << why;
+                EXPECT_EQ(backupDifferences(otherBackup, others), "") << "the other installation's backups";
+                // The backup folder left behind is as the kill left it; the start names the one
+                // beside it that it leaves alone when the change had anything left there.
+                if (!sides.empty() && !backupsOfOneOf(backup, sides, true)) {
+                    EXPECT_NE(first.err.find(otherBackup), std::string::npos)
+                        << "the backup folder beside is not named; told: " << first.err;
+                }
+                // What was done is told in the change's own words.
+                for (const auto& [undone, finished] : notices) {
+                    if (sides.size() != 1) break;
+                    const std::string& told = sides[0] == &after ? finished : undone;
+                    if (!told.empty()) {
+                        EXPECT_NE(first.err.find(told), std::string::npos) << "not told: " << told << "; told: " << first.err;
+                    }
+                }
+                const Outcome again = start(moved);
+                EXPECT_EQ(again.code, 0) << again.err;
+                EXPECT_EQ(again.err.find("told:"), std::string::npos) << "the second start found more: " << again.err;
+                EXPECT_EQ(backupDifferences(otherBackup, others), "") << "the other installation's backups";
+                EXPECT_EQ(databasesWithoutTables(moved), "");
+            }
+            ++runs;
+            fs::remove_all(P(root));
+            if (HasFailure()) return;
+        }
+        std::printf("%s: %d steps, %d runs\n", change.name.c_str(), steps, runs);
+    }
+};
 
 // Each journalled change runs through the folder reached by another path and is killed at a
 // step; the link goes (or the folder is renamed) and a start runs through the real path; the link
@@ -847,6 +1000,11 @@ TEST_P(ChangeKilledInMovedFolder, EveryJobBeforeOrAfterWhereverTheFolderIsFound)
     ASSERT_EQ(w.code, 0) << w.err;
     ASSERT_GT(w.steps, 1);
     fs::remove_all(P(whole));
+
+    if (way == Way::Copied || way == Way::MovedAlone) {
+        backupSharedOrForeign(change, way, w.steps, before, *after);
+        return;
+    }
 
     int runs = 0;
     for (int n : movedSteps(change.name, w.steps)) {
@@ -906,12 +1064,132 @@ TEST_P(ChangeKilledInMovedFolder, EveryJobBeforeOrAfterWhereverTheFolderIsFound)
     std::printf("%s: %d steps, %d runs\n", change.name.c_str(), w.steps, runs);
 }
 
+std::string wayName(const ::testing::TestParamInfo<std::tuple<std::size_t, Way>>& info) {
+    static const char* names[] = {"ThroughALink", "Renamed", "CopiedBesideItself", "MovedAloneBesideAnotherBackupFolder"};
+    return changes()[std::get<0>(info.param)].name + names[static_cast<int>(std::get<1>(info.param))];
+}
+
+std::size_t changeIndex(const std::string& name) {
+    for (std::size_t i = 0; i < changes().size(); ++i)
+        if (changes()[i].name == name) return i;
+    throw std::runtime_error("no change " + name);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangeKilledInMovedFolder,
     ::testing::Combine(::testing::Range<std::size_t>(0, changes().size()), ::testing::Values(Way::Link, Way::Renamed)),
-    [](const ::testing::TestParamInfo<std::tuple<std::size_t, Way>>& info) {
-        return changes()[std::get<0>(info.param)].name + (std::get<1>(info.param) == Way::Link ? "ThroughALink" : "Renamed");
-    });
+    wayName);
+
+// The changes that move, remove or write the jobs' backups.
+INSTANTIATE_TEST_SUITE_P(
+    BackupChanges, ChangeKilledInMovedFolder,
+    ::testing::Combine(::testing::Values(changeIndex("Exchange"), changeIndex("Rotation"), changeIndex("Delete"),
+                                         changeIndex("AutomaticBackup")),
+                       ::testing::Values(Way::Copied, Way::MovedAlone)),
+    wayName);
+
+// A letter change killed while a backup is parked ("B_WORK" in the backup folder), the parked
+// backup then gone (removed by hand, or moved on by another copy's start): the next start
+// neither counts the parked step done nor never made. It finishes or undoes the jobs, names the
+// backup folder and the missing name and says what to do, and a start after it finds nothing more.
+TEST_F(FolderOfThreeJobs, ParkedBackupGoneEndsTheBackupFolderRecoveryInWords) {
+    for (const char* name : {"Exchange", "Rotation"}) {
+        const Change& change = changeNamed(name);
+        const State before = stateBefore();
+        const State after = *change.model(before);
+        const std::string whole = copyOfGolden();
+        const Outcome w = runChange(change, whole, 0);
+        ASSERT_EQ(w.code, 0) << w.err;
+        fs::remove_all(P(whole));
+        int tried = 0;
+        for (int n : movedSteps(change.name, w.steps)) {
+            SCOPED_TRACE(change.name + " killed at step " + std::to_string(n));
+            const std::string root = copyOfGolden();
+            const std::string backup = root + "/VandrelBackUp/";
+            ASSERT_EQ(runChange(change, root, n).code, ravo::test::kStoppedCode);
+            std::string parked;
+            for (const auto& e : fs::directory_iterator(P(backup))) {
+                const std::string f = S(e.path().filename());
+                if (f.size() > 5 && f.substr(f.size() - 5) == "_WORK") parked = f;
+            }
+            if (parked.empty() || !fs::exists(P(root + "/prog/" + Common::CatalogJournalFile))) {
+                fs::remove_all(P(root));
+                continue;
+            }
+            fs::remove_all(P(backup + parked));
+            const Outcome first = runStart(root);
+            EXPECT_EQ(first.code, 0) << first.err;
+            std::string why;
+            EXPECT_FALSE(sidesOf(root + "/prog/", before, after, why).empty()) << why;
+            EXPECT_NE(first.err.find(backup + parked), std::string::npos) << first.err;
+            EXPECT_NE(first.err.find("取り直されます"), std::string::npos) << first.err;
+            const Outcome again = runStart(root);
+            EXPECT_EQ(again.code, 0) << again.err;
+            EXPECT_EQ(again.err.find("told:"), std::string::npos) << again.err;
+            for (const auto& e : fs::directory_iterator(P(backup)))
+                EXPECT_FALSE(isChangeMark(S(e.path().filename()))) << "the change's mark is left";
+            ++tried;
+            fs::remove_all(P(root));
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(tried, 0) << name << " was never killed with a backup parked";
+    }
+}
+
+// A journal of an earlier release (its paths written whole) found in the program folder under a
+// new name: the start names it and says that giving the folder its name back carries it out,
+// touching nothing; under its old name a start carries it out.
+TEST_F(FolderOfThreeJobs, EarlierReleaseJournalInARenamedFolderSaysToGiveTheNameBack) {
+    const std::string root = copyOfGolden();
+    const std::string prog = root + "/prog/", renamed = root + "/renamed/";
+    fs::create_directories(P(prog + "stray"));
+    const auto hex = [](const std::string& t) {
+        std::string h;
+        for (unsigned char ch : t) h += "0123456789abcdef"[ch >> 4], h += "0123456789abcdef"[ch & 15];
+        return h;
+    };
+    writeText(prog + Common::CatalogJournalFile, "RAVO-JOURNAL 1\nstate commit\ndone 0\nop 0 " + hex(prog + "stray") + " " +
+                                                      hex(prog + "stray_WORK") + "    0\nend\n");
+    fs::rename(P(prog), P(renamed));
+    const Outcome there = runSubject(CRASH_SUBJECT, {"start", Q(renamed)}, 0);
+    EXPECT_NE(there.code, 0);
+    EXPECT_NE(there.err.find(renamed + Common::CatalogJournalFile), std::string::npos) << there.err;
+    EXPECT_NE(there.err.find("プログラムフォルダの名前を「" + prog + "」に戻して起動すると続きを行います。"), std::string::npos)
+        << there.err;
+    EXPECT_TRUE(fs::exists(P(renamed + "stray")));
+    EXPECT_TRUE(fs::exists(P(renamed + Common::CatalogJournalFile)));
+
+    fs::rename(P(renamed), P(prog));
+    const Outcome back = runSubject(CRASH_SUBJECT, {"start", Q(prog)}, 0);
+    EXPECT_EQ(back.code, 0) << back.err;
+    EXPECT_TRUE(fs::exists(P(prog + "stray_WORK")));
+    EXPECT_FALSE(fs::exists(P(prog + Common::CatalogJournalFile)));
+    fs::remove_all(P(root));
+}
+
+// A journal of the release before (paths relative to its folders, no mark in the backup folder)
+// that moves a backup, found in the folder under a new name: carried out as before, the backup
+// folder's step with the rest.
+TEST_F(FolderOfThreeJobs, PreviousReleaseJournalIsCarriedOutAsBefore) {
+    const std::string root = copyOfGolden();
+    const std::string prog = root + "/prog/", renamed = root + "/renamed/";
+    const auto hex = [](const std::string& t) {
+        std::string h;
+        for (unsigned char ch : t) h += "0123456789abcdef"[ch >> 4], h += "0123456789abcdef"[ch & 15];
+        return h;
+    };
+    fs::create_directories(P(prog + "stray"));
+    writeText(prog + Common::CatalogJournalFile, "RAVO-JOURNAL 2\nstate commit \ndone 0000000000\nop 0 " + hex("Pstray") +
+                                                      " " + hex("Pstray_WORK") + "    0 1\nop 0 " + hex("BC") + " " +
+                                                      hex("BC_WORK") + "    0 1\nend\n");
+    fs::rename(P(prog), P(renamed));
+    const Outcome there = runSubject(CRASH_SUBJECT, {"start", Q(renamed)}, 0);
+    EXPECT_EQ(there.code, 0) << there.err;
+    EXPECT_TRUE(fs::exists(P(renamed + "stray_WORK")));
+    EXPECT_TRUE(fs::exists(P(root + "/VandrelBackUp/C_WORK")));
+    EXPECT_FALSE(fs::exists(P(renamed + Common::CatalogJournalFile)));
+    fs::remove_all(P(root));
+}
 
 // On a file system that cannot set room aside for a file (every posix_fallocate refused), every
 // change goes on without the room for its undo, and says nothing of it.
