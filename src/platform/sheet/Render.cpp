@@ -754,11 +754,27 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     least = std::min(size, least);
     const double kLeast = size > 0 ? least / size : 1;
     const QString oneLine = wrap ? text : QString(text).replace(QChar('\n'), QChar(' '));
-    const bool words = wrap && (prose || hasPlaceToBreak(text));
+    // Whether the text is words, and words parted by blanks: read where the room has lines to
+    // break them over, or where they are shortened (a text in a room of one line is laid out on
+    // it whatever its places).
+    std::optional<bool> wordsRead, byBlanksRead;
+    auto isWords = [&] {
+        if (!wordsRead) wordsRead = wrap && (prose || hasPlaceToBreak(text));
+        return *wordsRead;
+    };
+    auto isByBlanks = [&] {
+        if (!byBlanksRead) byBlanksRead = isWords() && hasBlankBetweenWords(text);
+        return *byBlanksRead;
+    };
+    // The lines the room has at scale k.
+    auto maxLinesAt = [&](double k) {
+        const double h = room.height() / k;
+        return std::max(1, wrap ? static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1 : 1);
+    };
     // The lines at scale k: on one line, or broken as `breaks` says where the room has lines.
     auto linesAt = [&](double k, std::optional<Breaks> breaks) {
         const double w = room.width() * kFitSlack / k, h = room.height() / k;
-        const int maxLines = std::max(1, wrap ? static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1 : 1);
+        const int maxLines = maxLinesAt(k);
         std::vector<QString> lines =
             breaks && maxLines > 1 ? wrapLines(text, w, widthOf, *breaks) : std::vector<QString>{oneLine};
         return std::tuple{std::move(lines), maxLines, w, h};
@@ -781,10 +797,10 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     // broken inside, at a line's last blank first, else at its last place, again from the font's
     // own size down. A text without blanks (Japanese words, written without them) breaks at its
     // places at each size: at a line's last blank first, else at its last place.
-    const bool byBlanks = words && hasBlankBetweenWords(text);
     auto fitsInside = [&](double k) { return fitsAt(k, Breaks::AtBlanksFirst) || fitsAt(k, Breaks::AtPlaces); };
     auto fitsAsWords = [&](double k) {
-        return byBlanks ? fitsAt(k, Breaks::AtBlanks) : words ? fitsInside(k) : fitsAt(k, std::nullopt);
+        if (maxLinesAt(k) == 1) return fitsAt(k, std::nullopt);
+        return isByBlanks() ? fitsAt(k, Breaks::AtBlanks) : isWords() ? fitsInside(k) : fitsAt(k, std::nullopt);
     };
     if (fitsAsWords(1)) return f;
     // The scale at which it fits on one line exactly, and the sizes in steps below its own.
@@ -799,7 +815,7 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     std::sort(scales.begin(), scales.end(), std::greater<>());
     for (double k : scales)
         if (fitsAsWords(k)) return f;
-    if (byBlanks) {
+    if (isByBlanks()) {
         if (fitsInside(1)) return f;
         for (double k : scales)
             if (fitsInside(k)) return f;
@@ -811,6 +827,7 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     // At the least legible size: the lines the room has, the last one ending in "…"; or "#" signs.
     // A text that starts with a written date (a date kept with its time) keeps the date whole on
     // its first line: what goes is what follows it, never the day.
+    const bool words = isWords();
     const QString lead = text.trimmed();
     const qsizetype dateLength = words ? leadingDateLength(lead) : 0;
     const Breaks lastBreaks = dateLength > 0 ? Breaks::AtPlaces : Breaks::Anywhere;
