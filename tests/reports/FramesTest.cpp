@@ -386,26 +386,25 @@ QString generatedName(int words, int longest, int serial) {
     return out.join(QChar(0x3000));
 }
 
-TEST_P(ResultsTables, ANameBreaksAtItsBlanksThenShrinksThenInsideAWord) {
-    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
-    int serial = 0;
-    // Prints the job with `name` as its observer's; the frames that hold it.
+// The frames (level, not turned) of a printed text.
+std::vector<sheet::DrawnText> framesOf(const Printed& p, const QString& text) {
+    std::vector<sheet::DrawnText> out;
+    for (const sheet::DrawnText& t : p.frames)
+        if (paper::joined(t.text) == paper::joined(text) && t.degrees == 0 && !t.stacked) out.push_back(t);
+    return out;
+}
+
+// The name the office met, then generated names of two to four words whose longest word fits
+// the frame at the font's own size, needs a smaller size, or is too long even at 6 pt, each
+// printed by `print` (which stores the name as the observer's and prints) and read from the
+// paper in every level frame that holds it, against the model.
+template <class Print>
+void expectNamesFittedInOrder(Print&& print) {
+    int serial = 0, wholeChecked = 0, sizeChecked = 0;
     auto printName = [&](const QString& name, Printed& p) {
-        db.Execute("DELETE FROM ComKansokushameiMst");
-        mc::saveObserver(db, "A", "1", "OBS", name.toStdString());
-        pdfFile = pf.path(GetParam().name + "_name" + std::to_string(serial++) + ".pdf");
-        p = printRecorded(pdfFile, [&] {
-            const rc::OutputResult r = rc::outputSeikahyou(
-                spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? "01000001" : ""),
-                output(rc::ModePdf));
-            ASSERT_TRUE(r.ok()) << r.message;
-        });
-        std::vector<sheet::DrawnText> frames;
-        for (const sheet::DrawnText& t : p.frames)
-            if (paper::joined(t.text) == paper::joined(name) && t.degrees == 0 && !t.stacked) frames.push_back(t);
-        return frames;
+        print(name, serial++, p);
+        return framesOf(p, name);
     };
-    int wholeChecked = 0, sizeChecked = 0;
     auto check = [&](const QString& name) {
         SCOPED_TRACE(name.toStdString());
         Printed p;
@@ -441,8 +440,6 @@ TEST_P(ResultsTables, ANameBreaksAtItsBlanksThenShrinksThenInsideAWord) {
             }
         }
     };
-    // The name the office met, then generated names of two to four words whose longest word
-    // fits the frame at the font's own size, needs a smaller size, or is too long even at 6 pt.
     const QString met = QStringLiteral("勘解由小路　左衛門　ジョン　スミス");
     check(met);
     Printed probe;
@@ -458,6 +455,21 @@ TEST_P(ResultsTables, ANameBreaksAtItsBlanksThenShrinksThenInsideAWord) {
         for (int longest : {atOwn, std::max(atOwn + 1, atSix), pastSix}) check(generatedName(words, longest, serial));
     EXPECT_GT(wholeChecked, 0);
     EXPECT_GT(sizeChecked, 0);
+}
+
+TEST_P(ResultsTables, ANameBreaksAtItsBlanksThenShrinksThenInsideAWord) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    expectNamesFittedInOrder([&](const QString& name, int serial, Printed& p) {
+        db.Execute("DELETE FROM ComKansokushameiMst");
+        mc::saveObserver(db, "A", "1", "OBS", name.toStdString());
+        pdfFile = pf.path(GetParam().name + "_name" + std::to_string(serial) + ".pdf");
+        p = printRecorded(pdfFile, [&] {
+            const rc::OutputResult r = rc::outputSeikahyou(
+                spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? "01000001" : ""),
+                output(rc::ModePdf));
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+    });
 }
 
 // A reference date stored as eight digits prints as the date on the portrait and landscape
@@ -796,6 +808,19 @@ TEST_F(SokuhouFrames, FullWidthInstrumentNumberAtTheMastersLimitWhole) {
     for (const PaperPage& page : p.pages)
         for (const PaperWord& w : page.words)
             EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// The observer's name on the preliminary report's head, by the fitting rule's order.
+TEST_F(SokuhouFrames, ANameBreaksAtItsBlanksThenShrinksThenInsideAWord) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    expectNamesFittedInOrder([&](const QString& name, int serial, Printed& p) {
+        db.Execute("UPDATE ComKansokushameiMst SET 観測者名漢字 = ?", name.toStdString());
+        const rc::SokuhouChain ch = chain();
+        ASSERT_TRUE(ch.ok) << ch.message;
+        pdfAnswer = pf.path("sokuhou_name" + std::to_string(serial) + ".pdf");
+        p = printRecorded(*pdfAnswer, [&] { ASSERT_TRUE(print(ch, rc::ModePdf).ok()); });
+    });
 }
 
 // ---- The area map and route covers (row 14): ordinary texts and a route list.
