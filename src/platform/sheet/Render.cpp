@@ -797,15 +797,27 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     // broken inside, at a line's last blank first, else at its last place, again from the font's
     // own size down. A text without blanks (Japanese words, written without them) breaks at its
     // places at each size: at a line's last blank first, else at its last place.
+    // On one line at scale k (its width measured once).
+    std::optional<double> wholeWidth;
+    auto fitsOnOneLineAt = [&](double k) {
+        const double w = room.width() * kFitSlack / k, h = room.height() / k;
+        if (!wholeWidth) wholeWidth = widthOf(oneLine);
+        if (h + kEps < lastLine || *wholeWidth > w + kEps) return false;
+        f.lines = {oneLine};
+        f.widths = {*wholeWidth};
+        f.k = k;
+        return true;
+    };
     auto fitsInside = [&](double k) { return fitsAt(k, Breaks::AtBlanksFirst) || fitsAt(k, Breaks::AtPlaces); };
     auto fitsAsWords = [&](double k) {
-        if (maxLinesAt(k) == 1) return fitsAt(k, std::nullopt);
-        return isByBlanks() ? fitsAt(k, Breaks::AtBlanks) : isWords() ? fitsInside(k) : fitsAt(k, std::nullopt);
+        if (maxLinesAt(k) == 1) return fitsOnOneLineAt(k);
+        return isByBlanks() ? fitsAt(k, Breaks::AtBlanks) : isWords() ? fitsInside(k) : fitsOnOneLineAt(k);
     };
     if (fitsAsWords(1)) return f;
     // The scale at which it fits on one line exactly, and the sizes in steps below its own.
     std::vector<double> scales;
-    const double whole = widthOf(oneLine);
+    if (!wholeWidth) wholeWidth = widthOf(oneLine);
+    const double whole = *wholeWidth;
     if (whole > 0 && lastLine > 0) {
         const double k1 = std::min(room.width() * kFitSlack / whole, room.height() / lastLine);
         if (k1 < 1 && k1 >= kLeast) scales.push_back(k1);
