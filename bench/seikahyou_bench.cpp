@@ -736,6 +736,9 @@ BENCHMARK(BM_SeikahyouWork)
 // program's own steps (the walk and its cells, the packed rows written, subtotals, route
 // ends, heads) grow with the job. The program's route ends and subtotal order once sorted
 // every row (the rows come sorted: now only checked), and its subtotals unpacked every row.
+// The walk once kept a copy of every selected row (33 values each, in a vector grown without
+// room made for it: at 100,000 benchmarks some 130 MB copied and touched, x15.5 from 10,000
+// where the direct way grows x12.5); it now walks the snapshot twice, the pairs first.
 void BM_SeikahyouWorkGrowth(benchmark::State& state) {
     const int benchmarks = static_cast<int>(state.range(0));
     const std::string& file = jobDatabase(benchmarks);

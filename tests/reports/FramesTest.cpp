@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -299,6 +301,175 @@ TEST_P(ResultsTables, FullWidthInstrumentNumberAndANamesBlank) {
             EXPECT_TRUE(t == family || t == given || t == family + given) << testsupport::describe(w);
         }
     EXPECT_GT(names, 0);
+}
+
+// ---- Observers' names of two to four words in the results tables' observer frames, against a
+// model of the fitting rule's order: a name breaks at its blanks, each word whole, at the
+// font's own size, else at the largest smaller size down to 6 pt at which it then fits; a word
+// breaks inside only where 6 pt cannot hold the name at its blanks.
+
+// The advance of a character in em, the least and the most a face gives it: kanji and the
+// ideographic blank are full width; kana may be narrower in a proportional face.
+std::pair<double, double> emOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 0x3040 && u <= 0x30FF && u != 0x3000) return {0.6, 1.0};
+    return {0.95, 1.0};
+}
+
+// Whether the words of a name, each whole, go at their blanks into `frame` at `size` (pt on
+// paper): with the room and the glyphs taken at their most favourable (`roomy`) or at their
+// least. What holds at the least surely holds on paper; what does not hold at the most surely
+// does not.
+bool holdsWhole(const QStringList& words, const QRectF& frame, double size, bool roomy) {
+    const double pad = roomy ? 1.0 : 3.0;
+    const double width = (frame.width() - 2 * pad) * 0.995 / size;  // em
+    const double height = frame.height() - (roomy ? 1.1 : 2.2);
+    const double lineHeight = roomy ? 0.98 : 1.06, lastLine = roomy ? 0.95 : 1.06;
+    const int lines = height < lastLine * size ? 0 : static_cast<int>(std::floor((height - lastLine * size) / (lineHeight * size) + 1e-9)) + 1;
+    int used = 0;
+    double line = -1;
+    for (const QString& w : words) {
+        double em = 0;
+        for (QChar c : w) em += roomy ? emOf(c).first : emOf(c).second;
+        if (em > width) return false;
+        if (line >= 0 && line + 1.0 + em <= width) {
+            line += 1.0 + em;  // the ideographic blank between them: one em
+        } else {
+            ++used;
+            line = em;
+        }
+    }
+    return used <= lines;
+}
+
+// The lines of words the paper shows inside a frame: its words grouped by their middle height,
+// each line's words joined left to right without blanks.
+QStringList linesInFrame(const std::vector<PaperPage>& pages, const sheet::DrawnText& t) {
+    std::vector<PaperWord> words;
+    for (const PaperWord& w : pages.at(static_cast<std::size_t>(t.page - 1)).words)
+        if (t.frame.contains(w.box.center())) words.push_back(w);
+    std::sort(words.begin(), words.end(), [](const PaperWord& a, const PaperWord& b) {
+        return std::abs(a.box.center().y() - b.box.center().y()) > 0.4 * std::max(a.box.height(), b.box.height())
+                   ? a.box.center().y() < b.box.center().y()
+                   : a.box.left() < b.box.left();
+    });
+    QStringList lines;
+    double y = -1e9;
+    for (const PaperWord& w : words) {
+        if (lines.isEmpty() || std::abs(w.box.center().y() - y) > 0.4 * w.box.height()) {
+            lines.append(QString());
+            y = w.box.center().y();
+        }
+        lines.back() += paper::joined(w.text);
+    }
+    return lines;
+}
+
+// A name of `words` words of kanji, the longest (the first, second, third or last) `longest`
+// characters long and the others one or two, each name of its own characters (`serial`); no
+// longer than the master keeps a name.
+QString generatedName(int words, int longest, int serial) {
+    static const QString pool = QStringLiteral("山田川本木村上中島松井石原小林高橋佐藤伊東野口森谷岡崎坂田池内");
+    QStringList out;
+    int k = serial * 7;
+    const int at = serial % words;
+    int others = words - 1;  // their blanks
+    for (int i = 0; i < words; ++i)
+        if (i != at) others += 1 + (serial + i) % 2;
+    longest = std::clamp(longest, 1, schema::kObserverKanjiLength - others);
+    for (int i = 0; i < words; ++i) {
+        const int n = i == at ? longest : 1 + (serial + i) % 2;
+        QString w;
+        for (int j = 0; j < n; ++j) w += pool.at(k++ % pool.size());
+        out.append(w);
+    }
+    return out.join(QChar(0x3000));
+}
+
+// The frames (level, not turned) of a printed text.
+std::vector<sheet::DrawnText> framesOf(const Printed& p, const QString& text) {
+    std::vector<sheet::DrawnText> out;
+    for (const sheet::DrawnText& t : p.frames)
+        if (paper::joined(t.text) == paper::joined(text) && t.degrees == 0 && !t.stacked) out.push_back(t);
+    return out;
+}
+
+// The name the office met, then generated names of two to four words whose longest word fits
+// the frame at the font's own size, needs a smaller size, or is too long even at 6 pt, each
+// printed by `print` (which stores the name as the observer's and prints) and read from the
+// paper in every level frame that holds it, against the model.
+template <class Print>
+void expectNamesFittedInOrder(Print&& print) {
+    int serial = 0, wholeChecked = 0, sizeChecked = 0;
+    auto printName = [&](const QString& name, Printed& p) {
+        print(name, serial++, p);
+        return framesOf(p, name);
+    };
+    auto check = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        Printed p;
+        const std::vector<sheet::DrawnText> frames = printName(name, p);
+        ASSERT_FALSE(frames.empty());
+        expectInFrames(p, {}, false);
+        const QStringList words = name.split(QChar(0x3000));
+        for (const sheet::DrawnText& t : frames) {
+            const QStringList lines = linesInFrame(p.pages, t);
+            const std::string where = "in a frame " + std::to_string(t.frame.width()) + " x " +
+                                      std::to_string(t.frame.height()) + " pt at " + std::to_string(t.size) + " of " +
+                                      std::to_string(t.ownSize) + " pt: " + lines.join(" / ").toStdString();
+            // The sizes the rule tries: the font's own, then in quarter points down to 6 pt.
+            std::vector<double> steps;
+            for (double s = t.ownSize; s > 6 - 1e-9; s -= 0.25) steps.push_back(s);
+            if (holdsWhole(words, t.frame, 6, false)) {
+                // 6 pt holds it at its blanks: every word whole on one line of the paper.
+                ++wholeChecked;
+                EXPECT_FALSE(t.shortened) << where;
+                for (const QString& w : words)
+                    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(w); }))
+                        << w.toStdString() << " broken " << where;
+                // At the largest size that holds it so: no larger step holds it surely.
+                for (double s : steps)
+                    if (s > t.size + 0.01) {
+                        ++sizeChecked;
+                        EXPECT_FALSE(holdsWhole(words, t.frame, s, false)) << "it fits at " << s << " pt " << where;
+                    }
+            }
+            if (!holdsWhole(words, t.frame, t.size + 1e-6, true)) {
+                // Not whole at its blanks at the size printed: the frame cannot hold it so even at 6 pt.
+                EXPECT_FALSE(holdsWhole(words, t.frame, 6, false)) << where;
+            }
+        }
+    };
+    const QString met = QStringLiteral("勘解由小路　左衛門　ジョン　スミス");
+    check(met);
+    Printed probe;
+    const std::vector<sheet::DrawnText> frames = printName(met, probe);
+    ASSERT_FALSE(frames.empty());
+    const QRectF frame = frames.front().frame;
+    const double own = frames.front().ownSize;
+    auto chars = [&](double size, bool roomy) {
+        return static_cast<int>(std::floor((frame.width() - 2 * (roomy ? 1.0 : 3.0)) * 0.995 / size));
+    };
+    const int atOwn = chars(own, false), atSix = chars(6, false), pastSix = chars(6, true) + 2;
+    for (int words = 2; words <= 4; ++words)
+        for (int longest : {atOwn, std::max(atOwn + 1, atSix), pastSix}) check(generatedName(words, longest, serial));
+    EXPECT_GT(wholeChecked, 0);
+    EXPECT_GT(sizeChecked, 0);
+}
+
+TEST_P(ResultsTables, ANameBreaksAtItsBlanksThenShrinksThenInsideAWord) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    expectNamesFittedInOrder([&](const QString& name, int serial, Printed& p) {
+        db.Execute("DELETE FROM ComKansokushameiMst");
+        mc::saveObserver(db, "A", "1", "OBS", name.toStdString());
+        pdfFile = pf.path(GetParam().name + "_name" + std::to_string(serial) + ".pdf");
+        p = printRecorded(pdfFile, [&] {
+            const rc::OutputResult r = rc::outputSeikahyou(
+                spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? "01000001" : ""),
+                output(rc::ModePdf));
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+    });
 }
 
 // A reference date stored as eight digits prints as the date on the portrait and landscape
@@ -637,6 +808,19 @@ TEST_F(SokuhouFrames, FullWidthInstrumentNumberAtTheMastersLimitWhole) {
     for (const PaperPage& page : p.pages)
         for (const PaperWord& w : page.words)
             EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// The observer's name on the preliminary report's head, by the fitting rule's order.
+TEST_F(SokuhouFrames, ANameBreaksAtItsBlanksThenShrinksThenInsideAWord) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    expectNamesFittedInOrder([&](const QString& name, int serial, Printed& p) {
+        db.Execute("UPDATE ComKansokushameiMst SET 観測者名漢字 = ?", name.toStdString());
+        const rc::SokuhouChain ch = chain();
+        ASSERT_TRUE(ch.ok) << ch.message;
+        pdfAnswer = pf.path("sokuhou_name" + std::to_string(serial) + ".pdf");
+        p = printRecorded(*pdfAnswer, [&] { ASSERT_TRUE(print(ch, rc::ModePdf).ok()); });
+    });
 }
 
 // ---- The area map and route covers (row 14): ordinary texts and a route list.

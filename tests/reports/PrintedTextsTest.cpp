@@ -18,6 +18,7 @@
 #include "reports/core/HendKnsb.h"
 #include "reports/core/SeikahyouSheet.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -67,6 +68,9 @@ const std::vector<DateForm>& dateForms() {
         {"令和元年五月一日", "2019/05/01"},
         {"H17.4.1", "2005/04/01"},
         {"R5.12.31", "2023/12/31"},
+        // A time in its units and a weekday after the day.
+        {"２００５年１２月３１日　２３時５９分５９秒", "2005/12/31"},
+        {"2005年4月1日(金)", "2005/04/01"},
         // Forms that name no day print as stored, in half-width digits and signs.
         {"2005/02/30", ""},
         {"２００５／１３／０１", ""},
@@ -102,12 +106,22 @@ std::string printed(const char* pattern, int a, int b, int c) {
     return buf;
 }
 
+// The weekday of a day as written after it ("金").
+std::string weekdayOf(int y, int m, int d) {
+    static const char* const names[] = {"月", "火", "水", "木", "金", "土", "日"};
+    return names[QDate(y, m, d).dayOfWeek() - 1];
+}
+
 // The written forms of the i-th generated day (each of its own year, 1990 on, so that every
 // form names a day of its own): western digits of either width with and without leading zeros,
-// parted by "/", "-" or 年月日, eight digits, kanji numerals, a time after the day, and the era's
-// name or letter with digits of either width or kanji numerals (元 for its first year).
+// parted by "/", "-" or 年月日, eight digits, kanji numerals, a time after the day (with colons,
+// or in its units in digits of either width or in kanji numerals), the day's weekday after it,
+// and the era's name or letter with digits of either width or kanji numerals (元 for its first
+// year).
 DateForm generatedDate(int i) {
     const int y = 1989 + i, m = 1 + (i * 5) % 12, d = 1 + (i * 11) % 28;
+    const int hh = (i * 7) % 24, mm = (i * 13) % 60, ss = (i * 17) % 60;
+    const std::string wd = weekdayOf(y, m, d);
     const bool reiwa = y > 2019 || (y == 2019 && m >= 5);
     const std::string era = reiwa ? "令和" : "平成", letter = reiwa ? "R" : "H";
     const int ey = y - (reiwa ? 2018 : 1988);
@@ -129,6 +143,15 @@ DateForm generatedDate(int i) {
         era + eraYear + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日 0:00:00",
         printed("%04d%02d%02d", y, m, d),
         printed("%04d-%02d-%02d", y, m, d),
+        fullWidthOf(printed("%04d", y, m, d)) + "年" + fullWidthOf(printed("%d", m, 0, 0)) + "月" +
+            fullWidthOf(printed("%d", d, 0, 0)) + "日　" + fullWidthOf(printed("%02d", hh, 0, 0)) + "時" +
+            fullWidthOf(printed("%02d", mm, 0, 0)) + "分" + fullWidthOf(printed("%02d", ss, 0, 0)) + "秒",
+        printed("%04d年%d月%d日 ", y, m, d) + printed("%d時%d分", hh, mm, 0),
+        era + eraYear + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日" + (hh ? kanjiNumber(hh) : "〇") + "時",
+        printed("%d年%d月%d日", y, m, d) + "(" + wd + ")",
+        printed("%04d/%02d/%02d", y, m, d) + "（" + wd + "）",
+        era + printed("%d年%d月%d日", ey, m, d) + wd + "曜日",
+        printed("%d年%d月%d日", y, m, d) + "(" + wd + ") " + printed("%d:%02d", hh, mm, 0),
     };
     return {forms[static_cast<std::size_t>(i) % forms.size()], printed("%04d/%02d/%02d", y, m, d)};
 }
@@ -352,6 +375,87 @@ TEST_F(ResultsTable, GeneratedDateFormsPrintTheirDayOnTheLandscapeHeads) {
     for (const DateForm& f : forms)
         EXPECT_GE(testsupport::timesPrintedWhole(pages, QString::fromStdString(f.day)), 1) << f.stored;
     EXPECT_EQ(cutWords(pages), "");
+}
+
+// ---- stored texts written as dates that name no day ----
+
+// Texts written as dates that name no day (31 April, 30 February, month 13, a weekday not the
+// day's, a time past the day's last second): words as any other text, never a day.
+const char* const kNoDays[] = {"平成十七年四月三十一日", "２００５年２月３０日", "令和五年十三月一日",
+                               "2005年4月1日(月)", "2005年4月1日 24時00分"};
+
+TEST(StoredDay, ATextThatNamesNoDayIsNone) {
+    for (const char* t : kNoDays) EXPECT_FALSE(rc::storedDay(t).has_value()) << t;
+    EXPECT_FALSE(rc::storedDay("2005/04/01 25:00:00").has_value());
+    EXPECT_FALSE(rc::storedDay("2005年4月1日 23時60分").has_value());
+}
+
+// Whether the pages show a text whole, or its start ending in the mark; and no "#" signs.
+std::string proseFaults(const std::vector<testsupport::PaperPage>& pages, const QString& stored) {
+    std::string out;
+    for (const testsupport::PaperPage& p : pages)
+        for (const testsupport::PaperWord& w : p.words)
+            if (w.text.contains('#')) out += "signs: " + testsupport::describe(w) + "\n";
+    QString all = testsupport::paperText(pages);
+    all.remove(' ');
+    const QString text = halfWidth(stored).remove(' ').remove(QChar(0x3000));
+    if (all.contains(text)) return out;
+    for (qsizetype n = text.size() - 1; n >= 2; --n)
+        if (all.contains(text.left(n) + QChar(0x2026))) return out;
+    return out + "\"" + stored.toStdString() + "\" is not on the pages whole nor shortened with the mark\n";
+}
+
+// Row 8: the old observation dates and the reference date of a page are such a text: each
+// prints as words, whole or shortened with the mark, never as "#" signs.
+TEST_F(CorrectionTable, ATextThatNamesNoDayPrintsAsWordsNeverSigns) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    std::vector<reports_test::HendRow> rows;
+    int k = 0;
+    for (const char* t : kNoDays)
+        for (int j = 1; j <= 30; ++j) {
+            reports_test::HendRow r = reports_test::hendOrdinary(++k);
+            r["旧測年月日"] = std::string(t);
+            r["基準観測日"] = std::string(t);
+            rows.push_back(r);
+        }
+    reports_test::insertHendRoute(dbPath, rows, "A", "1 4151015", "0101    ", vb::Null);
+    rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, "1 4151015", "0101");
+    pdfAnswer = pf.path("no_days.pdf");
+    const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                             "1 4151015", "0101", "###0.0000", pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    keepPdf(*pdfAnswer, "variation_correction_no_days.pdf");
+    const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+    ASSERT_EQ(pages.size(), std::size(kNoDays));
+    for (std::size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(proseFaults({pages[p]}, kNoDays[p]), "") << kNoDays[p];
+    EXPECT_EQ(testsupport::paperFaults(pages), std::vector<std::string>{});
+}
+
+// Row 5, landscape: a route's reference date such a text: its head shows it as words.
+TEST_F(ResultsTable, ATextThatNamesNoDayPrintsAsWordsOnTheLandscapeHead) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    for (std::size_t i = 0; i < std::size(kNoDays); ++i) {
+        db.Execute("DELETE FROM KansokuSeikaDataHend");
+        db.Execute("DELETE FROM KansokuSeikaData");
+        std::vector<seikahyou_test::Row> rows = seikahyou_test::rowsWithMasters(3);
+        rows.back()["RosenEndDataFlg"] = "-1";
+        addRoute("0", "00000001", rows);
+        for (int k = 1; k <= 3; ++k)
+            addCorrection("KansokuSeikaDataHend", "0", "00000001", k, "P" + std::to_string(k),
+                          {{"変動補正量", "0.0001"}, {"変動補正結果", "0.1001"}, {"基準観測日", kNoDays[i]}});
+        pdfFile = pf.path("no_day_head" + std::to_string(i) + ".pdf");
+        rc::SeikahyouOutputRequest out;
+        out.mode = rc::ModePdf;
+        out.printerText = rc::choosePdfPrinter();
+        out.programFolder = pf.dir();
+        out.jobFolder = pf.dir() + "A/";
+        const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, request(rc::SeikahyouKind::Hend, false, ""), out);
+        ASSERT_TRUE(r.ok()) << r.message;
+        const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(pdfFile);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(proseFaults(pages, kNoDays[i]), "") << kNoDays[i];
+        EXPECT_EQ(testsupport::paperFaults(pages), std::vector<std::string>{}) << kNoDays[i];
+    }
 }
 
 // ---- places on the variation diagrams ----

@@ -5,6 +5,7 @@
 #include "sheet/PageCheck.h"
 #include "sheet/PaintHelpers.h"
 #include "sheet/PdfFile.h"
+#include "vb/StoredDay.h"
 #include "vb/Conversion.h"
 #include "vb/Memory.h"
 #include "vb/Error.h"
@@ -520,7 +521,8 @@ const QRegularExpression& writtenDatePattern() {
 }
 
 // The places of the written dates of a text, each [first, end) in UTF-16 units: a date is one
-// word, never broken inside (the day would read as another) nor shortened into.
+// word, never broken inside (the day would read as another) nor shortened into. A text written
+// as a date that names no day ("平成十七年四月三十一日") is none: it is words as any other text.
 std::vector<std::pair<qsizetype, qsizetype>> writtenDates(const QString& text) {
     std::vector<std::pair<qsizetype, qsizetype>> out;
     if (text.size() < 5) return out;
@@ -534,7 +536,7 @@ std::vector<std::pair<qsizetype, qsizetype>> writtenDates(const QString& text) {
             const QChar c = text.at(at);
             return c.isLetterOrNumber() && !(c.unicode() >= 0x3001 && c.unicode() <= 0x9FFF);
         };
-        if (!joins(first - 1) && !joins(end)) out.push_back({first, end});
+        if (!joins(first - 1) && !joins(end) && vb::writtenDay(m.captured(), true)) out.push_back({first, end});
     }
     return out;
 }
@@ -589,11 +591,23 @@ bool hasPlaceToBreak(const QString& text) {
     return false;
 }
 
-// Where a text may be broken into lines: at its places to break only (a word wider than its
-// line stays whole and does not fit), at the last blank of a line before any other place (a
-// name's blank before a place between two of its characters: "山田　太郎" breaks as "山田" and
-// "太郎", never as "山田　太" and "郎"), or anywhere (the last resort before shortening).
-enum class Breaks { AtBlanksFirst, AtPlaces, Anywhere };
+// Where a text may be broken into lines: at its blanks only (its words whole: a word wider than
+// its line does not fit), at its places to break only (a word wider than its line stays whole
+// and does not fit), at the last blank of a line before any other place (a name's blank before
+// a place between two of its characters: "山田　太郎" breaks as "山田" and "太郎", never as
+// "山田　太" and "郎"), or anywhere (the last resort before shortening).
+enum class Breaks { AtBlanks, AtBlanksFirst, AtPlaces, Anywhere };
+
+// Whether a text has a blank between two of its words (a blank inside a written date is none):
+// its words are what the blanks part ("勘解由小路　左衛門"), each broken inside only where the
+// least legible size cannot hold it whole.
+bool hasBlankBetweenWords(const QString& text) {
+    const QString t = text.trimmed();
+    const auto dates = writtenDates(t);
+    for (qsizetype i = 1; i + 1 < t.size(); ++i)
+        if (isBlank(t.mid(i, 1)) && !insideADate(dates, i) && !isBlank(t.mid(i - 1, 1))) return true;
+    return false;
+}
 
 // The last character of a text (a surrogate pair as one), empty for an empty text.
 QString lastCharacter(const QString& text) {
@@ -640,7 +654,9 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
             const double a = widthOf(ch);
             if (!blank && !inDate && !line.isEmpty() && breaksBetween(lastCharacter(line), ch)) lastBreak = line.size();
             while (!blank && !line.isEmpty() && w + a > width + kEps) {
-                const qsizetype place = breaks == Breaks::AtBlanksFirst && lastBlank > 0 ? lastBlank : lastBreak;
+                const qsizetype place = breaks == Breaks::AtBlanks ? lastBlank
+                                        : breaks == Breaks::AtBlanksFirst && lastBlank > 0 ? lastBlank
+                                                                                           : lastBreak;
                 if (place > 0 && breaks != Breaks::Anywhere) {
                     out.push_back(withoutTrailingBlanks(line.left(place)));
                     line = line.mid(place);
@@ -683,12 +699,14 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
 }
 
 // Whether the painter's own wrapping breaks a text in lines of `width` where the fitting rule
-// does: not where the text holds a written date (the painter breaks inside one written in
-// Japanese), nor where a line's last blank is not its last place (the painter fills the line past
-// the blank, to a place between two characters of a name: "山田　太" and "郎").
+// does at the font's own size: not where the text holds a written date (the painter breaks inside
+// one written in Japanese), nor where a line's last blank is not its last place (the painter fills
+// the line past the blank, to a place between two characters of a name: "山田　太" and "郎"), nor
+// where a word of a text with blanks would break inside (the rule makes it smaller first).
 bool painterWrapsAsTheRule(const QString& text, double width, const WidthOf& widthOf) {
     if (!writtenDates(text).empty()) return false;
-    return wrapLines(text, width, widthOf, Breaks::AtBlanksFirst) == wrapLines(text, width, widthOf, Breaks::AtPlaces);
+    const Breaks first = hasBlankBetweenWords(text) ? Breaks::AtBlanks : Breaks::AtBlanksFirst;
+    return wrapLines(text, width, widthOf, first) == wrapLines(text, width, widthOf, Breaks::AtPlaces);
 }
 
 // A text as the one fitting rule lays it out: its lines, each line's width in the cell's font at
@@ -719,7 +737,9 @@ Fitted hashesFor(double width, double k, const WidthOf& widthOf) {
 // line's blank below its glyphs may stand on the blank of the room) at the font's own `size`.
 // Words (a text with a place to break, see hasPlaceToBreak) go on one line or wrap at their
 // places over the lines the room has (`wrap`), at the font's own size, else at the largest
-// smaller size down to `least` at which they do. A text with no place to break (a figure, a
+// smaller size down to `least` at which they do; words parted by blanks wrap at their blanks
+// only, each whole, down to `least` before any is broken inside (then at the largest size at
+// which that fits). A text with no place to break (a figure, a
 // number with its unit, an identifier), and any text where `wrap` is false, keeps to one line:
 // at its own size, else at the largest smaller size down to `least`. Where that is not enough,
 // a text of several lines' room is broken anywhere, at the largest size down to `least` at
@@ -734,11 +754,27 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     least = std::min(size, least);
     const double kLeast = size > 0 ? least / size : 1;
     const QString oneLine = wrap ? text : QString(text).replace(QChar('\n'), QChar(' '));
-    const bool words = wrap && (prose || hasPlaceToBreak(text));
+    // Whether the text is words, and words parted by blanks: read where the room has lines to
+    // break them over, or where they are shortened (a text in a room of one line is laid out on
+    // it whatever its places).
+    std::optional<bool> wordsRead, byBlanksRead;
+    auto isWords = [&] {
+        if (!wordsRead) wordsRead = wrap && (prose || hasPlaceToBreak(text));
+        return *wordsRead;
+    };
+    auto isByBlanks = [&] {
+        if (!byBlanksRead) byBlanksRead = isWords() && hasBlankBetweenWords(text);
+        return *byBlanksRead;
+    };
+    // The lines the room has at scale k.
+    auto maxLinesAt = [&](double k) {
+        const double h = room.height() / k;
+        return std::max(1, wrap ? static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1 : 1);
+    };
     // The lines at scale k: on one line, or broken as `breaks` says where the room has lines.
     auto linesAt = [&](double k, std::optional<Breaks> breaks) {
         const double w = room.width() * kFitSlack / k, h = room.height() / k;
-        const int maxLines = std::max(1, wrap ? static_cast<int>(std::floor((h - lastLine) / lineHeight + kEps)) + 1 : 1);
+        const int maxLines = maxLinesAt(k);
         std::vector<QString> lines =
             breaks && maxLines > 1 ? wrapLines(text, w, widthOf, *breaks) : std::vector<QString>{oneLine};
         return std::tuple{std::move(lines), maxLines, w, h};
@@ -756,14 +792,32 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         f.k = k;
         return true;
     };
-    // Words break at a line's last blank first; where that takes more lines than the room has,
-    // at its last place, before they are made smaller.
-    const std::optional<Breaks> first = words ? std::optional<Breaks>(Breaks::AtBlanksFirst) : std::nullopt;
-    auto fitsAsWords = [&](double k) { return fitsAt(k, first) || (words && fitsAt(k, Breaks::AtPlaces)); };
+    // Words of a text with blanks break at their blanks only, each word whole, at the font's own
+    // size or smaller down to the least legible size; only where that is not enough are they
+    // broken inside, at a line's last blank first, else at its last place, again from the font's
+    // own size down. A text without blanks (Japanese words, written without them) breaks at its
+    // places at each size: at a line's last blank first, else at its last place.
+    // On one line at scale k (its width measured once).
+    std::optional<double> wholeWidth;
+    auto fitsOnOneLineAt = [&](double k) {
+        const double w = room.width() * kFitSlack / k, h = room.height() / k;
+        if (!wholeWidth) wholeWidth = widthOf(oneLine);
+        if (h + kEps < lastLine || *wholeWidth > w + kEps) return false;
+        f.lines = {oneLine};
+        f.widths = {*wholeWidth};
+        f.k = k;
+        return true;
+    };
+    auto fitsInside = [&](double k) { return fitsAt(k, Breaks::AtBlanksFirst) || fitsAt(k, Breaks::AtPlaces); };
+    auto fitsAsWords = [&](double k) {
+        if (maxLinesAt(k) == 1) return fitsOnOneLineAt(k);
+        return isByBlanks() ? fitsAt(k, Breaks::AtBlanks) : isWords() ? fitsInside(k) : fitsOnOneLineAt(k);
+    };
     if (fitsAsWords(1)) return f;
     // The scale at which it fits on one line exactly, and the sizes in steps below its own.
     std::vector<double> scales;
-    const double whole = widthOf(oneLine);
+    if (!wholeWidth) wholeWidth = widthOf(oneLine);
+    const double whole = *wholeWidth;
     if (whole > 0 && lastLine > 0) {
         const double k1 = std::min(room.width() * kFitSlack / whole, room.height() / lastLine);
         if (k1 < 1 && k1 >= kLeast) scales.push_back(k1);
@@ -773,6 +827,11 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     std::sort(scales.begin(), scales.end(), std::greater<>());
     for (double k : scales)
         if (fitsAsWords(k)) return f;
+    if (isByBlanks()) {
+        if (fitsInside(1)) return f;
+        for (double k : scales)
+            if (fitsInside(k)) return f;
+    }
     // Broken anywhere: at its own size, else at the largest smaller size at which it fits so.
     if (wrap && fitsAt(1, Breaks::Anywhere)) return f;
     for (double k : scales)
@@ -780,6 +839,7 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     // At the least legible size: the lines the room has, the last one ending in "…"; or "#" signs.
     // A text that starts with a written date (a date kept with its time) keeps the date whole on
     // its first line: what goes is what follows it, never the day.
+    const bool words = isWords();
     const QString lead = text.trimmed();
     const qsizetype dateLength = words ? leadingDateLength(lead) : 0;
     const Breaks lastBreaks = dateLength > 0 ? Breaks::AtPlaces : Breaks::Anywhere;
@@ -860,6 +920,7 @@ struct CellTextLayout {
     bool wrap = false, distributed = false, cut = false;
     bool turned = false;  // turned or stacked text
     double size = 0;      // the size its glyphs are drawn at (pt on the sheet)
+    double ownSize = 0;   // the size of the cell's font (pt on the sheet)
     QColor ink;
     // A text laid out by the fitting rule: its lines drawn at scale k of the cell's font, in
     // the room turned by `degrees` from `origin` (the room's corner where its lines start),
@@ -936,7 +997,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     const double kVPad = kVPadOnPaper / g.scale;
     CellTextLayout out;
     out.box = out.frame = cellRect;
-    out.size = st.font.size;
+    out.size = out.ownSize = st.font.size;
     out.ink = paletteColor(st.font.colorIndex, Qt::black);
     out.ascent = cellFont.ascent();
     // Lines of a fitted text stand a little more than the font's size apart (the font's own
@@ -1221,6 +1282,7 @@ void recordText(const CellTextLayout& l, int r, int c, const PageGeometry& g) {
     t.degrees = l.degrees;
     t.stacked = l.stacked;
     t.size = l.size * g.scale;
+    t.ownSize = l.ownSize * g.scale;
     t.shortened = l.shortened;
     t.fits = l.fits && !l.cut;
     FrameRecorderAccess::add(std::move(t));

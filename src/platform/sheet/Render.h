@@ -68,6 +68,7 @@ struct DrawnText {
     double degrees = 0;  // turn: 0, 90 upward, -90 downward
     bool stacked = false;  // characters stacked one below the other
     double size = 0;     // the size its glyphs are printed at (pt on paper)
+    double ownSize = 0;  // the size of the cell's font (pt on paper): what it is printed at where it fits
     bool shortened = false;  // ends in "…": it does not fit its frame even at the least legible size
     bool fits = true;    // false: not even "…" at the least legible size fits its frame
 };

@@ -37,6 +37,17 @@ std::string halfWidthSigns(std::string_view text) {
 
 namespace {
 
+// The text with its full-width letters, digits and signs in their half-width forms and its
+// ideographic blanks as blanks, trimmed.
+QString narrowed(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
+        else if (c.unicode() == 0x3000) c = QChar(' ');
+    }
+    return out.trimmed();
+}
+
 // A number written in kanji numerals ("十七", "三十一", "二〇〇五"), or nothing.
 std::optional<int> kanjiNumber(const QString& text) {
     static const QString digits = QStringLiteral("〇一二三四五六七八九");
@@ -62,52 +73,89 @@ std::optional<int> kanjiNumber(const QString& text) {
     return value + std::max(pending, 0);
 }
 
-// A part of a written date: digits of either width, kanji numerals, or 元 (the first year of
-// an era).
-std::optional<int> datePart(const QString& part) {
-    if (part == QStringLiteral("元")) return 1;
+// A part of a written date or time: digits, kanji numerals, or 元 (the first year of an era).
+std::optional<int> part(const QString& text) {
+    if (text == QStringLiteral("元")) return 1;
     bool ok = false;
-    const int n = part.toInt(&ok);
+    const int n = text.toInt(&ok);
     if (ok) return n;
-    return kanjiNumber(part);
+    return kanjiNumber(text);
+}
+
+// The weekday of a day, Sunday 0.
+int weekdayOf(const CalendarDate& d) {
+    // Days from 1970-01-01 (a Thursday) by the civil-calendar count.
+    const int y = d.month <= 2 ? d.year - 1 : d.year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long days = static_cast<long>(era) * 146097 + doe - 719468;
+    return static_cast<int>(((days % 7) + 7 + 4) % 7);
 }
 
 }  // namespace
 
-std::optional<CalendarDate> storedDay(std::string_view stored) {
-    // After the full-width forms are narrowed: an era (its name or letter), the year, month and
-    // day in digits or kanji numerals, parted by 年月日 or by "/", "." or "-"; or eight digits.
-    // A time after the day ("2005/04/01 0:00:00") is left aside: the day is what it names.
-    static const QRegularExpression form(QStringLiteral(
-        "^(明治|大正|昭和|平成|令和|[MTSHRmtshr])?\\s*([0-9]{1,4}|[〇一二三四五六七八九十百千]{1,6}|元)\\s*(?:年|[/.\\-])\\s*"
-        "([0-9]{1,2}|[〇一二三四五六七八九十]{1,3})\\s*(?:月|[/.\\-])\\s*([0-9]{1,2}|[〇一二三四五六七八九十]{1,3})\\s*日?"
-        "(?:\\s+[0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?)?$"));
+std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnnamed) {
+    static const QString number = QStringLiteral("([0-9]{1,2}|[〇一二三四五六七八九十]{1,3})");
+    static const QRegularExpression form(
+        QStringLiteral("^(明治|大正|昭和|平成|令和|[MTSHRmtshr])?\\s*([0-9]{1,4}|[〇一二三四五六七八九十百千]{1,6}|元)\\s*"
+                       "(?:年|[/.\\-])\\s*") +
+        number + QStringLiteral("\\s*(?:月|[/.\\-])\\s*") + number + QStringLiteral("\\s*日?") +
+        // A weekday: in brackets, or as its name with 曜.
+        QStringLiteral("(?:\\s*(?:\\(\\s*([日月火水木金土])(?:曜日?)?\\s*\\)|([日月火水木金土])曜日?))?") +
+        // A time of day: with colons, or in its units (hours, then minutes, then seconds).
+        QStringLiteral("(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?|\\s*") + number + QStringLiteral("\\s*時(?:\\s*") +
+        number + QStringLiteral("\\s*分(?:\\s*") + number + QStringLiteral("\\s*秒)?)?)?$"));
     static const QRegularExpression eight(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
-    const QString text = QString::fromStdString(halfWidthSigns(Trim(stored))).replace(QChar(0x3000), QChar(' ')).trimmed();
-    int y = 0, m = 0, d = 0;
-    if (const QRegularExpressionMatch e = eight.match(text); e.hasMatch()) {
-        y = e.captured(1).toInt(), m = e.captured(2).toInt(), d = e.captured(3).toInt();
-    } else {
-        const QRegularExpressionMatch f = form.match(text);
-        if (!f.hasMatch()) return std::nullopt;
-        const std::optional<int> year = datePart(f.captured(2)), month = datePart(f.captured(3)), day = datePart(f.captured(4));
-        if (!year || !month || !day) return std::nullopt;
-        y = *year, m = *month, d = *day;
-        const QString era = f.captured(1).toUpper();
-        if (!era.isEmpty()) {
-            const int first = era == "明治" || era == "M"   ? 1868
-                              : era == "大正" || era == "T" ? 1912
-                              : era == "昭和" || era == "S" ? 1926
-                              : era == "平成" || era == "H" ? 1989
-                                                            : 2019;
-            if (y < 1) return std::nullopt;
-            y += first - 1;
-        } else if (f.captured(2) == QStringLiteral("元") || y < 1000) {
-            return std::nullopt;  // a year of an era not named, or of fewer than four digits
-        }
+    const QString t = narrowed(text);
+    if (const QRegularExpressionMatch e = eight.match(t); e.hasMatch()) {
+        const CalendarDate d{e.captured(1).toInt(), e.captured(2).toInt(), e.captured(3).toInt()};
+        if (!isCalendarDate(d.year, d.month, d.day)) return std::nullopt;
+        return d;
     }
-    if (!isCalendarDate(y, m, d)) return std::nullopt;
-    return CalendarDate{y, m, d};
+    const QRegularExpressionMatch f = form.match(t);
+    if (!f.hasMatch()) return std::nullopt;
+    const std::optional<int> year = part(f.captured(2)), month = part(f.captured(3)), day = part(f.captured(4));
+    if (!year || !month || !day) return std::nullopt;
+    int y = *year;
+    const QString era = f.captured(1).toUpper();
+    bool yearNamed = true;
+    if (!era.isEmpty()) {
+        const int first = era == "明治" || era == "M"   ? 1868
+                          : era == "大正" || era == "T" ? 1912
+                          : era == "昭和" || era == "S" ? 1926
+                          : era == "平成" || era == "H" ? 1989
+                                                        : 2019;
+        if (y < 1) return std::nullopt;
+        y += first - 1;
+    } else if (f.captured(2) == QStringLiteral("元") || y < 1000) {
+        // A year of an era not named, or of fewer than four digits.
+        if (!yearMayBeUnnamed) return std::nullopt;
+        yearNamed = false;
+        y = 2000;
+    }
+    const CalendarDate d{y, *month, *day};
+    if (!isCalendarDate(d.year, d.month, d.day)) return std::nullopt;
+    // A weekday names that day's, where the year is known.
+    const QString weekday = f.captured(5).isEmpty() ? f.captured(6) : f.captured(5);
+    if (!weekday.isEmpty() && yearNamed && QStringLiteral("日月火水木金土").indexOf(weekday) != weekdayOf(d))
+        return std::nullopt;
+    // A time names a time of day.
+    const bool colons = !f.captured(7).isEmpty();
+    const QString h = colons ? f.captured(7) : f.captured(10), m = colons ? f.captured(8) : f.captured(11),
+                  s = colons ? f.captured(9) : f.captured(12);
+    auto within = [](const QString& p, int most) {
+        if (p.isEmpty()) return true;
+        const std::optional<int> n = part(p);
+        return n && *n >= 0 && *n <= most;
+    };
+    if (!within(h, 23) || !within(m, 59) || !within(s, 59)) return std::nullopt;
+    return d;
+}
+
+std::optional<CalendarDate> storedDay(std::string_view stored) {
+    return writtenDay(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
 }
 
 }  // namespace vb

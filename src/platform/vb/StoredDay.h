@@ -5,6 +5,8 @@
 
 #include "vb/CalendarDate.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +17,21 @@ namespace vb {
 // forms, every other character as it stands.
 std::string halfWidthSigns(std::string_view text);
 
-// The day a written date names: digits of either width or kanji numerals, a western year of
-// four digits or an era's year (明治 to 令和, or M, T, S, H, R; 元 for its first year), parted
-// by 年月日 or by "/", "." or "-", with or without leading zeros, or eight digits; a time after
-// the day ("2005/04/01 0:00:00") is left aside. Nothing when the text names no day of the
-// calendar. What a computation reads as a date at a place of its own is read by that place's
-// rule (readDateAt).
+// The day a text names: digits of either width or kanji numerals, a western year of four
+// digits or an era's year (明治 to 令和, or M, T, S, H, R; 元 for its first year), parted by 年月日
+// or by "/", "." or "-", with or without leading zeros, or eight digits. After the day a
+// weekday may follow ("(金)", "（金）", "金曜日"), which must be that day's, and a time of day,
+// written with colons ("0:00:00") or in its units ("２３時５９分５９秒"), which is left aside.
+// Nothing when the text is none of these or names no day of the calendar (30 February, 31
+// April, month 13, a time past 23:59:59). What a computation reads as a date at a place of its
+// own is read by that place's rule (readDateAt).
+//
+// With `yearMayBeUnnamed` a year of fewer than four digits without an era is taken too (the
+// page renderer keeps "17年4月1日" whole), as a leap year: only the month and day are checked.
+std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnnamed = false);
+
+// The day a stored or typed date names (writtenDay with its year named): the reports print
+// date cells by it; a screen that takes a day in those forms reads it the same way.
 std::optional<CalendarDate> storedDay(std::string_view stored);
 
 }  // namespace vb

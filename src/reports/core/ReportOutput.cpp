@@ -10,7 +10,6 @@
 #include "vb/StoredDay.h"
 #include "vb/Strings.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>

@@ -126,8 +126,9 @@ vb::Variant reportDateText(const vb::Variant& value);
 // The day a stored date names, in any form the suite's programs and older jobs keep: digits of
 // either width or kanji numerals, a western year of four digits or an era's year (明治 to 令和,
 // or M, T, S, H, R; 元 for its first year), parted by 年月日 or by "/", "." or "-", with or
-// without leading zeros, or eight digits; a time after the day ("2005/04/01 0:00:00") is left
-// aside. Nothing when the text names no day of the calendar. For printing only: what a
+// without leading zeros, or eight digits; the day's weekday after it ("(金)") and a time of day
+// ("2005/04/01 0:00:00", "２３時５９分５９秒") are left aside (vb::storedDay). Nothing when
+// the text names no day of the calendar. For printing only: what a
 // computation reads as a date is read by the place's own rule (vb::readDateAt).
 std::optional<vb::CalendarDate> storedDay(const std::string& stored);
 // A stored reference date of the variation correction (基準観測日) as the reports print it:

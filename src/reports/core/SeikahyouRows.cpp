@@ -299,19 +299,18 @@ public:
         // before it is built (seikahyouCorrectionSaved); the rows then stay as the results give them.
         blankUncorrected_ = anyPrintedRoute(rq_, corrected_);
         rows_.reserve(expectedRows(db, project, route8));
-        std::vector<std::array<vb::Variant, kSrcCount>> selected;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            for (int i = 0; i < kSrcCount; ++i) v_[i] = fields_[static_cast<size_t>(i)].Value();
-            selected.push_back(v_);
-        }
-        rs.Close();
-        walkPairs(selected);
-        for (index_ = 0; index_ < selected.size(); ++index_) {
-            v_ = selected[index_];
+        // The selection is walked twice in the snapshot it was read into: first for the pairs of
+        // benchmarks observed twice (the few values the walk reads), then row by row as it is
+        // written. No copy of its rows is kept.
+        walkPairs(rs);
+        rs.MoveFirst();
+        for (index_ = 0; !rs.IsEOF(); rs.MoveNext(), ++index_) {
+            for (int i = 0; i < kSrcCount; ++i) v_[static_cast<size_t>(i)] = fields_[static_cast<size_t>(i)].Value();
             rowNew_ = false;
             step();
             heightsAt_.push_back({height_, heightKnown_, rowNew_});
         }
+        rs.Close();
         return std::move(rows_);
     }
 
@@ -359,6 +358,7 @@ private:
     bool rowNew_ = false;  // variation kind: the row being written is a new benchmark
     std::vector<HeightAt> heightsAt_;
     std::size_t index_ = 0;  // the selected row being written
+    std::size_t selectionRows_ = 0;  // the rows of the job the selection reads at most
     long running_ = 1;  // variation kind: SaveOrder of the next work row
     int count3_ = 1;    // orthometric kind: SaveOrder of the next row of data kind "3"
     bool dated3_ = false;
@@ -378,6 +378,7 @@ private:
         }
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, p);
         const size_t n = static_cast<size_t>(vb::CLng(rs["n"].Value()));
+        selectionRows_ = n;
         const vb::Variant n3 = rs["n3"].Value();
         rs.Close();
         const size_t carried = orthometric() && !n3.isNull() ? static_cast<size_t>(vb::CLng(n3)) : 0;
@@ -439,11 +440,11 @@ private:
 
     // The walk of the selection, routes as the builder tells them apart (data kind "1": the
     // third to sixth characters), read for its pairs of benchmarks observed twice.
-    void walkPairs(const std::vector<std::array<vb::Variant, kSrcCount>>& selected) {
+    void walkPairs(dao::Recordset& rs) {
         std::vector<routewalk::Row> rows;
-        rows.reserve(selected.size());
-        for (const auto& r : selected) {
-            const auto text = [&r](Src s) { return textOf(r[static_cast<size_t>(s)]); };
+        rows.reserve(selectionRows_ + 1);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const auto text = [this](Src s) { return textOf(fields_[static_cast<size_t>(s)].Value()); };
             const std::string kind = text(sDataKubun), route = text(s路線番号);
             const std::string key = kind + "|" + (kind == "1" ? vb::Mid(route, 3, 4) : vb::RTrim(route));
             rows.push_back(routewalk::Row::stored(key, text(s標石番号), text(s観測年月日), text(s中数), text(s距離),
@@ -451,8 +452,8 @@ private:
         }
         routewalk::Options opt;
         opt.grade = rq_.tokyu;
+        heightsAt_.reserve(rows.size());
         pairs_ = routewalk::Walk(rows, opt);
-        heightsAt_.reserve(selected.size());
     }
     // The running height carried to the row being written by the difference before it. The
     // benchmarks observed twice are read off the one walk (short pair P, xF, P, xB; long pair

@@ -106,6 +106,8 @@ TEST(LaidOutTexts, WrappedTextsDrawAlikeWhenDrawnAgain) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 W6", sheet::xlLeft, sheet::xlTop, 4, 40},
         {"  両端に空白  W7  ", sheet::xlRight, sheet::xlBottom, 6, 30},
         {"高すぎる文 高すぎる文 高すぎる文 W8", sheet::xlCenter, sheet::xlCenter, 5, 12},
+        // Japanese words without blanks break at their places at the font's own size.
+        {"水準点の番号と観測年月日の欄Ｗ９", sheet::xlCenter, sheet::xlCenter, 7.13, 27.75},
     };
     sheet::Application app;
     sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();
