@@ -6,6 +6,7 @@
 #include "Rows.h"
 
 #include "backup/core/JobLine.h"
+#include "backup/core/Maintenance.h"
 #include "backup/core/Runs.h"
 #include "shared/FirstStart.h"
 #include "shared/Journal.h"
@@ -1494,6 +1495,73 @@ struct RunOfCase {
     const char* name;
     RunOf run;
 };
+}  // namespace
+
+namespace {
+
+// The compaction's work copies (the compacted copy and the copy of the database as it was) stay
+// after a run as the compaction left them, until the next compaction. A run killed once its
+// compaction holds them leaves none after the next start; one killed before leaves the copies of
+// the run before it alone. The job is whole either way.
+TEST_F(Runs, AKilledRunsCompactionCopiesGoWithItAtTheNextStart) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
+    const std::vector<std::string> copies = {pf.path(backup::CompactedFile), pf.path(backup::PreviousFile)};
+    for (const std::string& c : copies) ASSERT_TRUE(exists(c)) << "a completed run keeps " << c;
+    struct Case {
+        const char* name;
+        RunOf run;
+        bool killedOnceCompacting;  // else killed as the compaction begins, before it takes its copies
+    } cases[] = {
+        {"backup killed after its compaction", RunOf::Backup, true},
+        {"restore killed after its compaction", RunOf::Restore, true},
+        {"backup killed before its compaction", RunOf::Backup, false},
+        {"restore killed before its compaction", RunOf::Restore, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The copies an earlier run left, marked.
+        for (const std::string& f : copies) writeBytes(f, "an earlier run's");
+        const Snapshot rows = snapshot(dbA);
+        testsupport::ForkedProcess run([&](auto holdHere) {
+            bool compacting = false;
+            const backup::CaptionSink caption = [&](const std::string& shown) {
+                if (shown == "データベース最適化中") {
+                    compacting = true;
+                    if (!c.killedOnceCompacting) holdHere();
+                } else if (compacting) {
+                    holdHere();
+                }
+            };
+            if (c.run == RunOf::Backup)
+                backup::backupRun({pf.dir(), "A", outside + "/killed.lzh", "2026/12/13 20:00:00", "", false, false}, {},
+                                  caption);
+            else
+                backup::restoreRun({pf.dir(), "A", text.dest}, {}, {}, caption);
+        });
+        ASSERT_TRUE(run.started());
+        run.kill();
+        for (const std::string& f : copies)
+            ASSERT_TRUE(exists(f)) << "the run was not killed with its copies made: " << f;
+        ASSERT_TRUE(exists(pf.path(backup::RunJournalFile)));
+
+        // The next start.
+        std::vector<std::string> told;
+        Common::recoverInterruptedChanges(pf.dir(), &told);
+        EXPECT_FALSE(exists(pf.path(backup::RunJournalFile)));
+        for (const std::string& f : copies) {
+            if (c.killedOnceCompacting) {
+                EXPECT_FALSE(exists(f)) << f;
+            } else {
+                ASSERT_TRUE(exists(f)) << f;
+                EXPECT_EQ(readBytes(f), "an earlier run's") << f;
+            }
+            for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(exists(f + side)) << f << side;
+        }
+        EXPECT_EQ(snapshot(dbA), rows);
+    }
+}
+
 }  // namespace
 
 class RunsFirstRecover : public Runs, public ::testing::WithParamInterface<RunOfCase> {

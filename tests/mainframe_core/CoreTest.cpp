@@ -24,8 +24,12 @@
 #include <map>
 #include <set>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -420,10 +424,11 @@ TEST_F(CatalogCore, EveryDatabaseKeepsItsFileAndItsContentGoesWithItsJob) {
     }
 }
 
-// Two catalogue windows read the same job list; one saves, then the other saves the rows it
-// read. The second is refused and changes nothing: every listed job keeps its own name over its
-// own database, and the list stays as the first left it.
-TEST_F(CatalogCore, AnUpdateFromAListAnotherProgramChangedSinceIsRefused) {
+// Two catalogue windows read the same job list and company name; one saves, then the other saves
+// the rows and the company name it read (or its own). The second is refused in words and changes
+// nothing: every listed job keeps its own name over its own database, and the list and the
+// company name stay as the first left them.
+TEST_F(CatalogCore, AnUpdateFromAListOrCompanyNameAnotherProgramChangedSinceIsRefused) {
     using R = core::CatalogRow;
     const auto row = [](const std::string& cur, const std::string& neu, bool changed = true,
                         const std::string& name = {}) {
@@ -436,23 +441,36 @@ TEST_F(CatalogCore, AnUpdateFromAListAnotherProgramChangedSinceIsRefused) {
     const std::vector<R> remove = {row("A", core::Catalog::Delete), row("B", "B", false), row("C", "C", false)};
     const std::vector<R> newName = {row("A", "A", true, "新名"), row("B", "B", false), row("C", "C", false)};
     const std::vector<R> nothing = {row("A", "A", false), row("B", "B", false), row("C", "C", false)};
+    const std::string byList = core::Catalog::listChangedMessage(), byCompany = core::Catalog::companyChangedMessage();
     struct Case {
         const char* name;
-        std::vector<R> first, second;
-        std::string company;  // of the second
+        std::vector<R> first;
+        std::string firstCompany;
+        std::vector<R> second;
+        std::string secondCompany;
+        std::string refusal;
     } cases[] = {
-        {"exchange after exchange", exchange, exchange, "会社"},
-        {"rotation after rotation", rotation, rotation, "会社"},
-        {"rename after exchange", exchange, rename, "会社"},
-        {"delete after rotation", rotation, remove, "会社"},
-        {"exchange after a new name", newName, exchange, "会社"},
-        {"the company name alone after a delete", remove, nothing, "別会社"},
-        {"a new name after a rename", rename, newName, "会社"},
+        {"exchange after exchange", exchange, "会社", exchange, "会社", byList},
+        {"rotation after rotation", rotation, "会社", rotation, "会社", byList},
+        {"rename after exchange", exchange, "会社", rename, "会社", byList},
+        {"delete after rotation", rotation, "会社", remove, "会社", byList},
+        {"exchange after a new name", newName, "会社", exchange, "会社", byList},
+        {"the company name alone after a delete", remove, "会社", nothing, "別会社", byList},
+        {"a new name after a rename", rename, "会社", newName, "会社", byList},
+        // The first changes the company name alone: the job list stays byte for byte.
+        {"exchange after the company name", nothing, "別会社", exchange, "会社", byCompany},
+        {"rotation after the company name", nothing, "別会社", rotation, "会社", byCompany},
+        {"rename after the company name", nothing, "別会社", rename, "会社", byCompany},
+        {"delete after the company name", nothing, "別会社", remove, "会社", byCompany},
+        {"a new name after the company name", nothing, "別会社", newName, "会社", byCompany},
+        {"the company name after the company name", nothing, "別会社", nothing, "第三会社", byCompany},
+        {"the company name after both", rename, "別会社", nothing, "第三会社", byList},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& e : fs::directory_iterator(prog))
             if (e.is_directory()) fs::remove_all(e.path());
+        win::WritePrivateProfileString("RAVO", "User", "会社", ini);
         std::vector<std::string> list;
         for (const std::string l : {"A", "B", "C"}) {
             const std::string db = addJob(l);
@@ -462,18 +480,19 @@ TEST_F(CatalogCore, AnUpdateFromAListAnotherProgramChangedSinceIsRefused) {
         }
         writeList(list);
         core::Catalog one(prog, ini), two(prog, ini);
-        const core::JobListBytes readByOne = one.readList(), readByTwo = two.readList();
-        const auto first = one.update(c.first, "会社", readByOne);
+        const core::CatalogRead readByOne = one.readList(), readByTwo = two.readList();
+        const auto first = one.update(c.first, c.firstCompany, readByOne);
         ASSERT_FALSE(first) << first->message;
         const std::vector<std::string> after = lines(prog + "JobData.txt");
+        ASSERT_EQ(win::GetPrivateProfileString("RAVO", "User", "", 256, ini), c.firstCompany);
 
-        const auto second = two.update(c.second, c.company, readByTwo);
+        const auto second = two.update(c.second, c.secondCompany, readByTwo);
         ASSERT_TRUE(second);
-        EXPECT_TRUE(second->listChanged);
+        EXPECT_TRUE(second->readChanged);
         EXPECT_EQ(second->title, "fnc_blnExecuteType");
-        EXPECT_EQ(second->message, core::Catalog::listChangedMessage());
+        EXPECT_EQ(second->message, c.refusal);
         EXPECT_EQ(lines(prog + "JobData.txt"), after);
-        EXPECT_EQ(win::GetPrivateProfileString("RAVO", "User", "", 256, ini), "会社");
+        EXPECT_EQ(win::GetPrivateProfileString("RAVO", "User", "", 256, ini), c.firstCompany);
         // Every listed job's database carries its letter and the listed name.
         for (const std::string& line : after) {
             const std::string letter = line.substr(0, 1);
@@ -485,6 +504,74 @@ TEST_F(CatalogCore, AnUpdateFromAListAnotherProgramChangedSinceIsRefused) {
         }
         for (const auto& e : fs::directory_iterator(prog))
             EXPECT_EQ(e.path().filename().string().find("_"), std::string::npos) << e.path();
+    }
+}
+
+// Two catalogue updates meet: the second has read the list and planned its change when another
+// program's change takes the program folder, a moment before its first save. The second is
+// refused in words that speak of that change alone (nothing of its own was made, so nothing of
+// it is left for the next start), and the folder stays as it was.
+TEST_F(CatalogCore, AnUpdateRefusedBeforeItsFirstSaveSpeaksOfTheRefusalAlone) {
+    struct Case {
+        const char* name;
+        const char* otherJournal;  // the journal of the change that takes the folder first
+    } cases[] = {
+        {"another catalogue update", Common::CatalogJournalFile},
+        {"a backup or restore", Common::BackupJournalFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(prog))
+            if (e.is_directory() || e.path().filename().string().find("journal") != std::string::npos)
+                fs::remove_all(e.path());
+        for (const std::string l : {"A", "B"})
+            ProgramFolder::insertRows(addJob(l), "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"},
+                                      {{l, l + l + l, l + l + l + "漢字", 1}});
+        writeList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+
+        // The update, held at its first step: planned, nothing saved yet.
+        const std::string out = pf.path("subject.out");
+        std::string arg0 = CATALOG_UPDATE_SUBJECT, arg1 = prog;
+        std::vector<char*> argv = {arg0.data(), arg1.data(), nullptr};
+        std::vector<std::string> env = {"RAVO_CRASH_AT=1", "RAVO_CRASH_STOP=1"};
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the update ended before its first step";
+
+        // The other change begins: its journal saved and held by a live process.
+        const std::string journal = prog + c.otherJournal;
+        testsupport::ForkedProcess other([&](auto holdHere) {
+            Common::Journal j(journal);
+            j.save();
+            holdHere();
+        });
+        ASSERT_TRUE(other.started());
+        ::kill(pid, SIGCONT);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        other.kill();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::ifstream in(out);
+        const std::string said{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(said, "fnc_blnExecuteType\t3045：" + Common::runningChangeText(journal));
+
+        EXPECT_EQ(lines(prog + "JobData.txt"), (std::vector<std::string>{"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"}));
+        for (const std::string l : {"A", "B"})
+            EXPECT_EQ(values(prog + l + "/RAVOBASE.mdb", "SELECT 地区名 FROM JobData", "地区名"),
+                      std::vector<std::string>{l + l + l});
+        // The other change's journal is its own: left for the next start, the only one there.
+        for (const char* own : {Common::CatalogJournalFile, Common::BackupJournalFile})
+            EXPECT_EQ(fs::exists(prog + own), own == std::string(c.otherJournal)) << own;
     }
 }
 

@@ -69,10 +69,11 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
     return true;
 }
 
-bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption) {
+bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption,
+                      const std::function<void()>& workCopiesTaken) {
     try {
         DatabaseHold hold(dbPath);
-        return OptimizeDataBase(hold, appDir, caption);
+        return OptimizeDataBase(hold, appDir, caption, workCopiesTaken);
     } catch (const std::exception&) {
         show(caption, "データベース最適化中");
         show(caption, WindowCaption);
@@ -80,7 +81,8 @@ bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, cons
     }
 }
 
-bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption) {
+bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption,
+                      const std::function<void()>& workCopiesTaken) {
     show(caption, "データベース最適化中");
     const std::string& dbPath = hold.path();
     const std::string compacted = appDir + CompactedFile;
@@ -92,6 +94,15 @@ bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const Capti
     if (!own.held()) {
         show(caption, WindowCaption);
         return false;
+    }
+    // The run writes the work copies down (its journal) before they are touched.
+    if (workCopiesTaken) {
+        try {
+            workCopiesTaken();
+        } catch (const std::exception&) {
+            show(caption, WindowCaption);
+            return false;
+        }
     }
     removeDatabaseFiles(compacted);
     removeDatabaseFiles(previous);

@@ -5,12 +5,15 @@
 #include "dao/Hold.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace backup {
 
 // Work files of the compaction, in the program folder: the compacted copy and a copy
-// of the database as it was before. Both stay until the next compaction.
+// of the database as it was before. Both stay until the next compaction; a run killed while
+// it holds them has written them down in its journal (see OptimizeDataBase), and they go with
+// it at the next start.
 inline constexpr const char* CompactedFile = "BkrstNEW.MDB";
 inline constexpr const char* PreviousFile = "Bkrst.MDB";
 
@@ -36,8 +39,17 @@ using dao::holdWhole;
 // copies are held by the compaction's lock (vb::CompactionLockFile) from before they are made
 // until the end: while another program's compaction holds it, this one does nothing.
 // Nothing is reported; false when the database was not replaced.
-bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption = {});
+//
+// workCopiesTaken, when given, is called once the compaction holds the lock and before it
+// removes or makes the work copies: the run writes them down in its journal there (and only
+// there: before, they are another run's), so that the next start's recovery of a run killed
+// from then on removes them. Every compaction of the programs runs under its run's journal,
+// so a journal left hot has no compaction running beside it. When it fails, the compaction
+// does nothing (false).
+bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption = {},
+                      const std::function<void()>& workCopiesTaken = {});
 // The same under a hold the caller keeps (taken whole here when it is not yet).
-bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption = {});
+bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption = {},
+                      const std::function<void()>& workCopiesTaken = {});
 
 }  // namespace backup

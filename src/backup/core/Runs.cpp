@@ -27,6 +27,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -43,6 +44,28 @@ static_assert(std::string_view(RunJournalFile) == Common::BackupJournalFile);
 namespace {
 
 constexpr const char* DatabaseFile = "RAVOBASE.mdb";
+
+// The compaction's work copies in the program folder (Maintenance.h).
+std::array<std::string, 2> workCopiesOf(const std::string& appDir) {
+    return {appDir + CompactedFile, appDir + PreviousFile};
+}
+
+// Called by the run's compaction once it holds its work copies, before it touches them: they are
+// written down among what the journal's undo removes, so that a run killed from then on leaves
+// none of them after the next start.
+void writeDownWorkCopies(Journal& journal, const std::string& appDir) {
+    for (const std::string& w : workCopiesOf(appDir))
+        if (std::find(journal.staged.begin(), journal.staged.end(), w) == journal.staged.end())
+            journal.staged.push_back(w);
+    journal.save();
+}
+
+// A run that ends in this process, whether it completed or stopped, leaves the work copies as
+// the compaction left them (until the next compaction): they are taken off what its undo removes.
+void keepWorkCopies(Journal& journal, const std::string& appDir) {
+    for (const std::string& w : workCopiesOf(appDir))
+        journal.staged.erase(std::remove(journal.staged.begin(), journal.staged.end(), w), journal.staged.end());
+}
 constexpr std::array<const char*, 5> JobSubfolders = {"bin_data", "bmp_data", "datmorvik", "dattarvik", "map_data"};
 constexpr const char* JobLetters = "ABCDEFGHIJ";
 constexpr const char* EndedText = "終了しました";
@@ -286,6 +309,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     const auto endDestJournal = [&] {
         if (!destJournalStands) return;
         destJournalStands = false;
+        keepWorkCopies(destJournal, rq.appDir);
         try {
             destJournal.undo();
         } catch (const std::exception&) {
@@ -370,7 +394,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         }
 
         label = "ＤＢ最適化時エラー";
-        OptimizeDataBase(*hold, rq.appDir, caption);
+        OptimizeDataBase(*hold, rq.appDir, caption, [&] { writeDownWorkCopies(destJournal, rq.appDir); });
         if (!rq.clearAfter) hold.reset();
         RAVO_CRASH_POINT("backup: database compacted");
 
@@ -491,9 +515,10 @@ bool dumpOfOtherJob(const DumpSummary& summary, const std::string& jobId) {
 
 // A dump that must fully load into a staged database: its rows go in, and none is refused.
 // summary is what readDumpSummary read of the dump (read once for the job check and here).
+// workCopiesTaken: what the compaction calls once it holds its work copies (OptimizeDataBase).
 void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const std::string& dbPath,
                 const std::string& appDir, const CaptionSink& caption, const NoticeSink& notices,
-                std::string& comment) {
+                std::string& comment, const std::function<void()>& workCopiesTaken) {
     if (!summary.readable) vb::raise(53, "File not found: " + dumpPath);
     if (!summary.isDump) throw vb::Error(13, "'" + dumpPath + "' はバックアップのデータではありません。");
     // A cut or damaged dump would replace whole tables with part of their rows.
@@ -522,7 +547,7 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
     // that follows rewrites the file, not its rows, and leaves its work files behind.)
     if (const std::string fault = reloadedFault(summary, dbPath); !fault.empty()) throw vb::Error(3022, fault);
     RAVO_CRASH_POINT("restore: dump reloaded");
-    OptimizeDataBase(dbPath, appDir, caption);
+    OptimizeDataBase(dbPath, appDir, caption, workCopiesTaken);
 }
 
 // JobData.txt's bytes with the job's line replaced by the line read from its database.
@@ -838,6 +863,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
     const auto undoStaging = [&] {
         if (!prepared) return;
         prepared = false;
+        keepWorkCopies(journal, appDir);
         try {
             journal.undo();
         } catch (const std::exception&) {
@@ -856,6 +882,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
     bool otherJob = false;
     std::string strangerMember;  // an old-format archive's member that is no part of such a backup
     bool noJobFolder = false;
+    const auto workCopiesTaken = [&] { writeDownWorkCopies(journal, appDir); };
 
     const auto failure = runSteps(label, [&] {
         if (!fs::is_regular_file(vb::utf8Path(rq.source))) vb::raise(53, "File not found: " + rq.source);
@@ -897,7 +924,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             label = "データ復元時エラー";
             copyDatabase(liveDb, stagedDb);
             RAVO_CRASH_POINT("restore: database staged");
-            reloadInto(rq.source, summary, stagedDb, appDir, caption, notices, out.comment);
+            reloadInto(rq.source, summary, stagedDb, appDir, caption, notices, out.comment, workCopiesTaken);
             label = "データ入替時エラー";
             journal.ops.clear();
             const auto held = holdWhole({liveDb});  // no other program has the job open
@@ -951,7 +978,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
                 otherJob = true;
                 return;
             }
-            reloadInto(dump, summary, newDb, appDir, caption, notices, out.comment);
+            reloadInto(dump, summary, newDb, appDir, caption, notices, out.comment, workCopiesTaken);
             removeFile(stagedDump);
             label = "データ入替時エラー";
             journal.ops.clear();
@@ -1000,7 +1027,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         for (const char* s : {"-wal", "-shm"}) removeFile(stagedMaster + s);
         RAVO_CRASH_POINT("restore: master staged");
         const std::string oldDump = unpack + "/" + DumpFile;
-        reloadInto(oldDump, readDumpSummary(oldDump), stagedMaster, appDir, caption, notices, out.comment);
+        reloadInto(oldDump, readDumpSummary(oldDump), stagedMaster, appDir, caption, notices, out.comment, workCopiesTaken);
 
         label = "データ入替時エラー";
         journal.ops.clear();

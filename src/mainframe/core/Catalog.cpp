@@ -70,6 +70,9 @@ struct EmptyList {};
 // The job list is not the one the rows were read from.
 struct ListChanged {};
 
+// The company name is not the one the window read.
+struct CompanyChanged {};
+
 // A job database that another program has open.
 struct InUse {
     std::string message;
@@ -151,14 +154,23 @@ constexpr const char* FinishedText = "中断していたジョブの変更を完
 constexpr const char* LeftText =
     "ジョブの変更を元に戻せませんでした。次回の起動時に完了させるか、元に戻します。";
 
+// Whether the journal at its path is the change's own and stays for the next start: the change
+// wrote it (begun), and no other live process holds a journal there. One that another update
+// saved a moment before this one's first save, or right after this one's undo removed its own,
+// is that update's.
+bool ownJournalStays(const Journal& journal, bool begun) {
+    return begun && pathExists(journal.path()) && !Journal::running(journal.path());
+}
+
 // Removes what was built; a journal left behind is undone by the next start. The failure's
-// text, with what the operator must know when the journal stays.
-std::string undoQuietly(Journal& journal, const std::string& failure) {
+// text, with what the operator must know when the change's own journal stays (begun: the change
+// has saved its journal).
+std::string undoQuietly(Journal& journal, bool begun, const std::string& failure) {
     try {
         journal.undo();
     } catch (const std::exception&) {
     }
-    return pathExists(journal.path()) ? failure + "\r\n" + LeftText : failure;
+    return ownJournalStays(journal, begun) ? failure + "\r\n" + LeftText : failure;
 }
 
 
@@ -223,16 +235,23 @@ std::vector<std::string> Catalog::jobListLines(const std::vector<CatalogRow>& ro
     return lines;
 }
 
-JobListBytes Catalog::readList() const {
+CatalogRead Catalog::readList() const {
+    CatalogRead read;
+    // The company name as stored (a default no value can hold tells a key that is not there),
+    // read as the update's step reads the value it replaces.
+    const std::string absent = "\x01";
+    const std::string company = win::GetPrivateProfileString("RAVO", "User", absent, 4096, iniFile_);
+    if (company != absent) read.company = company;
     const std::string path = appDir_ + "JobData.txt";
     std::error_code ec;
     if (!fs::exists(vb::utf8Path(path), ec)) {
         if (ec && ec != std::errc::no_such_file_or_directory) vb::raise(75, "Path/File access error");
-        return {};
+        return read;
     }
     std::ifstream in(vb::utf8Path(path), std::ios::binary);
     if (!in) vb::raise(75, "Path/File access error");
-    JobListBytes read{true, std::string(std::istreambuf_iterator<char>(in), {})};
+    read.exists = true;
+    read.bytes.assign(std::istreambuf_iterator<char>(in), {});
     if (in.bad()) vb::raise(57, "Device I/O error");
     return read;
 }
@@ -242,8 +261,13 @@ std::string Catalog::listChangedMessage() {
            "変更は行いませんでした。一覧を読み込み直しますので、もう一度設定してください。";
 }
 
+std::string Catalog::companyChangedMessage() {
+    return "この画面で会社名を読み込んだ後に、他のプログラムが会社名を変更しました。"
+           "変更は行いませんでした。会社名と一覧を読み込み直しますので、もう一度設定してください。";
+}
+
 std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& rows, const std::string& company,
-                                              const JobListBytes& listRead) {
+                                              const CatalogRead& read) {
     const std::string root = backupRoot();
     const std::string listFile = appDir_ + "JobData.txt";
     const std::string master = appDir_ + "RAVOBASE.mdb";
@@ -283,6 +307,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
     std::vector<std::unique_ptr<dao::DatabaseHold>> jobsHeld;
     std::string job;        // the job being handled, for the failure report
     std::string title = "fnc_blnExecuteType";
+    // Whether the change has saved its journal: before that, nothing of it was made, and a
+    // journal found at its path is another change's.
+    bool begun = false;
+    const auto undone = [&](const std::string& failure) { return undoQuietly(journal, begun, failure); };
 
     // The letters whose folders change: the one a job leaves or goes from, the one a job comes to.
     const auto folderOf = [&](const std::string& letter) { return appDir_ + letter; };
@@ -341,11 +369,18 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 parking[x] = plan.freeName(folderOf(x), "_WORK");
                 journal.staged.push_back(parking[x]);
             }
+        // Before the first save nothing of the change is made; another change may take the
+        // folder meanwhile.
+        RAVO_CRASH_POINT("update planned");
         journal.save();
-        // From the first save this process holds the change's lock: the list read now stays
-        // as it is until the change is done. Rows read from another list would give job names
-        // to other jobs' folders and databases.
-        if (readList() != listRead) throw ListChanged{};
+        begun = true;
+        // From the first save this process holds the change's lock: the list and the company
+        // name read now stay as they are until the change is done. Rows read from another list
+        // would give job names to other jobs' folders and databases; a company name read before
+        // another program changed it would put the replaced name back.
+        const CatalogRead now = readList();
+        if (now.exists != read.exists || now.bytes != read.bytes) throw ListChanged{};
+        if (now.company != read.company) throw CompanyChanged{};
         for (const auto& [x, folder] : parking) makeSharedFolder(folder);
         RAVO_CRASH_POINT("update prepared");
 
@@ -529,19 +564,23 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         for (const Work& w : work)
             if (w.kind == Work::Remove && parkedBackup.count(w.row->cur)) journal.cleanup.push_back(parkedBackup[w.row->cur]);
     } catch (const StatementError& e) {
-        return CatalogFailure{"sub_DBUpdate", undoQuietly(journal, e.error), e.statement, job};
+        return CatalogFailure{"sub_DBUpdate", undone(e.error), e.statement, job};
     } catch (const EmptyList&) {
-        const std::string left = undoQuietly(journal, {});
+        const std::string left = undone({});
         if (left.empty()) return CatalogFailure{{}, {}, {}, job};
         return CatalogFailure{"fnc_blnExecuteType", left.substr(2), {}, job};
     } catch (const ListChanged&) {
-        CatalogFailure f{"fnc_blnExecuteType", undoQuietly(journal, listChangedMessage()), {}, {}};
-        f.listChanged = true;
+        CatalogFailure f{"fnc_blnExecuteType", undone(listChangedMessage()), {}, {}};
+        f.readChanged = true;
+        return f;
+    } catch (const CompanyChanged&) {
+        CatalogFailure f{"fnc_blnExecuteType", undone(companyChangedMessage()), {}, {}};
+        f.readChanged = true;
         return f;
     } catch (const InUse& e) {
-        return CatalogFailure{"fnc_blnExecuteType", undoQuietly(journal, e.message), {}, {}};
+        return CatalogFailure{"fnc_blnExecuteType", undone(e.message), {}, {}};
     } catch (const std::exception& e) {
-        return CatalogFailure{title, undoQuietly(journal, numberedError(e)), {}, job};
+        return CatalogFailure{title, undone(numberedError(e)), {}, job};
     }
 
     // Put in place, all or nothing. Every job database the update empties, fills or removes is
@@ -558,13 +597,13 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 if (!dao::wholeHoldOf(p)) others.push_back(p);
             held = dao::holdWhole(others);
         } catch (const std::exception& e) {
-            return CatalogFailure{"fnc_blnExecuteType", undoQuietly(journal, numberedError(e)), {}, {}};
+            return CatalogFailure{"fnc_blnExecuteType", undone(numberedError(e)), {}, {}};
         }
         journal.commit();
     } catch (const std::exception& e) {
         // A failed commit has undone what it did; a journal that stays is the next start's.
         std::string text = numberedError(e);
-        if (pathExists(journal.path())) text += std::string("\r\n") + LeftText;
+        if (ownJournalStays(journal, begun)) text += std::string("\r\n") + LeftText;
         return CatalogFailure{"fnc_blnExecuteType", text, {}, {}};
     }
     return std::nullopt;

@@ -34,14 +34,18 @@ struct CatalogFailure {
     std::string message;
     std::string statement;
     std::string job;
-    bool listChanged = false;  // refused: the job list is not the one the rows were read from
+    // Refused: the job list or the company name is not the one the window read (nothing changed;
+    // the window reads both again).
+    bool readChanged = false;
 };
 
-// The job list file as a catalogue window read it: its bytes, or that there was none.
-struct JobListBytes {
+// What a catalogue window read of what an update writes: the job list file (its bytes, or that
+// there was none) and the stored company name (nothing when the key is not there).
+struct CatalogRead {
     bool exists = false;
     std::string bytes;
-    bool operator==(const JobListBytes&) const = default;
+    std::optional<std::string> company;
+    bool operator==(const CatalogRead&) const = default;
 };
 
 class Catalog {
@@ -69,19 +73,23 @@ public:
     // The job list lines of the rows (letter, names, grade), in letter order.
     static std::vector<std::string> jobListLines(const std::vector<CatalogRow>& rows);
 
-    // The job list file as it is now (read before the rows are loaded from it).
-    JobListBytes readList() const;
+    // The job list file and the stored company name as they are now (read before the window
+    // loads its rows and its company name).
+    CatalogRead readList() const;
     // The refusal of an update whose rows were read from a job list that another program has
     // changed since.
     static std::string listChangedMessage();
+    // The refusal of an update from a window that read a company name another program has
+    // changed since.
+    static std::string companyChangedMessage();
 
     // Carries out the changed rows, writes the job list and the company name; all or
-    // nothing. Nothing when it succeeded. `listRead` is the job list the rows were read from:
-    // when the list, read under the change's lock, is no longer that one, the update is
-    // refused (listChanged) and nothing changes, since the rows would put job names over
-    // other jobs' data.
+    // nothing. Nothing when it succeeded. `read` is what the window read: when the job list or
+    // the company name, read under the change's lock, is no longer that one, the update is
+    // refused (readChanged) and nothing changes, since the rows would put job names over other
+    // jobs' data and the company name would put back a name another program has replaced.
     std::optional<CatalogFailure> update(const std::vector<CatalogRow>& rows, const std::string& company,
-                                         const JobListBytes& listRead);
+                                         const CatalogRead& read);
     // What the last update finished or undid first of a change that a process left part-way,
     // for the operator (empty when it found none), whether the update then succeeded or not.
     const std::vector<std::string>& told() const { return told_; }

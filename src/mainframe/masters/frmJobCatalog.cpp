@@ -135,6 +135,9 @@ bool frmJobCatalog::reload() {
 
 bool frmJobCatalog::fnc_blnGetJodIdsData() {
     try {
+        // The list and the company name as read before the window shows them: an update refuses
+        // when another program has changed either since.
+        listRead_ = catalog().readList();
         std::string user;
         if (Common::fnc_GetSysteminfo("RAVO", "User", user, 0)) txtKaisyaMei.setText(user);
         loadedKaisyaMei_ = txtKaisyaMei.Text();
@@ -147,9 +150,6 @@ bool frmJobCatalog::fnc_blnGetJodIdsData() {
                        ui::vbInformation);
         }
 
-        // The list as read before its lines: an update refuses when another program has
-        // changed it since.
-        listRead_ = catalog().readList();
         int n = 0;
         try {
             vb::TextFile file;
@@ -264,8 +264,8 @@ void frmJobCatalog::cmdUpdate_Click() {
                    ui::vbYesNo + ui::vbInformation, "変更") != ui::vbYes)
         return;
     if (!fnc_blnExecuteType()) {
-        if (listChangedByOther_) {
-            // Nothing changed: the grid takes the list as it is now.
+        if (readChangedByOther_) {
+            // Nothing changed: the grid and the company name take what is stored now.
             if (!reload()) ui::MsgBox("ジョブデータの取得中にエラーが発生しました", ui::vbExclamation);
             return;
         }
@@ -279,7 +279,7 @@ void frmJobCatalog::cmdUpdate_Click() {
 bool frmJobCatalog::fnc_blnExecuteType() {
     Catalog cat = catalog();
     const auto failure = cat.update(rows(), txtKaisyaMei.Text(), listRead_);
-    listChangedByOther_ = failure && failure->listChanged;
+    readChangedByOther_ = failure && failure->readChanged;
     // A change a process left part-way, finished or undone before the update, is told first.
     Common::showTold(cat.told(), [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
     if (!failure) return true;

@@ -61,9 +61,10 @@ private:
     std::vector<mainframe::core::CatalogRow> rows() const;
 
     std::array<bool, JobRows> changed_{};
-    // The job list the grid was loaded from, which an update must find unchanged.
-    mainframe::core::JobListBytes listRead_;
-    bool listChangedByOther_ = false;  // the last update was refused for a changed job list
+    // The job list and the company name the window was loaded from, which an update must find
+    // unchanged.
+    mainframe::core::CatalogRead listRead_;
+    bool readChangedByOther_ = false;  // the last update was refused for a changed list or company name
     std::string loadedKaisyaMei_;
     std::string toldKaisyaMei_;  // a stored name over the length, once told
     int selectedRow_ = -1;
