@@ -309,6 +309,11 @@ inline bool endsOnPairsOneHeight(const Point& p) {
     }
 }
 
+// Whether the height saved on a route's last row `end` is the one the office typed on the next
+// route's junction start (the levelling saves it on both rows, recorded as given on the start
+// and carried on the end), not a height given for the end.
+bool typedAtJunction(const std::vector<Row>& rows, const Options& opt, std::size_t end);
+
 // The mean of two heights, half up at the grade's unit, on their decimal values.
 double meanOf(double a, double b, int grade);
 // a + b on their decimal values at 0.0001 m.
