@@ -494,7 +494,11 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
             // (givenRestarts) A height given for the benchmark on this row, or else on one of the
             // two rows, holds: the route goes on from it.
             if (opt.givenRestarts) {
-                if (givenAt(r)) p.height = row.own;
+                // (On the route's last row a given end holds all the same; the end keeps where
+                // the route reached it.)
+                if (givenAt(r)) {
+                    if (!givenEnd) p.height = row.own;
+                }
                 else if (givenAt(marked[0])) p.height = rows[marked[0]].own;
                 else if (givenAt(marked[1])) p.height = rows[marked[1]].own;
                 p.givenPair = !givenAt(r) && (givenAt(marked[0]) || givenAt(marked[1]));

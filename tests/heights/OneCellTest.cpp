@@ -27,9 +27,14 @@
 #include "Pipeline.h"
 #include "ShmJob.h"
 
+#include "corr/core/Corr.h"
+#include "shared/RouteWalk.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -164,6 +169,7 @@ TEST_P(OneCell, EveryReaderShowsTheOneHeight) {
         if (c.allowed.empty() || problem.rfind(c.allowed, 0) != 0) ADD_FAILURE() << problem;
     std::vector<Reading> readings = g.readings;
     readings.push_back(saved);
+    if (std::getenv("ONECELL_DUMP")) std::cout << dumpText(L, g);
     auto text = [&](Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); };
     std::set<std::string> seen;
     for (const Want& w : c.wants) {
@@ -189,6 +195,99 @@ TEST_P(OneCell, EveryReaderShowsTheOneHeight) {
                                "single-route closure load", "results table rows (ellipse)",
                                "results file (RAVOFILE, orthometric)", "preliminary report"})
         EXPECT_TRUE(seen.count(reader)) << reader << " showed none of the benchmarks";
+}
+
+// A group's rows as a reader of the group's set lays them out, its earlier number ending on its own
+// row of the joint: 0002 L (typed 25.0000) → M +0.0700, M again (the later number's first row,
+// typed 25.0705) → N +0.0300. The earlier number's M row stands at and shows the typed 25.0705
+// (not the 25.0700 the group reached), and the route goes on from it (N 25.1005). With a route
+// 0001 K → L +0.1000 before the group, the levelling counts K back from L, the junction's typed
+// start (24.9000), not from the joint.
+TEST(GroupJointRows, EarlierNumberEndingOnItsOwnRowOfTheJointShowsTheTypedHeight) {
+    using routewalk::Row;
+    const std::vector<Row> group = {Row::stored("0002", "L", "2026/10/01", "0.0700", "1000", "25.0000"),
+                                    Row::stored("0002", "M", "", "", "", ""),
+                                    Row::stored("0002", "M", "2026/10/01", "0.0300", "1000", "25.0705"),
+                                    Row::stored("0002", "N", "", "", "", "")};
+    auto text = [](const std::optional<double>& h) { return h ? fixed4(std::llround(*h * 10000)) : std::string("blank"); };
+    for (const bool before : {false, true}) {
+        std::vector<Row> rows;
+        if (before) {
+            rows.push_back(Row::stored("0001", "K", "2026/10/01", "0.1000", "1000", ""));
+            rows.push_back(Row::stored("0001", "L", "", "", "", ""));
+        }
+        rows.insert(rows.end(), group.begin(), group.end());
+        const std::size_t at = rows.size() - 4;  // the group's first row
+        rows[at + 2].joint = true;
+        // (A reader of saved results sees the typed junction start on the route before's end as
+        // well; the levelling alone holds it where the route before ends elsewhere.)
+        for (const bool levelling : before ? std::vector<bool>{true} : std::vector<bool>{false, true}) {
+            SCOPED_TRACE(std::string(levelling ? "the levelling's options" : "a reader's options") +
+                         (before ? ", a route before the group" : ""));
+            routewalk::Options opt;
+            opt.zeroStart = true;
+            opt.laterStarts = levelling;
+            const routewalk::Walk walk(rows, opt);
+            EXPECT_EQ(text(walk.height(at + 1)), "25.0705");
+            EXPECT_EQ(text(walk.shown(at + 1)), "25.0705");
+            EXPECT_EQ(text(walk.shown(at + 2)), "25.0705");
+            EXPECT_EQ(text(walk.height(at + 3)), "25.1005");
+            const routewalk::Route& route = walk.routeOf(at);
+            ASSERT_TRUE(route.typedJoint.has_value());
+            EXPECT_EQ(*route.typedJoint, at + 2);
+            EXPECT_EQ(text(route.jointReached), "25.0700");
+            if (before) {
+                EXPECT_EQ(text(walk.height(0)), "24.9000");
+            }
+        }
+    }
+}
+
+// A chain ending at another group's typed joint: 00000101 K → L +0.1000 (its own group), 00000201
+// L → M +0.0700, 00000202 M typed 25.0705 → N +0.0300 (group 0002); the levelling counts K back
+// from M: 24.9005. +0.3 mm typed on L → M in group 0002's orthometric set and saved (L 25.0005,
+// M reached 25.0708, the typed 25.0705 holding): group 0001's set counts K back by group 0002's
+// corrected difference, K 25.0705 − 0.0703 − 0.1000 = 24.9002, L 25.0002; group 0002 loaded
+// again closes exactly on M.
+class ChainToAGroupsJoint : public ShmJobTest {
+protected:
+    std::string orthoLoad(const std::string& route, const std::string& previous, int row = 0,
+                          const std::string& correction = {}) {
+        namespace cc = corr::core;
+        const cc::Formats f{1};
+        const cc::SetKey key{"A", kProject, route, "1"};
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        vb::TextGrid g;
+        cc::SetEdges edges;
+        cc::ortho::initGrid(g);
+        cc::ortho::load(db, key, previous, f, g, &edges);
+        if (row > 0) {
+            g.set(row, cc::ortho::CORR, correction);
+            cc::ortho::recompute(g, row, f, &edges);
+        }
+        cc::ortho::save(db, key, g);
+        db.Close();
+        std::string out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, cc::ortho::BM).empty())
+                out += (out.empty() ? "" : " ") + g.at(r, cc::ortho::BM) + "=" + g.at(r, cc::ortho::RESULT);
+        return out;
+    }
+};
+
+TEST_F(ChainToAGroupsJoint, CountsBackByTheGroupsCorrectedDifferences) {
+    Layout L = base("1", 1);
+    L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                {"00000201", {both("L", "M", Role::Plain, 700)}},
+                {"00000202", {both("M", "N", Role::Plain, 300)}}};
+    L.typed = {{"00000202", "M", 250705}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    EXPECT_EQ(orthoLoad(R1, ""), "K=24.9005 L=25.0005");
+    EXPECT_EQ(orthoLoad("00000201", R1, 2, "3"), "L=25.0005 M=25.0705 N=25.1005");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=24.9002 L=25.0002");
+    EXPECT_EQ(orthoLoad("00000201", R1), "L=25.0002 M=25.0705 N=25.1005");
 }
 
 INSTANTIATE_TEST_SUITE_P(Named, OneCell, ::testing::ValuesIn(cases()),
