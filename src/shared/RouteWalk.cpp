@@ -399,7 +399,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // (The levelling's walk, which lists routes by number: the results it saves carry
                 // such a height on the route before's last row too, where every reader's given
                 // end takes it.)
-                const bool typedOwn = opt.givenEnds && opt.typedJunctions && opt.laterStarts && givenAt(r) &&
+                const bool typedOwn = opt.givenEnds && opt.laterStarts && givenAt(r) &&
                                       !rows[r - 1].goesOn;
                 if ((typedOwn || readerOwn) && !(prev.end && units(*prev.end) == units(*row.own)) &&
                     !(typedOwn && !readerOwn && opt.carriedStarts && carriedThere(r, r - 1, *row.own, true))) {
@@ -415,8 +415,8 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // there): the height an earlier route gives the benchmark comes first.
                 const bool given = givenAt(r);
                 std::optional<std::size_t> from;
-                if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) from = earlierAt(r, row.bench);
-                if (from && given && !opt.earlierOverOwn && !carriedThere(r, *from, *row.own)) from.reset();
+                if (r > 0 && (!given || opt.carriedStarts)) from = earlierAt(r, row.bench);
+                if (from && given && !carriedThere(r, *from, *row.own)) from.reset();
                 const LaterStart* fromLater = nullptr;
                 if (!from && !later.empty()) {
                     const auto it = laterAt.find(r);

@@ -94,8 +94,8 @@
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
 //   previous route ends with (blank when that is blank). A route starting elsewhere without a
-//   known height of its own (blank or 0, the levelling's stand-in for a blank), or whatever
-//   its own when asked (earlierOverOwn), starts from the height an earlier route gives its
+//   known height of its own (blank or 0, the levelling's stand-in for a blank), or whose own
+//   is the levelling's carry (carriedStarts), starts from the height an earlier route gives its
 //   first benchmark (its last row there; a backward benchmark "xB": its forward twin "xF"; a
 //   height given for the benchmark on that row inside its route: the given height, *6).
 //   Where no route and no known height of its own gives one, it starts from its own 0, else
@@ -199,9 +199,6 @@ struct Options {
                                    // takes the height a later route gives its benchmark, where that
                                    // route's heights come from a known height (the levelling lists
                                    // routes by number, not in the order the office levelled them)
-    bool earlierOverOwn = false;   // a route start on an earlier route's benchmark takes that
-                                   // route's height over a height of its own (the levelling,
-                                   // whose carried start heights stand in the grid as typed ones)
     // Rules of readers whose rows carry route markers (RosenEndDataFlg) they go by; each is off
     // unless a reader asks for it, so that the other readers walk as before.
     bool givenRestarts = false;    // a row inside a route whose own height is not 0 and that is not
@@ -213,10 +210,6 @@ struct Options {
     bool ownAfterMarked = false;   // (with markedMeans) the row after the first "-2" row of two is
                                    // reached as after a section end, its own height first
     bool readCarried = true;       // a start's own height marked carried (Row::carried) counts as its own
-    bool typedJunctions = true;    // (the levelling: laterStarts) a known height of its own on a junction's start
-                                   // that is not where the route before ends holds: the route before
-                                   // ends on it (carriedStarts: unless it is where the walk without
-                                   // restarts at given heights ends that route, a carried one)
 };
 
 // What a row is in a pair of benchmarks observed twice.
