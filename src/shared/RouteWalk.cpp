@@ -498,8 +498,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // the route reached it.)
                 if (givenAt(r)) {
                     if (!givenEnd) p.height = row.own;
-                }
-                else if (givenAt(marked[0])) p.height = rows[marked[0]].own;
+                } else if (givenAt(marked[0])) p.height = rows[marked[0]].own;
                 else if (givenAt(marked[1])) p.height = rows[marked[1]].own;
                 p.givenPair = !givenAt(r) && (givenAt(marked[0]) || givenAt(marked[1]));
             }
