@@ -58,6 +58,26 @@ std::string stem(const std::string& s) { return s.substr(0, s.size() - 1); }
 
 }  // namespace
 
+// A height the office gave a benchmark on row `at` inside its route: it belongs to the benchmark,
+// and a route leaving the benchmark starts at it in every reader, whatever the reader does inside
+// the route it was given in (going through it, or starting again there). Not a route's start or
+// end (their own rules), a pair's leg, a row marked "-2", nor a height the levelling carried.
+bool givenInside(const std::vector<Row>& rows, const std::vector<Point>& points, const Options& opt, std::size_t at) {
+    const Row& row = rows[at];
+    const Point& p = points[at];
+    return opt.givenEnds && !p.routeStart && !p.routeEnd && p.role == Role::Plain && row.own && *row.own != 0 &&
+           row.flag != "-2" && !row.carried && row.source != Row::Source::Carried;
+}
+
+bool typedAtJunction(const std::vector<Row>& rows, const Options& opt, std::size_t end) {
+    if (end + 1 >= rows.size()) return false;
+    const Row &last = rows[end], &start = rows[end + 1];
+    if (start.route == last.route || start.bench != last.bench) return false;
+    if (!last.own || !start.own || *start.own == 0 || (!opt.readCarried && start.carried)) return false;
+    return last.source == Row::Source::Carried && start.source == Row::Source::Given &&
+           units(*last.own) == units(*start.own);
+}
+
 double sum4(double a, double b) { return metres(units(a) + units(b)); }
 
 double meanOf(double a, double b, int grade) {
@@ -140,7 +160,8 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             for (const std::size_t r : rowsOf[name])
                 if (r > *at && r <= routes_[in].last) at = r;
             const Point& q = points_[*at];
-            const std::optional<double> h = q.routeEnd ? routes_[q.route].end : q.height;
+            const std::optional<double> h =
+                q.routeEnd ? routes_[q.route].end : givenInside(rows, points_, opt, *at) ? rows[*at].own : q.height;
             if (h) later.push_back({route.first, *at, h});
         }
         if (later.size() == before) break;
@@ -152,8 +173,13 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
     // A start nothing gave, at the head of a chain of junctions that reaches a start whose height
     // was typed (with no known height given on the way): the start stands where the chain back
     // from that height puts it, so that the route before the typed start ends on it.
+    // (`joint`: from a height typed at a joint of route `typed`; else from one typed on its
+    // junction start. `saved`: that start's height stands on the route before's end as well,
+    // where the levelling saved it, and the route before reached the benchmark at `reached`.)
     struct Back {
         std::size_t route, typed;
+        bool joint = false;
+        bool saved = false;
     };
     std::vector<Back> backs;
     // (A height given inside a route, where the reader restarts there or after a section end,
@@ -170,7 +196,7 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         for (std::size_t j = k; j < routes_.size(); ++j) {
             // A height typed at a joint of the route (kind-1 route numbers of one group).
             if (routes_[j].typedJoint) {
-                if (!restarts(routes_[j].first, *routes_[j].typedJoint)) backs.push_back({k, j});
+                if (!restarts(routes_[j].first, *routes_[j].typedJoint)) backs.push_back({k, j, true});
                 break;
             }
             if (j + 1 >= routes_.size() || !routes_[j + 1].junction) break;
@@ -179,7 +205,14 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
                 break;
             }
             const Row& end = rows[routes_[j].last];
-            if (opt.givenEnds && end.own && *end.own != 0 && !end.goesOn) break;
+            if (opt.givenEnds && end.own && *end.own != 0 && !end.goesOn) {
+                // A height given at the route's end stops the chain: nothing counts back from a
+                // given end. The levelling saves a height typed on the next route's junction start
+                // on this end as well, recorded as carried there: the chain goes back from that
+                // typed start, in every reader as in the levelling.
+                if (typedAtJunction(rows, opt, routes_[j].last)) backs.push_back({k, j + 1, false, true});
+                break;
+            }
         }
     }
     if (backs.empty()) return;
@@ -197,9 +230,12 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         const Route& head = routes_[b.route];
         const Route& at = routes_[b.typed];
         // From a typed joint: where the route reached it before; from a typed junction start:
-        // where the route before closed.
-        const std::size_t typedRow = at.typedJoint ? *at.typedJoint : at.first;
-        const std::optional<double> reached = at.typedJoint ? at.jointReached : routes_[b.typed - 1].closedEnd;
+        // where the route before closed (where it reached its end, the typed height saved there
+        // aside).
+        const std::size_t typedRow = b.joint ? *at.typedJoint : at.first;
+        const std::optional<double> reached = b.joint   ? at.jointReached
+                                              : b.saved ? points_[routes_[b.typed - 1].last].reached
+                                                        : routes_[b.typed - 1].closedEnd;
         const std::optional<double>& own = rows[typedRow].own;
         if (!head.start || !reached || !own) continue;
         found.push_back({head.first, typedRow, metres(units(*head.start) + units(*own) - units(*reached))});
@@ -273,7 +309,8 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         return from;
     };
     auto heightAt = [&](std::size_t at) {
-        return points_[at].routeEnd ? routes_[points_[at].route].end : points_[at].height;
+        if (points_[at].routeEnd) return routes_[points_[at].route].end;
+        return givenInside(rows, points_, opt, at) ? rows[at].own : points_[at].height;
     };
     auto plus = [](const std::optional<double>& h, const std::optional<double>& d) -> std::optional<double> {
         if (!h || !d) return std::nullopt;
@@ -362,7 +399,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // (The levelling's walk, which lists routes by number: the results it saves carry
                 // such a height on the route before's last row too, where every reader's given
                 // end takes it.)
-                const bool typedOwn = opt.givenEnds && opt.typedJunctions && opt.laterStarts && givenAt(r) &&
+                const bool typedOwn = opt.givenEnds && opt.laterStarts && givenAt(r) &&
                                       !rows[r - 1].goesOn;
                 if ((typedOwn || readerOwn) && !(prev.end && units(*prev.end) == units(*row.own)) &&
                     !(typedOwn && !readerOwn && opt.carriedStarts && carriedThere(r, r - 1, *row.own, true))) {
@@ -378,8 +415,8 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // there): the height an earlier route gives the benchmark comes first.
                 const bool given = givenAt(r);
                 std::optional<std::size_t> from;
-                if (r > 0 && (!given || opt.earlierOverOwn || opt.carriedStarts)) from = earlierAt(r, row.bench);
-                if (from && given && !opt.earlierOverOwn && !carriedThere(r, *from, *row.own)) from.reset();
+                if (r > 0 && (!given || opt.carriedStarts)) from = earlierAt(r, row.bench);
+                if (from && given && !carriedThere(r, *from, *row.own)) from.reset();
                 const LaterStart* fromLater = nullptr;
                 if (!from && !later.empty()) {
                     const auto it = laterAt.find(r);
@@ -448,14 +485,20 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
             }
             p.height = row.own;
         }
-        if (!start && opt.givenRestarts && row.own && *row.own != 0 && row.flag != "-2") p.height = row.own;
+        // (Not on the route's last row where a given end holds: the end keeps where the route
+        // reached it, and the given height holds there all the same.)
+        const bool givenEnd = opt.givenEnds && !row.goesOn && (r + 1 == n || rows[r + 1].route != row.route);
+        if (!start && opt.givenRestarts && row.own && *row.own != 0 && row.flag != "-2" && !givenEnd) p.height = row.own;
         if (!start && opt.markedMeans && markedCount == 2) {
             p.height = mean(points_[marked[0]].shown, points_[marked[1]].shown);
             // (givenRestarts) A height given for the benchmark on this row, or else on one of the
             // two rows, holds: the route goes on from it.
             if (opt.givenRestarts) {
-                if (givenAt(r)) p.height = row.own;
-                else if (givenAt(marked[0])) p.height = rows[marked[0]].own;
+                // (On the route's last row a given end holds all the same; the end keeps where
+                // the route reached it.)
+                if (givenAt(r)) {
+                    if (!givenEnd) p.height = row.own;
+                } else if (givenAt(marked[0])) p.height = rows[marked[0]].own;
                 else if (givenAt(marked[1])) p.height = rows[marked[1]].own;
                 p.givenPair = !givenAt(r) && (givenAt(marked[0]) || givenAt(marked[1]));
             }

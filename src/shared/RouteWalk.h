@@ -21,19 +21,24 @@
 //   route start: on an earlier     holds *2                     where that route puts   where that route puts it
 //     route's benchmark                                         it (xB: its xF twin)    (its last row there)
 //   route start: given only by a   holds (counts as typed,      where the first later   a chain of junctions on
-//     later route                  not carried, whatever the    route standing on a     to a typed start or a
-//                                  later route gives) *2        known height (*4) puts  typed joint: the chain
-//                                                               it (laterStarts)        back from it; else that
-//                                                                                       later route's height
+//     later route                  not carried, whatever the    route standing on a     to a typed start (*5) or
+//                                  later route gives) *2        known height (*4) puts  a typed joint, whichever
+//                                                               it (laterStarts)        comes first: the chain
+//                                                                                       back from it (a given
+//                                                                                       end stops the chain);
+//                                                                                       else that later route's
+//                                                                                       height
 //   route end: plain               holds; `reached` keeps the   -                       levelled
 //                                  levelled end
 //   route end: a short pair's F    holds as the benchmark's     -                       the pair's mean (legs
 //     (legs in two routes) or B    height; legs show their                              show their estimates)
 //                                  estimates (givenPairEnds)
 //   route end: a long pair's X     holds likewise               -                       the pair's mean
-//   inside a route: plain          restarts there (readers      -                       levelled
-//                                  with givenRestarts), else
-//                                  levelled
+//   inside a route: plain          by family (*6): restarts     -                       levelled
+//                                  there (corrections), else
+//                                  levelled (levelling); a
+//                                  route leaving the benchmark
+//                                  starts at it in every family
 //   inside a route: a pair's leg   short xB, or a long pair's   -                       the pair's mean, the
 //                                  X on any of its rows (not    route going on from it
 //                                  the estimate it shows):
@@ -62,6 +67,24 @@
 //    carried from that start, unless the route levels to it with no chain counted back from it
 //    (typed on the end then). Which of the two rows the office typed it on the results cannot
 //    tell; a height typed afterwards on the end makes the start the carried one.
+// *5 A typed junction start as the saved results hold it: the levelling saves it on the route
+//    before's last row as well, recorded as carried there and given on the start
+//    (typedAtJunction); every reader counts back from it as the levelling does, from where the
+//    route before reached its end. A height given for that end (recorded given there) stops the
+//    chain instead: nothing counts back from a given end.
+// *6 The one column where families of readers differ: a height given for a benchmark inside its
+//    route.
+//      family                                    inside its own route         a route leaving it
+//      ---------------------------------------   --------------------------   ------------------
+//      levelling: the levelling window and       goes through: the route      starts at the
+//        save, the variation editor and book,    goes on from the levelled    given height
+//        the single-route closure set, the       height
+//        preliminary report
+//      corrections: the orthometric and          starts again at it           starts at the
+//        ellipse sets and what is printed or     (givenRestarts)              given height
+//        written from them
+//    A route number of a group of two round trips going on from a benchmark of an earlier
+//    number of its group is inside the group's one route, not a route leaving it.
 // *4 A route stands on a known height (for laterStarts) where its start does: a start typed or given
 //    wherever it stands (a junction's typed start whatever the route before), one carried from a
 //    route that stands on one, or one a later route gave; a route through a branch (a start on an
@@ -71,9 +94,10 @@
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
 //   previous route ends with (blank when that is blank). A route starting elsewhere without a
-//   known height of its own (blank or 0, the levelling's stand-in for a blank), or whatever
-//   its own when asked (earlierOverOwn), starts from the height an earlier route gives its
-//   first benchmark (its last row there; a backward benchmark "xB": its forward twin "xF").
+//   known height of its own (blank or 0, the levelling's stand-in for a blank), or whose own
+//   is the levelling's carry (carriedStarts), starts from the height an earlier route gives its
+//   first benchmark (its last row there; a backward benchmark "xB": its forward twin "xF"; a
+//   height given for the benchmark on that row inside its route: the given height, *6).
 //   Where no route and no known height of its own gives one, it starts from its own 0, else
 //   (when asked) from 0, else blank, and the route tells that nothing gave it a start.
 // - A benchmark on two rows in a row stands at one height (the first row's).
@@ -175,9 +199,6 @@ struct Options {
                                    // takes the height a later route gives its benchmark, where that
                                    // route's heights come from a known height (the levelling lists
                                    // routes by number, not in the order the office levelled them)
-    bool earlierOverOwn = false;   // a route start on an earlier route's benchmark takes that
-                                   // route's height over a height of its own (the levelling,
-                                   // whose carried start heights stand in the grid as typed ones)
     // Rules of readers whose rows carry route markers (RosenEndDataFlg) they go by; each is off
     // unless a reader asks for it, so that the other readers walk as before.
     bool givenRestarts = false;    // a row inside a route whose own height is not 0 and that is not
@@ -189,10 +210,6 @@ struct Options {
     bool ownAfterMarked = false;   // (with markedMeans) the row after the first "-2" row of two is
                                    // reached as after a section end, its own height first
     bool readCarried = true;       // a start's own height marked carried (Row::carried) counts as its own
-    bool typedJunctions = true;    // (the levelling: laterStarts) a known height of its own on a junction's start
-                                   // that is not where the route before ends holds: the route before
-                                   // ends on it (carriedStarts: unless it is where the walk without
-                                   // restarts at given heights ends that route, a carried one)
 };
 
 // What a row is in a pair of benchmarks observed twice.
@@ -308,6 +325,11 @@ inline bool endsOnPairsOneHeight(const Point& p) {
     default: return false;
     }
 }
+
+// Whether the height saved on a route's last row `end` is the one the office typed on the next
+// route's junction start (the levelling saves it on both rows, recorded as given on the start
+// and carried on the end), not a height given for the end.
+bool typedAtJunction(const std::vector<Row>& rows, const Options& opt, std::size_t end);
 
 // The mean of two heights, half up at the grade's unit, on their decimal values.
 double meanOf(double a, double b, int grade);

@@ -559,8 +559,8 @@ TEST_F(Layout, TheNextEllipseSetStartsAtTheGivenHeightARouteEndsOn) {
 namespace corr_one_height_test {
 
 // A route starting on a benchmark inside an earlier route (6, levelled at 51.0000 and given
-// 51.0007 there): its ellipse set starts where the earlier route's ellipse set stands at 6, the
-// given height, and its single-route set where the levelled route stands, 51.0000.
+// 51.0007 there): the given height belongs to the benchmark, and both its ellipse set and its
+// single-route set start at it (whatever each does inside the earlier route).
 TEST_F(Layout, ARouteStartingOnAnEarlierRoutesBenchmarkStartsWhereThatRouteStandsAtIt) {
     take(g1Layout("route_from_a_benchmark_inside_an_earlier_route",
                   {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7", "0.5000", "-0.5000"}}},
@@ -583,8 +583,8 @@ TEST_F(Layout, ARouteStartingOnAnEarlierRoutesBenchmarkStartsWhereThatRouteStand
     EXPECT_EQ(n1.at(1, cc::ellipse::BM), "6");
     EXPECT_EQ(n1.at(1, cc::ellipse::HEIGHT), "51.0007");
     EXPECT_EQ(n1.at(3, cc::ellipse::HEIGHT), "51.2007");
-    EXPECT_EQ(t.at(1, cc::tanrosen::HEIGHT), "51.0000");
-    EXPECT_EQ(t.at(3, cc::tanrosen::HEIGHT), "51.2000");
+    EXPECT_EQ(t.at(1, cc::tanrosen::HEIGHT), "51.0007");
+    EXPECT_EQ(t.at(3, cc::tanrosen::HEIGHT), "51.2007");
 }
 
 }  // namespace corr_one_height_test

@@ -14,6 +14,9 @@
 //   reaches; a route going on from the benchmark goes on from that height;
 // - a height typed for a route's first benchmark is the office's known height: the route
 //   starts from it even where an earlier route reaches the benchmark at another height;
+// - a height typed for a benchmark inside a route is the benchmark's: a route leaving the
+//   benchmark starts at it (inside its own route the levelling goes through it, the
+//   orthometric and ellipse sets start again there);
 // - a distance counts every section once; a benchmark observed twice counts once, by the
 //   mean of its two legs in whole metres half up, as the preliminary report's cumulation
 //   takes a pair (the office day: 1101→1102, the pair 1102→1103F, 1102→1103B, then
@@ -349,10 +352,26 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                 rm.height[l.from] = start;
             } else if (const Units* earlier = k == 0 ? earlierHeight(M, l.from) : nullptr) {
                 start = *earlier;  // a route starting on a benchmark of an earlier route
-                rm.height[l.from] = start;
+                bool given = false;
                 for (const RouteModel& m : M.routes)
-                    if (&m.end == earlier || (m.height.count(l.from) && &m.height.at(l.from) == earlier))
+                    if (&m.end == earlier || (m.height.count(l.from) && &m.height.at(l.from) == earlier)) {
                         rm.anchor = m.anchor;
+                        // A height typed for the benchmark inside that route is the benchmark's: the
+                        // route starts at it, whatever the reader does inside that route.
+                        const Route* in = nullptr;
+                        for (const Route& q : L.routes)
+                            if (q.route == m.route) in = &q;
+                        // (A later route number of the same group of two round trips goes on inside
+                        // the group's one route.)
+                        if (const TypedHeight* t = typedAt(L, m.route, l.from);
+                            t && &m.end != earlier && in && !in->legs.empty() && in->legs.front().from != l.from &&
+                            groupOf(L, m.route) != groupOf(L, r.route)) {
+                            start = t->height;
+                            given = true;
+                        }
+                    }
+                if (given) rm.anchor = -1;
+                rm.height[l.from] = start;
                 rm.chained = rm.anchor < 0;
             } else if (k == 0 && l.role != Role::LongB) {
                 // Nothing gives the start a height yet: walked from 0, it is found later (the chain

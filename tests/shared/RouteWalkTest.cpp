@@ -355,16 +355,10 @@ TEST(RouteWalk, RouteStartsTellWhereTheirHeightComesFrom) {
     ASSERT_TRUE(m.routes()[2].startFrom);
     EXPECT_EQ(*m.routes()[2].startFrom, 1u);
     EXPECT_EQ(u(m.height(6)), 112500);
-    // Asked, the earlier route's height stands over a height of the start's own (20).
+    // A height of the start's own (20) holds over the earlier route's.
     std::vector<Row> typed = more;
     typed[5] = R(C, "2B", true, "0.2500", "1", "20.0000");
     EXPECT_EQ(u(Walk(typed, Options{}).height(6)), 202500);
-    Options over;
-    over.earlierOverOwn = true;
-    const Walk o(typed, over);
-    EXPECT_EQ(u(o.height(5)), 110000);
-    EXPECT_EQ(u(o.height(6)), 112500);
-    EXPECT_FALSE(o.routes()[2].startUnknown);
 }
 
 TEST(RouteWalk, StoredTextsAreRead) {

@@ -194,6 +194,11 @@ std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t
                 beyond.push_back(at);
                 continue;
             }
+            // (A height given for the route before's end, which the levelling carries into the
+            // start, is no typed start: nothing counts back from a given end. The save records
+            // which of the two the office gave.)
+            if (r.source == routewalk::Row::Source::Carried && rows[at - 1].source == routewalk::Row::Source::Given)
+                break;
             owns.push_back(at);
             typedOne = rows[at - 1].own && sameHeight(*rows[at - 1].own, *r.own);
         }

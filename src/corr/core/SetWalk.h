@@ -129,9 +129,6 @@ inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = 
     opt.markedMeans = true;
     opt.givenRestarts = givenRestarts;
     opt.carriedStarts = true;
-    // A height the office typed on a junction's start is saved on the route before's last row
-    // too (it ends there): the junction's own record is the levelling's carry.
-    opt.typedJunctions = false;
     return opt;
 }
 
