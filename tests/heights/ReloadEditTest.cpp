@@ -308,7 +308,8 @@ Layout givenEndAtAJunction(std::uint64_t seed) {
 }
 
 // Every layout of that shape, saved, opened again, computed and saved: the stored rows stay as
-// they were, byte for byte (Pipeline::level).
+// they were, byte for byte (Pipeline::level), and so they do with the record of where each height
+// comes from cleared.
 TEST_F(ReloadEdit, GivenEndAtAJunctionWithAnUntypedFirstStartStaysAsSaved) {
     const long count = envNumber("RAVO_RELOAD_LAYOUTS", kLayouts);
     const long seed0 = envNumber("RAVO_RELOAD_SEED", 1) + 7500000L;
@@ -322,10 +323,11 @@ TEST_F(ReloadEdit, GivenEndAtAJunctionWithAnUntypedFirstStartStaysAsSaved) {
             refused.push_back("seed " + std::to_string(L.seed) + ": " + (g.problems.empty() ? "" : g.problems.front()));
             continue;
         }
-        if (!g.reopened.what.empty())
-            moved.push_back("seed " + std::to_string(L.seed) + ": " + g.reopened.what + " " + g.reopened.route + " " +
-                            g.reopened.bench + "\n  before: " + g.reopened.before + "\n  after:  " + g.reopened.after +
-                            "\n" + L.describe());
+        for (const Moved* m : {&g.reopened, &g.reopenedUnrecorded})
+            if (!m->what.empty())
+                moved.push_back("seed " + std::to_string(L.seed) + (m == &g.reopened ? "" : " (record cleared)") + ": " +
+                                m->what + " " + m->route + " " + m->bench + "\n  before: " + m->before +
+                                "\n  after:  " + m->after + "\n" + L.describe());
     }
     EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first: " << refused.front();
     std::string text;
