@@ -209,6 +209,8 @@ std::optional<Message> unknownRouteStarts(const LevelGrid& grid, RouteCompare co
 // save; none when no benchmark has two.
 enum class HeightConflictUse { Computation, Save };
 std::optional<Message> givenHeightConflicts(const LevelGrid& grid, HeightConflictUse use);
+// The number of benchmarks with two different heights given (0: the save takes the grid).
+int givenHeightConflictCount(const LevelGrid& grid);
 
 // After a height was typed into a computed grid (one whose start heights were carried): the
 // start heights carried again from where the routes before stand now.
