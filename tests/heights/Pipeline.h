@@ -294,9 +294,11 @@ public:
             db.Close();
             if (!ok) return {"not opened again: " + first(m)};
         }
-        const bool computed = L.kind == "1" ? took(FcCalculateDataKbn1(grid, lc), m) : took(FcCalculate(grid, lc), m);
+        Messages c;
+        const bool computed = L.kind == "1" ? took(FcCalculateDataKbn1(grid, lc), c) : took(FcCalculate(grid, lc), c);
+        m.insert(m.end(), c.begin(), c.end());
         if (notices) *notices = m;
-        if (!computed) return {"not computed when opened again: " + first(m)};
+        if (!computed) return {"not computed when opened again: " + first(c)};
         Messages saved;
         if (!took(FcSuijyunSaveAll(job_, kProject, L.kind + ":", grid, lc), saved))
             return {"not saved when opened again: " + (saved.empty() ? std::string("(no message)") : saved.back().text)};

@@ -411,7 +411,7 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
             if (row.carried) continue;
             row.carried = true;
             Trial t = trial(grid, saved, ctx, kind1);
-            if (t.better(best) || t.same(best)) {
+                    if (t.better(best) || t.same(best)) {
                 best = std::move(t);
                 changed = true;
             } else {

@@ -1,0 +1,285 @@
+// Results saved without the record of where each height comes from (標高区分 Null: what a job
+// saved by the previous release holds) opened in the levelling:
+// - today's own saves with the record cleared, opened, computed and saved: no height moves, no
+//   save is refused, and nothing is said (named layouts here; every generated layout goes the same
+//   way in Pipeline::level);
+// - a junction whose end and start hold one height, the record cleared: the end is recorded as
+//   carried again, and the start typed anew moves it (the save is not refused);
+// - a start the previous release saved at 0 that the levelling now counts: the office is told
+//   the benchmark with both heights when the levelling opens, before it saves.
+
+#include "Legs.h"
+#include "Pipeline.h"
+#include "ShmJob.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace heights {
+namespace {
+
+const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
+
+Layout layout(const std::string& kind, int grade) {
+    Layout L;
+    L.kind = kind;
+    L.grade = grade;
+    L.temperatures = true;
+    return L;
+}
+
+// The stored 標高 of a route's benchmark (its first row in the route), "(none)" without a row.
+std::string storedHeight(Pipeline& p, const std::string& route, const std::string& bench) {
+    for (const StoredRow& r : p.stored())
+        if (r.route == route && r.bench == bench) return r.height;
+    return "(none)";
+}
+
+// Every stored row's route, benchmark and 標高区分, in route and SaveOrder order.
+std::string sources(Pipeline& p) {
+    dao::Database db = p.open();
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 路線番号, 標石番号, 標高区分 FROM KansokuSeikaData ORDER BY 路線番号, SaveOrder", dao::dbOpenSnapshot);
+    std::string out;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        out += vb::CStr(rs.Fields(0).Value()) + " " + vb::CStr(rs.Fields(1).Value()) + " " +
+               (rs.Fields(2).Value().isNull() ? std::string("Null") : vb::CStr(rs.Fields(2).Value())) + "|";
+    rs.Close();
+    db.Close();
+    return out;
+}
+
+void clearRecord(Pipeline& p) {
+    dao::Database db = p.open();
+    db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
+    db.Close();
+}
+
+bool toldOfChangedHeights(const Common::Messages& m) {
+    for (const Common::Message& n : m)
+        if (n.text.find("保存されている標高が、この計算では変わる水準点があります") != std::string::npos) return true;
+    return false;
+}
+
+struct UnrecordedCase {
+    std::string name;
+    Layout layout;
+    std::string bench, route;  // a benchmark whose stored height the case is about
+    std::string height;        // its 標高 as today's save stores it ("" not looked at)
+};
+void PrintTo(const UnrecordedCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<UnrecordedCase> unrecordedCases() {
+    std::vector<UnrecordedCase> out;
+    // RL1: 00000101 K → L +0.1000, K untyped, L given 10.3009 at the end; 00000201 L → N, a
+    // junction; 00000301 A typed 10.0000 → K +0.2000: K 10.2000, given by route 3 alone.
+    Layout rl1 = layout("0", 1);
+    rl1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                  {R2, {both("L", "N", Role::Plain, 700)}},
+                  {R3, {both("A", "K", Role::Plain, 2000)}}};
+    rl1.typed = {{R1, "L", 103009}, {R3, "A", 100000}};
+    out.push_back({"RL1_start_given_by_a_later_route_end_given", rl1, "K", R1, "10.2000"});
+    // RL2: the same with L given 25.0000 and no route 3: nothing gives K a height ("0").
+    Layout rl2 = layout("0", 1);
+    rl2.routes = {{R1, {both("K", "L", Role::Plain, 1000)}}, {R2, {both("L", "N", Role::Plain, 700)}}};
+    rl2.typed = {{R1, "L", 250000}};
+    out.push_back({"RL2_start_given_by_nothing_end_given", rl2, "K", R1, "0"});
+    // LP1: the loop 00000101 K → L +0.1000, 00000201 L → M +0.1000, 00000301 M typed 25.0000 →
+    // N +0.0300 → K −0.2300: K 24.8000 and L 24.9000 counted back from M.
+    Layout lp1 = layout("0", 1);
+    lp1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                  {R2, {both("L", "M", Role::Plain, 1000)}},
+                  {R3, {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2300)}}};
+    lp1.typed = {{R3, "M", 250000}};
+    out.push_back({"LP1_loop_typed_at_a_junction", lp1, "K", R1, "24.8000"});
+    // The same loop in kind 4, grade 3, with M at 541.250: K 541.049.
+    Layout lp4 = layout("4", 3);
+    lp4.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                  {R2, {both("L", "M", Role::Plain, 1010)}},
+                  {R3, {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2310)}}};
+    lp4.typed = {{R3, "M", 5412500}};
+    out.push_back({"LP1_kind_4_grade_3", lp4, "K", R1, "541.049"});
+    // A junction start typed a few tenths of a millimetre off where route 1 levels: route 1 A typed
+    // 10.0000 → B → D (11.3001), route 2 D typed 11.3006 → E.
+    Layout junction = layout("0", 1);
+    junction.routes = {{R1, {both("A", "B", Role::Plain, 5000), both("B", "D", Role::Plain, 8001)}},
+                       {R2, {both("D", "E", Role::Plain, 4000)}}};
+    junction.typed = {{R1, "A", 100000}, {R2, "D", 113006}};
+    out.push_back({"typed_junction_start", junction, "D", R2, "11.3006"});
+    // Kind 1 (two round trips, grade 1): group 0001 K → L +0.1000, K untyped; group 0002: 00000201 L
+    // typed 25.0000 → M +0.0700, 00000202 M typed 25.0705 → N +0.0300; group 0003: K typed 1.0611 →
+    // P +0.2000. K's first row holds the height the levelling carried there, K's row in group 0003
+    // the one the office typed: read as typed, the first would stand beside it as a second height.
+    Layout k1 = layout("1", 1);
+    k1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                 {R2, {both("L", "M", Role::Plain, 700)}},
+                 {"00000202", {both("M", "N", Role::Plain, 300)}},
+                 {R3, {both("K", "P", Role::Plain, 2000)}}};
+    k1.typed = {{R2, "L", 250000}, {"00000202", "M", 250705}, {R3, "K", 10611}};
+    out.push_back({"kind_1_start_carried_beside_a_typed_height", k1, "K", R1, ""});
+    return out;
+}
+
+class UnrecordedResults : public ShmJobTest, public ::testing::WithParamInterface<UnrecordedCase> {};
+
+TEST_P(UnrecordedResults, OpenedComputedAndSavedKeepEveryHeight) {
+    const UnrecordedCase& c = GetParam();
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(c.layout, g)) << (g.problems.empty() ? "" : g.problems.front());
+    ASSERT_EQ(g.reopened.what, "");
+    const std::string saved = storedHeight(p, c.route, c.bench);
+    if (!c.height.empty()) {
+        EXPECT_EQ(saved, c.height) << "today's save";
+    }
+    // Pipeline::level held the same already; here also that nothing is said, and the heights after.
+    Common::Messages told;
+    const Moved moved = p.reopenUnrecordedAndSave(c.layout, &told);
+    EXPECT_EQ(moved.what, "") << moved.route << " " << moved.bench << "\nbefore: " << moved.before
+                              << "\nafter:  " << moved.after;
+    EXPECT_FALSE(toldOfChangedHeights(told)) << told.front().text;
+    // Saved with the record cleared, the record written again, and opened once more: still as saved.
+    clearRecord(p);
+    EXPECT_EQ(p.reopenAndSave(c.layout, false).what, "");
+    EXPECT_EQ(storedHeight(p, c.route, c.bench), saved);
+    EXPECT_EQ(p.reopenAndSave(c.layout).what, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Named, UnrecordedResults, ::testing::ValuesIn(unrecordedCases()),
+                         [](const ::testing::TestParamInfo<UnrecordedCase>& i) { return i.param.name; });
+
+// The kind-1 case holds two heights for K, one carried: the case is what it says.
+TEST_F(ShmJobTest, KindOneCaseHoldsACarriedHeightBesideATypedOne) {
+    const UnrecordedCase c = unrecordedCases().back();
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(c.layout, g)) << (g.problems.empty() ? "" : g.problems.front());
+    EXPECT_NE(storedHeight(p, R1, "K"), storedHeight(p, R3, "K"));
+    EXPECT_EQ(sources(p).find("00000101 K 2|"), 0u) << sources(p);
+}
+
+class UnrecordedJunction : public ShmJobTest {
+protected:
+    fieldbook::LevelContext lc;
+    fieldbook::LevelGrid grid;
+
+    fieldbook::Messages open(Pipeline& p, const Layout& L) {
+        using namespace fieldbook;
+        lc = LevelContext();
+        lc.kind = L.kind;
+        lc.tokyu = L.grade;
+        lc.formats = levelFormatsFor(lc.tokyu);
+        grid = LevelGrid();
+        Messages m;
+        dao::Database db = p.open();
+        const bool opened = ravo::test::took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m);
+        db.Close();
+        EXPECT_TRUE(opened);
+        Messages computed;
+        EXPECT_TRUE(ravo::test::took(FcCalculate(grid, lc), computed));
+        m.insert(m.end(), computed.begin(), computed.end());
+        return m;
+    }
+    int rowOf(const std::string& route, const std::string& bench) const {
+        for (int r = 1; r < grid.Rows(); r += 2)
+            if (grid.cell(r, fieldbook::lcRosen) == route && grid.cell(r, fieldbook::lcBench) == bench) return r;
+        return 0;
+    }
+    fieldbook::Messages type(const std::string& route, const std::string& bench, const std::string& height) {
+        std::string shown;
+        fieldbook::Messages m;
+        EXPECT_TRUE(ravo::test::took(fieldbook::FcSeiSetHeight(grid, rowOf(route, bench), height, lc.tokyu, shown), m));
+        EXPECT_TRUE(ravo::test::took(fieldbook::FcCalculate(grid, lc), m));
+        return m;
+    }
+    fieldbook::Messages save(const Layout& L) {
+        fieldbook::Messages m;
+        took = ravo::test::took(fieldbook::FcSuijyunSaveAll(job, kProject, L.kind + ":", grid, lc), m);
+        return m;
+    }
+    bool took = false;
+};
+
+// Route 1 A typed 10.0000 → B → D (levelled 11.3001); route 2 D typed 11.3006 on its start → E.
+// Today's save records route 1's D as carried, route 2's as given. With the record cleared, the
+// heights alone cannot tell on which of the two rows the office typed D: opened, computed and
+// saved, route 1's D is recorded as carried again (not as a second given height), and D typed anew
+// on route 2's start moves route 1's end with it; typed on route 1's end instead (before the save),
+// route 2's start follows it.
+TEST_F(UnrecordedJunction, EndHoldingTheStartsHeightStaysCarried) {
+    const Layout L = unrecordedCases()[4].layout;
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+    const std::string recorded = sources(p);
+    ASSERT_EQ(recorded, "00000101 A 1|00000101 B 0|00000101 D 2|00000201 D 1|00000201 E 0|");
+
+    for (const bool onTheStart : {true, false}) {
+        SCOPED_TRACE(onTheStart ? "typed anew on route 2's start" : "typed anew on route 1's end");
+        clearRecord(p);
+        open(p, L);
+        save(L);
+        ASSERT_TRUE(took);
+        EXPECT_EQ(sources(p), recorded);
+        // The record cleared again: the edit right after opening.
+        clearRecord(p);
+        open(p, L);
+        if (onTheStart) type(R2, "D", "11.3010");
+        else type(R1, "D", "11.3010");
+        const fieldbook::Messages saved = save(L);
+        ASSERT_TRUE(took) << (saved.empty() ? "" : saved.back().text);
+        EXPECT_EQ(storedHeight(p, R2, "D"), "11.3010");
+        EXPECT_EQ(storedHeight(p, R1, "D"), "11.3010");
+        // And once more from the saved record: D typed on the same row again.
+        open(p, L);
+        if (onTheStart) type(R2, "D", "11.3006");
+        else type(R1, "D", "11.3006");
+        save(L);
+        ASSERT_TRUE(took);
+        EXPECT_EQ(storedHeight(p, R1, "D"), "11.3006");
+        EXPECT_EQ(storedHeight(p, R2, "D"), "11.3006");
+        // Back to today's save for the next round.
+        p.clear();
+        ASSERT_TRUE(p.level(L, g));
+    }
+}
+
+// A job saved by the previous release: route 1 K → L +0.1000 with K untyped, route 2 A typed
+// 10.0000 → K +0.2000. That release started route 1 from 0 m (K "0", L's end 0.1000); the
+// levelling now counts K from route 2 (10.2000). Opened, the office is told K with both heights
+// before it saves; the save then stores K at 10.2000. Nothing else is named.
+TEST_F(UnrecordedJunction, PreviousReleasesZeroStartNowCountedIsNamedWithBothHeights) {
+    Layout L = layout("0", 1);
+    L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}}, {R2, {both("A", "K", Role::Plain, 2000)}}};
+    L.typed = {{R2, "A", 100000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+    ASSERT_EQ(storedHeight(p, R1, "K"), "10.2000");
+    {
+        dao::Database db = p.open();
+        db.Execute("UPDATE KansokuSeikaData SET 標高 = '0' WHERE 路線番号 = ? AND 標石番号 = 'K'", R1);
+        db.Execute("UPDATE KansokuSeikaData SET 中数 = '0.1000' WHERE 路線番号 = ? AND 標石番号 = 'L'", R1);
+        db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
+        db.Close();
+    }
+    const fieldbook::Messages told = open(p, L);
+    std::string all;
+    for (const Common::Message& m : told) all += m.text + "\n";
+    ASSERT_TRUE(toldOfChangedHeights(told)) << all;
+    std::string text;
+    for (const Common::Message& m : told)
+        if (toldOfChangedHeights({m})) text = m.text;
+    EXPECT_NE(text.find("水準点 K：路線番号 00000101 0 → 10.2000（1行目）"), std::string::npos) << text;
+    EXPECT_EQ(text.find("水準点 A"), std::string::npos) << text;
+    save(L);
+    ASSERT_TRUE(took);
+    EXPECT_EQ(storedHeight(p, R1, "K"), "10.2000");
+    // Saved, the job holds the record: opened again, nothing more is said.
+    EXPECT_FALSE(toldOfChangedHeights(open(p, L)));
+}
+
+}  // namespace
+}  // namespace heights
