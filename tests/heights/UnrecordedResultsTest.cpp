@@ -94,6 +94,11 @@ std::vector<UnrecordedCase> unrecordedCases() {
                   {R3, {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2300)}}};
     lp1.typed = {{R3, "M", 250000}};
     out.push_back({"LP1_loop_typed_at_a_junction", lp1, "K", R1, "24.8000"});
+    // The same loop with M given where route 2 ends instead: a given end is not counted back from,
+    // and nothing gives K a height ("0"; L 0.1000).
+    Layout lp1End = lp1;
+    lp1End.typed = {{R2, "M", 250000}};
+    out.push_back({"LP1_loop_given_at_a_route_end", lp1End, "K", R1, "0"});
     // The same loop in kind 4, grade 3, with M at 541.250: K 541.049.
     Layout lp4 = layout("4", 3);
     lp4.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
