@@ -214,7 +214,9 @@ protected:
 // on route 2's start moves route 1's end with it; typed on route 1's end instead (before the save),
 // route 2's start follows it.
 TEST_F(UnrecordedJunction, EndHoldingTheStartsHeightStaysCarried) {
-    const Layout L = unrecordedCases()[4].layout;
+    Layout L;
+    for (const UnrecordedCase& c : unrecordedCases())
+        if (c.name == "typed_junction_start") L = c.layout;
     Pipeline p(job, *pf);
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
