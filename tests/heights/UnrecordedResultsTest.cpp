@@ -290,3 +290,63 @@ TEST_F(UnrecordedJunction, PreviousReleasesZeroStartNowCountedIsNamedWithBothHei
 
 }  // namespace
 }  // namespace heights
+
+namespace heights {
+namespace {
+
+// A section deleted and the levelling saved, then the section typed back: route 1 A typed
+// 10.0000 → B +0.1000 → C +0.2000. The first section deleted, route 1 starts at B and the height
+// typed on A has no row left to stand on: the save says so, naming the benchmark and the height,
+// and keeps every other height. The section typed back, A opens without a height, as a start
+// nothing gives.
+class SectionDeleted : public UnrecordedJunction {
+protected:
+    // The records of the layout's sections, in place of the ones stored before.
+    void records(Pipeline& p, const Layout& L) {
+        dao::Database db = p.open();
+        for (const char* t : {"EditData", "EditTextData", "ComJigyoBangoMst"}) db.Execute(std::string("DELETE FROM ") + t);
+        db.Close();
+        Gathered g;
+        ASSERT_TRUE(p.records(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+    }
+};
+
+bool toldOfDroppedHeights(const Common::Messages& m, const std::string& what) {
+    for (const Common::Message& n : m)
+        if (n.text.find("入力されていた標高") != std::string::npos && n.text.find(what) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(SectionDeleted, TheHeightTypedOnItsStartIsNamedWhenItGoes) {
+    Layout L = layout("0", 1);
+    L.routes = {{R1, {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 2000)}}};
+    L.typed = {{R1, "A", 100000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+    ASSERT_EQ(storedHeight(p, R1, "A"), "10.0000");
+
+    Layout without = L;
+    without.routes[0].legs.erase(without.routes[0].legs.begin());
+    without.typed.clear();
+    records(p, without);
+    open(p, without);
+    const fieldbook::Messages saved = save(without);
+    ASSERT_TRUE(took);
+    std::string all;
+    for (const Common::Message& m : saved) all += m.text + "\n";
+    EXPECT_TRUE(toldOfDroppedHeights(saved, "路線番号 00000101 水準点 A 10.0000")) << all;
+    EXPECT_EQ(storedHeight(p, R1, "A"), "(none)");
+
+    // Saved again with nothing dropped: nothing is said.
+    open(p, without);
+    EXPECT_FALSE(toldOfDroppedHeights(save(without), "水準点 A"));
+
+    records(p, L);
+    open(p, L);
+    EXPECT_EQ(grid.cell(1, fieldbook::lcBench), "A");
+    EXPECT_EQ(grid.cell(1, fieldbook::lcHeight), "0");
+}
+
+}  // namespace
+}  // namespace heights

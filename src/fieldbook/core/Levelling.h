@@ -266,9 +266,11 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
                          const LevelContext& ctx);
 
 // The save alone on an open database inside the caller's transaction: FcSuijyunSave2 for
-// kinds 0, 2, 3, 4 and FcSuijyunSave for kind 1. Errors pass to the caller.
+// kinds 0, 2, 3, 4 and FcSuijyunSave for kind 1. Errors pass to the caller. `dropped` (when given)
+// receives each height the office gave that went with a row the grid no longer has ("路線番号 R
+// 水準点 B H"), where no row written holds it for the benchmark in its route.
 void saveObservedResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
-                         const LevelGrid& grid, int tokyu);
+                         const LevelGrid& grid, int tokyu, std::vector<std::string>* dropped = nullptr);
 
 // Value forms of the results table: the short text of a cell's leading number (".5",
 // "12"), and the sign ("-" or " ") of a cell's leading number.
