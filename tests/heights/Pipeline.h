@@ -336,6 +336,10 @@ public:
             db.Close();
         }
         Moved moved = reopenAndSave(L, false, notices);
+        // A route's last row this build recorded as carried (the next route's start holding the
+        // height typed there) is not recorded as a second given height: typed anew on that start,
+        // the save would refuse it.
+        if (moved.what.empty()) moved = endRecordedGiven(names, kept);
         std::string insert = "INSERT INTO KansokuSeikaData (", values;
         for (std::size_t i = 0; i < names.size(); ++i) {
             insert += (i ? "," : "") + names[i];
@@ -347,6 +351,33 @@ public:
         for (const dao::Params& row : kept) db.Execute(insert, row);
         db.Close();
         return moved;
+    }
+
+    // The first route end ("-1") that `kept` (the rows as this build saved them, columns `names`)
+    // records as carried and the stored rows record as given now.
+    Moved endRecordedGiven(const std::vector<std::string>& names, const std::vector<dao::Params>& kept) {
+        const auto col = [&](const char* n) {
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (names[i] == n) return i;
+            return names.size();
+        };
+        const auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
+        dao::Database db = open();
+        for (const dao::Params& row : kept) {
+            if (vb::Trim(text(row[col("RosenEndDataFlg")])) != "-1" || text(row[col("標高区分")]) != "2") continue;
+            dao::Recordset rs = db.OpenRecordset(
+                "SELECT 標高区分 FROM KansokuSeikaData WHERE 路線番号 = ? AND SaveOrder = ? AND DataKubun = ?",
+                dao::dbOpenSnapshot, row[col("路線番号")], row[col("SaveOrder")], row[col("DataKubun")]);
+            const std::string now = rs.IsEOF() ? std::string() : text(rs.Fields(0).Value());
+            rs.Close();
+            if (now == "1") {
+                db.Close();
+                return {"route end recorded carried, recorded given after the save", text(row[col("路線番号")]),
+                        text(row[col("標石番号")]), "標高区分=2", "標高区分=1"};
+            }
+        }
+        db.Close();
+        return {};
     }
 
     std::vector<StoredRow> stored() {

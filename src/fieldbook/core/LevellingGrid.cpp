@@ -361,11 +361,13 @@ std::string routeKeyOf(const LevelGrid& g, int row, bool kind1) {
 }  // namespace unrecorded
 
 // Reads the saved heights of the point rows without a record: each as the office's, then, site by
-// site from the last route back (a junction's end before its start, so that a height both rows
-// hold reads as typed on the start, the end carrying it, where either reading keeps it), as
-// carried wherever that keeps the trial at least as good; a junction whose end and start could
-// each be the typed one leaves the end `undecided`. The benchmarks whose saved height the
-// computation changes all the same (a route start a release before this one saved at 0 that is
+// site from the last route back, as carried wherever that keeps the trial at least as good. At a
+// junction whose end and start hold one height, the start is tried as the typed one first (the end
+// carrying it), alone and together with the chain of junctions back from it (the first start it is
+// counted back from, and the links on the way), then the end; a start read as typed that leaves
+// fewer heights carried than the end read as typed does gives way to it. A junction whose end and
+// start could each be the typed one leaves the end `undecided`. The benchmarks whose saved height
+// the computation changes all the same (a route start a release before this one saved at 0 that is
 // now counted from the routes that give it) are named with both heights before the office saves.
 std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const SavedRow*>& saved,
                                         const std::vector<bool>& recorded, const LevelContext& ctx, bool kind1) {
@@ -376,55 +378,128 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
         const HeightKey h = heightKey(grid.cell(i, lcHeight));
         return h.units != 0;
     };
-    std::vector<int> points;
-    for (int i = 1; i < R; i += 2)
-        if (!grid.cell(i, lcBench).empty()) points.push_back(i);
-    // The rows to try, last first; a junction's end just before its start; and the junctions.
-    std::vector<int> order;
-    std::vector<std::pair<int, int>> junctions;
-    std::vector<bool> placed(static_cast<std::size_t>(R), false);
-    for (std::size_t k = points.size(); k-- > 0;) {
-        const int i = points[k];
-        if (placed[static_cast<std::size_t>(i)]) continue;
-        if (k > 0) {
-            const int e = points[k - 1];
-            if (grid.cell(e, lcBench) == grid.cell(i, lcBench) && routeKeyOf(grid, e, kind1) != routeKeyOf(grid, i, kind1) &&
-                candidate(e) && candidate(i)) {
-                junctions.emplace_back(e, i);
-                order.push_back(e);
-                placed[static_cast<std::size_t>(e)] = true;
-            }
+    // The routes: first and last point row of each, and whether it goes on from the route before.
+    struct Span {
+        int first = 0, last = 0;
+        bool junction = false;
+    };
+    std::vector<Span> routes;
+    for (int i = 1; i < R; i += 2) {
+        if (grid.cell(i, lcBench).empty()) continue;
+        if (routes.empty() || routeKeyOf(grid, routes.back().last, kind1) != routeKeyOf(grid, i, kind1)) {
+            Span r{i, i, false};
+            r.junction = !routes.empty() && grid.cell(routes.back().last, lcBench) == grid.cell(i, lcBench);
+            routes.push_back(r);
+        } else {
+            routes.back().last = i;
         }
-        if (candidate(i)) order.push_back(i);
-        placed[static_cast<std::size_t>(i)] = true;
     }
-    if (order.empty() && points.empty()) return std::nullopt;
-    for (const int i : order) {
-        grid.rows[static_cast<std::size_t>(i)].carried = false;
-        grid.rows[static_cast<std::size_t>(i)].undecided = false;
+    if (routes.empty()) return std::nullopt;
+    // The rows of the chain of junctions back from route k's start: the starts of the routes before
+    // it linked by junctions, back to the first that goes on from no route, and their ends there.
+    const auto chainBack = [&](std::size_t k) {
+        std::vector<int> rows;
+        std::size_t m = k - 1;
+        while (true) {
+            if (candidate(routes[m].first)) rows.push_back(routes[m].first);
+            if (!routes[m].junction || m == 0) break;
+            if (candidate(routes[m - 1].last)) rows.push_back(routes[m - 1].last);
+            --m;
+        }
+        return rows;
+    };
+    // The moves to try, last route first: each a set of rows read as carried together.
+    struct Junction {
+        int end = 0, start = 0;
+        std::vector<int> chain;
+    };
+    std::vector<Junction> junctions;
+    std::vector<std::vector<int>> moves;
+    for (std::size_t k = routes.size(); k-- > 0;) {
+        const int start = routes[k].first;
+        if (k > 0 && routes[k].junction && candidate(routes[k - 1].last) && candidate(start)) {
+            Junction j{routes[k - 1].last, start, chainBack(k)};
+            std::erase(j.chain, j.end);
+            moves.push_back({j.end});
+            if (!j.chain.empty()) {
+                std::vector<int> together = j.chain;
+                together.push_back(j.end);
+                moves.push_back(std::move(together));
+            }
+            moves.push_back({start});
+            junctions.push_back(std::move(j));
+        } else {
+            // (A junction's end whose start holds no height: it was left out of its route's rows.)
+            if (k > 0 && routes[k].junction && candidate(routes[k - 1].last)) moves.push_back({routes[k - 1].last});
+            if (candidate(start)) moves.push_back({start});
+        }
+        // Then the rows inside the route (a height typed inside one-way data, a group's joint: the
+        // route's start is tried first, as a junction's is before its end).
+        for (int i = routes[k].last; i > routes[k].first; i -= 2)
+            if (candidate(i) && !(k + 1 < routes.size() && routes[k + 1].junction && i == routes[k].last)) moves.push_back({i});
     }
+    for (const std::vector<int>& move : moves)
+        for (const int i : move) {
+            grid.rows[static_cast<std::size_t>(i)].carried = false;
+            grid.rows[static_cast<std::size_t>(i)].undecided = false;
+        }
     Trial best = trial(grid, saved, ctx, kind1);
+    // Tries a move: kept when the trial is at least as good, else undone. Whether it was kept.
+    const auto tryMove = [&](const std::vector<int>& move) {
+        std::vector<int> flipped;
+        for (const int i : move)
+            if (!grid.rows[static_cast<std::size_t>(i)].carried) {
+                grid.rows[static_cast<std::size_t>(i)].carried = true;
+                flipped.push_back(i);
+            }
+        if (flipped.empty()) return false;
+        Trial t = trial(grid, saved, ctx, kind1);
+        if (t.better(best) || t.same(best)) {
+            best = std::move(t);
+            return true;
+        }
+        for (const int i : flipped) grid.rows[static_cast<std::size_t>(i)].carried = false;
+        return false;
+    };
     for (int pass = 0; pass < 2; ++pass) {
         bool changed = false;
-        for (const int i : order) {
-            LevelRow& row = grid.rows[static_cast<std::size_t>(i)];
-            if (row.carried) continue;
-            row.carried = true;
-            Trial t = trial(grid, saved, ctx, kind1);
-                    if (t.better(best) || t.same(best)) {
-                best = std::move(t);
-                changed = true;
-            } else {
-                row.carried = false;
-            }
-        }
+        for (const std::vector<int>& move : moves) changed = tryMove(move) || changed;
         if (!changed) break;
+    }
+    const auto carriedCount = [&] {
+        std::size_t n = 0;
+        for (const std::vector<int>& move : moves)
+            for (const int i : move) n += grid.rows[static_cast<std::size_t>(i)].carried ? 1 : 0;
+        return n;
+    };
+    // A start read as typed, the end carrying it, where the end read as typed lets more heights be
+    // carried (the chain back from the start was no chain: its first start comes from elsewhere).
+    for (const Junction& j : junctions) {
+        LevelRow &end = grid.rows[static_cast<std::size_t>(j.end)], &start = grid.rows[static_cast<std::size_t>(j.start)];
+        if (!end.carried || start.carried || j.chain.empty()) continue;
+        std::vector<bool> flags;
+        for (const LevelRow& row : grid.rows) flags.push_back(row.carried);
+        const Trial kept = best;
+        const std::size_t before = carriedCount();
+        end.carried = false;
+        start.carried = true;
+        Trial t = trial(grid, saved, ctx, kind1);
+        bool better = false;
+        if (t.better(best) || t.same(best)) {
+            best = std::move(t);
+            for (const int i : j.chain) tryMove({i});
+            better = carriedCount() > before;
+        }
+        if (!better) {
+            for (std::size_t r = 0; r < flags.size(); ++r) grid.rows[r].carried = flags[r];
+            best = kept;
+        }
     }
     // A junction read as typed on its start, the end carrying it: where the end read as the typed
     // one keeps the trial as it is too, the results cannot tell the two apart, and a height the
     // office types on the end later makes the start the carried one.
-    for (const auto& [e, i] : junctions) {
-        LevelRow &end = grid.rows[static_cast<std::size_t>(e)], &start = grid.rows[static_cast<std::size_t>(i)];
+    for (const Junction& j : junctions) {
+        LevelRow &end = grid.rows[static_cast<std::size_t>(j.end)], &start = grid.rows[static_cast<std::size_t>(j.start)];
         if (!end.carried || start.carried) continue;
         end.carried = false;
         start.carried = true;
