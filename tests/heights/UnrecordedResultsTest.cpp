@@ -350,3 +350,51 @@ TEST_F(SectionDeleted, TheHeightTypedOnItsStartIsNamedWhenItGoes) {
 
 }  // namespace
 }  // namespace heights
+namespace heights {
+namespace {
+
+// A section inside a route deleted: route 1 A typed 10.0000 → B → C → D, D given 16.0000 at its
+// end; B → C deleted. The saved row of B keeps no observation date for the section nobody
+// levelled now (no reader carries the route across it), no typed height goes, and nothing is
+// said of one; the section typed back, the levelling stores what it stored before.
+TEST_F(SectionDeleted, InsideARouteLeavesNoObservationDateBehind) {
+    Layout L = layout("0", 1);
+    L.routes = {{R1, {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 2000), both("C", "D", Role::Plain, 3000)}}};
+    L.typed = {{R1, "A", 100000}, {R1, "D", 160000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+    const std::vector<StoredRow> before = p.stored();
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(before[1].date, "20261001");
+
+    Layout without = L;
+    without.routes[0].legs.erase(without.routes[0].legs.begin() + 1);
+    records(p, without);
+    open(p, without);
+    const fieldbook::Messages saved = save(without);
+    ASSERT_TRUE(took);
+    EXPECT_FALSE(toldOfDroppedHeights(saved, "水準点"));
+    const std::vector<StoredRow> gap = p.stored();
+    ASSERT_EQ(gap.size(), 4u);
+    EXPECT_EQ(gap[1].bench, "B");
+    EXPECT_EQ(gap[1].date, "");
+    EXPECT_EQ(gap[1].mean, "");
+    EXPECT_EQ(gap[0].height, "10.0000");
+    EXPECT_EQ(gap[3].height, "16.0000");
+
+    records(p, L);
+    open(p, L);
+    save(L);
+    ASSERT_TRUE(took);
+    const std::vector<StoredRow> back = p.stored();
+    ASSERT_EQ(back.size(), before.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].date, before[i].date) << i;
+        EXPECT_EQ(back[i].mean, before[i].mean) << i;
+        EXPECT_EQ(back[i].height, before[i].height) << i;
+    }
+}
+
+}  // namespace
+}  // namespace heights

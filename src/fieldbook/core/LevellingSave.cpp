@@ -336,9 +336,11 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         }
         const bool routeEnd = marker == "-1";
 
-        if (routeEnd) values.emplace_back(KSD::観測年月日, vb::Variant::null());
-        else if (!date.empty())
-            values.emplace_back(KSD::観測年月日, vb::Variant(storedDate(date)));
+        // An interval the records hold no observation of (a section deleted since the last save)
+        // keeps no observation date: a date left from before would have every reader carry the
+        // route across a section nobody levelled.
+        if (routeEnd || date.empty()) values.emplace_back(KSD::観測年月日, vb::Variant::null());
+        else values.emplace_back(KSD::観測年月日, vb::Variant(storedDate(date)));
         values.emplace_back(KSD::標石番号Dum, emptyToNull(cutSjisBytes(pt[lcBenchShown], 20)));
         values.emplace_back(KSD::等級, vb::Variant("1"));
         values.emplace_back(KSD::距離, vb::Variant(shortNumberText(iv[lcDist])));
