@@ -165,7 +165,10 @@ Outcome Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::stri
 // ctx.kind. FcSuijyuntenOpen (kinds 0, 2, 3, 4) first takes grade and temperature use
 // from the project (the job's grade when the project has no master row) and the display
 // formats from that grade; FcSuijyun4AvrgFix (kind 1) keeps ctx as it is. Non-fatal
-// notes (a failed display-number look-up) come first among the outcome's notices.
+// notes (a failed display-number look-up) come first among the outcome's notices. Results saved
+// before the record of where each height comes from was kept are read so that computing and
+// saving them again keeps every saved height; a saved height the computation changes all the same
+// is named with both heights in a notice of the load.
 Outcome FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
                          LevelGrid& grid);
 Outcome FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
