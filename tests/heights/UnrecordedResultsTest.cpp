@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -394,6 +398,90 @@ TEST_F(SectionDeleted, InsideARouteLeavesNoObservationDateBehind) {
         EXPECT_EQ(back[i].mean, before[i].mean) << i;
         EXPECT_EQ(back[i].height, before[i].height) << i;
     }
+}
+
+}  // namespace
+}  // namespace heights
+
+namespace heights {
+namespace {
+
+// Generated chains of routes for the identity with the record cleared: 2 to 5 routes of every data
+// kind and grade, each starting on a new benchmark, at the route before's end (a junction), on an
+// earlier route's benchmark, or (two round trips) as a later route number of the group before;
+// routes ending on a new benchmark or back on the first route's start; heights given at random on
+// starts, ends and (one-way data) inside routes, some a few units off where the levelling reaches.
+Layout unrecordedChain(std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const char* const kinds[] = {"0", "0", "1", "2", "3", "4"};
+    Layout L;
+    L.seed = seed;
+    L.kind = kinds[pick(0, 5)];
+    L.grade = L.kind == "1" ? 1 : pick(1, 4);
+    L.temperatures = true;
+    const Units unit = L.unit();
+    auto run = [&] { return static_cast<Units>(pick(1, 3000) * (pick(0, 1) ? 1 : -1)) * unit; };
+    auto height = [&] { return static_cast<Units>(pick(10000, 300000)) * unit; };
+    int names = 0;
+    std::vector<std::string> seen;
+    const int count = pick(2, 5);
+    int group = 0, number = 0;
+    for (int r = 0; r < count; ++r) {
+        std::string from;
+        const int how = r == 0 ? 0 : pick(0, 3);
+        if (how == 1 || (how == 3 && L.kind != "1")) from = L.routes.back().legs.back().to;  // a junction
+        else if (how == 2) from = seen[static_cast<std::size_t>(pick(0, static_cast<int>(seen.size()) - 1))];
+        else if (how == 3) from = L.routes.back().legs.back().to;  // the group goes on
+        else from = "P" + std::to_string(++names);
+        if (how == 3 && L.kind == "1") ++number;
+        else ++group, number = 1;
+        char route[32];
+        std::snprintf(route, sizeof route, "0000%02d%02d", group % 100, number % 100);
+        Route rt{route, {}};
+        std::string at = from;
+        const int legs = pick(1, 3);
+        for (int k = 0; k < legs; ++k) {
+            std::string to = "P" + std::to_string(++names);
+            if (k + 1 == legs && r > 0 && pick(0, 3) == 0) to = L.routes.front().legs.front().from;
+            rt.legs.push_back(L.kind == "3" ? oneWay(at, to, Role::Plain, run()) : both(at, to, Role::Plain, run()));
+            if (L.kind == "3" && k + 1 < legs && pick(0, 5) == 0) L.typed.push_back({route, to, height()});
+            seen.push_back(to);
+            at = to;
+        }
+        seen.push_back(from);
+        if (pick(0, 2) == 0) L.typed.push_back({route, from, height()});
+        if (pick(0, 4) == 0) L.typed.push_back({route, at, height()});
+        L.routes.push_back(std::move(rt));
+    }
+    return L;
+}
+
+TEST_F(ShmJobTest, GeneratedChainsOpenedWithTheRecordClearedKeepEveryHeight) {
+    const char* n = std::getenv("RAVO_UNRECORDED_LAYOUTS");
+    const long count = n && *n ? std::atol(n) : 150;
+    Pipeline p(job, *pf);
+    std::vector<std::string> moved;
+    long saved = 0;
+    for (long k = 0; k < count; ++k) {
+        const Layout L = unrecordedChain(static_cast<std::uint64_t>(9100000 + k));
+        p.clear();
+        Gathered g;
+        // (A layout whose heights the save refuses, two given for one benchmark or a start nothing
+        // gives, stores nothing to open again.)
+        if (!p.level(L, g)) continue;
+        ++saved;
+        for (const Moved* m : {&g.reopened, &g.reopenedUnrecorded})
+            if (!m->what.empty())
+                moved.push_back("seed " + std::to_string(L.seed) + (m == &g.reopened ? "" : " (record cleared)") + ": " +
+                                m->what + " " + m->route + " " + m->bench + "\n  before: " + m->before +
+                                "\n  after:  " + m->after + "\n" + L.describe());
+    }
+    EXPECT_GT(saved, count / 3);
+    if (std::getenv("RAVO_UNRECORDED_VERBOSE")) std::cout << saved << " of " << count << " layouts saved\n";
+    std::string text;
+    for (std::size_t k = 0; k < moved.size() && k < 3; ++k) text += moved[k] + "\n";
+    EXPECT_TRUE(moved.empty()) << moved.size() << " of " << saved << " layouts moved:\n" << text;
 }
 
 }  // namespace
