@@ -198,6 +198,9 @@ struct LevelHeights {
     routewalk::Walk walk;
 };
 LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu);
+// Whether every two named point rows after one another are of one route by value exactly where
+// they are by text (no "0123" beside "123"): the computation and the save then part the routes alike.
+bool routesAlikeByValueAndText(const LevelGrid& grid);
 
 // The routes after the first whose start nothing gives a height (no junction, no height of
 // its own, blank or 0, and no earlier route holding its first benchmark), named by route

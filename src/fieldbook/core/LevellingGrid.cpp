@@ -304,12 +304,15 @@ struct Trial {
     bool same(const Trial& o) const { return moved == o.moved && movedEnds == o.movedEnds && refused == o.refused; }
 };
 
-Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1);
+Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1,
+            bool alike);
 
 // (A grid the computation stops on, a height that is no number among them, is no reading.)
-Trial trial(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1) {
+// `alike`: the routes part alike by value and by text, and the computation's carry is the save's.
+Trial trial(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1,
+            bool alike) {
     try {
-        return tried(grid, saved, ctx, kind1);
+        return tried(grid, saved, ctx, kind1, alike);
     } catch (const std::exception&) {
         Trial t;
         t.refused = grid.Rows();
@@ -317,7 +320,8 @@ Trial trial(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, co
     }
 }
 
-Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1) {
+Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1,
+            bool alike) {
     Trial t;
     t.after = grid;
     LevelGrid& g = t.after;
@@ -329,7 +333,8 @@ Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, co
     // The computation's carry (routes by value), then the save's (as texts; two round trips by group).
     const RouteCompare saveCompare = kind1 ? RouteCompare::Kind1 : RouteCompare::Text;
     bool carried = true;
-    if (!kind1) carried = static_cast<bool>(Sub_HyokoCopy(g, ctx, RouteCompare::Value));
+    // (Carried again on the same routes, the save's carry gives what the computation's gave.)
+    if (!kind1 && !alike) carried = static_cast<bool>(Sub_HyokoCopy(g, ctx, RouteCompare::Value));
     carried = carried && static_cast<bool>(Sub_HyokoCopy(g, ctx, saveCompare));
     if (!carried) {
         t.refused = R;  // (no reading that fails to compute is taken)
@@ -373,6 +378,7 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
                                         const std::vector<bool>& recorded, const LevelContext& ctx, bool kind1) {
     using namespace unrecorded;
     const int R = grid.Rows();
+    const bool alike = !kind1 && routesAlikeByValueAndText(grid);
     const auto candidate = [&](int i) {
         if (recorded[static_cast<std::size_t>(i)] || grid.cell(i, lcBench).empty()) return false;
         const HeightKey h = heightKey(grid.cell(i, lcHeight));
@@ -443,7 +449,7 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
             grid.rows[static_cast<std::size_t>(i)].carried = false;
             grid.rows[static_cast<std::size_t>(i)].undecided = false;
         }
-    Trial best = trial(grid, saved, ctx, kind1);
+    Trial best = trial(grid, saved, ctx, kind1, alike);
     // Tries a move: kept when the trial is at least as good, else undone. Whether it was kept.
     const auto tryMove = [&](const std::vector<int>& move) {
         std::vector<int> flipped;
@@ -453,7 +459,7 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
                 flipped.push_back(i);
             }
         if (flipped.empty()) return false;
-        Trial t = trial(grid, saved, ctx, kind1);
+        Trial t = trial(grid, saved, ctx, kind1, alike);
         if (t.better(best) || t.same(best)) {
             best = std::move(t);
             return true;
@@ -461,11 +467,15 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
         for (const int i : flipped) grid.rows[static_cast<std::size_t>(i)].carried = false;
         return false;
     };
-    for (int pass = 0; pass < 2; ++pass) {
-        bool changed = false;
-        for (const std::vector<int>& move : moves) changed = tryMove(move) || changed;
-        if (!changed) break;
+    // A move refused is tried once more where a move kept after it may have changed the trial.
+    std::size_t lastKept = 0;
+    std::vector<std::size_t> refused;
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        if (tryMove(moves[m])) lastKept = m + 1;
+        else refused.push_back(m);
     }
+    for (const std::size_t m : refused)
+        if (m < lastKept) tryMove(moves[m]);
     const auto carriedCount = [&] {
         std::size_t n = 0;
         for (const std::vector<int>& move : moves)
@@ -483,7 +493,7 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
         const std::size_t before = carriedCount();
         end.carried = false;
         start.carried = true;
-        Trial t = trial(grid, saved, ctx, kind1);
+        Trial t = trial(grid, saved, ctx, kind1, alike);
         bool better = false;
         if (t.better(best) || t.same(best)) {
             best = std::move(t);
@@ -503,7 +513,7 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
         if (!end.carried || start.carried) continue;
         end.carried = false;
         start.carried = true;
-        const bool either = trial(grid, saved, ctx, kind1).same(best);
+        const bool either = trial(grid, saved, ctx, kind1, alike).same(best);
         end.carried = true;
         start.carried = false;
         end.undecided = either;
