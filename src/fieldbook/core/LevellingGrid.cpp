@@ -349,10 +349,10 @@ Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, co
     for (std::size_t j = 0; j < h.rows.size(); ++j) {
         const SavedRow* row = saved[static_cast<std::size_t>(h.rows[j])];
         if (!row || !row->routeEnd || !h.walk[j].routeEnd) continue;
+        // (As the save writes it: in the heights format, two round trips with four decimals.)
         const std::optional<double> end = h.walk.routeOf(j).end;
-        const HeightKey was = heightKey(row->mean);
-        if (!(end ? was == HeightKey{std::llround(*end * 10000), {}} : was == HeightKey{}))
-            t.movedEnds.push_back(h.rows[j]);
+        const std::string endText = end ? fmt(*end, kind1 ? std::string("###0.0000") : ctx.formats.height) : std::string();
+        if (!(heightKey(row->mean) == heightKey(endText))) t.movedEnds.push_back(h.rows[j]);
     }
     return t;
 }
