@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace fieldbook {
 
