@@ -263,7 +263,7 @@ public:
     }
 
     // The levelling opened again from its results, computed and saved: every stored row as it was.
-    void reopened(const Moved& m) {
+    void reopened(const Moved& m, const std::string& reader = "levelling opened again, computed and saved (KansokuSeikaData)") {
         if (m.what.empty()) return;
         bool first = false, last = false;
         for (const Route& r : L_.routes)
@@ -273,7 +273,7 @@ public:
             }
         const RouteModel* rm = Pipeline::routeOf(M_, m.route);
         const std::string where = rm ? whereIs(L_, *rm, m.bench, first, last) : std::string();
-        f_.add(L_, {"levelling opened again, computed and saved (KansokuSeikaData)", m.what, where, m.before, m.after,
+        f_.add(L_, {reader, m.what, where, m.before, m.after,
                     m.route + " " + m.bench});
     }
 
@@ -716,6 +716,8 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
     if (p.level(L, g)) {
         cmp.levelled(g.levelled);
         cmp.reopened(g.reopened);
+        cmp.reopened(g.reopenedUnrecorded,
+                     "levelling opened again with the record of where heights come from cleared (KansokuSeikaData)");
         p.variation(L, M, g);
         if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
         p.variationBook(L, g);

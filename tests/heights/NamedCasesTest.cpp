@@ -1896,14 +1896,17 @@ TEST_P(ReopenedResults, StayAsSavedAndReadAlike) {
         db.Close();
         EXPECT_EQ(sources, c.sources);
     }
-    // Results saved before the record was kept (Null) are read by their heights, and get the
-    // record at their next save.
+    // Results saved before the record was kept (Null) are read by their heights: opened again,
+    // computed and saved, no height moves; and they get the record at that save.
+    EXPECT_EQ(g.reopenedUnrecorded.what, "") << g.reopenedUnrecorded.route << " " << g.reopenedUnrecorded.bench
+                                             << "\nbefore: " << g.reopenedUnrecorded.before
+                                             << "\nafter:  " << g.reopenedUnrecorded.after;
     {
         dao::Database db = p.open();
         db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
         db.Close();
     }
-    p.reopenAndSave(c.layout);
+    EXPECT_EQ(p.reopenAndSave(c.layout, false).what, "");
     {
         dao::Database db = p.open();
         dao::Recordset rs =

@@ -91,6 +91,7 @@ struct Moved {
 struct Gathered {
     std::vector<StoredRow> levelled;            // after the levelling save
     Moved reopened;                             // the levelling opened again, computed and saved
+    Moved reopenedUnrecorded;                   // the same with the record of where heights come from cleared
     std::vector<Reading> readings;              // every reader's lines
     std::vector<StoredRow> variationSaved;      // after the variation editor's save
     std::vector<std::string> problems;          // a step that refused or failed, with its message
@@ -238,12 +239,18 @@ public:
         out.levelled = stored();
         // The office opens the levelling again, computes and saves: its results stay as they were.
         out.reopened = reopenAndSave(L);
+        // The same results as a job saved before the record of where each height comes from was
+        // kept holds them (標高区分 Null): opened, computed and saved, every height stays, and no
+        // save is refused. (The record is put back afterwards, so that the readers below read the
+        // results as this save meant them.)
+        out.reopenedUnrecorded = reopenUnrecordedAndSave(L);
         return true;
     }
 
     // Every stored row of KansokuSeikaData, each column by its name, kind and text as stored, in
     // the order of the rows' keys.
-    std::vector<std::pair<std::string, std::string>> storedBytes() {
+    // `withSource` false leaves the record of where each height comes from (標高区分) out.
+    std::vector<std::pair<std::string, std::string>> storedBytes(bool withSource = true) {
         dao::Database db = open();
         dao::Recordset rs = db.OpenRecordset(
             "SELECT * FROM KansokuSeikaData ORDER BY JobId,事業番号,DataKubun,路線番号,SaveOrder", dao::dbOpenSnapshot);
@@ -254,6 +261,7 @@ public:
                 const vb::Variant v = rs.Fields(i).Value();
                 const std::string name = rs.Fields(i).Name();
                 const std::string text = v.isNull() ? std::string("Null") : vb::CStr(v);
+                if (!withSource && name == "標高区分") continue;
                 row += name + "(" + std::to_string(static_cast<int>(v.type())) + ")=" + text + " ";
                 if (name == "路線番号" || name == "標石番号") key += text + " ";
             }
@@ -266,11 +274,13 @@ public:
     }
 
     // The levelling opened again from its saved results, computed and saved: the first stored
-    // row that moved (none when every row is as it was, byte for byte).
-    Moved reopenAndSave(const Layout& L) {
+    // row that moved (none when every row is as it was, byte for byte; without the record of
+    // where each height comes from when `withSource` is false). `notices` receives what the load
+    // and the computation told.
+    Moved reopenAndSave(const Layout& L, bool withSource = true, Common::Messages* notices = nullptr) {
         using namespace fieldbook;
         using ravo::test::took;
-        const auto before = storedBytes();
+        const auto before = storedBytes(withSource);
         LevelContext lc;
         lc.kind = L.kind;
         lc.tokyu = tokyu(L);
@@ -284,11 +294,15 @@ public:
             db.Close();
             if (!ok) return {"not opened again: " + first(m)};
         }
-        const bool computed = L.kind == "1" ? took(FcCalculateDataKbn1(grid, lc), m) : took(FcCalculate(grid, lc), m);
-        if (!computed) return {"not computed when opened again: " + first(m)};
-        if (!took(FcSuijyunSaveAll(job_, kProject, L.kind + ":", grid, lc), m))
-            return {"not saved when opened again: " + first(m)};
-        const auto after = storedBytes();
+        Messages c;
+        const bool computed = L.kind == "1" ? took(FcCalculateDataKbn1(grid, lc), c) : took(FcCalculate(grid, lc), c);
+        m.insert(m.end(), c.begin(), c.end());
+        if (notices) *notices = m;
+        if (!computed) return {"not computed when opened again: " + first(c)};
+        Messages saved;
+        if (!took(FcSuijyunSaveAll(job_, kProject, L.kind + ":", grid, lc), saved))
+            return {"not saved when opened again: " + (saved.empty() ? std::string("(no message)") : saved.back().text)};
+        const auto after = storedBytes(withSource);
         for (std::size_t i = 0; i < before.size() || i < after.size(); ++i) {
             const std::string b = i < before.size() ? before[i].second : std::string("(none)");
             const std::string a = i < after.size() ? after[i].second : std::string("(none)");
@@ -297,6 +311,72 @@ public:
             const std::size_t space = key.find(' ');
             return {"stored row moved", key.substr(0, space), key.substr(space + 1, key.size() - space - 2), b, a};
         }
+        return {};
+    }
+
+    // The saved results with the record of where each height comes from cleared (標高区分 Null, as
+    // a job saved by the previous release holds them), opened again, computed and saved: the
+    // first stored row that moved, every column but the record compared byte for byte. The
+    // results as this build saved them are put back afterwards. `notices`: what the load and the
+    // computation told.
+    Moved reopenUnrecordedAndSave(const Layout& L, Common::Messages* notices = nullptr) {
+        std::vector<std::string> names;
+        std::vector<dao::Params> kept;
+        {
+            dao::Database db = open();
+            dao::Recordset rs = db.OpenRecordset("SELECT * FROM KansokuSeikaData", dao::dbOpenSnapshot);
+            for (int i = 0; i < rs.Fields().Count(); ++i) names.push_back(rs.Fields(i).Name());
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                dao::Params row;
+                for (int i = 0; i < rs.Fields().Count(); ++i) row.push_back(rs.Fields(i).Value());
+                kept.push_back(std::move(row));
+            }
+            rs.Close();
+            db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
+            db.Close();
+        }
+        Moved moved = reopenAndSave(L, false, notices);
+        // A route's last row this build recorded as carried (the next route's start holding the
+        // height typed there) is not recorded as a second given height: typed anew on that start,
+        // the save would refuse it.
+        if (moved.what.empty()) moved = endRecordedGiven(names, kept);
+        std::string insert = "INSERT INTO KansokuSeikaData (", values;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            insert += (i ? "," : "") + names[i];
+            values += i ? ",?" : "?";
+        }
+        insert += ") VALUES (" + values + ")";
+        dao::Database db = open();
+        db.Execute("DELETE FROM KansokuSeikaData");
+        for (const dao::Params& row : kept) db.Execute(insert, row);
+        db.Close();
+        return moved;
+    }
+
+    // The first route end ("-1") that `kept` (the rows as this build saved them, columns `names`)
+    // records as carried and the stored rows record as given now.
+    Moved endRecordedGiven(const std::vector<std::string>& names, const std::vector<dao::Params>& kept) {
+        const auto col = [&](const char* n) {
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (names[i] == n) return i;
+            return names.size();
+        };
+        const auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
+        dao::Database db = open();
+        for (const dao::Params& row : kept) {
+            if (vb::Trim(text(row[col("RosenEndDataFlg")])) != "-1" || text(row[col("標高区分")]) != "2") continue;
+            dao::Recordset rs = db.OpenRecordset(
+                "SELECT 標高区分 FROM KansokuSeikaData WHERE 路線番号 = ? AND SaveOrder = ? AND DataKubun = ?",
+                dao::dbOpenSnapshot, row[col("路線番号")], row[col("SaveOrder")], row[col("DataKubun")]);
+            const std::string now = rs.IsEOF() ? std::string() : text(rs.Fields(0).Value());
+            rs.Close();
+            if (now == "1") {
+                db.Close();
+                return {"route end recorded carried, recorded given after the save", text(row[col("路線番号")]),
+                        text(row[col("標石番号")]), "標高区分=2", "標高区分=1"};
+            }
+        }
+        db.Close();
         return {};
     }
 

@@ -1,7 +1,8 @@
 // The levelling opened again from its saved results tells the heights the office typed from
 // the ones the computation carried, as the computation meant them: for every height typed in a
 // layout, editing it after "compute, save, open again" stores what editing it before the save
-// stores; and "open again, compute, save" stores what the first save stored.
+// stores; and "open again, compute, save" stores what the first save stored, also with the record
+// of where each height comes from cleared (as a job saved before it was kept holds the results).
 //
 // RAVO_RELOAD_LAYOUTS sets the number of generated layouts (default below); RAVO_RELOAD_SEED
 // moves their seeds; RAVO_RELOAD_VERBOSE prints each layout and path that differs in full.
@@ -148,7 +149,7 @@ protected:
     // opens the results again; then edits typed height `which` (none for `Edit::None`),
     // computes and saves. The stored rows (empty with lastProblem set when a step failed).
     std::string run(Pipeline& p, const Layout& L, bool reload, std::size_t which, Edit edit,
-                    std::string* firstSave = nullptr) {
+                    std::string* firstSave = nullptr, bool clearRecord = false) {
         using namespace fieldbook;
         clearResults(p);
         LevelContext lc = context(L);
@@ -160,6 +161,12 @@ protected:
         if (reload) {
             const std::string saved = save(p, L, lc, grid);
             if (firstSave) *firstSave = saved;
+            // (As a job saved before the record of where each height comes from was kept holds it.)
+            if (clearRecord) {
+                dao::Database db = p.open();
+                db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
+                db.Close();
+            }
             if (!open(p, L, lc, grid)) return problem("load again");
         }
         if (edit != Edit::None) {
@@ -193,6 +200,9 @@ protected:
         // (A save refused stores nothing to open again.)
         if (first.rfind("refused", 0) == 0) return out;
         differ("opened again, computed and saved", first, again);
+        const std::string unrecorded = run(p, L, true, 0, Edit::None, nullptr, true);
+        if (!lastProblem.empty()) return {"seed " + std::to_string(L.seed) + ": " + lastProblem + " failed (record cleared)"};
+        differ("opened again with the record cleared, computed and saved", first, unrecorded);
         // Each typed height cleared without opening again: one whose clearing stores exactly what
         // the first save stored stands where the computation carries its row anyway, and the saved
         // results cannot tell it from a carried one: an edit elsewhere moves it after opening again.
@@ -308,7 +318,8 @@ Layout givenEndAtAJunction(std::uint64_t seed) {
 }
 
 // Every layout of that shape, saved, opened again, computed and saved: the stored rows stay as
-// they were, byte for byte (Pipeline::level).
+// they were, byte for byte (Pipeline::level), and so they do with the record of where each height
+// comes from cleared.
 TEST_F(ReloadEdit, GivenEndAtAJunctionWithAnUntypedFirstStartStaysAsSaved) {
     const long count = envNumber("RAVO_RELOAD_LAYOUTS", kLayouts);
     const long seed0 = envNumber("RAVO_RELOAD_SEED", 1) + 7500000L;
@@ -322,10 +333,11 @@ TEST_F(ReloadEdit, GivenEndAtAJunctionWithAnUntypedFirstStartStaysAsSaved) {
             refused.push_back("seed " + std::to_string(L.seed) + ": " + (g.problems.empty() ? "" : g.problems.front()));
             continue;
         }
-        if (!g.reopened.what.empty())
-            moved.push_back("seed " + std::to_string(L.seed) + ": " + g.reopened.what + " " + g.reopened.route + " " +
-                            g.reopened.bench + "\n  before: " + g.reopened.before + "\n  after:  " + g.reopened.after +
-                            "\n" + L.describe());
+        for (const Moved* m : {&g.reopened, &g.reopenedUnrecorded})
+            if (!m->what.empty())
+                moved.push_back("seed " + std::to_string(L.seed) + (m == &g.reopened ? "" : " (record cleared)") + ": " +
+                                m->what + " " + m->route + " " + m->bench + "\n  before: " + m->before +
+                                "\n  after:  " + m->after + "\n" + L.describe());
     }
     EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first: " << refused.front();
     std::string text;

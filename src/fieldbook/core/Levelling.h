@@ -165,7 +165,10 @@ Outcome Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::stri
 // ctx.kind. FcSuijyuntenOpen (kinds 0, 2, 3, 4) first takes grade and temperature use
 // from the project (the job's grade when the project has no master row) and the display
 // formats from that grade; FcSuijyun4AvrgFix (kind 1) keeps ctx as it is. Non-fatal
-// notes (a failed display-number look-up) come first among the outcome's notices.
+// notes (a failed display-number look-up) come first among the outcome's notices. Results saved
+// before the record of where each height comes from was kept are read so that computing and
+// saving them again keeps every saved height; a saved height the computation changes all the same
+// is named with both heights in a notice of the load.
 Outcome FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
                          LevelGrid& grid);
 Outcome FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
@@ -195,6 +198,9 @@ struct LevelHeights {
     routewalk::Walk walk;
 };
 LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu);
+// Whether every two named point rows after one another are of one route by value exactly where
+// they are by text (no "0123" beside "123"): the computation and the save then part the routes alike.
+bool routesAlikeByValueAndText(const LevelGrid& grid);
 
 // The routes after the first whose start nothing gives a height (no junction, no height of
 // its own, blank or 0, and no earlier route holding its first benchmark), named by route
@@ -209,6 +215,8 @@ std::optional<Message> unknownRouteStarts(const LevelGrid& grid, RouteCompare co
 // save; none when no benchmark has two.
 enum class HeightConflictUse { Computation, Save };
 std::optional<Message> givenHeightConflicts(const LevelGrid& grid, HeightConflictUse use);
+// The number of benchmarks with two different heights given (0: the save takes the grid).
+int givenHeightConflictCount(const LevelGrid& grid);
 
 // After a height was typed into a computed grid (one whose start heights were carried): the
 // start heights carried again from where the routes before stand now.
@@ -264,9 +272,11 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
                          const LevelContext& ctx);
 
 // The save alone on an open database inside the caller's transaction: FcSuijyunSave2 for
-// kinds 0, 2, 3, 4 and FcSuijyunSave for kind 1. Errors pass to the caller.
+// kinds 0, 2, 3, 4 and FcSuijyunSave for kind 1. Errors pass to the caller. `dropped` (when given)
+// receives each height the office gave that went with a row the grid no longer has ("路線番号 R
+// 水準点 B H"), where no row written holds it for the benchmark in its route.
 void saveObservedResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
-                         const LevelGrid& grid, int tokyu);
+                         const LevelGrid& grid, int tokyu, std::vector<std::string>* dropped = nullptr);
 
 // Value forms of the results table: the short text of a cell's leading number (".5",
 // "12"), and the sign ("-" or " ") of a cell's leading number.

@@ -168,6 +168,19 @@ std::optional<Message> unknownStarts(const LevelGrid& g, const LevelHeights& h, 
 
 }  // namespace
 
+bool routesAlikeByValueAndText(const LevelGrid& g) {
+    std::string_view before;
+    bool first = true;
+    for (int i = 1; i < g.Rows(); i += 2) {
+        const std::string_view route = g.cell(i, lcRosen);
+        if (g.cell(i, lcBench).empty()) continue;
+        if (!first && (route != before) != (routeValue(route) != routeValue(before))) return false;
+        before = route;
+        first = false;
+    }
+    return true;
+}
+
 std::optional<Message> unknownRouteStarts(const LevelGrid& g, RouteCompare compare, int tokyu, const std::string& title) {
     return unknownStarts(g, levelHeights(g, compare, tokyu), title);
 }

@@ -38,7 +38,10 @@ bool sameHeight(double a, double b) { return std::llround(a * 10000) == std::llr
 
 }  // namespace
 
-std::optional<Message> givenHeightConflicts(const LevelGrid& g, HeightConflictUse use) {
+namespace {
+
+// The heights given for each benchmark of the grid.
+std::vector<GivenBench> givenHeights(const LevelGrid& g) {
     const int R = g.Rows();
     // The names of the point rows: a backward benchmark "xB" whose forward twin "xF" stands in the
     // grid is the same mark observed twice, and one height belongs to both names.
@@ -71,6 +74,19 @@ std::optional<Message> givenHeightConflicts(const LevelGrid& g, HeightConflictUs
             if (!sameHeight(other.height, h)) b.differ = true;
         b.at.push_back(GivenAt{i, text::trim(std::string(row[lcRosen])), name, text::trim(std::string(row[lcHeight])), h});
     }
+    return given;
+}
+
+}  // namespace
+
+int givenHeightConflictCount(const LevelGrid& g) {
+    int count = 0;
+    for (const GivenBench& b : givenHeights(g)) count += b.differ ? 1 : 0;
+    return count;
+}
+
+std::optional<Message> givenHeightConflicts(const LevelGrid& g, HeightConflictUse use) {
+    const std::vector<GivenBench> given = givenHeights(g);
 
     std::string list;
     std::size_t count = 0;

@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace fieldbook {
 
@@ -192,52 +191,43 @@ Outcome Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::stri
 
 namespace {
 
-// What was saved for a benchmark of a route: place names, display number, height.
+// One saved row of a benchmark in its route: its height, where the save recorded the height comes
+// from (標高区分; "" for a row saved before the record was kept), the interval's mean difference
+// (中数) and whether the row ended its route (where 中数 holds the route's end height instead).
+struct SavedRow {
+    std::string height, source, mean;
+    bool routeEnd = false;
+};
+
+// What was saved for a benchmark of a route: place names, display number, and its rows.
 struct Stored {
-    std::string zu, ken, si, tyou, shown, height;
-    // Where the height comes from, as the save recorded it (標高区分; "" for a row saved before
-    // the record was kept).
-    std::string source;
-    // The heights saved on the later rows of the benchmark in the route, by SaveOrder, their
-    // records, and the point rows of it the loader has written so far (see StoredResults).
-    std::vector<std::string> later, laterSources;
+    std::string zu, ken, si, tyou, shown;
+    // The benchmark's saved rows in the route, by SaveOrder, and the point rows of it the loader
+    // has written so far (see StoredResults).
+    std::vector<SavedRow> rows;
     std::size_t met = 0;
-    // The height saved on the benchmark's k-th row (from 0) in the route, and its record; none
-    // past the last.
-    const std::string& heightAt(std::size_t k) const {
-        static const std::string none;
-        return k == 0 ? height : k - 1 < later.size() ? later[k - 1] : none;
-    }
-    const std::string& sourceAt(std::size_t k) const {
-        static const std::string none;
-        return k == 0 ? source : k - 1 < laterSources.size() ? laterSources[k - 1] : none;
+    // The benchmark's k-th row (from 0) in the route; none past the last.
+    const SavedRow& at(std::size_t k) const {
+        static const SavedRow none;
+        return k < rows.size() ? rows[k] : none;
     }
 };
 
 // The first saved row (by SaveOrder) of each benchmark and route of the project and data
 // kind, read at once instead of one look-up per record. Text keys compare without regard
 // to case, as the database does. nullDateOnly keeps a second set: the first row whose
-// observation date is Null. The first set keeps the saved 標高 of the later rows as well: a
-// benchmark met again in its route (a pair's common benchmark, a long pair's benchmark reached
-// twice) takes the height saved on its own row, not the first row's, which would put a height on
-// a row that had none (stale once the first row's height is edited).
+// observation date is Null. The first set keeps the later rows as well: a benchmark met again
+// in its route (a pair's common benchmark, a long pair's benchmark reached twice) takes the
+// height saved on its own row, not the first row's, which would put a height on a row that had
+// none (stale once the first row's height is edited).
 struct StoredResults {
     std::unordered_map<std::string, Stored> any;
     std::unordered_map<std::string, Stored> nullDate;
 
     static std::string key(const std::string& bench, const std::string& route) { return fold(bench) + '\x1f' + fold(route); }
 
-    // The rows of every saved record for the reading of carried heights (savedCarries), by
-    // SaveOrder: each record's route number, as stored, and its walk row; and their positions in
-    // route and SaveOrder order.
-    struct SavedRow {
-        std::string route;
-        routewalk::Row row;
-    };
-    std::vector<SavedRow> saved;
-    std::vector<std::size_t> routeOrder;
     // A row holds a height with no record of where it comes from (saved before the record was
-    // kept): the carried heights are then worked out from the heights (savedCarries).
+    // kept): which heights the computation carried is then read from the heights (settleUnrecorded).
     bool unrecorded = false;
 
     void read(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
@@ -245,8 +235,6 @@ struct StoredResults {
         static const schema::Columns<K> cols{K::標石番号, K::路線番号, K::観測年月日, K::図,  K::都道府県,
                                              K::郡市,     K::町村,     K::標石番号Dum, K::標高, K::中数,
                                              K::距離,     K::RosenEndDataFlg, K::標高区分};
-        // One read of the records serves both: by SaveOrder here, by route and SaveOrder (a
-        // stable sort on the route number as the database compares texts) for the walk.
         dao::Recordset rs = db.OpenRecordset(
             cols.selectFrom() + " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY SaveOrder",
             dao::dbOpenSnapshot, kind, jigyo, job.jobId);
@@ -257,150 +245,293 @@ struct StoredResults {
         const auto isNull = [&](int i) { return text(i).empty() && rs.Fields(i).Value().isNull(); };
         while (!rs.IsEOF()) {
             if (!isNull(0) && !isNull(1)) {
-                Stored s{std::string(text(3)), std::string(text(4)), std::string(text(5)), std::string(text(6)),
-                         trim(text(7)), trim(text(8)), trim(text(12))};
+                SavedRow row{trim(text(8)), trim(text(12)), trim(text(9)), trim(text(11)) == "-1"};
                 const std::string k = key(std::string(text(0)), std::string(text(1)));
-                if (isNull(2)) nullDate.emplace(k, s);
-                const auto [at, added] = any.try_emplace(k, std::move(s));
-                if (!added) {
-                    at->second.later.push_back(std::move(s.height));
-                    at->second.laterSources.push_back(std::move(s.source));
+                if (isNull(2)) {
+                    const auto [at, added] = nullDate.try_emplace(k);
+                    if (added) {
+                        at->second = Stored{std::string(text(3)), std::string(text(4)), std::string(text(5)),
+                                            std::string(text(6)), trim(text(7)), {}, 0};
+                        at->second.rows.push_back(row);
+                    }
                 }
+                const auto [at, added] = any.try_emplace(k);
+                if (added)
+                    at->second = Stored{std::string(text(3)), std::string(text(4)), std::string(text(5)),
+                                        std::string(text(6)), trim(text(7)), {}, 0};
+                at->second.rows.push_back(std::move(row));
             }
             if (trim(text(12)).empty() && !trim(text(8)).empty()) unrecorded = true;
-            // A route end's interval leads into another route. (The row trims its texts itself.)
-            const bool routeEnd = trim(text(11)) == "-1";
-            saved.push_back({std::string(text(1)),
-                             routewalk::Row::stored({}, text(0), routeEnd ? std::string_view() : text(2), text(9),
-                                                    text(10), text(8))});
             rs.MoveNext();
         }
         rs.Close();
-        // Records of one route keep their SaveOrder order.
-        routeOrder.resize(saved.size());
-        for (std::size_t i = 0; i < saved.size(); ++i) routeOrder[i] = i;
-        std::stable_sort(routeOrder.begin(), routeOrder.end(),
-                         [this](std::size_t a, std::size_t b) { return saved[a].route < saved[b].route; });
     }
 };
 
-// What results saved before the save recorded where each height comes from (標高区分 Null) tell of
-// the heights the computation carried, worked out from the heights themselves:
-// the routes whose saved start height it carried, and the routes whose last row holds a height it
-// carried there from the next route's start. Keys: the route number of the route's first (last)
-// row, folded (two round trips: a group of route numbers is one route, and a group may come
-// back after another's numbers).
-//
-// Each saved start height is held against where the saved walk (every saved height holding) puts
-// it from what the computation carries it from:
-// - a start on an earlier route's benchmark: that route's height there;
-// - a junction's start: where the route before ends. Where the route before's last row holds the
-//   same height as the start, the results cannot tell on which of the two rows the office typed
-//   it (the computation saves the same rows either way), unless the route before levels to it
-//   without a chain of junctions counted back from it (then the end's is the typed one, the
-//   start carried from it). Otherwise the start is read as the typed one and the end as carried
-//   from it, which keeps every height; the loader marks the end `undecided`, so that a height the
-//   office types on the end afterwards makes the start the carried one. (Two equal heights the
-//   office typed on both rows read back as one, typed on the start; and a start heading a chain
-//   of junctions to it, cleared afterwards, is then counted back from it, as from any typed
-//   junction start, where a height typed on the end alone would not be counted back from.)
-// - a start nothing else gives (no junction, no earlier route with its benchmark): heading a chain
-//   of junctions to a start read as typed, with no height at a route end on the way, where the
-//   chain back from that start puts it (the route before the typed start levels to it); else
-//   where a later route puts its benchmark.
-// Anything else saved on a start is a height the office typed, and holds. (A start the office typed
-// at exactly the height the computation would carry there reads back as carried: the results
-// cannot tell the two apart, and either reading keeps every height as it stands.)
-struct SavedCarries {
-    std::unordered_set<std::string> starts, ends;
+// Results saved before the save recorded where each height comes from (標高区分 Null): the saved
+// heights alone tell the heights the office gave from the ones the computation carried only
+// where one reading keeps them all. The reading is therefore proven on the saved results
+// themselves: the grid as loaded, with each interval's saved mean difference in place of the one
+// the computation forms (the same text, where the records did not change since), goes through
+// the computation's carry and the save's; a reading stands when every saved height comes back
+// as it was and nothing is refused.
+namespace unrecorded {
+
+// A saved height as a number at the tenth of a millimetre; blank and the loader's 0 for a blank
+// start are none (0); a text that is no number is itself.
+struct HeightKey {
+    long long units = 0;
+    std::string text;
+    bool operator==(const HeightKey&) const = default;
+};
+HeightKey heightKey(std::string_view cell) {
+    double d = 0;
+    if (blank(cell)) return {};
+    if (plainDecimal(cell, d)) return {std::llround(d * 10000), {}};
+    return {0, trim(cell)};
+}
+
+// What the computation and the save make of a reading: the point rows whose saved height moves,
+// the route ends whose saved end height (中数) moves, and the benchmarks the save would refuse.
+struct Trial {
+    std::vector<int> moved, movedEnds;
+    int refused = 0;
+    LevelGrid after;
+    std::size_t score() const { return moved.size() + movedEnds.size() + static_cast<std::size_t>(refused); }
+    // Better: fewer mismatches; as good: the same mismatches.
+    bool better(const Trial& o) const { return score() < o.score(); }
+    bool same(const Trial& o) const { return moved == o.moved && movedEnds == o.movedEnds && refused == o.refused; }
 };
 
-SavedCarries savedCarries(StoredResults& stored, const std::string& kind, int tokyu) {
-    const bool kind1 = kind == "1";
-    std::vector<routewalk::Row> rows;
-    std::vector<std::string> numbers;  // each row's route number, folded
-    rows.reserve(stored.saved.size());
-    numbers.reserve(stored.saved.size());
-    for (const std::size_t i : stored.routeOrder) {
-        StoredResults::SavedRow& r = stored.saved[i];
-        numbers.push_back(fold(r.route));
-        r.row.route = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
-        // (A later route number of the group opening here: a height saved on it is a start's.)
-        r.row.joint = kind1 && !rows.empty() && rows.back().route == r.row.route && numbers[numbers.size() - 2] != numbers.back();
-        rows.push_back(std::move(r.row));
+Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1,
+            bool alike);
+
+// (A grid the computation stops on, a height that is no number among them, is no reading.)
+// `alike`: the routes part alike by value and by text, and the computation's carry is the save's.
+Trial trial(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1,
+            bool alike) {
+    try {
+        return tried(grid, saved, ctx, kind1, alike);
+    } catch (const std::exception&) {
+        Trial t;
+        t.refused = grid.Rows();
+        return t;
     }
-    SavedCarries out;
-    if (rows.empty()) return out;
-    routewalk::Options opt;
-    opt.grade = tokyu;  // pairs' means at the grade's unit, as the computation formed them
-    opt.zeroStart = true;
-    // A start on an earlier route's benchmark saved where that route puts it goes on from there
-    // (startFrom); one saved elsewhere was typed and holds, and so do the routes after it.
-    opt.carriedStarts = true;
-    const routewalk::Walk walk(rows, opt);
-    const std::vector<routewalk::Route>& routes = walk.routes();
-    // Whether an earlier route holds a route's first benchmark (a backward benchmark: or its
-    // forward twin): such a start is never one that nothing gives.
-    std::vector<bool> onEarlier(routes.size(), false);
-    {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(rows.size());
-        std::size_t upTo = 0;
-        for (std::size_t k = 1; k < routes.size(); ++k) {
-            for (; upTo < routes[k].first; ++upTo) seen.insert(rows[upTo].bench);
-            const std::string& b = rows[routes[k].first].bench;
-            onEarlier[k] = seen.count(b) > 0 ||
-                           (!b.empty() && b.back() == 'B' && seen.count(b.substr(0, b.size() - 1) + "F") > 0);
+}
+
+Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, const LevelContext& ctx, bool kind1,
+            bool alike) {
+    Trial t;
+    t.after = grid;
+    LevelGrid& g = t.after;
+    const int R = g.Rows();
+    for (int i = 1; i + 1 < R; i += 2) {
+        const SavedRow* row = saved[static_cast<std::size_t>(i)];
+        if (row && !g.cell(i, lcBench).empty()) g.set(i + 1, lcHeight, row->routeEnd ? std::string() : row->mean);
+    }
+    // The computation's carry (routes by value), then the save's (as texts; two round trips by group).
+    const RouteCompare saveCompare = kind1 ? RouteCompare::Kind1 : RouteCompare::Text;
+    bool carried = true;
+    // (Carried again on the same routes, the save's carry gives what the computation's gave.)
+    if (!kind1 && !alike) carried = static_cast<bool>(Sub_HyokoCopy(g, ctx, RouteCompare::Value));
+    carried = carried && static_cast<bool>(Sub_HyokoCopy(g, ctx, saveCompare));
+    if (!carried) {
+        t.refused = R;  // (no reading that fails to compute is taken)
+        return t;
+    }
+    for (int i = 1; i < R; i += 2)
+        if (!g.cell(i, lcBench).empty() && !(heightKey(grid.cell(i, lcHeight)) == heightKey(g.cell(i, lcHeight))))
+            t.moved.push_back(i);
+    t.refused = givenHeightConflictCount(g);
+    const LevelHeights h = levelHeights(g, saveCompare, ctx.tokyu);
+    for (std::size_t k = 1; k < h.walk.routes().size(); ++k) t.refused += h.walk.routes()[k].startUnknown ? 1 : 0;
+    for (std::size_t j = 0; j < h.rows.size(); ++j) {
+        const SavedRow* row = saved[static_cast<std::size_t>(h.rows[j])];
+        if (!row || !row->routeEnd || !h.walk[j].routeEnd) continue;
+        // (As the save writes it: in the heights format, two round trips with four decimals.)
+        const std::optional<double> end = h.walk.routeOf(j).end;
+        const std::string endText = end ? fmt(*end, kind1 ? std::string("###0.0000") : ctx.formats.height) : std::string();
+        if (!(heightKey(row->mean) == heightKey(endText))) t.movedEnds.push_back(h.rows[j]);
+    }
+    return t;
+}
+
+// A route key of a point row: the route number (two round trips: its characters 3 to 6).
+std::string routeKeyOf(const LevelGrid& g, int row, bool kind1) {
+    const std::string route(g.cell(row, lcRosen));
+    return fold(kind1 ? vb::Mid(route, 3, 4) : route);
+}
+
+}  // namespace unrecorded
+
+// Reads the saved heights of the point rows without a record: each as the office's, then, site by
+// site from the last route back, as carried wherever that keeps the trial at least as good. At a
+// junction whose end and start hold one height, the start is tried as the typed one first (the end
+// carrying it), alone and together with the chain of junctions back from it (the first start it is
+// counted back from, and the links on the way), then the end; a start read as typed that leaves
+// fewer heights carried than the end read as typed does gives way to it. A junction whose end and
+// start could each be the typed one leaves the end `undecided`. The benchmarks whose saved height
+// the computation changes all the same (a route start a release before this one saved at 0 that is
+// now counted from the routes that give it) are named with both heights before the office saves.
+std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const SavedRow*>& saved,
+                                        const std::vector<bool>& recorded, const LevelContext& ctx, bool kind1) {
+    using namespace unrecorded;
+    const int R = grid.Rows();
+    const bool alike = !kind1 && routesAlikeByValueAndText(grid);
+    const auto candidate = [&](int i) {
+        if (recorded[static_cast<std::size_t>(i)] || grid.cell(i, lcBench).empty()) return false;
+        const HeightKey h = heightKey(grid.cell(i, lcHeight));
+        return h.units != 0;
+    };
+    // The routes: first and last point row of each, and whether it goes on from the route before.
+    struct Span {
+        int first = 0, last = 0;
+        bool junction = false;
+    };
+    std::vector<Span> routes;
+    for (int i = 1; i < R; i += 2) {
+        if (grid.cell(i, lcBench).empty()) continue;
+        if (routes.empty() || routeKeyOf(grid, routes.back().last, kind1) != routeKeyOf(grid, i, kind1)) {
+            Span r{i, i, false};
+            r.junction = !routes.empty() && grid.cell(routes.back().last, lcBench) == grid.cell(i, lcBench);
+            routes.push_back(r);
+        } else {
+            routes.back().last = i;
         }
     }
-    const auto same = [](double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); };
-    // A height saved on a row (0 is the loader's stand-in for a blank start).
-    const auto given = [&](std::size_t r) { return rows[r].own && *rows[r].own != 0; };
-    // Junction starts read as typed where the route before's last row holds their height, and
-    // the heads of chains of junctions counted back from such a start.
-    std::vector<bool> typedStart(routes.size(), false), chainHead(routes.size(), false);
-    for (std::size_t k = 1; k < routes.size(); ++k) {
-        const std::size_t end = routes[k - 1].last, start = routes[k].first;
-        if (!routes[k].junction || !given(end) || !given(start) || !same(*rows[end].own, *rows[start].own)) continue;
-        const std::optional<double>& reached = walk[end].reached;
-        // (The route before levels to the height: typed on the end, unless a chain was counted back
-        // from the start: its head nothing else gives, its links with no height at their ends.)
-        std::size_t head = k - 1;
-        while (head > 0 && routes[head].junction && !given(routes[head - 1].last)) --head;
-        const bool chain = !routes[head].junction && !onEarlier[head] && given(routes[head].first);
-        if (reached && same(*reached, *rows[start].own) && !chain) continue;
-        typedStart[k] = true;
-        out.ends.insert(numbers[end]);
-        if (reached && same(*reached, *rows[start].own)) chainHead[head] = true;
-    }
-    for (std::size_t k = 0; k < walk.routes().size(); ++k) {
-        const routewalk::Route& r = walk.routes()[k];
-        const std::optional<double> own = rows[r.first].own;
-        if (r.startFrom && own && r.start && same(*own, *r.start)) out.starts.insert(numbers[r.first]);
-        // A junction's start saved at the height the route before ends with (a typed height the
-        // route before does not reach is the office's).
-        if (r.junction && k > 0 && own && *own != 0 && !typedStart[k] && walk.routes()[k - 1].closedEnd &&
-            same(*own, *walk.routes()[k - 1].closedEnd))
-            out.starts.insert(numbers[r.first]);
-        if (onEarlier[k] || r.junction || !own || *own == 0) continue;
-        if (chainHead[k]) {
-            out.starts.insert(numbers[r.first]);
-            continue;
+    if (routes.empty()) return std::nullopt;
+    // The rows of the chain of junctions back from route k's start: the starts of the routes before
+    // it linked by junctions, back to the first that goes on from no route, and their ends there.
+    const auto chainBack = [&](std::size_t k) {
+        std::vector<int> rows;
+        std::size_t m = k - 1;
+        while (true) {
+            if (candidate(routes[m].first)) rows.push_back(routes[m].first);
+            if (!routes[m].junction || m == 0) break;
+            if (candidate(routes[m - 1].last)) rows.push_back(routes[m - 1].last);
+            --m;
         }
-        // A start nothing before gives, carried from where a later route puts its benchmark.
-        for (std::size_t k = r.last + 1; k < rows.size(); ++k) {
-            const routewalk::Point& q = walk[k];
-            if (rows[k].bench != rows[r.first].bench || walk.routes()[q.route].startUnknown) continue;
-            // (The benchmark's last row in that route.)
-            for (std::size_t j = k + 1; j <= walk.routes()[q.route].last; ++j)
-                if (rows[j].bench == rows[r.first].bench) k = j;
-            const routewalk::Point& at = walk[k];
-            const std::optional<double> h = at.routeEnd ? walk.routes()[at.route].end : at.height;
-            if (h && same(*own, *h)) out.starts.insert(numbers[r.first]);
-            break;
+        return rows;
+    };
+    // The moves to try, last route first: each a set of rows read as carried together.
+    struct Junction {
+        int end = 0, start = 0;
+        std::vector<int> chain;
+    };
+    std::vector<Junction> junctions;
+    std::vector<std::vector<int>> moves;
+    for (std::size_t k = routes.size(); k-- > 0;) {
+        const int start = routes[k].first;
+        if (k > 0 && routes[k].junction && candidate(routes[k - 1].last) && candidate(start)) {
+            Junction j{routes[k - 1].last, start, chainBack(k)};
+            std::erase(j.chain, j.end);
+            moves.push_back({j.end});
+            if (!j.chain.empty()) {
+                std::vector<int> together = j.chain;
+                together.push_back(j.end);
+                moves.push_back(std::move(together));
+            }
+            moves.push_back({start});
+            junctions.push_back(std::move(j));
+        } else {
+            // (A junction's end whose start holds no height: it was left out of its route's rows.)
+            if (k > 0 && routes[k].junction && candidate(routes[k - 1].last)) moves.push_back({routes[k - 1].last});
+            if (candidate(start)) moves.push_back({start});
+        }
+        // Then the rows inside the route (a height typed inside one-way data, a group's joint: the
+        // route's start is tried first, as a junction's is before its end).
+        for (int i = routes[k].last; i > routes[k].first; i -= 2)
+            if (candidate(i) && !(k + 1 < routes.size() && routes[k + 1].junction && i == routes[k].last)) moves.push_back({i});
+    }
+    for (const std::vector<int>& move : moves)
+        for (const int i : move) {
+            grid.rows[static_cast<std::size_t>(i)].carried = false;
+            grid.rows[static_cast<std::size_t>(i)].undecided = false;
+        }
+    Trial best = trial(grid, saved, ctx, kind1, alike);
+    // Tries a move: kept when the trial is at least as good, else undone. Whether it was kept.
+    const auto tryMove = [&](const std::vector<int>& move) {
+        std::vector<int> flipped;
+        for (const int i : move)
+            if (!grid.rows[static_cast<std::size_t>(i)].carried) {
+                grid.rows[static_cast<std::size_t>(i)].carried = true;
+                flipped.push_back(i);
+            }
+        if (flipped.empty()) return false;
+        Trial t = trial(grid, saved, ctx, kind1, alike);
+        if (t.better(best) || t.same(best)) {
+            best = std::move(t);
+            return true;
+        }
+        for (const int i : flipped) grid.rows[static_cast<std::size_t>(i)].carried = false;
+        return false;
+    };
+    // A move refused is tried once more where a move kept after it may have changed the trial.
+    std::size_t lastKept = 0;
+    std::vector<std::size_t> refused;
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        if (tryMove(moves[m])) lastKept = m + 1;
+        else refused.push_back(m);
+    }
+    for (const std::size_t m : refused)
+        if (m < lastKept) tryMove(moves[m]);
+    const auto carriedCount = [&] {
+        std::size_t n = 0;
+        for (const std::vector<int>& move : moves)
+            for (const int i : move) n += grid.rows[static_cast<std::size_t>(i)].carried ? 1 : 0;
+        return n;
+    };
+    // A start read as typed, the end carrying it, where the end read as typed lets more heights be
+    // carried (the chain back from the start was no chain: its first start comes from elsewhere).
+    for (const Junction& j : junctions) {
+        LevelRow &end = grid.rows[static_cast<std::size_t>(j.end)], &start = grid.rows[static_cast<std::size_t>(j.start)];
+        if (!end.carried || start.carried || j.chain.empty()) continue;
+        std::vector<bool> flags;
+        for (const LevelRow& row : grid.rows) flags.push_back(row.carried);
+        const Trial kept = best;
+        const std::size_t before = carriedCount();
+        end.carried = false;
+        start.carried = true;
+        Trial t = trial(grid, saved, ctx, kind1, alike);
+        bool better = false;
+        if (t.better(best) || t.same(best)) {
+            best = std::move(t);
+            for (const int i : j.chain) tryMove({i});
+            better = carriedCount() > before;
+        }
+        if (!better) {
+            for (std::size_t r = 0; r < flags.size(); ++r) grid.rows[r].carried = flags[r];
+            best = kept;
         }
     }
-    return out;
+    // A junction read as typed on its start, the end carrying it: where the end read as the typed
+    // one keeps the trial as it is too, the results cannot tell the two apart, and a height the
+    // office types on the end later makes the start the carried one.
+    for (const Junction& j : junctions) {
+        LevelRow &end = grid.rows[static_cast<std::size_t>(j.end)], &start = grid.rows[static_cast<std::size_t>(j.start)];
+        if (!end.carried || start.carried) continue;
+        end.carried = false;
+        start.carried = true;
+        const bool either = trial(grid, saved, ctx, kind1, alike).same(best);
+        end.carried = true;
+        start.carried = false;
+        end.undecided = either;
+    }
+    if (best.moved.empty()) return std::nullopt;
+    const auto shown = [](std::string_view cell) { return blank(cell) ? std::string("（空白）") : trim(cell); };
+    std::string list;
+    std::size_t count = 0;
+    for (const int i : best.moved) {
+        if (++count > 10) continue;
+        list += "\r水準点 " + trim(grid.cell(i, lcBench)) + "：路線番号 " + trim(grid.cell(i, lcRosen)) + " " +
+                shown(grid.cell(i, lcHeight)) + " → " + shown(best.after.cell(i, lcHeight)) + "（" + std::to_string(i) +
+                "行目）";
+    }
+    if (count > 10) list += "\r…";
+    return Message{"保存されている標高が、この計算では変わる水準点があります。保存すると次の標高に置き換わります"
+                   "（保存前に確かめてください）。" +
+                       list,
+                   "", Icon::Exclamation};
 }
 
 // The display numbers of HyousekiNo (first row of each number, of any job, numbers
@@ -537,12 +668,10 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         grid.groupedRoutes = kind1;
         StoredResults stored;
         stored.read(db, job, project, ctx.kind);
-        // Where the save recorded where each height comes from, the loader takes that record; the
-        // heights of results saved before the record was kept are read as before.
-        const SavedCarries carried = stored.unrecorded ? savedCarries(stored, ctx.kind, ctx.tokyu) : SavedCarries{};
-        // The point rows whose height has a record (a record says carried or not, and settles it).
+        // The point rows whose height has a record (a record says carried or not, and settles it),
+        // and the saved row of each point row (for reading results saved before the record was kept).
         std::vector<bool> recorded;
-        std::string prevKey;
+        std::vector<const SavedRow*> saved;
         ShownNumbers numbers;
         numbers.read(db, out.notices);
 
@@ -580,34 +709,32 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
                                 vb::Mid(grid.cell(n - 1, lcRosen), 3, 4) == vb::Mid(r.route, 3, 4);
             // The height saved on this point row's own place in the route (each point row is saved
             // at its place, in order; a record sharing the row before keeps its height).
-            static const std::string noHeight;
-            const std::string* height = &noHeight;
-            const std::string* source = &noHeight;
+            static const SavedRow none;
+            const SavedRow* row = &none;
             if (s) {
                 Stored& rows = kind1 && r.date.empty() ? stored.any.at(key) : *s;
                 const std::size_t k = shared && rows.met > 0 ? rows.met - 1 : rows.met++;
-                height = &rows.heightAt(k);
-                source = &rows.sourceAt(k);
+                row = &rows.at(k);
             }
+            const std::string* height = &row->height;
+            const std::string* source = &row->source;
             if (shared) n -= 1;
             else n += 1;
             grid.moveRow(n);
             grid.set(n, lcFlag, flag);
             if (!kind1 && !flag.empty() && n > 1) grid.set(n - 2, lcFlag, flag);
             writePoint(grid, n, r, s, shown, flag, *height);
-            // A saved height the computation carried stays a carried one: as the save recorded it,
-            // else (results saved before the record was kept) a start read as carried.
-            const std::string routeKey = fold(kind1 ? vb::Mid(r.route, 3, 4) : r.route);
+            // A saved height the computation carried stays a carried one, as the save recorded it
+            // (results saved before the record was kept are read after the load, below).
             LevelRow& point = grid.rows[static_cast<std::size_t>(n)];
-            if (recorded.size() <= static_cast<std::size_t>(n)) recorded.resize(static_cast<std::size_t>(n) + 1, false);
-            recorded[static_cast<std::size_t>(n)] = !source->empty();
-            if (!source->empty()) {
-                point.carried = *source == schema::kHeightCarried && !blank(*height);
-                point.undecided = false;
-            } else if (routeKey != prevKey && carried.starts.count(fold(r.route))) {
-                point.carried = true;
+            if (recorded.size() <= static_cast<std::size_t>(n)) {
+                recorded.resize(static_cast<std::size_t>(n) + 1, false);
+                saved.resize(static_cast<std::size_t>(n) + 1, nullptr);
             }
-            prevKey = routeKey;
+            recorded[static_cast<std::size_t>(n)] = !source->empty();
+            saved[static_cast<std::size_t>(n)] = s ? row : nullptr;
+            point.carried = !source->empty() && *source == schema::kHeightCarried && !blank(*height);
+            point.undecided = false;
             if (kind1) {
                 grid.set(n, lcExpansion, r.coef);
                 n += 1;
@@ -642,24 +769,13 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         }
         rs.Close();
         if (!kind1 && n > 1) grid.set(n - 1, lcFlag, "True");
-        // A route's last row holding the height saved on the next route's start, read as carried
-        // from that start (which of the two the office typed the results cannot tell).
-        if (!carried.ends.empty()) {
-            int last = 0;
-            std::string lastKey;
-            for (int i = 1; i < grid.Rows(); i += 2) {
-                if (grid.cell(i, lcBench).empty()) continue;
-                const std::string key = fold(kind1 ? vb::Mid(grid.cell(i, lcRosen), 3, 4) : std::string(grid.cell(i, lcRosen)));
-                const bool lastRecorded = static_cast<std::size_t>(last) < recorded.size() && recorded[static_cast<std::size_t>(last)];
-                if (last > 0 && !lastRecorded && key != lastKey &&
-                    carried.ends.count(fold(std::string(grid.cell(last, lcRosen)))) &&
-                    grid.cell(last, lcBench) == grid.cell(i, lcBench)) {
-                    grid.rows[static_cast<std::size_t>(last)].carried = true;
-                    grid.rows[static_cast<std::size_t>(last)].undecided = true;
-                }
-                last = i;
-                lastKey = key;
-            }
+        // Results saved before the record was kept: which saved heights the computation carried is
+        // read from the heights, so that computing and saving again keeps every one of them.
+        if (stored.unrecorded) {
+            recorded.resize(static_cast<std::size_t>(grid.Rows()), false);
+            saved.resize(static_cast<std::size_t>(grid.Rows()), nullptr);
+            if (std::optional<Message> changing = settleUnrecorded(grid, saved, recorded, ctx, kind1))
+                out.notices.push_back(std::move(*changing));
         }
         return out;
     } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace fieldbook {
@@ -74,6 +75,15 @@ struct Existing {
     std::string bench;  // folded
     std::string route;  // the route number as stored, folded
     bool done = false;  // deleted, or rewritten by this save
+    // The stored height when the office gave it (or no record tells where it comes from), with
+    // the route number and benchmark as stored; empty otherwise.
+    std::string given, shownRoute, shownBench;
+};
+
+// A height the save removes with its row, where no row it writes holds it for the benchmark in
+// that route: "路線番号 R 水準点 B H".
+struct Dropped {
+    std::string key, text;  // key: route key and benchmark (folded), and the height
 };
 
 // Stored rows by route key (folded) and SaveOrder.
@@ -84,7 +94,8 @@ public:
     ResultWriter(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind)
         : db_(db), job_(job), jigyo_(jigyo), kind_(kind), kind1_(kind == "1") {
         dao::Recordset rs = db_.OpenRecordset(
-            "SELECT rowid AS RID," + schema::Columns<KSD>{KSD::路線番号, KSD::SaveOrder, KSD::標石番号}.list() + " FROM " +
+            "SELECT rowid AS RID," +
+                schema::Columns<KSD>{KSD::路線番号, KSD::SaveOrder, KSD::標石番号, KSD::標高, KSD::標高区分}.list() + " FROM " +
                 TblKansokuSeikaData +
                 " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ?",
             dao::dbOpenSnapshot, job.jobId, kind, jigyo);
@@ -96,6 +107,14 @@ public:
             e.benchNull = bench.isNull();
             e.bench = e.benchNull ? std::string() : fold(vb::CStr(bench));
             e.route = fold(asText(rs.Fields(1).Value()));
+            const std::string height = trim(asText(rs.Fields(4).Value()));
+            const std::string source = trim(asText(rs.Fields(5).Value()));
+            if (!e.benchNull && !blank(height) && val(height) != 0 && source != schema::kHeightCarried &&
+                source != schema::kHeightNone) {
+                e.given = height;
+                e.shownRoute = trim(asText(rs.Fields(1).Value()));
+                e.shownBench = trim(vb::CStr(bench));
+            }
             const long pos = order.isNull() ? 0 : static_cast<long>(vb::CDbl(order));
             rows_[fold(routeKey(asText(rs.Fields(1).Value())))][pos].push_back(std::move(e));
             rs.MoveNext();
@@ -149,10 +168,22 @@ public:
         insert(route, bench, values);
     }
 
+    // The key a written or removed height is matched by.
+    std::string heightKey(std::string_view route, std::string_view bench, std::string_view height) const {
+        return fold(routeKey(route)) + '\x1f' + fold(std::string(bench)) + '\x1f' +
+               std::to_string(std::llround(val(height) * 10000));
+    }
+
+    // The heights removed with their rows.
+    const std::vector<Dropped>& dropped() const { return dropped_; }
+
 private:
     void remove(Existing& e) {
         db_.Execute("DELETE FROM " + TblKansokuSeikaData + " WHERE rowid = ?", e.rowid);
         e.done = true;
+        if (!e.given.empty())
+            dropped_.push_back({heightKey(e.shownRoute, e.shownBench, e.given),
+                                "路線番号 " + e.shownRoute + " 水準点 " + e.shownBench + " " + e.given});
     }
 
     void update(Existing& e, const RowValues& values) {
@@ -194,6 +225,7 @@ private:
     std::string jigyo_, kind_;
     bool kind1_;
     std::unordered_map<std::string, Positions> rows_;
+    std::vector<Dropped> dropped_;
     std::unordered_map<std::string, std::string> updates_, inserts_;
     dao::Params params_;
 };
@@ -227,7 +259,7 @@ struct Places {
 }  // namespace
 
 void saveObservedResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
-                         const LevelGrid& grid, int tokyu) {
+                         const LevelGrid& grid, int tokyu, std::vector<std::string>* dropped) {
     const bool kind1 = kind == "1";
     ResultWriter writer(db, job, jigyo, kind);
     const int R = grid.Rows();
@@ -257,6 +289,9 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     // columns this save does not write) before it rewrote them. The stored rows of the
     // groups written that no run rewrote are removed once the whole grid is written.
     std::vector<std::string> groups;
+    // The heights written, by route key, benchmark and height (a height removed with its row that
+    // is written on another row of the benchmark in its route is not lost).
+    std::unordered_set<std::string> written;
 
     for (int i = 1; i < R; i += 2) {
         const LevelRow& pt = grid.rows[static_cast<std::size_t>(i)];
@@ -301,9 +336,11 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         }
         const bool routeEnd = marker == "-1";
 
-        if (routeEnd) values.emplace_back(KSD::観測年月日, vb::Variant::null());
-        else if (!date.empty())
-            values.emplace_back(KSD::観測年月日, vb::Variant(storedDate(date)));
+        // An interval the records hold no observation of (a section deleted since the last save)
+        // keeps no observation date: a date left from before would have every reader carry the
+        // route across a section nobody levelled.
+        if (routeEnd || date.empty()) values.emplace_back(KSD::観測年月日, vb::Variant::null());
+        else values.emplace_back(KSD::観測年月日, vb::Variant(storedDate(date)));
         values.emplace_back(KSD::標石番号Dum, emptyToNull(cutSjisBytes(pt[lcBenchShown], 20)));
         values.emplace_back(KSD::等級, vb::Variant("1"));
         values.emplace_back(KSD::距離, vb::Variant(shortNumberText(iv[lcDist])));
@@ -327,6 +364,7 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         // height cell holds the levelling's 0 for "none" has no height of its own: blank.
         const bool noHeight = kind1 && !routeStart && !blank(pt[lcHeight]) && val(pt[lcHeight]) == 0;
         values.emplace_back(KSD::標高, noHeight ? vb::Variant::null() : emptyToNull(pt[lcHeight]));
+        if (!noHeight && !blank(pt[lcHeight])) written.insert(writer.heightKey(route, trim(bench), pt[lcHeight]));
         // Where the height comes from, as the computation knows it now: every reader of the
         // results (this levelling opened again among them) takes it from here.
         values.emplace_back(KSD::標高区分, vb::Variant(std::string(heightSource(pt))));
@@ -350,6 +388,9 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     } else if (!first) {
         writer.removeFrom(prevKey, counter + 1);
     }
+    if (dropped)
+        for (const Dropped& d : writer.dropped())
+            if (!written.count(d.key)) dropped->push_back(d.text);
 }
 
 Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,
@@ -382,13 +423,25 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
         return out.add(Outcome::failed(*unknown));
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        std::vector<std::string> dropped;
         {
             dao::Transaction tx;
-            saveObservedResults(db, job, project, kind, grid, ctx.tokyu);
+            saveObservedResults(db, job, project, kind, grid, ctx.tokyu, &dropped);
             saveHyousekiNo(db, job, project);
             tx.commit();
         }
         db.Close();
+        // A height the office gave on a benchmark whose row the grid no longer has (a section
+        // deleted) went with the row: it is named, so that it can be typed again where it belongs.
+        if (!dropped.empty()) {
+            std::string list;
+            for (std::size_t k = 0; k < dropped.size() && k < 10; ++k) list += "\r" + dropped[k];
+            if (dropped.size() > 10) list += "\r…";
+            out.notices.push_back(Message{"次の水準点に入力されていた標高は、その水準点の行が路線になくなったため保存されて"
+                                          "いません。区間を入力し直したときは、標高も入力し直してください。" +
+                                              list,
+                                          "", Icon::Exclamation});
+        }
         return out;
     } catch (const std::exception& e) {
         return out.add(Outcome::failed(Message{vb::errorDescription(e), title, Icon::Critical}));
