@@ -132,17 +132,6 @@ std::vector<OneCellCase> cases() {
 
 class OneCell : public ShmJobTest, public ::testing::WithParamInterface<OneCellCase> {};
 
-// A reader's text of a height at 0.0001 m; none when blank or no number.
-std::optional<Units> unitsOf(const std::string& text) {
-    const std::string t = vb::Trim(text);
-    if (t.empty()) return std::nullopt;
-    try {
-        return std::llround(std::stod(t) * 10000);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 TEST_P(OneCell, EveryReaderShowsTheOneHeight) {
     const OneCellCase& c = GetParam();
     const Layout& L = c.layout;
@@ -158,13 +147,7 @@ TEST_P(OneCell, EveryReaderShowsTheOneHeight) {
     // (It stores the heights of route starts and ends and the heights given, the others blank.)
     for (const StoredRow& s : g.levelled)
         if (!vb::Trim(s.height).empty()) saved.lines.push_back({s.route, s.bench, s.height, false});
-    p.variation(L, M, g);
-    p.variationBook(L, g);
-    p.corrections(L, M, g);
-    p.resultsBook(L, g);
-    p.resultsFile(L, g);
-    p.resultsTable(L, M, g);
-    p.preliminary(L, g);
+    p.everyReader(L, M, g);
     for (const std::string& problem : g.problems)
         if (c.allowed.empty() || problem.rfind(c.allowed, 0) != 0) ADD_FAILURE() << problem;
     std::vector<Reading> readings = g.readings;
@@ -182,7 +165,7 @@ TEST_P(OneCell, EveryReaderShowsTheOneHeight) {
                 ++lines;
                 seen.insert(rd.reader);
                 const Units expected = rd.givenRestarts && w.restarting ? *w.restarting : w.height;
-                const std::optional<Units> got = unitsOf(l.height);
+                const std::optional<Units> got = heightUnits(l.height);
                 EXPECT_TRUE(got && *got == expected) << rd.reader << " " << w.route << " " << w.bench << ": shows \"" << l.height
                                   << "\", by hand " << text(expected);
             }

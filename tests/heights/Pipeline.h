@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <random>
 #include <string>
@@ -103,6 +104,17 @@ struct Gathered {
 
 inline std::string runText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
 inline std::string heightText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
+
+// A reader's text of a height at 0.0001 m; none when blank or no number.
+inline std::optional<Units> heightUnits(const std::string& text) {
+    const std::string t = vb::Trim(text);
+    if (t.empty()) return std::nullopt;
+    try {
+        return std::llround(std::stod(t) * 10000);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 class Pipeline {
 public:
@@ -399,6 +411,19 @@ public:
         rs.Close();
         db.Close();
         return rows;
+    }
+
+    // Every reader after the levelling's save, in the order an office day reaches them: the
+    // variation editor and book, the correction loads and sets, the books from results, the
+    // results file and tables, the preliminary reports.
+    void everyReader(const Layout& L, const Model& M, Gathered& out) {
+        variation(L, M, out);
+        variationBook(L, out);
+        corrections(L, M, out);
+        resultsBook(L, out);
+        resultsFile(L, out);
+        resultsTable(L, M, out);
+        preliminary(L, out);
     }
 
     // The variation editor: its lines, then the previous survey entered (or not) and saved.

@@ -35,15 +35,6 @@ long envNumber(const char* name, long fallback) {
     return v && *v ? std::atol(v) : fallback;
 }
 
-std::optional<Units> unitsOf(const std::string& text) {
-    const std::string t = vb::Trim(text);
-    if (t.empty()) return std::nullopt;
-    try {
-        return std::llround(std::stod(t) * 10000);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 // Whether the layout types a height on a benchmark that is neither the first nor the last of
 // its route (where the families of readers differ inside that route, and on from it).
@@ -72,7 +63,7 @@ std::string storedHeightsHold(const Layout& L, const Gathered& g) {
     for (const auto& [route, rows] : byRoute) {
         Ends e;
         e.startBench = vb::Trim(rows.front()->bench);
-        if (const std::optional<Units> h = unitsOf(rows.front()->height); h && *h != 0) e.start = h;
+        if (const std::optional<Units> h = heightUnits(rows.front()->height); h && *h != 0) e.start = h;
         const StoredRow& last = *rows.back();
         std::map<std::string, int> seen;
         for (const StoredRow* s : rows) ++seen[vb::Trim(s->bench)];
@@ -81,8 +72,8 @@ std::string storedHeightsHold(const Layout& L, const Gathered& g) {
         const bool pair = seen[bench] > 1 || (!bench.empty() && (bench.back() == 'F' || bench.back() == 'B'));
         if (vb::Trim(last.end) == "-1" && !pair && rows.size() > 1) {
             e.endBench = bench;
-            e.end = unitsOf(last.mean);
-            e.endKnown = unitsOf(last.height).has_value();
+            e.end = heightUnits(last.mean);
+            e.endKnown = heightUnits(last.height).has_value();
         }
         ends[route] = e;
     }
@@ -100,7 +91,7 @@ std::string storedHeightsHold(const Layout& L, const Gathered& g) {
             if (at == ends.end() || ls.empty()) continue;
             const Ends& e = at->second;
             auto check = [&](const Line& l, const std::optional<Units>& want, const char* what) {
-                const std::optional<Units> got = unitsOf(l.height);
+                const std::optional<Units> got = heightUnits(l.height);
                 if (want && got != want)
                     out += rd.reader + " " + route + " " + what + " " + vb::Trim(l.bench) + ": shows \"" + l.height +
                            "\", stored " + fixed4(*want) + "\n";
@@ -129,13 +120,7 @@ void holds(Pipeline& p, Layout L) {
     }
     EXPECT_EQ(g.reopened.what, "") << L.describe() << g.reopened.route << " " << g.reopened.bench
                                    << "\nbefore: " << g.reopened.before << "\nafter:  " << g.reopened.after;
-    p.variation(L, M, g);
-    p.variationBook(L, g);
-    p.corrections(L, M, g);
-    p.resultsBook(L, g);
-    p.resultsFile(L, g);
-    p.resultsTable(L, M, g);
-    p.preliminary(L, g);
+    p.everyReader(L, M, g);
     const std::string off = storedHeightsHold(L, g);
     EXPECT_EQ(off, "") << dumpText(L, g);
 }
