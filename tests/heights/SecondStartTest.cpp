@@ -125,23 +125,29 @@ TEST_P(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
         // of a leg holding it and a leg holding nothing (26.7499).
         h::save(db, {"A", kProject, R1, "0"}, "2027/10/01", hg);
         namespace rc = reports::core;
-        rc::SeikahyouRequest rq;
-        rq.kind = rc::SeikahyouKind::Hend;
-        rq.jobId = "A";
-        rq.tokyu = 1;
-        rq.projectText = kProject;
-        std::string firstKind;
-        const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
-        std::string heights;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const vb::Variant bench = rows.cell(i, rc::wCol100), height = rows.cell(i, rc::wCol108);
-            if (bench.isNull()) continue;
-            heights += (heights.empty() ? "" : " ") + vb::CStr(bench) + "=" + (height.isNull() ? "" : vb::CStr(height));
+        for (const bool portrait : {false, true}) {
+            rc::SeikahyouRequest rq;
+            rq.kind = rc::SeikahyouKind::Hend;
+            rq.jobId = "A";
+            rq.tokyu = 1;
+            rq.projectText = kProject;
+            rq.portrait = portrait;
+            rq.routeText = R1;
+            std::string firstKind;
+            const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
+            std::string heights;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const vb::Variant bench = rows.cell(i, rc::wCol100), height = rows.cell(i, rc::wCol108);
+                if (bench.isNull()) continue;
+                heights +=
+                    (heights.empty() ? "" : " ") + vb::CStr(bench) + "=" + (height.isNull() ? "" : vb::CStr(height));
+            }
+            // The second start stands at the reference date where 1102's other rows do; the
+            // pair's legs, new, have no height there of their own.
+            EXPECT_EQ(heights,
+                      "1101=26.0000 1102=26.3000 1102=26.3000 1103F= 1102=26.3000 1103B= 1107=27.1998 1106=27.0998")
+                << (portrait ? "portrait" : "landscape");
         }
-        // The second start prints at the reference date where 1102's other rows do; the pair's
-        // legs, new, have no height there of their own.
-        EXPECT_EQ(heights,
-                  "1101=26.0000 1102=26.3000 1102=26.3000 1103F= 1102=26.3000 1103B= 1107=27.1998 1106=27.0998");
     }
     db.Close();
 }
