@@ -1,13 +1,14 @@
-// A new short pair whose previous section the office enters on its second start: the pair's
-// forward and backward benchmarks are new since the previous survey, but the second start is
-// the old benchmark the route passed before the pair. It keeps its previous height and its
-// variation on every row, in every reader of them.
+// A new short pair whose previous section the office enters on its second start (or on its
+// first): the pair's forward and backward benchmarks are new since the previous survey, but the
+// second start is the old benchmark the route passed before the pair. It keeps its previous
+// height and its variation on every row, in every reader of them, and its height at the
+// reference date in the results table of the variation correction.
 //
 // By hand (grade 1, both runs, every run mean exact, no rod correction): 1101 typed 26.0000
 // →(+0.3000) 1102 26.3000, the pair 1102 → 1103F (+0.5000), 1102 → 1103B (+0.5000), 1103 the
 // mean 26.8000 →(+0.4000) 1107 27.2000 →(−0.1000) 1106 27.1000. The previous survey: 1101
 // 26.0000, 1101→1102 0.3000, the section over the pair 1102→1107 0.9020 entered on the second
-// 1102 row, 1107→1106 −0.1000. So 1102 was 26.3000 (0.0 mm) on each of its rows, 1107 27.2020
+// 1102 row (or on the first start's), 1107→1106 −0.1000. So 1102 was 26.3000 (0.0 mm) on each of its rows, 1107 27.2020
 // (−2.0 mm), 1106 27.1020 (−2.0 mm); 1103F and 1103B have no previous height. The variation
 // correction combines the new sections over the pair: 1102 → 1107 0.9000 against 0.9020.
 
@@ -21,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace heights {
 namespace {
@@ -30,9 +31,12 @@ namespace {
 const std::string R1 = "00000101";
 constexpr const char* kPrevDate = "2016/10/01";
 
-class NewPairOnItsSecondStartByHand : public ShmJobTest {};
+// The parameter: the previous section over the pair entered on the second start (true) or on
+// the first (false); the previous survey, and so every value, is the same.
+class NewPairOnItsSecondStartByHand : public ShmJobTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryRow) {
+TEST_P(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryRow) {
+    const std::string sectionBefore = GetParam() ? "1103B" : "1103F";
     Layout L;
     L.kind = "0";
     L.grade = 1;
@@ -50,7 +54,7 @@ TEST_F(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
             const StoredRow& s = g.levelled[i];
             std::string mean;
             if (s.bench == "1101") mean = "0.3000";
-            if (s.bench == "1102" && i + 1 < g.levelled.size() && g.levelled[i + 1].bench == "1103B") mean = "0.9020";
+            if (s.bench == "1102" && i + 1 < g.levelled.size() && g.levelled[i + 1].bench == sectionBefore) mean = "0.9020";
             if (s.bench == "1107") mean = "-0.1000";
             db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
                        "SaveOrder = ?",
@@ -121,23 +125,37 @@ TEST_F(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
         // of a leg holding it and a leg holding nothing (26.7499).
         h::save(db, {"A", kProject, R1, "0"}, "2027/10/01", hg);
         namespace rc = reports::core;
-        rc::SeikahyouRequest rq;
-        rq.kind = rc::SeikahyouKind::Hend;
-        rq.jobId = "A";
-        rq.tokyu = 1;
-        rq.projectText = kProject;
-        std::string firstKind;
-        const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
-        std::string heights;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const vb::Variant bench = rows.cell(i, rc::wCol100), height = rows.cell(i, rc::wCol108);
-            if (bench.isNull()) continue;
-            heights += (heights.empty() ? "" : " ") + vb::CStr(bench) + "=" + (height.isNull() ? "" : vb::CStr(height));
+        for (const bool portrait : {false, true}) {
+            rc::SeikahyouRequest rq;
+            rq.kind = rc::SeikahyouKind::Hend;
+            rq.jobId = "A";
+            rq.tokyu = 1;
+            rq.projectText = kProject;
+            rq.portrait = portrait;
+            rq.routeText = R1;
+            std::string firstKind;
+            const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
+            std::string heights;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const vb::Variant bench = rows.cell(i, rc::wCol100), height = rows.cell(i, rc::wCol108);
+                if (bench.isNull()) continue;
+                heights +=
+                    (heights.empty() ? "" : " ") + vb::CStr(bench) + "=" + (height.isNull() ? "" : vb::CStr(height));
+            }
+            // The second start stands at the reference date where 1102's other rows do; the
+            // pair's legs, new, have no height there of their own.
+            EXPECT_EQ(heights,
+                      "1101=26.0000 1102=26.3000 1102=26.3000 1103F= 1102=26.3000 1103B= 1107=27.1998 1106=27.0998")
+                << (portrait ? "portrait" : "landscape");
         }
-        EXPECT_NE(heights.find("1107=27.1998 1106=27.0998"), std::string::npos) << heights;
     }
     db.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(SectionOverThePair, NewPairOnItsSecondStartByHand, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? std::string("on_the_second_start") : std::string("on_the_first_start");
+                         });
 
 }  // namespace
 }  // namespace heights

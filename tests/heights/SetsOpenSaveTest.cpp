@@ -4,9 +4,10 @@
 // (some corrections typed, a typed 0 among them, others never entered; a section or a closure
 // computed or not; values and remarks typed as the office types them, blanks at their ends or
 // fewer decimals than a computed value), then reopened as its screen reopens it and saved at
-// once. Over generated layouts, and on a small fixture whose corrections were never entered,
-// with the readers of the table (the results file and the printed results table) reading the
-// same before and after.
+// once. Over generated layouts, and on small fixtures (an orthometric set whose corrections were
+// never entered; a variation correction whose reference date, correction and remarks were typed
+// with blanks at their ends), with the readers of the table (the results file and the printed
+// results table) reading the same before and after.
 
 #include "Legs.h"
 #include "Pipeline.h"
@@ -236,11 +237,14 @@ private:
     }
 
     // The variation correction as its screen reopens it: the saved rows, the computation to the
-    // saved reference date, and the values typed before the save kept.
+    // saved reference date, and the values typed before the save kept. The office types the
+    // reference date, corrections and remarks as it types them (blanks at their ends now and
+    // then), and half the sets are reopened first and dates and differences typed over with
+    // blanks at their ends (the same values), then saved.
     void variation(dao::Database& db, const cc::SetKey& key) {
         namespace h = cc::hend;
         const h::HendFormats hf(static_cast<std::int16_t>(L_.grade));
-        const std::string reference = "2027/10/01";
+        const std::string reference = std::vector<std::string>{"2027/10/01", " 2027/10/01", "2027/10/01 "}[pick(0, 2)];
         vb::TextGrid g;
         h::initGrid(g);
         h::load(db, key, hf, g);
@@ -250,20 +254,49 @@ private:
         if (pick(0, 1) == 1)
             for (int r = 2; r < g.Rows(); r += 2)
                 if (!g.at(r, h::NEW_DIFF).empty() && pick(0, 2) == 0) {
-                    g.set(r, h::CORR, L_.grade == 1 ? "0.0003" : "0.003");
+                    const std::string c = L_.grade == 1 ? "0.0003" : "0.003";
+                    g.set(r, h::CORR, std::vector<std::string>{c, " " + c, c + " "}[pick(0, 2)]);
                     h::correctionTyped(g, r, hf);
                 }
-        // (The variation correction's reopen shows its remarks trimmed.)
-        remarks(g, h::REMARK, false);
+        remarks(g, h::REMARK);
         h::save(db, key, reference, g);
-        check(db, "variation correction", key.route, {"KansokuSeikaDataHend"}, [&] {
-            vb::TextGrid back;
+        auto reopened = [&](vb::TextGrid& back) {
             h::initGrid(back);
             const std::optional<std::string> ref = h::reopen(db, key, back);
             const vb::TextGrid saved = back;
             h::compute(back, ref.value_or(std::string()), hf);
             h::keepTyped(back, saved, h::typedRows(saved, back));
-            h::save(db, key, ref.value_or(std::string()), back);
+            return ref.value_or(std::string());
+        };
+        if (pick(0, 1) == 1) {
+            vb::TextGrid t;
+            const std::string ref = reopened(t);
+            // Reopened, the cells the screen lets the office type then: dates on benchmark rows,
+            // differences on the intervals the computation leaves as loaded.
+            for (int r = 1; r + 1 < t.Rows(); r += 2) {
+                const std::string mark = t.at(r, h::MARK);
+                if (mark == "-1") break;
+                // The previous date with a blank at an end; the new date (ten characters at most)
+                // as "yyyy/m/d" with one.
+                if (!t.at(r, h::OLD_DATE).empty() && pick(0, 2) == 0)
+                    t.set(r, h::OLD_DATE, pick(0, 1) ? " " + t.at(r, h::OLD_DATE) : t.at(r, h::OLD_DATE) + " ");
+                if (const std::string d = t.at(r, h::NEW_DATE); d.size() == 10 && pick(0, 2) == 0) {
+                    const std::string month = d.substr(5, 2), day = d.substr(8, 2);
+                    const std::string shortForm = d.substr(0, 5) + (month[0] == '0' ? month.substr(1) : month) + "/" +
+                                                  (day[0] == '0' ? day.substr(1) : day);
+                    if (shortForm.size() < 10) t.set(r, h::NEW_DATE, pick(0, 1) ? " " + shortForm : shortForm + " ");
+                }
+                if (mark == "-2") continue;  // a mean's interval is the computation's
+                for (const h::Col c : {h::NEW_DIFF, h::OLD_DIFF})
+                    if (!t.at(r + 1, c).empty() && pick(0, 2) == 0)
+                        t.set(r + 1, c, pick(0, 1) ? " " + t.at(r + 1, c) : t.at(r + 1, c) + " ");
+            }
+            h::save(db, key, ref, t);
+        }
+        check(db, "variation correction", key.route, {"KansokuSeikaDataHend"}, [&] {
+            vb::TextGrid back;
+            const std::string ref = reopened(back);
+            h::save(db, key, ref, back);
         });
     }
 
@@ -415,6 +448,117 @@ TEST_F(BlankCorrections, StayBlankWhenTheSetIsOpenedAndSaved) {
     EXPECT_NE(typed.find("1101|26.0000|0.3000|Null|0.3000|"), std::string::npos) << typed;
     EXPECT_NE(typed.find("P05,1102,1103,1.000,8,0.2000,-0.2000,20,0.0,0.2000,10/1,0.0,"), std::string::npos) << typed;
     EXPECT_NE(typed.find("P05,1103,1104,1.000,8,-0.1000,0.1000,20,0.0,-0.1000,10/1,,"), std::string::npos) << typed;
+    db.Close();
+}
+
+// A variation correction as the office keeps it: 1101 typed 26.0000 → 1102 (+0.3000) → 1103
+// (+0.2000) → 1104 (−0.1000), grade 1, observed 2026/10/01, the previous survey 2016/10/01 with
+// 0.3000, 0.2010 and −0.1000. The office types the reference date "2027/10/01 ", a correction
+// " 0.0005" on 1102's interval (its result 0.2005; the computation gives −0.0001), " 移転 " as
+// 1102's remark and "旧 1103 " as the remark of its interval, and saves. Reopened as the screen
+// reopens it, every text shows as stored, the typed correction is one the computation does not
+// give (kept), and saved at once the stored rows and what the results table of the variation
+// kind reads stay as they were.
+class VariationTexts : public ShmJobTest {};
+
+TEST_F(VariationTexts, StandAsTypedWhenTheSetIsOpenedAndSaved) {
+    namespace h = cc::hend;
+    const std::string R1 = "00000101";
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{R1, {both("1101", "1102", Role::Plain, 3000), both("1102", "1103", Role::Plain, 2000),
+                      both("1103", "1104", Role::Plain, -1000)}}};
+    L.typed = {{R1, "1101", 260000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    dao::Database db = p.open();
+    for (const StoredRow& s : g.levelled) {
+        const std::string mean =
+            s.bench == "1101" ? "0.3000" : s.bench == "1102" ? "0.2010" : s.bench == "1103" ? "-0.1000" : "";
+        db.Execute("UPDATE KansokuSeikaData SET 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND SaveOrder = ?",
+                   dao::Params{mean.empty() ? vb::Variant::null() : vb::Variant("2016/10/01"),
+                               mean.empty() ? vb::Variant::null() : vb::Variant(mean), vb::Variant(s.route),
+                               vb::Variant(static_cast<std::int32_t>(s.order))});
+    }
+    const h::HendFormats hf(1);
+    const cc::SetKey key{"A", kProject, R1, "0"};
+    const std::string reference = "2027/10/01 ";
+    {
+        vb::TextGrid grid;
+        h::initGrid(grid);
+        h::load(db, key, hf, grid);
+        h::compute(grid, reference, hf);
+        ASSERT_EQ(grid.at(3, h::BM), "1102");
+        grid.set(4, h::CORR, " 0.0005");
+        h::correctionTyped(grid, 4, hf);
+        grid.set(3, h::REMARK, " 移転 ");
+        grid.set(4, h::REMARK, "旧 1103 ");
+        h::save(db, key, reference, grid);
+    }
+    auto stored = [&] {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 標石番号, 基準観測日, 変動補正量, 変動補正結果, 備考1, 備考2 FROM KansokuSeikaDataHend ORDER BY SaveOrder",
+            dao::dbOpenSnapshot);
+        std::string out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            for (int c = 0; c < 6; ++c) {
+                const vb::Variant v = rs.Fields(c).Value();
+                out += "[" + (v.isNull() ? std::string("Null") : vb::CStr(v)) + "]";
+            }
+            out += "\n";
+        }
+        rs.Close();
+        return out;
+    };
+    // The results table of the variation kind: the remarks, correction and corrected difference.
+    auto readers = [&] {
+        namespace rc = reports::core;
+        rc::SeikahyouRequest rq;
+        rq.kind = rc::SeikahyouKind::Hend;
+        rq.jobId = "A";
+        rq.tokyu = 1;
+        rq.projectText = kProject;
+        std::string firstKind, out;
+        const rc::SeikahyouRows rows = rc::buildSeikahyouRows(db, rq, firstKind);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            for (const rc::SeikahyouCol c : {rc::wCol100, rc::w基準観測日, rc::wCol111, rc::wCol209, rc::wCol210, rc::wCol211}) {
+                const vb::Variant v = rows.cell(i, c);
+                out += "[" + (v.isNull() ? std::string("Null") : vb::CStr(v)) + "]";
+            }
+            out += "\n";
+        }
+        return out;
+    };
+    const std::string before = stored();
+    EXPECT_EQ(before,
+              "[1101][2027/10/01 ][0.0000][0.3000][Null][Null]\n"
+              "[1102][2027/10/01 ][ 0.0005][0.2005][ 移転 ][旧 1103 ]\n"
+              "[1103][2027/10/01 ][0.0000][-0.1000][Null][Null]\n"
+              "[1104][2027/10/01 ][Null][Null][Null][Null]\n");
+    const std::vector<std::string> rowsBefore = tableBytes(db, "KansokuSeikaDataHend");
+    const std::string read = readers();
+    EXPECT_NE(read.find("[1102][2027/10/01 ][ 移転 ][0.5][0.2005][旧 1103 ]"), std::string::npos) << read;
+
+    // Reopened as the screen reopens it, the typed correction kept.
+    vb::TextGrid back;
+    h::initGrid(back);
+    const std::optional<std::string> ref = h::reopen(db, key, back);
+    ASSERT_TRUE(ref.has_value());
+    EXPECT_EQ(*ref, reference);
+    EXPECT_EQ(back.at(3, h::REMARK), " 移転 ");
+    EXPECT_EQ(back.at(4, h::REMARK), "旧 1103 ");
+    const vb::TextGrid saved = back;
+    h::compute(back, *ref, hf);
+    // The computation gives (0.2000 − 0.2010) / 3652 × 365 = −0.0001.
+    EXPECT_EQ(back.at(4, h::CORR), "-0.0001") << "computed";
+    EXPECT_EQ(h::typedRows(saved, back), std::vector<int>{4});
+    h::keepTyped(back, saved, h::typedRows(saved, back));
+    EXPECT_EQ(back.at(4, h::CORR), " 0.0005");
+    h::save(db, key, *ref, back);
+    EXPECT_EQ(firstDifference(rowsBefore, tableBytes(db, "KansokuSeikaDataHend")), "");
+    EXPECT_EQ(readers(), read);
     db.Close();
 }
 

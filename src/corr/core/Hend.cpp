@@ -260,7 +260,7 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
         // (the section over it is worked from the benchmark before it).
         if (flag == "-2" && isNew(R)) continue;
         if (flag == "-2") {
-            const std::string S = g.at(R - 2, BM);
+            const std::string S = vb::Trim(g.at(R - 2, BM));
             if (!S.empty() && S.back() == 'F') {
                 stem = S.substr(0, S.size() - 1);
                 Fn = value(g.at(R - 1, NEW_DIFF));
@@ -377,7 +377,7 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
             g.set(R, CORR, corr);
             g.set(R - 1, CORR, corr);
             g.set(R - 1, REF_DIFF, fmt(value(corr) + sShown, f.diff));
-        } else if (!oldDate.empty()) {
+        } else if (!noPrevious) {
             const int I = R + 1;
             const double n = value(g.at(I, NEW_DIFF));
             const double o = value(g.at(I, OLD_DIFF));
@@ -526,9 +526,13 @@ std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) fields.push_back(rs.Fields(i));
     int r = 1;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        auto text = [&fields](int i) { return trimOrEmpty(fields[static_cast<size_t>(i)].Value()); };
+        // Every text as stored, blanks at its ends included (a date, difference, correction or
+        // remark the office typed keeps its own text; a computed one was stored formatted), so
+        // that the set opened and saved stores it again as it stands. The row mark only, which
+        // the program writes and the computation compares, is read trimmed.
+        auto text = [&fields](int i) { return detail::storedText(fields[static_cast<size_t>(i)].Value()); };
         reference = text(2);
-        const std::string mark = text(3);
+        const std::string mark = trimOrEmpty(fields[3].Value());
         g.moveRow(r);
         g.set(r, ORDER, text(0));
         g.set(r, BM, text(1));
@@ -560,10 +564,11 @@ std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid
 }
 
 std::vector<int> typedRows(const TextGrid& saved, const TextGrid& computed) {
+    // The computation writes its values formatted, with no blank at either end: a saved text
+    // that differs from it in any character, blanks included, was typed.
     std::vector<int> out;
     for (int r = 1; r < saved.Rows(); ++r)
-        if (vb::trimmedView(saved.at(r, CORR)) != vb::trimmedView(computed.at(r, CORR)) ||
-            vb::trimmedView(saved.at(r, REF_DIFF)) != vb::trimmedView(computed.at(r, REF_DIFF)))
+        if (saved.at(r, CORR) != computed.at(r, CORR) || saved.at(r, REF_DIFF) != computed.at(r, REF_DIFF))
             out.push_back(r);
     return out;
 }

@@ -790,11 +790,15 @@ private:
         // its section is part of the combined one whose difference at the reference date stands
         // on the row before the first new benchmark. It has no height at the reference date of
         // its own, and the route goes on from that combined difference, adding nothing here.
+        // A new short pair's second start lies inside that span but is the old benchmark the
+        // pair starts from: it stands where the pair's first start stood, and prints so.
         const bool newPoint = newBefore_;
-        rowNew_ = newPoint;
+        const bool secondStart = index_ < pairs_.size() && !pairs_[index_].routeStart &&
+                                 pairs_[index_].role == routewalk::Role::ShortRoot;
+        rowNew_ = newPoint && !secondStart;
         newBefore_ = t(s新設前) == "-1";
         heightCell(w);
-        if (newPoint) w[wCol108] = vb::Null;
+        if (rowNew_) w[wCol108] = vb::Null;
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(mean_, numFormat_);
