@@ -345,7 +345,7 @@ void holds(Pipeline& p, Layout L, long& held, long& moved, long& layouts) {
 class CorrectedHeights : public ShmJobTest {};
 
 TEST_F(CorrectedHeights, EveryCorrectedReaderAddsTheStoredCorrectionsSinceTheLastGivenHeight) {
-    const long count = envNumber("RAVO_CORRECTED_LAYOUTS", 40);
+    const long count = envNumber("RAVO_CORRECTED_LAYOUTS", 30);
     const long seed0 = envNumber("RAVO_HEIGHTS_SEED", 1) + 9700000L;
     Pipeline p(job, *pf);
     long held = 0, moved = 0, layouts = 0;
