@@ -273,6 +273,10 @@ void fHHsei::m1item_Click(int Index) {
             return;
         }
         if (!noSameDaySections(grid, lblRosenbango.Caption(), "\r保存しませんでした。")) return;
+        if (const std::string tooLong = h::newDateLengthProblem(grid); !tooLong.empty()) {
+            ui::MsgBox(tooLong + "\r保存しませんでした。", ui::vbExclamation);
+            return;
+        }
         Common::SetMousePointer(11);
         const bool saved =
             withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });

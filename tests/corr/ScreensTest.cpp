@@ -262,6 +262,47 @@ TEST_F(Screens, VariationSaveThatFailsLeavesTheSavedRoute) {
     EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder"), before);
 }
 
+// Reopened, the new observation dates take keys; one longer than the stored column holds
+// (10 characters) is named with its row and benchmark and the save stores nothing, where the
+// engine would refuse it with a size error naming no cell. One that fits is stored as typed.
+TEST_F(Screens, VariationNewDateTooLongForItsColumnIsNamedAndNothingStored) {
+    openMenu();
+    forms::SeikMenu->Command4.click();
+    fHHsei& f = *forms::fHHsei;
+    f.txtKijunbi.setText("2005/04/01");
+    chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "H-1");
+    f.CmdHendDataOpen.click();
+    f.mitem[1].trigger();
+    const Rows before = rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder");
+    ASSERT_EQ(before.size(), 4u);
+    f.mitem[2].trigger();
+    forms::SeikMenu->Command4.click();
+    fHHsei& g = *forms::fHHsei;
+    chooseRoute(g.cmbJIgyoBango2, g.cmbRosenBango2, "H-1");
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbYes);
+    g.CmdHendReOpen.click();
+    const std::string bench = vb::Trim(g.Grid1.TextMatrix(5, h::BM));
+    const std::string stored = g.Grid1.TextMatrix(5, h::NEW_DATE);
+    ASSERT_EQ(stored.size(), 10u) << stored;
+
+    type(g, 5, h::NEW_DATE, std::string(10, '\b') + "2004/04/201");
+    ASSERT_EQ(g.Grid1.TextMatrix(5, h::NEW_DATE), "2004/04/201");
+    prompter.clear();
+    g.mitem[1].trigger();
+    EXPECT_EQ(messages(), Texts{"5行目（水準点 " + bench +
+                                "）の新観測年月日「2004/04/201」は 10 文字を超えています。\r10 文字以内（例 "
+                                "2016/10/01）で入力してください。\r保存しませんでした。"});
+    EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder"), before);
+
+    type(g, 5, h::NEW_DATE, "\b\b\b\b\b\b\b\b\b\b\b2004/4/20 ");
+    prompter.clear();
+    g.mitem[1].trigger();
+    EXPECT_EQ(messages(), Texts{"保存しました"});
+    EXPECT_EQ(rows("SELECT 新観測年月日 FROM KansokuSeikaDataHend WHERE 標石番号 = '" + bench + "'"),
+              (Rows{{"2004/4/20 "}}));
+}
+
 TEST_F(Screens, ClosureScreenListsComputesSavesAndReopens) {
     openMenu();
     EXPECT_TRUE(forms::SeikMenu->Command5.isEnabled());

@@ -338,6 +338,10 @@ std::vector<char> newPointRows(const TextGrid& g, const HendFormats& f);
 // the route and their benchmarks. The computation leaves their change per day, correction and
 // result blank; the save is refused.
 std::string sameDayProblem(const TextGrid& g, const std::string& route);
+// The stored new observation date holds 10 characters (yyyy/mm/dd): "" when every record's new date
+// fits, else the message naming the first row, its benchmark and the text that does not; the save
+// is then refused and stores nothing.
+std::string newDateLengthProblem(const TextGrid& g);
 // A correction typed into row r: the row's result becomes its new difference plus it.
 void correctionTyped(TextGrid& g, int r, const HendFormats& f);
 // Replaces the route's rows in KansokuSeikaDataHend by the grid, in one transaction: a row a

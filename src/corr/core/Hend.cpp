@@ -11,6 +11,7 @@
 #include "schema/Rows.h"
 #include "vb/CalendarDate.h"
 #include "vb/Blanks.h"
+#include "vb/Strings.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Format.h"
@@ -422,6 +423,20 @@ std::string sameDayProblem(const TextGrid& g, const std::string& route) {
            " からの区間は、旧観測年月日から新観測年月日までの経過日数が 0 日です。\r"
            "日毎比高変化（比高差÷経過日数）が求められないため、変動補正量は計算していません。\r"
            "観測年月日を確かめてください。";
+}
+
+std::string newDateLengthProblem(const TextGrid& g) {
+    // 新観測年月日 is TEXT(10) in the stored set.
+    constexpr int kNewDateChars = 10;
+    for (int r = 1; r < g.Rows(); r += 2) {
+        const std::string& date = g.at(r, NEW_DATE);
+        if (vb::Len(date) > kNewDateChars)
+            return std::to_string(r) + "行目（水準点 " + vb::Trim(g.at(r, BM)) + "）の" + headers()[NEW_DATE] + "「" +
+                   date + "」は " + std::to_string(kNewDateChars) +
+                   " 文字を超えています。\r10 文字以内（例 2016/10/01）で入力してください。";
+        if (g.at(r, MARK) == "-1") break;
+    }
+    return {};
 }
 
 void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
