@@ -35,6 +35,7 @@
 #include "reports/core/Seikahyou.h"
 #include "resultsfile/core/ResultsFile.h"
 #include "trend/core/Hksnb.h"
+#include "trend/core/Prelim.h"
 #include "vb/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +412,35 @@ protected:
                         (e.prevHeight && e.shown ? mmText(*e.shown - *e.prevHeight) : "");
         for (const StoredRow& s : p.stored()) got += " " + s.bench + "=" + s.prevHeight + "/" + s.variation;
         EXPECT_EQ(got, want) << "variation editor's save";
+
+        // RAVOTREND's preliminary report of each route, from its first benchmark to its last:
+        // each line's previous height and variation ((1)-(2)), as loaded and as saved.
+        for (const RouteCase& rc : gen.routes) {
+            long first = 0, last = 0;
+            for (const StoredRow& s : g.levelled)
+                if (s.route == rc.route.route) {
+                    if (first == 0) first = s.order;
+                    last = s.order;
+                }
+            std::string expected;
+            for (const ExpectedRow& e : rc.rows)
+                expected += " " + e.bench + "=" + (e.prevHeight ? f4(*e.prevHeight) : "") + "/" +
+                            (e.prevHeight && e.shown ? mmText(*e.shown - *e.prevHeight) : "");
+            const auto previousLines = [](const trend::PrGrid& pg) {
+                std::string lines;
+                for (int r = 1; r < pg.Rows(); r += 2)
+                    if (!pg.cell(r, trend::pcBench).empty())
+                        lines += " " + pg.cell(r, trend::pcBench) + "=" + pg.cell(r, trend::pcPrev) + "/" +
+                                 pg.cell(r, trend::pcHendo);
+                return lines;
+            };
+            dao::Database db = p.open();
+            for (const bool reopened : {false, true})
+                EXPECT_EQ(preliminaryReport(db, job, "0", false, rc.route.route, first, last, reopened, previousLines),
+                          expected)
+                    << "preliminary report of " << rc.route.route << (reopened ? ", saved and opened again" : "");
+            db.Close();
+        }
 
         // RAVOTREND's variation book from the stored results (the route end shown last).
         {

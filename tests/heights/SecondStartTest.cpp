@@ -18,10 +18,13 @@
 
 #include "corr/core/Corr.h"
 #include "reports/core/Seikahyou.h"
+#include "reports/core/Sokuhou.h"
 #include "trend/core/Hksnb.h"
+#include "trend/core/Prelim.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,104 @@ namespace {
 
 const std::string R1 = "00000101";
 constexpr const char* kPrevDate = "2016/10/01";
+
+// The text of a column of a row, blank for Null.
+std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : vb::Trim(vb::CStr(v)); }
+
+// Benchmark lines "bench=previous height/variation" of a preliminary report grid.
+std::string previousLines(const trend::PrGrid& grid) {
+    std::string lines;
+    for (int r = 1; r < grid.Rows(); r += 2)
+        if (!grid.cell(r, trend::pcBench).empty())
+            lines += (lines.empty() ? "" : " ") + grid.cell(r, trend::pcBench) + "=" + grid.cell(r, trend::pcPrev) +
+                     "/" + grid.cell(r, trend::pcHendo);
+    return lines;
+}
+
+// The `count` lines of `lines` (one blank apart) from the `from`-th on.
+std::string part(const std::string& lines, long from, long count) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at <= lines.size();) {
+        const std::size_t blank = std::min(lines.find(' ', at), lines.size());
+        words.push_back(lines.substr(at, blank - at));
+        at = blank + 1;
+    }
+    std::string out;
+    for (long i = from; i < from + count && i < static_cast<long>(words.size()); ++i)
+        out += (out.empty() ? "" : " ") + words[static_cast<std::size_t>(i)];
+    return out;
+}
+
+// A preliminary report's previous heights and variations, as each of its readers shows them.
+struct Prelim {
+    std::string grid, saved, reopened, lines;
+};
+
+// The preliminary report of the route between two SaveOrders: loaded, saved as report 1, its
+// saved rows, opened again, and the lines for printing made from the saved report.
+Prelim prelim(dao::Database& db, const fieldbook::Job& job, long from, long to) {
+    using ravo::test::took;
+    Prelim out;
+    trend::PrSelection sel{"0:", kProject, R1, from, to};
+    trend::PrState st;
+    st.tokyu = 1;
+    trend::PrGrid grid;
+    Common::Message m;
+    if (!took(trend::loadNewReport(db, job, sel, st, grid), m)) {
+        out.grid = "refused: " + m.text;
+        return out;
+    }
+    out.grid = previousLines(grid);
+    st.sokuhouNo = "1";
+    st.kansokuNen = "2026";
+    st.kansokuZennen = "2016";
+    if (!took(trend::saveReport(db, job, grid, st), m)) {
+        out.saved = "not saved: " + m.text;
+        return out;
+    }
+    {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 標石番号, 前回標高, 標高_前回標高 FROM KansokuData WHERE 速報No = '1' ORDER BY SaveOrder",
+            dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            out.saved += (out.saved.empty() ? "" : " ") + textOf(rs.Fields(0).Value()) + "=" +
+                         textOf(rs.Fields(1).Value()) + "/" + textOf(rs.Fields(2).Value());
+        rs.Close();
+    }
+    trend::PrState back;
+    back.tokyu = 1;
+    trend::PrGrid again;
+    if (took(trend::reopenReport(db, job, {sel.kindCaption, kProject, R1, "1"}, back, again), m))
+        out.reopened = previousLines(again);
+    else
+        out.reopened = "not reopened: " + m.text;
+    const reports::core::SokuhouChain ch =
+        reports::core::fnc_CreateSokuhouTables(db, "A", "測量株式会社", kProject, R1, "1", "0");
+    if (!ch.ok) {
+        out.lines = ch.failedStep + ": " + ch.message;
+        return out;
+    }
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT Col100, Col108, Col109 FROM SokuhoData WHERE Col100 IS NOT NULL ORDER BY wPage, SaveOrder",
+        dao::dbOpenSnapshot);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        out.lines += (out.lines.empty() ? "" : " ") + textOf(rs.Fields(0).Value()) + "=" +
+                     textOf(rs.Fields(1).Value()) + "/" + textOf(rs.Fields(2).Value());
+    rs.Close();
+    return out;
+}
+
+// The spans a preliminary report is loaded over: the whole route, and from every benchmark
+// inside it to its end and from its start to every benchmark inside it.
+struct PrelimSpan {
+    long from, to;
+};
+std::vector<PrelimSpan> prelimSpans(long first, long last) {
+    std::vector<PrelimSpan> out{{first, last}};
+    for (long k = first + 1; k <= last; ++k) out.push_back({k, last});
+    for (long k = first + 1; k < last; ++k) out.push_back({first, k});
+    return out;
+}
 
 // The parameter: the previous section over the pair entered on the second start (true) or on
 // the first (false); the previous survey, and so every value, is the same.
@@ -101,6 +202,23 @@ TEST_P(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
                 lines += (lines.empty() ? "" : " ") + book.at(r, trend::kcBench) + "=" + book.at(r, trend::kcOld) + "/" +
                          book.at(r, trend::kcHendo);
         EXPECT_EQ(lines, want) << "variation book (RAVOTREND)";
+    }
+    // RAVOTREND's preliminary report of the route, from its first benchmark to its last and from
+    // benchmarks inside it: each benchmark line's previous height and variation as the grid
+    // shows them, as the report's saved lines keep them, opened again, and as the report's
+    // lines for printing (and the printed page) carry them.
+    {
+        const long first = g.levelled.front().order, last = g.levelled.back().order;
+        for (const PrelimSpan& span : prelimSpans(first, last)) {
+            SCOPED_TRACE("preliminary report from SaveOrder " + std::to_string(span.from) + " to " +
+                         std::to_string(span.to));
+            const Prelim r = prelim(db, job, span.from, span.to);
+            const std::string cut = part(want, span.from - first, span.to - span.from + 1);
+            EXPECT_EQ(r.grid, cut) << "preliminary report";
+            EXPECT_EQ(r.saved, cut) << "preliminary report's saved lines";
+            EXPECT_EQ(r.reopened, cut) << "preliminary report opened again";
+            EXPECT_EQ(r.lines, cut) << "preliminary report's lines for printing";
+        }
     }
     // RAVOCORR's variation correction still works the section over the pair from 1102 to 1107,
     // on the 1102 row before the pair.
