@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -439,6 +440,28 @@ protected:
                 EXPECT_EQ(preliminaryReport(db, job, "0", false, rc.route.route, first, last, reopened, previousLines),
                           expected)
                     << "preliminary report of " << rc.route.route << (reopened ? ", saved and opened again" : "");
+            // Started at each benchmark inside the route, and stopping at each: its lines are the
+            // whole report's from its first benchmark to its last.
+            std::vector<std::string> lines;
+            for (std::size_t at = 1; at < expected.size();) {
+                const std::size_t blank = std::min(expected.find(' ', at), expected.size());
+                lines.push_back(" " + expected.substr(at, blank - at));
+                at = blank + 1;
+            }
+            const auto span = [&](long from, long to) {
+                std::string out;
+                for (long k = from; k <= to; ++k) out += lines[static_cast<std::size_t>(k - first)];
+                return out;
+            };
+            if (static_cast<long>(lines.size()) == last - first + 1)
+                for (long k = first + 1; k < last; ++k) {
+                    EXPECT_EQ(preliminaryReport(db, job, "0", false, rc.route.route, k, last, false, previousLines),
+                              span(k, last))
+                        << "preliminary report of " << rc.route.route << " from SaveOrder " << k;
+                    EXPECT_EQ(preliminaryReport(db, job, "0", false, rc.route.route, first, k, false, previousLines),
+                              span(first, k))
+                        << "preliminary report of " << rc.route.route << " to SaveOrder " << k;
+                }
             db.Close();
         }
 

@@ -149,6 +149,16 @@ routewalk::PreviousWalk previousOfGrid(const PrGrid& g, const PrState& st, const
     return routewalk::previousWalk(std::move(rows), previousDated, st.tokyu);
 }
 
+// Whether the report's rows are its whole route: it neither starts inside its route (rows of its
+// own route before its first row) nor stops inside it (PrState::stopsInside). The walk of a part
+// of a route sees neither the route before the report nor after it, and so neither the pairs
+// the report's ends cut nor the benchmarks new since the previous survey next to them.
+bool wholeRoute(const PrState& st) {
+    for (const routewalk::Row& r : st.routeBefore)
+        if (r.route == kPrOwnRoute) return false;
+    return !st.stopsInside;
+}
+
 // The previous heights of a pair's rows, from the walk of the previous survey over the same
 // rows (its mean differences and its heights, a benchmark after a section end staying at its
 // own previous height): each leg's previous estimate on its forward and backward benchmark,
@@ -156,7 +166,9 @@ routewalk::PreviousWalk previousOfGrid(const PrGrid& g, const PrState& st, const
 // pair's mean line, and the benchmark after a short pair going on from that mean. A benchmark
 // the previous survey did not have is left to the pass that clears it; a row the previous
 // survey does not reach keeps what the load put there, and so do the rows of a pair whose legs
-// lie in two routes (the previous survey is read over the grid's rows alone).
+// lie in two routes (the previous survey is read over the grid's rows alone) and every row of
+// a report over a part of its route (wholeRoute): the previous heights stored with the results,
+// which the variation editor worked over the whole route.
 void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const GridWalk& walk,
                   const routewalk::PreviousWalk& previous) {
     using routewalk::Role;
@@ -169,15 +181,7 @@ void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, cons
         for (std::size_t k = j; k <= j + 4; ++k)
             if (k >= walk.off && k - walk.off < at.size()) across[k - walk.off] = true;
     }
-    // A report stopping inside its route on a pair (its last row a pair's, not the route's end
-    // nor reaching into the route after): the walk of its rows does not see the route go on from
-    // the pair, nor so tell a pair new since the previous survey; its rows keep what the load put
-    // there (the stored previous heights).
-    std::size_t open = at.size();
-    if (!at.empty() && trimBlanks(g.cell(at.back(), pcRouteEnd)) != "-1" &&
-        !(!st.routeAfter.empty() && trimBlanks(g.cell(at.back(), pcDate)).empty()))
-        while (open > 0 && walk[open - 1].role != Role::Plain) --open;
-    for (std::size_t i = 0; i < open; ++i) {
+    for (std::size_t i = 0; i < at.size(); ++i) {
         const Role role = walk[i].role;
         const bool afterShortPair = i > 0 && walk[i - 1].role == Role::ShortB;
         const bool written = role == Role::ShortF || role == Role::ShortRoot || role == Role::ShortB ||
@@ -208,14 +212,16 @@ void pairMeanDistances(PrGrid& g, const std::vector<int>& at, const GridWalk& gw
 // previous survey did not have (left out of its walk), and one with neither a previous date nor
 // a previous mean on the interval before it, unless the previous walk gives it a height (the
 // first start of a new short pair whose section over the pair the office put on its second
-// start; a report's last row, whose interval the report does not read).
-void clearMissingPrevious(PrGrid& g, const std::vector<int>& at, const routewalk::PreviousWalk& previous) {
+// start; a report's last row, whose interval the report does not read). A report over a part of
+// its route tells no benchmark new by the walk of its rows (`whole` false).
+void clearMissingPrevious(PrGrid& g, const std::vector<int>& at, const routewalk::PreviousWalk& previous,
+                          bool whole) {
     std::map<int, std::size_t> index;
     for (std::size_t i = 0; i < at.size(); ++i) index.emplace(at[i], i);
     for (int row = 1; row < g.Rows() - 1; row += 2) {
         if (g.cell(row, pcBench).empty()) continue;
         const auto it = index.find(row);
-        const bool lacked = it != index.end() && !previous.at[it->second];
+        const bool lacked = whole && it != index.end() && !previous.at[it->second];
         const bool reached = it != index.end() && previous.shown(it->second).has_value();
         if (lacked || (!reached && g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty())) {
             g.cell(row, pcPrev).clear();
@@ -257,10 +263,11 @@ Outcome calculate(PrGrid& g, PrState& st, std::optional<GridWalk>* kept) {
         GridWalk walk = walkHeights(g, st, at, own);
         st.pairNames = walkPairNames(g, at, walk);
         const routewalk::PreviousWalk previous = previousOfGrid(g, st, at);
-        pairPrevious(g, st, at, walk, previous);
+        const bool whole = wholeRoute(st);
+        if (whole) pairPrevious(g, st, at, walk, previous);
         pairMeanDistances(g, at, walk);
 
-        clearMissingPrevious(g, at, previous);
+        clearMissingPrevious(g, at, previous, whole);
         if (kept) kept->emplace(std::move(walk));
         return true;
     } catch (const std::exception& ex) {
