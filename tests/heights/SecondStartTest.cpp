@@ -11,10 +11,15 @@
 // 1102 row (or on the first start's), 1107→1106 −0.1000. So 1102 was 26.3000 (0.0 mm) on each of its rows, 1107 27.2020
 // (−2.0 mm), 1106 27.1020 (−2.0 mm); 1103F and 1103B have no previous height. The variation
 // correction combines the new sections over the pair: 1102 → 1107 0.9000 against 0.9020.
+// RAVOTREND's preliminary report shows the same previous heights and variations, over the whole
+// route and over each part of it, saved and opened again, in its lines for printing and on its
+// printed page (never the start row that carries no section blank, nor the pair's leg after
+// the section over it at 27.2020, the previous height of 1107).
 
 #include "Legs.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
+#include "reports/Support.h"
 
 #include "corr/core/Corr.h"
 #include "reports/core/Seikahyou.h"
@@ -22,9 +27,16 @@
 #include "trend/core/Hksnb.h"
 #include "trend/core/Prelim.h"
 
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,11 +76,14 @@ std::string part(const std::string& lines, long from, long count) {
 // A preliminary report's previous heights and variations, as each of its readers shows them.
 struct Prelim {
     std::string grid, saved, reopened, lines;
+    std::vector<std::string> printed;  // the printed pages' lines (`pdf` given and pdftotext at hand)
 };
 
 // The preliminary report of the route between two SaveOrders: loaded, saved as report 1, its
-// saved rows, opened again, and the lines for printing made from the saved report.
-Prelim prelim(dao::Database& db, const fieldbook::Job& job, long from, long to) {
+// saved rows, opened again, the lines for printing made from the saved report and, with `pdf`
+// given, the report printed to that file (the template in `programFolder`) and read back.
+Prelim prelim(dao::Database& db, const fieldbook::Job& job, long from, long to, const std::string& pdf = {},
+              const std::string& programFolder = {}) {
     using ravo::test::took;
     Prelim out;
     trend::PrSelection sel{"0:", kProject, R1, from, to};
@@ -117,6 +132,50 @@ Prelim prelim(dao::Database& db, const fieldbook::Job& job, long from, long to) 
         out.lines += (out.lines.empty() ? "" : " ") + textOf(rs.Fields(0).Value()) + "=" +
                      textOf(rs.Fields(1).Value()) + "/" + textOf(rs.Fields(2).Value());
     rs.Close();
+    if (pdf.empty() || QStandardPaths::findExecutable("pdftotext").isEmpty()) return out;
+    reports::core::Spreadsheet spreadsheet;
+    reports::core::SokuhouPrintRequest rq;
+    rq.run = ch.run;
+    rq.pdf = true;
+    reports::core::SheetOutputContext ctx;
+    ctx.jobId = "A";
+    ctx.programFolder = programFolder;
+    ctx.jobFolder = programFolder + "A\\";
+    ctx.mode = reports::core::ModePdf;
+    ctx.printerText = reports::core::choosePdfPrinter();
+    const reports::core::OutputResult printed = reports::core::fnc_PrintSokuhou(spreadsheet, db, rq, ctx);
+    if (!printed.ok()) {
+        out.printed.push_back("not printed: " + printed.message);
+        return out;
+    }
+    for (const auto& page : reports_test::pdfPages(pdf))
+        for (const std::string& line : page) out.printed.push_back(line);
+    return out;
+}
+
+// The benchmark lines of the printed preliminary report as "bench=previous height/variation":
+// each line that starts with one of the benchmarks `benches` and shows a height (標高, then
+// 前回標高 and 変動量 where the line has them; the chart's labels show none, an interval's line
+// starts with its distance).
+std::string printedLines(const std::vector<std::string>& printed, const std::set<std::string>& benches) {
+    static const QRegularExpression height(QStringLiteral("^-?\\d+\\.\\d{4}$"));
+    static const QRegularExpression mm(QStringLiteral("^-?\\d+\\.\\d$"));
+    std::string out;
+    for (const std::string& line : printed) {
+        const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+        if (w.isEmpty() || !benches.count(w[0].toStdString())) continue;
+        std::vector<int> heights;
+        for (int i = 1; i < w.size(); ++i)
+            if (height.match(w[i]).hasMatch()) heights.push_back(i);
+        if (heights.empty()) continue;
+        std::string previous, variation;
+        if (heights.size() >= 2) {
+            const int at = heights[1];
+            previous = w[at].toStdString();
+            if (at + 1 < w.size() && mm.match(w[at + 1]).hasMatch()) variation = w[at + 1].toStdString();
+        }
+        out += (out.empty() ? "" : " ") + w[0].toStdString() + "=" + previous + "/" + variation;
+    }
     return out;
 }
 
@@ -134,7 +193,19 @@ std::vector<PrelimSpan> prelimSpans(long first, long last) {
 
 // The parameter: the previous section over the pair entered on the second start (true) or on
 // the first (false); the previous survey, and so every value, is the same.
-class NewPairOnItsSecondStartByHand : public ShmJobTest, public ::testing::WithParamInterface<bool> {};
+class NewPairOnItsSecondStartByHand : public ShmJobTest, public ::testing::WithParamInterface<bool> {
+protected:
+    std::string pdfFile;
+    void SetUp() override {
+        ShmJobTest::SetUp();
+        reports_test::installTemplate(*pf, "rptSokuhou.json");
+        sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
+    }
+    void TearDown() override {
+        sheet::setPdfFileQuestion(nullptr);
+        ShmJobTest::TearDown();
+    }
+};
 
 TEST_P(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryRow) {
     const std::string sectionBefore = GetParam() ? "1103B" : "1103F";
@@ -212,7 +283,14 @@ TEST_P(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
         for (const PrelimSpan& span : prelimSpans(first, last)) {
             SCOPED_TRACE("preliminary report from SaveOrder " + std::to_string(span.from) + " to " +
                          std::to_string(span.to));
-            const Prelim r = prelim(db, job, span.from, span.to);
+            const bool whole = span.from == first && span.to == last;
+            pdfFile = pf->path("sokuhou" + std::to_string(span.from) + ".pdf");
+            const Prelim r = prelim(db, job, span.from, span.to, whole ? pdfFile : std::string(), pf->dir());
+            if (whole && !QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+                std::set<std::string> benches;
+                for (const StoredRow& s : g.levelled) benches.insert(s.bench);
+                EXPECT_EQ(printedLines(r.printed, benches), want) << "preliminary report printed";
+            }
             const std::string cut = part(want, span.from - first, span.to - span.from + 1);
             EXPECT_EQ(r.grid, cut) << "preliminary report";
             EXPECT_EQ(r.saved, cut) << "preliminary report's saved lines";
