@@ -76,6 +76,7 @@ std::string part(const std::string& lines, long from, long count) {
 // A preliminary report's previous heights and variations, as each of its readers shows them.
 struct Prelim {
     std::string grid, saved, reopened, lines;
+    std::string sections;  // the grid's "bench=前回観測日|前回(2) of the interval below" of each line
     std::vector<std::string> printed;  // the printed pages' lines (`pdf` given and pdftotext at hand)
 };
 
@@ -96,6 +97,10 @@ Prelim prelim(dao::Database& db, const fieldbook::Job& job, long from, long to, 
         return out;
     }
     out.grid = previousLines(grid);
+    for (int r = 1; r + 1 < grid.Rows(); r += 2)
+        if (!grid.cell(r, trend::pcBench).empty())
+            out.sections += (out.sections.empty() ? "" : " ") + grid.cell(r, trend::pcBench) + "=" +
+                            grid.cell(r, trend::pcPrevDate) + "|" + grid.cell(r + 1, trend::pcPrev);
     st.sokuhouNo = "1";
     st.kansokuNen = "2026";
     st.kansokuZennen = "2016";
@@ -252,6 +257,13 @@ TEST_P(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
             shown += (shown.empty() ? "" : " ") + grid.cell(r, fieldbook::vcBench) + "=" +
                      grid.cell(r, fieldbook::vcPrevHeight) + "/" + grid.cell(r, fieldbook::vcVariation);
     EXPECT_EQ(shown, want) << "variation editor";
+    // The previous sections as the editor shows them: each row's previous date and the previous
+    // mean of the interval below it.
+    std::string sections;
+    for (int r = 1; r + 1 < grid.Rows(); r += 2)
+        if (!grid.cell(r, fieldbook::vcBench).empty())
+            sections += (sections.empty() ? "" : " ") + grid.cell(r, fieldbook::vcBench) + "=" +
+                        grid.cell(r, fieldbook::vcPrevDate) + "|" + grid.intervalDifference(r + 1, fieldbook::vcPrevHeight);
     ASSERT_TRUE(ravo::test::took(fieldbook::Fnc_HendoSave(job, kProject, "0:", grid, ctx), m));
     std::string saved;
     for (const StoredRow& s : p.stored())
@@ -293,6 +305,9 @@ TEST_P(NewPairOnItsSecondStartByHand, OldBenchmarkKeepsItsPreviousHeightOnEveryR
             }
             const std::string cut = part(want, span.from - first, span.to - span.from + 1);
             EXPECT_EQ(r.grid, cut) << "preliminary report";
+            if (whole) {
+                EXPECT_EQ(r.sections, sections) << "preliminary report's previous sections";
+            }
             EXPECT_EQ(r.saved, cut) << "preliminary report's saved lines";
             EXPECT_EQ(r.reopened, cut) << "preliminary report opened again";
             EXPECT_EQ(r.lines, cut) << "preliminary report's lines for printing";
