@@ -35,6 +35,7 @@
 
 #include "corr/core/Hksb.h"
 #include "trend/core/Hksnb.h"
+#include "trend/core/Prelim.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,39 @@ namespace {
 
 const std::string R1 = "00000101";
 constexpr const char* kPrevDate = "2016/10/01";
+
+// RAVOTREND's preliminary report of route R1 over its stored rows, as loaded and as saved and
+// opened again: each benchmark line's previous height and variation ((1)-(2)),
+// "bench=前回(2)/(1)-(2)mm" one blank apart; else why it was refused.
+std::string prelimPrevious(dao::Database& db, const fieldbook::Job& job, const std::string& kind, int grade,
+                           const std::vector<StoredRow>& stored, bool reopened) {
+    using ravo::test::took;
+    auto linesOf = [](const trend::PrGrid& grid) {
+        std::string lines;
+        for (int r = 1; r < grid.Rows(); r += 2)
+            if (!grid.cell(r, trend::pcBench).empty())
+                lines += (lines.empty() ? "" : " ") + grid.cell(r, trend::pcBench) + "=" +
+                         grid.cell(r, trend::pcPrev) + "/" + grid.cell(r, trend::pcHendo);
+        return lines;
+    };
+    trend::PrSelection sel{kind + ":", kProject, R1, stored.front().order, stored.back().order};
+    trend::PrState st;
+    st.tokyu = grade;
+    st.formats = trend::prFormatsFor(grade);
+    trend::PrGrid grid;
+    Common::Message m;
+    if (!took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
+    if (!reopened) return linesOf(grid);
+    st.sokuhouNo = "1";
+    if (!took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
+    trend::PrState back;
+    back.tokyu = grade;
+    back.formats = trend::prFormatsFor(grade);
+    trend::PrGrid again;
+    if (!took(trend::reopenReport(db, job, {sel.kindCaption, kProject, R1, "1"}, back, again), m))
+        return "not reopened: " + m.text;
+    return linesOf(again);
+}
 
 // The previous survey of one stored row (in SaveOrder order): its previous mean to the next
 // benchmark the previous survey had (blank: none, and no previous date either).
@@ -126,6 +160,15 @@ TEST_P(NewPoints, HaveNoPreviousHeightAndTheBenchmarkAfterKeepsItsOwn) {
                      book.at(r, trend::kcHendo);
         }
         EXPECT_EQ(lines, c.saved) << "variation book (RAVOTREND)";
+    }
+
+    // RAVOTREND's preliminary report of the route shows the same.
+    {
+        dao::Database db = p.open();
+        for (const bool reopened : {false, true})
+            EXPECT_EQ(prelimPrevious(db, job, "0", 1, g.levelled, reopened), c.saved)
+                << "preliminary report" << (reopened ? ", saved and opened again" : "");
+        db.Close();
     }
 
     // The variation correction: each new point's section combined with the one before it.
@@ -491,6 +534,12 @@ TEST_P(NewPairOnItsSecondStart, OnlyItsLegsLackPreviousHeightsInTheVariationEdit
     for (const StoredRow& s : p.stored())
         saved += (saved.empty() ? "" : " ") + s.bench + "=" + s.prevHeight + "/" + s.variation;
     EXPECT_EQ(saved, c.saved) << "variation editor's save\n" << dumpText(L, g);
+    // RAVOTREND's preliminary report of the route (of one run: the one-way report) shows the same.
+    dao::Database db = p.open();
+    for (const bool reopened : {false, true})
+        EXPECT_EQ(prelimPrevious(db, job, c.kind, 2, g.levelled, reopened), c.saved)
+            << "preliminary report" << (reopened ? ", saved and opened again" : "");
+    db.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(

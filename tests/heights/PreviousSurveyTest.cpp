@@ -35,10 +35,12 @@
 #include "reports/core/Seikahyou.h"
 #include "resultsfile/core/ResultsFile.h"
 #include "trend/core/Hksnb.h"
+#include "trend/core/Prelim.h"
 #include "vb/TextFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -411,6 +413,57 @@ protected:
                         (e.prevHeight && e.shown ? mmText(*e.shown - *e.prevHeight) : "");
         for (const StoredRow& s : p.stored()) got += " " + s.bench + "=" + s.prevHeight + "/" + s.variation;
         EXPECT_EQ(got, want) << "variation editor's save";
+
+        // RAVOTREND's preliminary report of each route, from its first benchmark to its last:
+        // each line's previous height and variation ((1)-(2)), as loaded and as saved.
+        for (const RouteCase& rc : gen.routes) {
+            long first = 0, last = 0;
+            for (const StoredRow& s : g.levelled)
+                if (s.route == rc.route.route) {
+                    if (first == 0) first = s.order;
+                    last = s.order;
+                }
+            std::string expected;
+            for (const ExpectedRow& e : rc.rows)
+                expected += " " + e.bench + "=" + (e.prevHeight ? f4(*e.prevHeight) : "") + "/" +
+                            (e.prevHeight && e.shown ? mmText(*e.shown - *e.prevHeight) : "");
+            const auto previousLines = [](const trend::PrGrid& pg) {
+                std::string lines;
+                for (int r = 1; r < pg.Rows(); r += 2)
+                    if (!pg.cell(r, trend::pcBench).empty())
+                        lines += " " + pg.cell(r, trend::pcBench) + "=" + pg.cell(r, trend::pcPrev) + "/" +
+                                 pg.cell(r, trend::pcHendo);
+                return lines;
+            };
+            dao::Database db = p.open();
+            for (const bool reopened : {false, true})
+                EXPECT_EQ(preliminaryReport(db, job, "0", false, rc.route.route, first, last, reopened, previousLines),
+                          expected)
+                    << "preliminary report of " << rc.route.route << (reopened ? ", saved and opened again" : "");
+            // Started at each benchmark inside the route, and stopping at each: its lines are the
+            // whole report's from its first benchmark to its last.
+            std::vector<std::string> lines;
+            for (std::size_t at = 1; at < expected.size();) {
+                const std::size_t blank = std::min(expected.find(' ', at), expected.size());
+                lines.push_back(" " + expected.substr(at, blank - at));
+                at = blank + 1;
+            }
+            const auto span = [&](long from, long to) {
+                std::string out;
+                for (long k = from; k <= to; ++k) out += lines[static_cast<std::size_t>(k - first)];
+                return out;
+            };
+            if (static_cast<long>(lines.size()) == last - first + 1)
+                for (long k = first + 1; k < last; ++k) {
+                    EXPECT_EQ(preliminaryReport(db, job, "0", false, rc.route.route, k, last, false, previousLines),
+                              span(k, last))
+                        << "preliminary report of " << rc.route.route << " from SaveOrder " << k;
+                    EXPECT_EQ(preliminaryReport(db, job, "0", false, rc.route.route, first, k, false, previousLines),
+                              span(first, k))
+                        << "preliminary report of " << rc.route.route << " to SaveOrder " << k;
+                }
+            db.Close();
+        }
 
         // RAVOTREND's variation book from the stored results (the route end shown last).
         {

@@ -115,6 +115,9 @@ struct PrState {
     // The report's first row opens a later route number of its group (two round trips) after the
     // rows before it: a height known on it is a start height, the route going on from it.
     bool firstJoint = false;
+    // The report stops before its route's last row: the interval below its last row goes on in
+    // the route, which the report does not read.
+    bool stopsInside = false;
     std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order
     int tokyu = 1;
     bool useTemperature = false;
@@ -162,6 +165,10 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
                         const std::string& jigyo, long position, double startHyoko, double& distance,
                         double& height, int tokyu, const PrRouteEdges& edges, std::vector<routewalk::Row>* before,
                         bool* joint = nullptr);
+// The SaveOrder of the route's last result row (data kind "1": of its run); 0 when it has none.
+// Errors pass to the caller.
+long prRouteLastOrder(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                      const std::string& jigyo);
 // prRouteAfter with the rows around the route read already.
 std::vector<routewalk::Row> prRouteAfter(const PrRouteEdges& edges, long lastPosition);
 

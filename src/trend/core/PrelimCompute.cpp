@@ -7,6 +7,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "shared/PreviousWalk.h"
 #include "shared/RouteWalk.h"
 
 #include <algorithm>
@@ -128,14 +129,48 @@ std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& 
     return names;
 }
 
+// The previous survey's walk over the grid's benchmark rows `at` (routewalk::previousWalk, the
+// walk of every reader of previous heights): each row's present date, the previous mean of the
+// interval below it and the previous height the load put on it; the benchmarks the previous
+// survey did not have (a new point, a new pair's legs and second start) left out of it.
+routewalk::PreviousWalk previousOfGrid(const PrGrid& g, const PrState& st, const std::vector<int>& at) {
+    std::vector<routewalk::Row> rows;
+    std::vector<char> previousDated;
+    rows.reserve(at.size());
+    previousDated.reserve(at.size());
+    static const std::string none;
+    for (const int r : at) {
+        const bool below = r + 1 < g.Rows();
+        rows.push_back(routewalk::Row::stored("", g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
+                                              below ? g.cell(r + 1, pcPrev) : none, none, g.cell(r, pcPrev),
+                                              trimBlanks(g.cell(r, pcRouteEnd))));
+        previousDated.push_back(!trimBlanks(g.cell(r, pcPrevDate)).empty());
+    }
+    return routewalk::previousWalk(std::move(rows), previousDated, st.tokyu);
+}
+
+// Whether the report's rows are its whole route: it neither starts inside its route (rows of its
+// own route before its first row) nor stops inside it (PrState::stopsInside). The walk of a part
+// of a route sees neither the route before the report nor after it, and so neither the pairs
+// the report's ends cut nor the benchmarks new since the previous survey next to them.
+bool wholeRoute(const PrState& st) {
+    for (const routewalk::Row& r : st.routeBefore)
+        if (r.route == kPrOwnRoute) return false;
+    return !st.stopsInside;
+}
+
 // The previous heights of a pair's rows, from the walk of the previous survey over the same
 // rows (its mean differences and its heights, a benchmark after a section end staying at its
 // own previous height): each leg's previous estimate on its forward and backward benchmark,
 // the common start again on the short pair's second start, the pair's previous mean on a long
-// pair's mean line, and the benchmark after a short pair going on from that mean. A row the
-// previous survey does not reach keeps what the load put there, and so do the rows of a pair
-// whose legs lie in two routes (the previous survey is read over the grid's rows alone).
-void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const GridWalk& walk) {
+// pair's mean line, and the benchmark after a short pair going on from that mean. A benchmark
+// the previous survey did not have is left to the pass that clears it; a row the previous
+// survey does not reach keeps what the load put there, and so do the rows of a pair whose legs
+// lie in two routes (the previous survey is read over the grid's rows alone) and every row of
+// a report over a part of its route (wholeRoute): the previous heights stored with the results,
+// which the variation editor worked over the whole route.
+void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const GridWalk& walk,
+                  const routewalk::PreviousWalk& previous) {
     using routewalk::Role;
     bool any = false;
     for (std::size_t i = 0; i < at.size(); ++i) any = any || walk[i].role != Role::Plain;
@@ -146,29 +181,15 @@ void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, cons
         for (std::size_t k = j; k <= j + 4; ++k)
             if (k >= walk.off && k - walk.off < at.size()) across[k - walk.off] = true;
     }
-    std::vector<routewalk::Row> rows;
-    rows.reserve(at.size());
-    static const std::string none;
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        const int r = at[i];
-        const bool below = r + 1 < g.Rows();
-        rows.push_back(routewalk::Row::stored("", g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
-                                              below ? g.cell(r + 1, pcPrev) : none, none, g.cell(r, pcPrev),
-                                              trimBlanks(g.cell(r, pcRouteEnd))));
-    }
-    routewalk::Options opt;
-    opt.grade = st.tokyu;
-    opt.carryAfterBreak = false;
-    opt.givenEnds = false;  // the previous chain goes on to the route's end
-    const routewalk::Walk previous(rows, opt);
     for (std::size_t i = 0; i < at.size(); ++i) {
         const Role role = walk[i].role;
         const bool afterShortPair = i > 0 && walk[i - 1].role == Role::ShortB;
         const bool written = role == Role::ShortF || role == Role::ShortRoot || role == Role::ShortB ||
                              role == Role::LongB || role == Role::LongMean || afterShortPair;
-        if (!written || across[i]) continue;
-        const std::optional<double> h = role == Role::LongMean ? previous[i].mean ? previous[i].mean : previous.shown(i)
-                                        : endsOnPairMean(g, at, walk, i) ? previous[i].height
+        if (!written || across[i] || !previous.at[i]) continue;
+        const routewalk::Point& p = previous.walk[*previous.at[i]];
+        const std::optional<double> h = role == Role::LongMean ? p.mean ? p.mean : previous.shown(i)
+                                        : endsOnPairMean(g, at, walk, i) ? p.height
                                                                          : previous.shown(i);
         if (h) g.cell(at[i], pcPrev) = fmt(*h, st.formats.hyoko);
     }
@@ -187,10 +208,22 @@ void pairMeanDistances(PrGrid& g, const std::vector<int>& at, const GridWalk& gw
     }
 }
 
-// Pass 3: a benchmark without a previous observation keeps no previous values.
-void clearMissingPrevious(PrGrid& g) {
+// Pass 3: a benchmark without a previous observation keeps no previous values: one the
+// previous survey did not have (left out of its walk), and one with neither a previous date nor
+// a previous mean on the interval before it, unless the previous walk gives it a height (the
+// first start of a new short pair whose section over the pair the office put on its second
+// start; a report's last row, whose interval the report does not read). A report over a part of
+// its route tells no benchmark new by the walk of its rows (`whole` false).
+void clearMissingPrevious(PrGrid& g, const std::vector<int>& at, const routewalk::PreviousWalk& previous,
+                          bool whole) {
+    std::map<int, std::size_t> index;
+    for (std::size_t i = 0; i < at.size(); ++i) index.emplace(at[i], i);
     for (int row = 1; row < g.Rows() - 1; row += 2) {
-        if (!g.cell(row, pcBench).empty() && g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty()) {
+        if (g.cell(row, pcBench).empty()) continue;
+        const auto it = index.find(row);
+        const bool lacked = whole && it != index.end() && !previous.at[it->second];
+        const bool reached = it != index.end() && previous.shown(it->second).has_value();
+        if (lacked || (!reached && g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty())) {
             g.cell(row, pcPrev).clear();
             g.cell(row, pcHendo).clear();
         }
@@ -229,10 +262,12 @@ Outcome calculate(PrGrid& g, PrState& st, std::optional<GridWalk>* kept) {
         }
         GridWalk walk = walkHeights(g, st, at, own);
         st.pairNames = walkPairNames(g, at, walk);
-        pairPrevious(g, st, at, walk);
+        const routewalk::PreviousWalk previous = previousOfGrid(g, st, at);
+        const bool whole = wholeRoute(st);
+        if (whole) pairPrevious(g, st, at, walk, previous);
         pairMeanDistances(g, at, walk);
 
-        clearMissingPrevious(g);
+        clearMissingPrevious(g, at, previous, whole);
         if (kept) kept->emplace(std::move(walk));
         return true;
     } catch (const std::exception& ex) {

@@ -59,6 +59,18 @@ routeedges::Scope scopeOf(const Job& job, const std::string& kind, const std::st
     return routeedges::Scope{job.jobId, jigyo, kind, true};
 }
 
+// The SaveOrder of the last result row of the route's span; 0 when it has none.
+long lastOrderOf(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                 const routeedges::Span& span) {
+    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+    std::string sql = "SELECT MAX(" + schema::nameOf<K>(K::SaveOrder) + ") FROM " + std::string(K::table) +
+                      schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
+    sql += resultCondition(kind, params, span);
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    const vb::Variant v = rs.IsEOF() ? vb::Variant::null() : rs.Fields(0).Value();
+    return v.isNull() ? 0 : vb::CLng(v);
+}
+
 // Expansion coefficient and constant texts by rod (the first master row of each rod).
 std::map<std::string, std::pair<std::string, std::string>> rodTable(dao::Database& db, const Job& job) {
     std::map<std::string, std::pair<std::string, std::string>> out;
@@ -430,6 +442,11 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
                        pairAcross(db, job, kind, paddedRoute, jigyo, tokyu), before, joint);
 }
 
+long prRouteLastOrder(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                      const std::string& jigyo) {
+    return lastOrderOf(db, job, kind, jigyo, routeedges::spanOf(db, scopeOf(job, kind, jigyo), paddedRoute));
+}
+
 std::vector<routewalk::Row> prRouteAfter(const PrRouteEdges& edges, long lastPosition) {
     if (lastPosition < edges.lastOrder) return {};
     return edges.after;
@@ -677,6 +694,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         st.startHyoko = startHyoko;
         st.routeBefore = std::move(routeBefore);
         st.firstJoint = firstJoint;
+        st.stopsInside = e < lastOrderOf(db, job, kind, jigyo, span);
         // A report reaching its route's end walks on into a pair's second leg in the route after.
         st.routeAfter = e >= across.lastOrder ? across.after : std::vector<routewalk::Row>();
         return true;

@@ -69,6 +69,7 @@ PrState reopenedState(dao::Database& db, const Job& job, const ReopenKey& k, con
     s.kind = k.kind;
     s.rosenTop = "0";
     s.firstJoint = false;
+    s.stopsInside = false;
     readHead(db, job, k, s);
     return s;
 }
@@ -284,6 +285,8 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
             if (!lastPosition.empty()) {
                 if (!edges) edges = readEdges();
                 s.routeAfter = prRouteAfter(*edges, static_cast<long>(vb::Val(lastPosition)));
+                s.stopsInside =
+                    static_cast<long>(vb::Val(lastPosition)) < prRouteLastOrder(db, job, k.kind, k.padded, k.jigyo);
             }
         }
         s.recCount = static_cast<std::int16_t>(s.recCount + k2);
@@ -360,6 +363,7 @@ Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection&
     s.routeBefore.clear();
     s.firstJoint = false;
     s.routeAfter.clear();
+    s.stopsInside = false;
     Outcome o;
     if (kind == "3") {
         o = FcPrintDataReOpen4AvrgFix(db, job, sel, s, g);
