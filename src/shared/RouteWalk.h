@@ -104,15 +104,15 @@
 //    Variation: the variation editor and book, the preliminary report's load.
 //    ClosureSets: the single-route closure set and the variation correction set.
 //    Corrections: the orthometric and ellipse sets and what is printed or written from them.
-//    Variation and Levelling differ in no height on results as the levelling saved them: its save
-//    refuses a route after the first whose start nothing gives, saves every start's height on the
-//    start (recorded carried where it carried it) and a typed junction start on the route before's
-//    end as well (*1). They differ where the variation editor's routes are not the levelling's:
-//    it also ends a route at each row saved "-1", which the levelling saves where the route
-//    number's text changes, though it walks route numbers of one value as one route; a route so
-//    opened has no saved start, and the table gives no rule for a start the levelling never had
-//    (the variation editor starts it from 0 or where an earlier route puts it, as it always has).
-//    So each keeps its family.
+//    Variation and Levelling differ in no height on results this levelling saved: its save refuses
+//    a route after the first whose start nothing gives, saves every start's height on the start
+//    (recorded carried where it carried it) and a typed junction start on the route before's end
+//    as well (*1). They differ on results an earlier release saved with a route's start at 0 that
+//    a later route gives (the levelling opened again counts it from that route and names the
+//    change before the office saves, *3): the Levelling family takes the later route's height,
+//    the variation editor and the preliminary report's load show the start as saved, from 0, as
+//    they always have. The table does not say which a reader of saved results shows before the
+//    levelling saves again, so the two keep their families.
 //    A route number of a group of two round trips going on from a benchmark of an earlier
 //    number of its group is inside the group's one route, not a route leaving it.
 // *4 A route stands on a known height (for a later route's start, *6) where its start does: a
@@ -222,19 +222,22 @@ struct Row {
 // families differ in the cells the table's note *6 names: what a start nothing gives stands at,
 // whether a start nothing before gives takes a later route's height, whether a saved start is read
 // by its carried record, whether a typed junction start holds over the route before's end, and
-// whether a height given inside a route restarts.
+// whether a height given inside a route restarts. The differences a reader sums are its rows'
+// (Row::diff: levelled means, or means corrected by the reader's own corrections); the walk takes
+// the same cells whichever they are.
 enum class Family : std::uint8_t {
     // The printed reports of saved results (the results table and its steps, the quick report, the
-    // variation book report, the results file's look-ups), the preliminary report's computation,
-    // the correction book's project starts, a previous survey's rows: they show the saved results
-    // as they stand, so a start nothing gave stays blank.
+    // variation book report, the results file's look-ups), the correction and trend books' walks of
+    // saved results, the preliminary report's computation, a previous survey's rows: they show the
+    // saved results as they stand, so a start nothing gave stays blank.
     Reports,
     // The levelling window and its save: it computes the starts it saves (a blank start from 0, a
     // start nothing before gives from a later route, a typed junction start over the route before's
     // end).
     Levelling,
     // The variation editor and book and the preliminary report's load: they walk the saved results,
-    // whose starts the levelling saved, from 0 where blank; they take no later route's height.
+    // whose starts the levelling saved, from 0 where blank; they take no later route's height (a
+    // start an earlier release saved at 0 shows so until the levelling saves it again: note *6).
     Variation,
     // The single-route closure set and the variation correction set: saved sets whose starts are
     // told typed or carried by the save's record; given heights inside a route are gone through.
@@ -255,8 +258,9 @@ struct Options {
     bool laterCarried = false;
     // What the reader's rows are (each keeps the default unless its rows differ):
     bool carryAfterBreak = true;   // after a section end a benchmark with no known height takes
-                                   // the height carried on (else it stays blank: a previous
-                                   // survey's rows, where a break is where its chain stops)
+                                   // the height carried on (off for a previous survey's rows:
+                                   // after a break a benchmark takes its own previous height,
+                                   // else none)
     bool givenEnds = true;         // a known height given for a route's last benchmark holds there
                                    // (off for a previous survey's rows, whose chain goes on to the
                                    // route's end: their stored heights are no given ones)

@@ -90,6 +90,8 @@ std::optional<double> closedStart(dao::Database& db, const SetKey& key, const st
                                   const std::string& lastRoute, const std::string& bm, const Formats& f, bool later) {
     if (vb::Trim(firstRoute).empty() || bm.empty()) return std::nullopt;
     SetRows earlier(key.code);
+    // (Every row carries its saved corrected height: walked as the Corrections family walks, starting
+    // again at each height given inside a route, each benchmark stands at it.)
     if (readClosed(db, key, firstRoute, false, earlier))
         if (const std::optional<double> h =
                 startAfter(earlier, firstRoute, bm, setWalkOptions(f, routewalk::Family::Corrections)))
