@@ -124,7 +124,7 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
     std::vector<LaterStart> later;
     build(rows, opt, later);
     chainBack(rows, opt, later);
-    if (!opt.laterStarts) return;
+    if (!laterStarts(opt)) return;
     bool unknown = false;
     for (const Route& route : routes_) unknown = unknown || route.startUnknown;
     if (!unknown) return;
@@ -187,7 +187,7 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
     auto restarts = [&](std::size_t from, std::size_t to) {
         for (std::size_t r = from + 1; r < to; ++r)
             if (rows[r].own && *rows[r].own != 0 && (opt.readCarried || !rows[r].carried) &&
-                (opt.givenRestarts || !rows[r - 1].dated))
+                (givenRestarts(opt.family) || !rows[r - 1].dated))
                 return true;
         return false;
     };
@@ -352,9 +352,11 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         // (A height the reader carried there itself replaced the one the record is of.)
         if (rows[r].source != Row::Source::Unknown && !rows[r].carried) return rows[r].source == Row::Source::Carried;
         if (!levelled) {
+            // (The levelling's own walk: through given heights, stored starts read as they
+            // stand, from later routes where this walk takes them so.)
             Options plain = opt;
-            plain.givenRestarts = false;
-            plain.carriedStarts = false;
+            plain.family = laterStarts(opt) ? Family::Levelling : Family::Variation;
+            plain.laterCarried = false;
             plain.readCarried = false;
             levelled = std::make_unique<Walk>(rows, plain);
         }
@@ -364,7 +366,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         return h && units(*h) == units(own);
     };
 
-    // A long pair's mean row taking the height given for its benchmark (givenRestarts).
+    // A long pair's mean row taking the height given for its benchmark (Corrections).
     bool givenMean = false;
     // The rows marked "-2" of the route waiting for their mean (markedMeans).
     std::size_t marked[2] = {0, 0};
@@ -399,10 +401,10 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // (The levelling's walk, which lists routes by number: the results it saves carry
                 // such a height on the route before's last row too, where every reader's given
                 // end takes it.)
-                const bool typedOwn = opt.givenEnds && opt.laterStarts && givenAt(r) &&
+                const bool typedOwn = opt.givenEnds && laterStarts(opt) && givenAt(r) &&
                                       !rows[r - 1].goesOn;
                 if ((typedOwn || readerOwn) && !(prev.end && units(*prev.end) == units(*row.own)) &&
-                    !(typedOwn && !readerOwn && opt.carriedStarts && carriedThere(r, r - 1, *row.own, true))) {
+                    !(typedOwn && !readerOwn && carriedStarts(opt.family) && carriedThere(r, r - 1, *row.own, true))) {
                     Point& q = points_[prev.last];
                     q.height = row.own;
                     if (q.role == Role::Plain) q.shown = q.height;
@@ -415,7 +417,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 // there): the height an earlier route gives the benchmark comes first.
                 const bool given = givenAt(r);
                 std::optional<std::size_t> from;
-                if (r > 0 && (!given || opt.carriedStarts)) from = earlierAt(r, row.bench);
+                if (r > 0 && (!given || carriedStarts(opt.family))) from = earlierAt(r, row.bench);
                 if (from && given && !carriedThere(r, *from, *row.own)) from.reset();
                 const LaterStart* fromLater = nullptr;
                 if (!from && !later.empty()) {
@@ -430,7 +432,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                     routes_.back().startFrom = fromLater->from;
                 } else {
                     if (ownAt(r)) p.height = row.own;
-                    else if (opt.zeroStart) p.height = 0.0;
+                    else if (zeroStart(opt.family)) p.height = 0.0;
                     routes_.back().startUnknown = !given;
                 }
             }
@@ -488,12 +490,13 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
         // (Not on the route's last row where a given end holds: the end keeps where the route
         // reached it, and the given height holds there all the same.)
         const bool givenEnd = opt.givenEnds && !row.goesOn && (r + 1 == n || rows[r + 1].route != row.route);
-        if (!start && opt.givenRestarts && row.own && *row.own != 0 && row.flag != "-2" && !givenEnd) p.height = row.own;
+        if (!start && givenRestarts(opt.family) && row.own && *row.own != 0 && row.flag != "-2" && !givenEnd)
+            p.height = row.own;
         if (!start && opt.markedMeans && markedCount == 2) {
             p.height = mean(points_[marked[0]].shown, points_[marked[1]].shown);
-            // (givenRestarts) A height given for the benchmark on this row, or else on one of the
+            // (Corrections) A height given for the benchmark on this row, or else on one of the
             // two rows, holds: the route goes on from it.
-            if (opt.givenRestarts) {
+            if (givenRestarts(opt.family)) {
                 // (On the route's last row a given end holds all the same; the end keeps where
                 // the route reached it.)
                 if (givenAt(r)) {
@@ -541,12 +544,12 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 p.height = m;
                 p.shown = estB;
                 p.mean = m;
-                // (givenRestarts) A height given for the backward benchmark that is not its leg's
+                // (Corrections) A height given for the backward benchmark that is not its leg's
                 // estimate holds as the benchmark's height, and the route goes on from it.
                 // (Not a pair whose first leg ended the route before, nor one ending the route: a
                 // given end holds there.)
                 const bool inside = !across && r + 1 < n && rows[r + 1].route == row.route;
-                if (opt.givenRestarts && inside && givenAt(r) && row.flag != "-2" &&
+                if (givenRestarts(opt.family) && inside && givenAt(r) && row.flag != "-2" &&
                     !(estB && units(*estB) == units(*row.own))) {
                     // (Its row shows the given height, as a plain benchmark's row does.)
                     points_[k + 1].height = p.height = p.shown = row.own;
@@ -567,11 +570,11 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 const std::optional<double> x1 = plus(hF, a.diff);
                 const std::optional<double> x2 = plus(points_[k + 2].height, c.diff);
                 std::optional<double> m = mean(x1, x2);
-                // (givenRestarts) A height given for X on either leg's row holds as X's height, and
+                // (Corrections) A height given for X on either leg's row holds as X's height, and
                 // the route goes on from it: where the mean's own row has none (a set whose every
                 // row carries its height has one there), or, without such a row, where it is not
                 // the leg's estimate (the height such a set shows on a leg's row).
-                if (opt.givenRestarts && !across && r + 1 < n && rows[r + 1].route == row.route &&
+                if (givenRestarts(opt.family) && !across && r + 1 < n && rows[r + 1].route == row.route &&
                     !(third && givenAt(r + 1))) {
                     // (Without the mean's row: a leg's row whose own height is its estimate is such a
                     // set's only where the other leg's row has one too.)

@@ -10,9 +10,11 @@
 //
 //   place                          typed / given                carried                 levelled only
 //   ----------------------------   --------------------------   ---------------------   -----------------------
-//   route start: first route       holds                        (as "later route")      0 (zeroStart) or blank;
-//                                                                                       the levelling refuses to
-//                                                                                       save a later route's
+//   route start: first route       holds                        (as "later route")      by family (*6): 0 or
+//                                                                                       blank (the levelling
+//                                                                                       names a later route
+//                                                                                       whose start nothing
+//                                                                                       gives)
 //   route start: at the previous   holds; the previous route    the previous route's    the previous route's end
 //     route's end (junction)       ends on it (`reached` keeps  end (a given end
 //                                  the closure's end) *1 *3;    included)
@@ -23,10 +25,11 @@
 //   route start: given only by a   holds (counts as typed,      where the first later   a chain of junctions on
 //     later route                  not carried, whatever the    route standing on a     to a typed start (*5) or
 //                                  later route gives) *2        known height (*4) puts  a typed joint, whichever
-//                                                               it (laterStarts)        comes first: the chain
+//                                                               it (by family, *6)      comes first: the chain
 //                                                                                       back from it (a given
 //                                                                                       end stops the chain);
-//                                                                                       else that later route's
+//                                                                                       else (by family, *6)
+//                                                                                       that later route's
 //                                                                                       height
 //   route end: plain               holds; `reached` keeps the   -                       levelled
 //                                  levelled end
@@ -42,7 +45,7 @@
 //   inside a route: a pair's leg   short xB, or a long pair's   -                       the pair's mean, the
 //                                  X on any of its rows (not    route going on from it
 //                                  the estimate it shows):
-//                                  as plain (givenRestarts)
+//                                  as plain (by family, *6)
 //   after a section end            its own (not 0), after the   the height an earlier   the row before, or the
 //                                  benchmark seen before        route gives it          same benchmark before
 //   kind-1 group joint (route      the group's route numbers are one route (the route key is the group): a later
@@ -52,10 +55,10 @@
 //                                  the number before ends on it, the route goes on from it, and a group start
 //                                  nothing gave is counted back from it (Route::typedJoint, jointReached)
 //
-// *1 In the levelling's walk (laterStarts); the saved results carry it on the route before's last
+// *1 In the Levelling family's walk (*6); the saved results carry it on the route before's last
 //    row as well, where every reader takes it as that route's given end. A height given there too
 //    is a conflict: the levelling names both at the compute, and its save refuses them.
-// *2 A reader of saved sets (carriedStarts) tells a typed start from a carried one by the saved
+// *2 A reader of saved sets (by family, *6) tells a typed start from a carried one by the saved
 //    results' record (Row::source). Rows saved before the record was kept: by where the walk
 //    without restarts at given heights puts the benchmark: a start saved there was carried and
 //    takes where this walk puts it; another one was typed and holds.
@@ -72,34 +75,66 @@
 //    (typedAtJunction); every reader counts back from it as the levelling does, from where the
 //    route before reached its end. A height given for that end (recorded given there) stops the
 //    chain instead: nothing counts back from a given end.
-// *6 The one column where families of readers differ: a height given for a benchmark inside its
-//    route.
-//      family                                    inside its own route         a route leaving it
-//      ---------------------------------------   --------------------------   ------------------
-//      levelling: the levelling window and       goes through: the route      starts at the
-//        save, the variation editor and book,    goes on from the levelled    given height
-//        the single-route closure set, the       height
-//        preliminary report
-//      corrections: the orthometric and          starts again at it           starts at the
-//        ellipse sets and what is printed or     (givenRestarts)              given height
-//        written from them
+// *6 The cells where families of readers differ (routewalk::Family, named by the readers each
+//    holds); every other cell of the table is every family's. Each reader names its family and
+//    takes that family's cells, nothing else.
+//                       start nothing    start nothing    own start on an   typed junction     height given
+//                       gives (no        before gives     earlier route's   start the route    inside its own
+//                       later route      (a later route   benchmark (*2)    before does not    route (a route
+//                       has it)          has it)                            end on (*1)        leaving it starts
+//                                                                                              at it in every
+//                                                                                              family)
+//      Reports          blank            blank            holds             takes the route    goes through
+//                                                                           before's end
+//      Levelling        0                the later        holds (its own    holds: the route   goes through
+//                                        route's (*4)     walk computes     before ends on it
+//                                                         the carry)
+//      Variation        0                0                holds             takes the route    goes through
+//                                                                           before's end
+//      ClosureSets      0                0 (*7)           by its record     takes the route    goes through
+//                                                                           before's end (*7)
+//      Corrections      0                0 (*7)           by its record     takes the route    starts again at it
+//                                                                           before's end (*7)
+//    Reports: the printed reports of saved results (the results table and its steps, the quick
+//      report, the variation book report, the results file's look-ups), the correction and trend
+//      books' walks of saved results, the preliminary report's computation, a previous survey's
+//      rows: a start nothing gave prints blank.
+//    Levelling: the levelling window and its save (and the count back from a typed start that
+//      every reader repeats as the levelling made it, *5): it computes the starts it saves.
+//    Variation: the variation editor and book, the preliminary report's load.
+//    ClosureSets: the single-route closure set and the variation correction set.
+//    Corrections: the orthometric and ellipse sets and what is printed or written from them.
+//    Variation and Levelling differ in no height on results this levelling saved: its save refuses
+//    a route after the first whose start nothing gives, saves every start's height on the start
+//    (recorded carried where it carried it) and a typed junction start on the route before's end
+//    as well (*1). They differ on results an earlier release saved with a route's start at 0 that
+//    a later route gives (the levelling opened again counts it from that route and names the
+//    change before the office saves, *3): the Levelling family takes the later route's height,
+//    the variation editor and the preliminary report's load show the start as saved, from 0, as
+//    they always have. The table does not say which a reader of saved results shows before the
+//    levelling saves again, so the two keep their families.
 //    A route number of a group of two round trips going on from a benchmark of an earlier
 //    number of its group is inside the group's one route, not a route leaving it.
-// *4 A route stands on a known height (for laterStarts) where its start does: a start typed or given
-//    wherever it stands (a junction's typed start whatever the route before), one carried from a
-//    route that stands on one, or one a later route gave; a route through a branch (a start on an
-//    earlier route's benchmark) stands on what that route stands on.
+// *4 A route stands on a known height (for a later route's start, *6) where its start does: a
+//    start typed or given wherever it stands (a junction's typed start whatever the route
+//    before), one carried from a route that stands on one, or one a later route gave; a route
+//    through a branch (a start on an earlier route's benchmark) stands on what that route
+//    stands on.
+// *7 A reader of saved sets takes a later route's height only where the levelling saved the start
+//    so (Options::laterCarried): the start is left blank and the walk finds it again as the
+//    levelling did, a typed junction start holding as there (not one recorded carried), with this
+//    family's other cells (a given height inside the later route included).
 //
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
 //   previous route ends with (blank when that is blank). A route starting elsewhere without a
 //   known height of its own (blank or 0, the levelling's stand-in for a blank), or whose own
-//   is the levelling's carry (carriedStarts), starts from the height an earlier route gives its
+//   is the levelling's carry (*2, *6), starts from the height an earlier route gives its
 //   first benchmark (its last row there; a backward benchmark "xB": its forward twin "xF"; a
 //   height given for the benchmark on that row inside its route: the given height, *6).
 //   Where no route and no known height of its own gives one, it starts from its own 0, else
-//   (when asked) from 0, else blank, and the route tells that nothing gave it a start.
+//   (by family, *6) from 0, else blank, and the route tells that nothing gave it a start.
 // - A benchmark on two rows in a row stands at one height (the first row's).
 // - After an observed interval a benchmark stands at the one before it plus the interval's
 //   corrected mean (rounded to 0.0001 m on decimal values). A blank mean, or a blank
@@ -109,7 +144,7 @@
 //   benchmark "xB": its forward twin "xF"), or its own known height (not 0), or the height an
 //   earlier route gives it (as a route start does), or its own 0, else (when asked) the height
 //   carried on, else blank.
-// - (laterStarts) A route start that nothing before gives a height takes the height a later
+// - (By family, *6) A route start that nothing before gives a height takes the height a later
 //   route gives its benchmark (its last row in that route), where that route stands on a known
 //   height, not on a start nothing gave.
 // - A benchmark observed twice takes the mean of its two estimates, half up at the grade's
@@ -181,36 +216,82 @@ struct Row {
     static Source sourceOf(std::string_view stored);
 };
 
+// The families of readers. Where a benchmark stands and where its height comes from give the
+// height it takes (the table above); a family's column of that table is the one set of cells its
+// readers take, so a reader names its family and nothing else about which cell it takes. The
+// families differ in the cells the table's note *6 names: what a start nothing gives stands at,
+// whether a start nothing before gives takes a later route's height, whether a saved start is read
+// by its carried record, whether a typed junction start holds over the route before's end, and
+// whether a height given inside a route restarts. The differences a reader sums are its rows'
+// (Row::diff: levelled means, or means corrected by the reader's own corrections); the walk takes
+// the same cells whichever they are.
+enum class Family : std::uint8_t {
+    // The printed reports of saved results (the results table and its steps, the quick report, the
+    // variation book report, the results file's look-ups), the correction and trend books' walks of
+    // saved results, the preliminary report's computation, a previous survey's rows: they show the
+    // saved results as they stand, so a start nothing gave stays blank.
+    Reports,
+    // The levelling window and its save: it computes the starts it saves (a blank start from 0, a
+    // start nothing before gives from a later route, a typed junction start over the route before's
+    // end).
+    Levelling,
+    // The variation editor and book and the preliminary report's load: they walk the saved results,
+    // whose starts the levelling saved, from 0 where blank; they take no later route's height (a
+    // start an earlier release saved at 0 shows so until the levelling saves it again: note *6).
+    Variation,
+    // The single-route closure set and the variation correction set: saved sets whose starts are
+    // told typed or carried by the save's record; given heights inside a route are gone through.
+    ClosureSets,
+    // The orthometric and ellipse correction sets and what is printed or written from them: as the
+    // closure sets, but a height given inside a route starts the route again there.
+    Corrections,
+};
+
 struct Options {
     int grade = 1;                 // 1: a pair's mean to 0.0001 m; 2 to 4: to 0.001 m
-    bool zeroStart = false;        // a route whose first height is blank starts from 0
+    Family family = Family::Reports;
+    // (ClosureSets, Corrections) The rows hold starts the levelling carried from later routes,
+    // left blank for this walk to find again: a start nothing before gives takes the height a
+    // later route gives its benchmark, as the levelling's own walk did when it saved it (the
+    // Levelling family always does). A reader of saved sets asks for it only where the save
+    // shows such a carry; it tells what the rows are, not which cell the reader takes.
+    bool laterCarried = false;
+    // What the reader's rows are (each keeps the default unless its rows differ):
     bool carryAfterBreak = true;   // after a section end a benchmark with no known height takes
-                                   // the height carried on (else it stays blank)
+                                   // the height carried on (off for a previous survey's rows:
+                                   // after a break a benchmark takes its own previous height,
+                                   // else none)
     bool givenEnds = true;         // a known height given for a route's last benchmark holds there
+                                   // (off for a previous survey's rows, whose chain goes on to the
+                                   // route's end: their stored heights are no given ones)
     bool givenPairEnds = true;     // also on a pair's leg row (off for walks whose every row carries
                                    // the height it shows, a leg its own estimate: a previous survey's;
                                    // a long pair's mean row still counts)
-    bool carriedStarts = false;    // a route start's own height on an earlier route's benchmark that
-                                   // is where the walk without restarts at given heights puts it was
-                                   // carried there (the levelling's carry): the start takes where this
-                                   // walk puts it; another own height is typed and holds
-    bool laterStarts = false;      // a route start that nothing before gives a height (no junction, no
-                                   // known height of its own, no earlier route with its benchmark)
-                                   // takes the height a later route gives its benchmark, where that
-                                   // route's heights come from a known height (the levelling lists
-                                   // routes by number, not in the order the office levelled them)
-    // Rules of readers whose rows carry route markers (RosenEndDataFlg) they go by; each is off
-    // unless a reader asks for it, so that the other readers walk as before.
-    bool givenRestarts = false;    // a row inside a route whose own height is not 0 and that is not
-                                   // marked "-2" stands at its own height: the running heights
-                                   // start again there, whatever the rows before it give
+    // Rows that carry route markers (RosenEndDataFlg) they go by; off for rows without them.
     bool markedMeans = false;      // rows marked "-2" count in twos within a route: the row after
                                    // the second of two stands at the mean of the heights the two
                                    // show, and the route goes on from it
     bool ownAfterMarked = false;   // (with markedMeans) the row after the first "-2" row of two is
-                                   // reached as after a section end, its own height first
-    bool readCarried = true;       // a start's own height marked carried (Row::carried) counts as its own
+                                   // reached as after a section end, its own height first (the
+                                   // closure set's records, which store that row's own height)
+    bool readCarried = true;       // a start's own height marked carried (Row::carried) counts as its
+                                   // own (off only for the walk without restarts inside, which tells
+                                   // carried starts from typed ones and so must not read its own)
 };
+
+// The cells a family takes (the table's note *6).
+// A route start nothing gives a height stands at 0 (else blank).
+constexpr bool zeroStart(Family f) { return f != Family::Reports; }
+// A route start nothing before gives takes the height a later route gives its benchmark.
+constexpr bool laterStarts(const Options& o) { return o.family == Family::Levelling || o.laterCarried; }
+// A start's stored height is read by the save's record (else by where the walk without restarts
+// inside puts it): carried there, it takes where this walk puts it; typed, it holds.
+constexpr bool carriedStarts(Family f) { return f == Family::ClosureSets || f == Family::Corrections; }
+// A height given inside a route starts the route again there (else the route goes through it).
+constexpr bool givenRestarts(Family f) { return f == Family::Corrections; }
+// The family that takes the same cells as `f` but goes through a height given inside a route (the
+// walk a reader that restarts there makes to repeat the levelling's).
+constexpr Family throughGiven(Family f) { return f == Family::Corrections ? Family::ClosureSets : f; }
 
 // What a row is in a pair of benchmarks observed twice.
 enum class Role : std::uint8_t {
@@ -237,7 +318,7 @@ struct Point {
     bool junction = false;           // a route start at the previous route's last benchmark
     bool observed = false;           // the interval below was observed
     bool meanLine = false;           // the interval below is a long pair's mean line (no section)
-    bool givenPair = false;          // (givenRestarts) a pair's row whose benchmark stands at a height
+    bool givenPair = false;          // (Corrections) a pair's row whose benchmark stands at a height
                                      // given for it inside the route (a short pair's xB, a long pair's
                                      // X on the row the route goes on from), not at the pair's mean
     std::optional<double> diff;      // the interval's corrected mean (observed rows and mean lines)
@@ -256,7 +337,7 @@ struct Route {
     std::optional<double> end;        // its last benchmark's height (the route end)
     double distance = 0;              // every observed section once
     // A start that is no junction: the row of an earlier route whose height it starts from, if any
-    // (laterStarts: of a later route).
+    // (by family, *6: of a later route).
     std::optional<std::size_t> startFrom;
     // Nothing gave the start a height: no junction, no known height of its own (blank or 0)
     // and no earlier route with its first benchmark.

@@ -208,8 +208,7 @@ TEST(GroupJointRows, EarlierNumberEndingOnItsOwnRowOfTheJointShowsTheTypedHeight
             SCOPED_TRACE(std::string(levelling ? "the levelling's options" : "a reader's options") +
                          (before ? ", a route before the group" : ""));
             routewalk::Options opt;
-            opt.zeroStart = true;
-            opt.laterStarts = levelling;
+            opt.family = levelling ? routewalk::Family::Levelling : routewalk::Family::Variation;
             const routewalk::Walk walk(rows, opt);
             EXPECT_EQ(text(walk.height(at + 1)), "25.0705");
             EXPECT_EQ(text(walk.shown(at + 1)), "25.0705");

@@ -11,10 +11,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using routewalk::Family;
 using routewalk::Options;
 using routewalk::Role;
 using routewalk::Row;
@@ -201,9 +203,8 @@ Row M(const std::string& bench, bool dated, const char* mean, const char* height
 Options marked(int grade, bool restarts, bool ownAfter) {
     Options o;
     o.grade = grade;
-    o.zeroStart = true;
+    o.family = restarts ? Family::Corrections : Family::Variation;
     o.markedMeans = true;
-    o.givenRestarts = restarts;
     o.ownAfterMarked = ownAfter;
     return o;
 }
@@ -305,7 +306,7 @@ TEST(RouteWalk, BlankStartIsBlankOrZeroAsAsked) {
     const std::vector<Row> rows{R(A, "1", true, "0.5000", "1"), R(A, "2", false)};
     EXPECT_FALSE(Walk(rows, Options{}).height(1));
     Options zero;
-    zero.zeroStart = true;
+    zero.family = Family::Variation;
     EXPECT_EQ(u(Walk(rows, zero).height(1)), 5000);
 }
 
@@ -329,7 +330,7 @@ TEST(RouteWalk, RouteStartsTellWhereTheirHeightComesFrom) {
                                     {false, -1, true, -1}};
     // "1B" has no forward twin "1F" before it: nothing gives it a start.
     Options zero;
-    zero.zeroStart = true;
+    zero.family = Family::Variation;
     const Walk w(rows, Options{}), wz(rows, zero);
     ASSERT_EQ(w.routes().size(), expect.size());
     for (std::size_t k = 0; k < expect.size(); ++k) {
@@ -578,11 +579,10 @@ TEST(RouteWalk, ACarriedStartFollowsTheWalkATypedOneHolds) {
                                 R("2", "B", true, "0.25", "", start), R("2", "E", false)};
     };
     Options opt;
-    opt.givenRestarts = true;
-    opt.carriedStarts = true;
+    opt.family = Family::Corrections;
     EXPECT_EQ(u(Walk(rows("10.5"), opt).height(4)), 105003);
     EXPECT_EQ(u(Walk(rows("10.5006"), opt).height(4)), 105006);
-    opt.givenRestarts = false;
+    opt.family = Family::ClosureSets;
     EXPECT_EQ(u(Walk(rows("10.5"), opt).height(4)), 105000);
     EXPECT_EQ(u(Walk(rows("10.5006"), opt).height(4)), 105006);
 }
@@ -599,8 +599,7 @@ TEST(RouteWalk, ARecordedStartIsTakenAsTheSaveRecordedIt) {
         return r;
     };
     Options opt;
-    opt.givenRestarts = true;
-    opt.carriedStarts = true;
+    opt.family = Family::Corrections;
     EXPECT_EQ(u(Walk(rows("10.5", "1"), opt).height(4)), 105000);
     EXPECT_EQ(u(Walk(rows("10.5", "2"), opt).height(4)), 105003);
     EXPECT_EQ(u(Walk(rows("10.5006", "2"), opt).height(4)), 105003);
@@ -740,7 +739,7 @@ TEST(RouteWalk, ABenchmarkAfterASectionEndTakesAnEarlierRoutesHeight) {
                                 R("0001", "B", true, "0.05", "", ownB), R("0001", "F", false)};
     };
     Options opt;
-    opt.zeroStart = true;
+    opt.family = Family::Variation;
     for (const char* own : {"", "0"}) {
         SCOPED_TRACE(std::string("own ") + own);
         const Walk w(rows(own), opt);
@@ -780,18 +779,18 @@ TEST(RouteWalk, ABenchmarkReachedAgainTellsTheRowItWasPassedAt) {
 }
 
 // Routes listed by number, not in the order they were levelled: route "1" starts on A, which
-// only route "2" (from P 10.0000, +1.0) reaches. Asked (laterStarts), route 1 starts where route
+// only route "2" (from P 10.0000, +1.0) reaches. In the levelling's family route 1 starts where route
 // 2 puts A, 11.0000, and tells it; a route starting on a benchmark that only a route starting
 // from nothing reaches, or that no route reaches, still has no start; a later route's benchmark
-// ending it at a given height starts route 1 there. Unasked, route 1 starts from 0.
+// ending it at a given height starts route 1 there. In the variation family route 1 starts from 0.
 TEST(RouteWalk, AStartNothingBeforeGivesTakesWhereALaterRoutePutsItsBenchmark) {
     const std::vector<Row> rows = {R("1", "A", true, "0.1"), R("1", "B", false), R("2", "P", true, "1", "", "10"),
                                    R("2", "A", false)};
     Options opt;
-    opt.zeroStart = true;
+    opt.family = Family::Variation;
     EXPECT_EQ(u(Walk(rows, opt).height(1)), 1000);
     EXPECT_TRUE(Walk(rows, opt).routes()[0].startUnknown);
-    opt.laterStarts = true;
+    opt.family = Family::Levelling;
     const Walk w(rows, opt);
     EXPECT_EQ(u(w.height(0)), 110000);
     EXPECT_EQ(u(w.height(1)), 111000);
@@ -844,12 +843,9 @@ struct PlaceCase {
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
-Options with(bool zeroStart, bool laterStarts, bool givenRestarts, bool carriedStarts, bool markedMeans = false) {
+Options with(Family family, bool markedMeans = false) {
     Options o;
-    o.zeroStart = zeroStart;
-    o.laterStarts = laterStarts;
-    o.givenRestarts = givenRestarts;
-    o.carriedStarts = carriedStarts;
+    o.family = family;
     o.markedMeans = markedMeans;
     return o;
 }
@@ -882,7 +878,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Route 1 A 10.0000 → B → D (levelled 11.3001); route 2 D typed 11.3006 → E: the typed
         // height holds, route 1 ends on it (reached 11.3001 kept for its closure).
         PlaceCase{"typed_start_at_a_junction",
-                  with(true, true, false, false),
+                  with(Family::Levelling),
                   {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001"), R("1", "D", false),
                    R("2", "D", true, "0.4000", "", "11.3006"), R("2", "E", false)},
                   {{2, 113006, -2}, {3, 113006, -2}, {4, 117006, -2}},
@@ -891,7 +887,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The same as the levelling saves it (route 1's last row carrying the typed height), read
         // by a reader of carried starts whose routes restart at given heights.
         PlaceCase{"typed_start_at_a_junction_read_from_the_saved_results",
-                  with(true, false, true, true),
+                  with(Family::Corrections),
                   {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001"),
                    R("1", "D", false, "", "", "11.3006"),
                    R("2", "D", true, "0.4000", "", "11.3006"), R("2", "E", false)},
@@ -901,7 +897,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A carried junction start (where the levelling ended route 1) in a reader whose route 1
         // restarts at a given B (10.5009): it takes where this walk ends route 1.
         PlaceCase{"carried_start_at_a_junction_after_a_restart",
-                  with(true, false, true, true),
+                  with(Family::Corrections),
                   {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001", "", "10.5009"),
                    R("1", "D", false), R("2", "D", true, "0.4000", "", "11.3001"), R("2", "E", false)},
                   {{2, 113010, -2}, {3, 113010, -2}, {4, 117010, -2}},
@@ -910,7 +906,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The loop K → L, L → M, M (typed 25.0000) → N → K: route 1 starts where the chain back
         // from M puts K.
         PlaceCase{"loop_whose_only_known_height_is_typed_at_a_junction",
-                  with(true, true, false, false),
+                  with(Family::Levelling),
                   {R("1", "K", true, "0.1000", "", "0"), R("1", "L", false), R("2", "L", true, "0.0700"),
                    R("2", "M", false), R("3", "M", true, "0.0300", "", "25.0000"), R("3", "N", true, "-0.2000"),
                    R("3", "K", false)},
@@ -919,7 +915,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {248300, 249300, 250000}},
         // The same without a start of 0 for a blank one: walked from 0 to find the chain.
         PlaceCase{"chain_back_from_a_blank_start",
-                  with(false, true, false, false),
+                  with(Family::Levelling),
                   {R("1", "K", true, "0.1000"), R("1", "L", false), R("2", "L", true, "0.0700", "", "25.0000"),
                    R("2", "M", false)},
                   {{0, 249000, -2}, {1, 250000, -2}, {3, 250700, -2}},
@@ -927,7 +923,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {249000, 250000}},
         // A known height given on route 1's end stops the chain: nothing gives route 1's start.
         PlaceCase{"a_given_end_on_the_chain_stops_it",
-                  with(true, true, false, false),
+                  with(Family::Levelling),
                   {R("1", "K", true, "0.1000"), R("1", "L", false, "", "", "24.9300"), R("2", "L", true, "0.0700"),
                    R("2", "M", false), R("3", "M", true, "0.0300", "", "25.0005"), R("3", "N", false)},
                   {{0, 0, -2}, {1, 249300, -2}, {3, 250005, -2}},
@@ -937,7 +933,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 11.0000 → CF +0.2000, CB +0.2006 (the mean 11.2003, given 11.2009) → D +0.3000:
         // D 11.5009; CB shows the given height.
         PlaceCase{"given_on_a_short_pairs_backward_benchmark_inside",
-                  with(true, false, true, false),
+                  with(Family::Corrections),
                   {M("1", "B", true, "0.2000", "11.0000", ""), M("1", "CF", false, "", "", "-3"),
                    M("1", "B", true, "0.2006", "", ""), M("1", "CB", true, "0.3000", "11.2009", "-3"),
                    M("1", "D", false, "", "", "")},
@@ -946,7 +942,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {110000}},
         // Not in a reader that keeps levelled heights inside routes.
         PlaceCase{"given_on_a_short_pairs_backward_benchmark_kept_levelled",
-                  with(true, false, false, false),
+                  with(Family::Variation),
                   {M("1", "B", true, "0.2000", "11.0000", ""), M("1", "CF", false, "", "", "-3"),
                    M("1", "B", true, "0.2006", "", ""), M("1", "CB", true, "0.3000", "11.2009", "-3"),
                    M("1", "D", false, "", "", "")},
@@ -956,7 +952,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Given inside a route on a long pair's benchmark, typed on the X reached from xF:
         // xF 11.6003 → X +0.2000 / xB → X +0.2002 (the mean 11.8004, given 11.8000) → E +0.0500.
         PlaceCase{"given_on_a_long_pairs_benchmark_inside",
-                  with(true, false, true, false, true),
+                  with(Family::Corrections, true),
                   {M("1", "xF", true, "0.2000", "11.6003", ""), M("1", "X", false, "", "11.8000", "-2"),
                    M("1", "xB", true, "0.2002", "", ""), M("1", "X", true, "", "", "-2"),
                    M("1", "X", true, "0.0500", "", ""), M("1", "E", false, "", "", "")},
@@ -967,7 +963,7 @@ INSTANTIATE_TEST_SUITE_P(
         // route 1 A 10.0000 → P 10.1003 → 7F +0.3000; route 2 P typed 10.1000 → 7B +0.3006: 7B's
         // estimate from the typed P, the mean of 10.4003 and 10.4006 half up 10.4005.
         PlaceCase{"split_pair_second_leg_from_a_typed_start",
-                  with(true, false, false, false),
+                  with(Family::Variation),
                   {R("1", "A", true, "0.1003", "", "10.0000"), R("1", "P", true, "0.3000"), R("1", "7F", false),
                    R("2", "P", true, "0.3006", "", "10.1000"), R("2", "7B", true, "0.1000"), R("2", "8", false)},
                   {{3, 101000, -2}, {4, 104005, 104006}, {5, 105005, -2}},
@@ -978,7 +974,7 @@ INSTANTIATE_TEST_SUITE_P(
         // +0.0510 (10.3015): the mean 10.3008 half up, route 1 ending there, E +0.1000 10.4008. In
         // the levelling's walk and in a reader of carried starts alike.
         PlaceCase{"long_split_pair_second_leg_from_a_typed_start",
-                  with(true, true, false, false),
+                  with(Family::Levelling),
                   {R("1", "A", true, "0.1000", "", "10.0000"), R("1", "B", true, "0.1500"), R("1", "DF", true, "0.0500"),
                    R("1", "X", false), R("2", "DB", true, "0.0510", "", "10.2505"), R("2", "X", true, "0.1000"),
                    R("2", "E", false)},
@@ -986,7 +982,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {103008, 104008},
                   {100000, 102505}},
         PlaceCase{"long_split_pair_second_leg_from_a_typed_start_read_from_the_saved_results",
-                  with(true, false, true, true),
+                  with(Family::Corrections),
                   {R("1", "A", true, "0.1000", "", "10.0000"), R("1", "B", true, "0.1500"), R("1", "DF", true, "0.0500"),
                    R("1", "X", false), R("2", "DB", true, "0.0510", "", "10.2505"), R("2", "X", true, "0.1000"),
                    R("2", "E", false)},
@@ -995,7 +991,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {100000, 102505}},
         // Typed at the forward mark's levelled height: no change (the carried start follows it).
         PlaceCase{"long_split_pair_second_leg_from_a_typed_start_at_the_levelled",
-                  with(true, false, true, true),
+                  with(Family::Corrections),
                   {R("1", "A", true, "0.1000", "", "10.0000"), R("1", "B", true, "0.1500"), R("1", "DF", true, "0.0500"),
                    R("1", "X", false), R("2", "DB", true, "0.0510", "", "10.2500"), R("2", "X", true, "0.1000"),
                    R("2", "E", false)},
@@ -1003,5 +999,77 @@ INSTANTIATE_TEST_SUITE_P(
                   {103005, 104005},
                   {100000, 102500}}),
     [](const ::testing::TestParamInfo<PlaceCase>& i) { return i.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The table's family columns (RouteWalk.h, note *6): one small layout per column, and the height
+// of one of its benchmarks in each family. A family that took another's cell shows here.
+struct FamilyColumn {
+    std::string name;
+    std::vector<Row> rows;
+    std::size_t row;
+    long long reports, levelling, variation, closureSets, corrections;  // 0.0001 m; -1 blank
+};
+void PrintTo(const FamilyColumn& c, std::ostream* os) { *os << c.name; }
+
+std::vector<Row> recorded(std::vector<Row> rows, std::size_t at, const char* source) {
+    rows[at].source = Row::sourceOf(source);
+    return rows;
+}
+
+class FamilyColumns : public ::testing::TestWithParam<FamilyColumn> {};
+
+TEST_P(FamilyColumns, EachFamilyTakesItsCell) {
+    const FamilyColumn& c = GetParam();
+    const std::pair<Family, long long> want[] = {{Family::Reports, c.reports},
+                                                 {Family::Levelling, c.levelling},
+                                                 {Family::Variation, c.variation},
+                                                 {Family::ClosureSets, c.closureSets},
+                                                 {Family::Corrections, c.corrections}};
+    for (const auto& [family, height] : want) {
+        SCOPED_TRACE("family " + std::to_string(static_cast<int>(family)));
+        Options opt;
+        opt.family = family;
+        EXPECT_EQ(u(Walk(c.rows, opt).height(c.row)), height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FamilyColumns,
+    ::testing::Values(
+        // A start nothing gives: blank, or 0 (A +0.1 → B).
+        FamilyColumn{"start_nothing_gives", {R("1", "A", true, "0.1"), R("1", "B", false)}, 1, -1, 1000, 1000, 1000,
+                     1000},
+        // Route 1 starts on A, which only route 2 (P 10.0000 +1.0) reaches: the levelling starts it
+        // there, 11.0000.
+        FamilyColumn{"start_a_later_route_gives",
+                     {R("1", "A", true, "0.1"), R("1", "B", false), R("2", "P", true, "1", "", "10"),
+                      R("2", "A", false)},
+                     0, -1, 110000, 0, 0, 0},
+        // Route 2's start on route 1's B, stored 10.5006 and recorded carried: a reader of saved
+        // sets takes where its walk puts B (10.5000 through the height given on M, 10.5003
+        // starting again there); the others hold the stored height.
+        FamilyColumn{"stored_start_recorded_carried",
+                     recorded({R("1", "A", true, "0.3", "", "10"), R("1", "M", true, "0.2", "", "10.3003"),
+                               R("1", "B", true, "0.1"), R("1", "C", false), R("2", "B", true, "0.25", "", "10.5006"),
+                               R("2", "E", false)},
+                              4, "2"),
+                     4, 105006, 105006, 105006, 105000, 105003},
+        // Route 1 reaches D at 11.3001; route 2's start on D typed 11.3006: the levelling ends
+        // route 1 on it; the readers of saved results, which hold it on route 1's end as well,
+        // take route 1's end here.
+        FamilyColumn{"typed_junction_start",
+                     {R("1", "A", true, "0.5000", "", "10.0000"), R("1", "B", true, "0.8001"), R("1", "D", false),
+                      R("2", "D", true, "0.4000", "", "11.3006"), R("2", "E", false)},
+                     2, 113001, 113006, 113001, 113001, 113001},
+        // A height given for M inside the route (10.3003 where the route reaches 10.3000): the
+        // corrections start again there.
+        FamilyColumn{"height_given_inside_a_route",
+                     {R("1", "A", true, "0.3", "", "10"), R("1", "M", true, "0.2", "", "10.3003"),
+                      R("1", "B", false)},
+                     2, 105000, 105000, 105000, 105000, 105003}),
+    [](const ::testing::TestParamInfo<FamilyColumn>& i) { return i.param.name; });
 
 }  // namespace

@@ -171,7 +171,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
     if (benchRows.empty()) return;
     // The set's first benchmark stands where the routes before it give it; a pair whose legs
     // are in this route and a neighbouring one is averaged.
-    const SetWalk walk = walkSet(db, key, rows, setWalkOptions(f, true));
+    const SetWalk walk = walkSet(db, key, rows, setWalkOptions(f, routewalk::Family::Corrections));
     for (std::size_t i = 0; i < benchRows.size(); ++i)
         if (benchRows[i] != 0) g1.set(benchRows[i], HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
     if (edges) *edges = walk.edges;
@@ -281,8 +281,10 @@ std::vector<double> chainDistances(const TextGrid& g1, const BenchLines& b, std:
         }
         rows.push_back(std::move(row));
     }
+    // (The rows carry no heights of their own: of the family's cells only the 0 a route starts
+    // from counts.)
     routewalk::Options opt;
-    opt.zeroStart = true;
+    opt.family = routewalk::Family::Corrections;
     // Distances in km: a pair's mean at 0.001 km is the mean of its legs in whole metres, half
     // up (routewalk::legsMean).
     opt.grade = 2;

@@ -118,7 +118,8 @@ Lacked lackedOf(const TextGrid& g, const HendFormats& f) {
         if (end) break;
     }
     if (!routewalk::mayLack(set.rows(), none, given)) return out;
-    const routewalk::Walk walk(set.rows(), setWalkOptions(Formats(f.meanUnits == 10000 ? 1 : 2)));
+    const routewalk::Walk walk(set.rows(),
+                               setWalkOptions(Formats(f.meanUnits == 10000 ? 1 : 2), routewalk::Family::ClosureSets));
     const std::vector<char> lacked = routewalk::lackedRows(walk, set.rows(), none, given);
     if (lacked.empty()) return out;
     out.rows.assign(static_cast<std::size_t>(rows), 0);

@@ -174,10 +174,10 @@ std::optional<double> jointBackEnd(std::vector<routewalk::Row>& rows, std::size_
 std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t first,
                                    const std::optional<double>& stored, int grade,
                                    const std::vector<routewalk::Row>* saved = nullptr) {
+    // (The levelling's own walk, whose count back it repeats.)
     routewalk::Options opt;
     opt.grade = grade;
-    opt.zeroStart = true;
-    opt.laterStarts = true;
+    opt.family = routewalk::Family::Levelling;
     rows[first].own.reset();
     // The chain's junction starts with a height of their own, up to the first typed one: the
     // levelling saves a typed height on the last row of the route before it as well, a carried one
@@ -361,7 +361,8 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // the set (routes are listed by number): the start is then found with those routes after
     // it, which put that benchmark where this screen's rules do (a given height inside them
     // included), and the set goes on from there.
-    if (start && opt.carriedStarts && !opt.laterStarts && !vb::Trim(lastRoute).empty() && !firstRoute.empty()) {
+    if (start && routewalk::carriedStarts(opt.family) && !routewalk::laterStarts(opt) && !vb::Trim(lastRoute).empty() &&
+        !firstRoute.empty()) {
         const std::vector<std::string> candidates = startsNothingBeforeGives(before.rows());
         if (candidates.size() > 50 || laterRouteHas(db, key, lastRoute, candidates)) {
             SetRows laterRows(key.code);
@@ -394,9 +395,10 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             const std::optional<double> given = all[first].own;
             const routewalk::Row::Source source = all[first].source;
             all[first].own.reset();
+            // (The levelling's carry as this screen repeats it: through given heights.)
             routewalk::Options levelled = opt;
-            levelled.laterStarts = true;
-            levelled.givenRestarts = false;
+            levelled.family = routewalk::throughGiven(opt.family);
+            levelled.laterCarried = true;
             const routewalk::Walk plain(all, levelled);
             const routewalk::Route& route = plain.routeOf(first);
             if (route.startFrom && *route.startFrom > route.last) {
@@ -408,7 +410,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 if (given && typedThere) {
                     w.typedStart = true;
                 } else {
-                    walkOpt.laterStarts = true;
+                    walkOpt.laterCarried = true;
                     w.startsLater = true;
                     own.front().own.reset();
                 }
@@ -432,9 +434,10 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             typed = own.front().source == routewalk::Row::Source::Given;
         } else if (!junction && given) {
             routewalk::Options levelled = opt;
-            levelled.givenRestarts = false;
-            const std::optional<double> carried =
-                opt.givenRestarts ? startAfter(before, firstRoute, own.front().bench, levelled) : start;
+            levelled.family = routewalk::throughGiven(opt.family);
+            const std::optional<double> carried = routewalk::givenRestarts(opt.family)
+                                                      ? startAfter(before, firstRoute, own.front().bench, levelled)
+                                                      : start;
             typed = !carried || !sameHeight(*given, *carried);
         }
         if (typed) w.typedStart = true;
@@ -613,9 +616,10 @@ namespace {
 // height that route gives its benchmark) takes where that route stands by these rules: a given
 // height inside it included. A start whose stored height is elsewhere was typed and holds.
 routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, const routewalk::Options& opt) {
-    if (!opt.carriedStarts || opt.laterStarts) return routewalk::Walk(rows, opt);
+    if (!routewalk::carriedStarts(opt.family) || routewalk::laterStarts(opt)) return routewalk::Walk(rows, opt);
+    // (The levelling's carry as this screen repeats it: through given heights.)
     routewalk::Options levelled = opt;
-    levelled.givenRestarts = false;
+    levelled.family = routewalk::throughGiven(opt.family);
     const routewalk::Walk walk(rows, opt);
     // Starts with a height of their own that no route before gives, whose benchmark (or a
     // backward benchmark's forward twin) a later route has.
@@ -634,7 +638,7 @@ routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, con
     if (starts.empty()) return walk;
     std::vector<routewalk::Row> unknown = rows;
     for (const std::size_t k : starts) unknown[walk.routes()[k].first].own.reset();
-    levelled.laterStarts = true;
+    levelled.laterCarried = true;
     const routewalk::Walk fromLater(unknown, levelled);
     bool carried = false;
     for (const std::size_t k : starts) {
@@ -648,7 +652,7 @@ routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, con
     }
     if (!carried) return walk;
     routewalk::Options withLater = opt;
-    withLater.laterStarts = true;
+    withLater.laterCarried = true;
     return routewalk::Walk(unknown, withLater);
 }
 
@@ -675,8 +679,8 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
 
 std::optional<double> startFromLater(const SetRows& rows, const Formats& f) {
     if (rows.rows().size() < 2) return std::nullopt;
-    routewalk::Options opt = setWalkOptions(f, true);
-    opt.laterStarts = true;
+    routewalk::Options opt = setWalkOptions(f, routewalk::Family::Corrections);
+    opt.laterCarried = true;
     const routewalk::Walk walk(rows.rows(), opt);
     const routewalk::Route& start = walk.routes().front();
     if (!start.startFrom) return std::nullopt;
@@ -685,7 +689,7 @@ std::optional<double> startFromLater(const SetRows& rows, const Formats& f) {
 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const Formats& f) {
-    return junctionStart(db, key, firstRoute, firstBench, setWalkOptions(f, true));
+    return junctionStart(db, key, firstRoute, firstBench, setWalkOptions(f, routewalk::Family::Corrections));
 }
 
 }  // namespace corr::core

@@ -102,7 +102,7 @@ void readSavedSets(dao::Database& db, const SetKey& key, const std::string& rout
 // The walk of a set's rows for its load and its reopen alike: a start counted back from a height
 // typed on a later route's start counts back by the saved corrected sets of the chain's routes.
 SetWalk walkOrthometric(dao::Database& db, const SetKey& key, SetRows& rows, const Formats& f) {
-    return walkSet(db, key, rows, setWalkOptions(f, true),
+    return walkSet(db, key, rows, setWalkOptions(f, routewalk::Family::Corrections),
                    [&](const std::string& lastRoute, SetRows& saved) { readSavedSets(db, key, lastRoute, true, saved); });
 }
 
@@ -126,7 +126,9 @@ public:
         if (vb::Trim(previous_).empty() || firstRoute.empty()) return std::nullopt;
         SetRows earlier(key_.code);
         readSaved(earlier, firstRoute, false);
-        if (const std::optional<double> h = startAfter(earlier, firstRoute, bm, setWalkOptions(f_, true))) return h;
+        if (const std::optional<double> h =
+                startAfter(earlier, firstRoute, bm, setWalkOptions(f_, routewalk::Family::Corrections)))
+            return h;
         if (later && !lastRoute.empty())
             if (const std::optional<double> h = laterStart(firstRoute, lastRoute, bm)) return h;
         return at(bm);
@@ -176,7 +178,7 @@ public:
                         trimOrEmpty(rs.Fields(2).Value()), {}, trimOrEmpty(rs.Fields(3).Value()),
                         trimOrEmpty(rs.Fields(4).Value()));
         rs.Close();
-        const routewalk::Walk walk(results.rows(), setWalkOptions(f_));
+        const routewalk::Walk walk(results.rows(), setWalkOptions(f_, routewalk::Family::ClosureSets));
         for (const routewalk::Route& route : walk.routes())
             if (results.rows()[route.last].bench == bm)
                 return route.end && sameHeight(*route.end, own);
@@ -215,7 +217,7 @@ private:
             }
         }
         rs.Close();
-        walk_ = routewalk::Walk(rows_.rows(), setWalkOptions(f_, true));
+        walk_ = routewalk::Walk(rows_.rows(), setWalkOptions(f_, routewalk::Family::Corrections));
     }
 
     dao::Database& db_;
@@ -793,9 +795,9 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             if (&e != &edges->after.front()) rows.back().own.reset();
         }
     }
-    routewalk::Walk walk(rows, setWalkOptions(f, true));
+    routewalk::Walk walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
     // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
-    holdGivenBackward(rows, walk, setWalkOptions(f, true));
+    holdGivenBackward(rows, walk, setWalkOptions(f, routewalk::Family::Corrections));
     // A start counted back from a height typed on a later route's start (along a chain of
     // junctions) is counted back by the corrected differences: the set's first route ends where
     // the chain back from that height ends it (SetEdges::chainEnd), so the typed height holds. A
@@ -808,11 +810,12 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         const routewalk::Route& first = walk.routes().front();
         for (std::size_t i = first.first + 1; i <= first.last; ++i)
             if (reaching[i].bench == reaching[first.last].bench) reaching[i].own.reset();
-        const std::optional<double> end = routewalk::Walk(reaching, setWalkOptions(f, true)).routes().front().end;
+        const std::optional<double> end =
+            routewalk::Walk(reaching, setWalkOptions(f, routewalk::Family::Corrections)).routes().front().end;
         if (end && rows.front().own) {
             const double start = *rows.front().own + (*edges->chainEnd - *end);
             rows.front().own = std::round(start * f.unitsPerMetre) / f.unitsPerMetre;
-            walk = routewalk::Walk(rows, setWalkOptions(f, true));
+            walk = routewalk::Walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
             lines.front().keeps = false;
         }
     }
@@ -827,12 +830,12 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
         for (std::size_t k = 1; k < lines.size() && k < back.size(); ++k)
             back[k].joint = back[k].route == back[k - 1].route && back[k - 1].flag != "-1" &&
                             g.at(lines[k].r, ROUTE) != g.at(lines[k - 1].r, ROUTE);
-        routewalk::Walk counted(back, setWalkOptions(f, true));
+        routewalk::Walk counted(back, setWalkOptions(f, routewalk::Family::Corrections));
         const routewalk::Route& first = counted.routes().front();
         if (first.startFrom && *first.startFrom > first.first && back[*first.startFrom].joint && first.start) {
             rows = std::move(back);
             rows.front().own = std::round(*first.start * f.unitsPerMetre) / f.unitsPerMetre;
-            walk = routewalk::Walk(rows, setWalkOptions(f, true));
+            walk = routewalk::Walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
             lines.front().keeps = false;
         }
     }

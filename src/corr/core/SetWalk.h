@@ -117,18 +117,18 @@ private:
     bool kind1_ = false;
 };
 
-// The walk's options for the correction screens of grade f (a route without a height of its
-// own starts from 0); the orthometric and ellipse screens also restart at a given height. A
-// route starting on an earlier route's benchmark starts where the walk of that route stands
-// there, over the start height stored with it (the levelling's carried height), so that it
-// starts alike in its own load and in the walk of a later set's routes before it.
-inline routewalk::Options setWalkOptions(const Formats& f, bool givenRestarts = false) {
+// The walk's options for the correction screens of grade f, whose rows carry route markers:
+// `family` the screen's (routewalk::Family::ClosureSets for the single-route closure and
+// variation correction sets, Corrections for the orthometric and ellipse sets, which restart at a
+// given height). Either starts a route without a height of its own from 0, and a route starting
+// on an earlier route's benchmark where the walk of that route stands there, over the start
+// height stored with it (the levelling's carried height), so that it starts alike in its own load
+// and in the walk of a later set's routes before it.
+inline routewalk::Options setWalkOptions(const Formats& f, routewalk::Family family) {
     routewalk::Options opt;
     opt.grade = f.unitsPerMetre == 10000 ? 1 : 2;
-    opt.zeroStart = true;
+    opt.family = family;
     opt.markedMeans = true;
-    opt.givenRestarts = givenRestarts;
-    opt.carriedStarts = true;
     return opt;
 }
 
@@ -139,12 +139,12 @@ inline bool sameHeight(double a, double b) { return std::llround(a * 10000) == s
 // from it, also where it is the leg's own estimate: the walk reads a row at its leg's estimate
 // as carrying no given height (a set whose every row carries the height it shows), while rows
 // read from records or a grid carry only given or typed heights. The row after such a row is
-// given the given height plus its difference and the walk made again (givenRestarts only).
+// given the given height plus its difference and the walk made again (the Corrections family only).
 // Returns the rows given a height so.
 inline std::vector<std::size_t> holdGivenBackward(std::vector<routewalk::Row>& rows, routewalk::Walk& walk,
                                                   const routewalk::Options& opt) {
     std::vector<std::size_t> held;
-    if (!opt.givenRestarts) return held;
+    if (!routewalk::givenRestarts(opt.family)) return held;
     for (std::size_t i = 1; i + 1 < rows.size() && i < walk.size(); ++i) {
         const routewalk::Point& p = walk[i];
         routewalk::Row& next = rows[i + 1];

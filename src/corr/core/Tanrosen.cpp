@@ -90,8 +90,12 @@ std::optional<double> closedStart(dao::Database& db, const SetKey& key, const st
                                   const std::string& lastRoute, const std::string& bm, const Formats& f, bool later) {
     if (vb::Trim(firstRoute).empty() || bm.empty()) return std::nullopt;
     SetRows earlier(key.code);
+    // (Every row carries its saved corrected height: walked as the Corrections family walks, starting
+    // again at each height given inside a route, each benchmark stands at it.)
     if (readClosed(db, key, firstRoute, false, earlier))
-        if (const std::optional<double> h = startAfter(earlier, firstRoute, bm, setWalkOptions(f, true))) return h;
+        if (const std::optional<double> h =
+                startAfter(earlier, firstRoute, bm, setWalkOptions(f, routewalk::Family::Corrections)))
+            return h;
     if (!later || vb::Trim(lastRoute).empty()) return std::nullopt;
     // The set's first benchmark as a route of its own ahead of the routes after it.
     SetRows rows(key.code);
@@ -165,7 +169,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     }
     rs.Close();
     if (benchLines.empty()) return;
-    routewalk::Options opt = setWalkOptions(f);
+    routewalk::Options opt = setWalkOptions(f, routewalk::Family::ClosureSets);
     opt.ownAfterMarked = true;
     // The set's first benchmark stands where the routes before it give it; a pair whose legs
     // are in this route and a neighbouring one is averaged.
@@ -365,8 +369,10 @@ std::vector<double> alongRoute(const TextGrid& g, const SetEdges* edges) {
         lines.push_back(r);
         walkRows.push_back(std::move(row));
     }
+    // (The rows carry no heights of their own: of the family's cells only the 0 a route starts
+    // from counts.)
     routewalk::Options opt;
-    opt.zeroStart = true;
+    opt.family = routewalk::Family::ClosureSets;
     opt.markedMeans = true;
     // Distances in km: the mean of a pair's legs at 0.001 km is their mean in whole metres,
     // half up (routewalk::legsMean).

@@ -222,11 +222,10 @@ LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
     routewalk::Options opt;
     opt.grade = tokyu;
     // The levelling starts a route without a known height from 0. A route starting on an
-    // earlier route's benchmark without a typed height stands where that route puts it.
-    opt.zeroStart = true;
-    // Routes are listed by number: a route starting on a benchmark only a later route reaches
-    // stands where that route puts it.
-    opt.laterStarts = true;
+    // earlier route's benchmark without a typed height stands where that route puts it. Routes
+    // are listed by number: a route starting on a benchmark only a later route reaches stands
+    // where that route puts it.
+    opt.family = routewalk::Family::Levelling;
     out.walk = routewalk::Walk(rows, opt);
     return out;
 }

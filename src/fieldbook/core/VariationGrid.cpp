@@ -248,7 +248,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
         // means, the routes going on from those means.
         routewalk::Options opt;
         opt.grade = ctx.tokyu;
-        opt.zeroStart = true;
+        opt.family = routewalk::Family::Variation;
         const routewalk::Walk w(pts, opt);
         const var::CellFormat height(ctx.formats.height);
         for (std::size_t j = 0; j < pts.size(); ++j) {
@@ -328,7 +328,7 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
         // end's stored height is no difference), benchmarks observed twice by their means.
         routewalk::Options opt;
         opt.grade = ctx.tokyu;
-        opt.zeroStart = true;
+        opt.family = routewalk::Family::Variation;
         const routewalk::Walk w(pts, opt);
         for (std::size_t j = 0; j < pts.size(); ++j) {
             if (!named[j]) continue;

@@ -197,7 +197,7 @@ std::vector<routewalk::Row> routesBefore(dao::Database& db, const Job& job, cons
 routewalk::Walk walkOf(const std::vector<routewalk::Row>& rows, int tokyu) {
     routewalk::Options opt;
     opt.grade = tokyu;
-    opt.zeroStart = true;
+    opt.family = routewalk::Family::Variation;
     return routewalk::Walk(rows, opt);
 }
 
