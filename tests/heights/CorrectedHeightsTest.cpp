@@ -32,7 +32,6 @@
 // - benchmarks observed twice (a pair's forward and backward marks, its common start, a long
 //   pair's benchmark reached twice) and every benchmark seen twice in its route: their lines
 //   show legs' estimates and means whose sums depend on which leg a reader shows.
-// Known faults of a reader on a data kind are named in kKnownFaults below and skipped there alone.
 // RAVO_CORRECTED_LAYOUTS sets how many of each generator (default below); RAVO_HEIGHTS_SEED
 // moves them.
 
@@ -256,31 +255,9 @@ void orthometricTable(Pipeline& p, const Layout& L, Gathered& g) {
     }
 }
 
-// Known faults: a corrected reader that disagrees with the stored orthometric set on a data kind,
-// skipped by the property until that reader is mended (each named, never folded into the rule).
-struct KnownFault {
-    const char* reader;
-    const char* kind;
-    const char* fault;
-};
-constexpr KnownFault kKnownFaults[] = {
-    {"results table rows (orthometric, one-way carried height)", "3",
-     "the carried-height row runs on by each section's mean without its orthometric correction (the set and the "
-     "results file add it), and through a height given inside the route (they start again at it)"},
-    {"results table rows (orthometric, one-way route start)", "3",
-     "a route's first data row shows the results' own 標高 where the levelling carried it there from the route "
-     "before: the route before's end without its orthometric corrections, and levelled through a height given "
-     "inside it (the set and the results file start the route at the route before's corrected end)"},
-};
-bool knownFault(const std::string& reader, const std::string& kind) {
-    for (const KnownFault& k : kKnownFaults)
-        if (reader == k.reader && kind == k.kind) return true;
-    return false;
-}
-
 // Every corrected reader's lines held against the observed height plus the expected sum; the
 // mismatches as text (none: empty). `held` counts the lines held, `moved` those whose sum is not 0.
-std::string correctedHeightsHold(const Layout& L, const Expected& e, const Gathered& g, long& held, long& moved) {
+std::string correctedHeightsHold(const Expected& e, const Gathered& g, long& held, long& moved) {
     // The observed stage of each benchmark, by the orthometric load.
     std::map<std::string, std::map<std::string, Units>> observed;
     for (const Reading& rd : g.readings)
@@ -290,7 +267,7 @@ std::string correctedHeightsHold(const Layout& L, const Expected& e, const Gathe
                     observed[vb::Trim(l.route.empty() ? rd.route : l.route)][vb::Trim(l.bench)] = *h;
     std::string out;
     for (const Reading& rd : g.readings) {
-        if (!rd.corrected || knownFault(rd.reader, L.kind)) continue;
+        if (!rd.corrected) continue;
         for (const Line& l : rd.lines) {
             if (l.mean) continue;
             const std::string route = vb::Trim(l.route.empty() ? rd.route : l.route), bench = vb::Trim(l.bench);
@@ -331,7 +308,7 @@ void holds(Pipeline& p, Layout L, long& held, long& moved, long& layouts) {
     orthometricTable(p, L, g);
     const Expected e = expectedSums(p, L);
     ++layouts;
-    const std::string off = correctedHeightsHold(L, e, g, held, moved);
+    const std::string off = correctedHeightsHold(e, g, held, moved);
     std::string sums;
     for (const auto& [route, bs] : e.sum)
         for (const auto& [b, s] : bs) sums += " " + route + "/" + b + "=" + (s ? fixed4(*s) : std::string("-"));

@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LandscapePages,
                     "30.1000 30.1000",
                     "30.1000 30.1000",
                     "06/02 0.200 2 1 0.2000",
-                    "30.3000 30.3000",
+                    "30.3001 30.3001",
                     "山田太郎 測器:",
                     "N-3",
                     "No.",
@@ -424,9 +424,10 @@ TEST_F(Landscape, CheckSurveyRouteLeavesEveryThirdLineBlank) {
     sheet::Worksheet& ws = filled(request(K::Seihyou));
     // Page 2: route 0201 on lines 1 to 4 (rows 50 to 57), the check-survey route's head six
     // rows below (63), its six rows (three dated, three carried heights) on lines with a blank
-    // before the third and the fifth.
+    // before the third and the fifth. BM32 is reached by the corrected difference the set
+    // stored for BM31 (0.2001).
     const CellCase cases[] = {{"H63", "( 000003 )"}, {"O64", "30.0000"}, {"G65", "06/01"}, {"O66", "30.1000"},
-                              {"O68", ""},           {"O70", "30.1000"}, {"G71", "06/02"}, {"O72", "30.3000"},
+                              {"O68", ""},           {"O70", "30.1000"}, {"G71", "06/02"}, {"O72", "30.3001"},
                               {"O74", ""},           {"O76", "30.3000"}, {"G77", "06/03"}, {"O78", "30.6000"}};
     for (const CellCase& c : cases) EXPECT_EQ(ws.range(c.cell).Text(), c.text) << c.cell;
 }

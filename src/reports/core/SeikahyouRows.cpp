@@ -747,8 +747,9 @@ private:
         observedOrCarried();
         w[wCol108] = heightText();
         if (routeEnd) w[amountCell] = correctionAmount(amountPattern);
-        if (kind34()) w[resultCell] = heightText();
-        else if (routeEnd) w[resultCell] = correctedHeight();
+        // The single-route kind shows the closed height on a route end of every data kind.
+        if (routeEnd && (singleRoute() || !kind34())) w[resultCell] = correctedHeight();
+        else if (kind34()) w[resultCell] = heightText();
         if (!routeEnd) closeHeightSet(w, wCol208);
     }
     void daenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol109, wCol110, "##0.0"); }
@@ -876,17 +877,19 @@ private:
     }
     // Orthometric kind: a benchmark of a levelled route stands at the corrected height the
     // correction stored for it, so that a benchmark passed again after a spur, a backward
-    // benchmark and a pair's mean print as stored; without a stored height (no correction
-    // row) it is carried by the corrected difference before it. Check-survey rows carry.
+    // benchmark, a pair's mean, a height given inside a route (where the set starts again) and
+    // a route's start carried from the route before print as stored; without a stored height
+    // (no correction row) it is carried by the corrected difference before it.
     void orthometricHeight() {
-        if (curKind_ != "3" && !missing(s観測標高)) {
+        if (!missing(s観測標高)) {
             setHeight(f(s観測標高));
         } else {
             carry();
             if (savedHeightMissing()) heightKnown_ = false;
         }
     }
-    // Orthometric kind: the height carried to a dated check-survey row from the dated row before.
+    // Orthometric kind: the height carried to a dated one-way row from the dated row before:
+    // the benchmark's corrected height (orthometricHeight), which its data row then shows as well.
     void carriedHeightRow() {
         SeikahyouRow w;
         w[wSaveOrder] = vb::Variant(count3_++);
@@ -902,7 +905,6 @@ private:
         w[w町村] = nullToSpace(f(s町村));
         w[wCol108] = heightText();
         w[wCol107] = vb::Variant(t(s観測者) + t(s機械) + t(s標尺));
-        increment_ = missing(s補正結果) ? 0 : valueOf(f(s補正結果));
         w[wCol211] = f(s備考2);
         if (!routeCorrected_) w[wCol108] = vb::Null;
         rows_.push_back(std::move(w));
@@ -910,12 +912,15 @@ private:
             ++page_;
             count_ = 1;
         }
-        height_ += increment_;
     }
     void seihyouData(SeikahyouRow& w) {
         if (curKind_ == "3") {
-            if (!missing(s標高)) w[wCol108] = vb::Variant(fmt(f(s標高), numFormat_));
-            setHeight(f(s標高));
+            // A one-way row shows its benchmark where it holds a height of its own (blank where
+            // the levelling stored none): at the corrected height the set stored for it, as the
+            // carried-height row ahead of it; a row the set holds no height for, at the
+            // levelling's (without either, where it was carried). The route goes on from there.
+            if (missing(s観測標高) && !missing(s標高)) setHeight(f(s標高));
+            if (!missing(s標高)) w[wCol108] = heightText();
         } else {
             heightCell(w);
         }
@@ -933,6 +938,11 @@ private:
         const bool known = (!missing(s中数) || (!kind34() && !missing(s補正結果))) && !noCorrectionComputed();
         w[wCol209] = correctionAmount("##0");
         if (known) w[wCol210] = vb::Variant(num(increment_));
+        // A one-way route is carried to a benchmark without a stored height by the corrected
+        // difference the set stored for the section (its mean where it stored none), as the set
+        // runs; the section's mean still prints beside it.
+        if (curKind_ == "3" && !missing(s補正結果) && !vb::Trim(t(s補正結果)).empty())
+            increment_ = valueOf(f(s補正結果));
         sectionCells(w, false);
         temperatureAndCorrection(w, false);
     }
@@ -949,13 +959,17 @@ private:
         w[wCol208] = meanText(increment_, numFormat_);
         if (!noHeight) {
             w[wCol209] = correctionAmount("##0");
-            w[wCol210] = kind34()                ? heightText()
-                         : missing(s補正結果) ? heightWithoutResult()
-                                              : vb::Variant(num(valueOf(f(s補正結果))));
+            w[wCol210] = closedHeight();
         }
         sectionCells(w, false);
         temperatureAndCorrection(w, true);
         firstRow_ = false;
+    }
+    // Single-route kind: the closed height of a benchmark, the result the closure saved for it
+    // (as the results file writes it), for every data kind: the closure is computed for each,
+    // one-way data included, and its correction prints beside it.
+    vb::Variant closedHeight() const {
+        return missing(s補正結果) ? heightWithoutResult() : vb::Variant(num(valueOf(f(s補正結果))));
     }
     void tanrosenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol209, wCol210, "##0"); }
 };
