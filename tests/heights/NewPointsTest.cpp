@@ -55,7 +55,6 @@ constexpr const char* kPrevDate = "2016/10/01";
 // "bench=前回(2)/(1)-(2)mm" one blank apart; else why it was refused.
 std::string prelimPrevious(dao::Database& db, const fieldbook::Job& job, const std::string& kind, int grade,
                            const std::vector<StoredRow>& stored, bool reopened) {
-    using ravo::test::took;
     auto linesOf = [](const trend::PrGrid& grid) {
         std::string lines;
         for (int r = 1; r < grid.Rows(); r += 2)
@@ -64,23 +63,8 @@ std::string prelimPrevious(dao::Database& db, const fieldbook::Job& job, const s
                          grid.cell(r, trend::pcPrev) + "/" + grid.cell(r, trend::pcHendo);
         return lines;
     };
-    trend::PrSelection sel{kind + ":", kProject, R1, stored.front().order, stored.back().order};
-    trend::PrState st;
-    st.tokyu = grade;
-    st.formats = trend::prFormatsFor(grade);
-    trend::PrGrid grid;
-    Common::Message m;
-    if (!took(trend::loadNewReport(db, job, sel, st, grid), m)) return "refused: " + m.text;
-    if (!reopened) return linesOf(grid);
-    st.sokuhouNo = "1";
-    if (!took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
-    trend::PrState back;
-    back.tokyu = grade;
-    back.formats = trend::prFormatsFor(grade);
-    trend::PrGrid again;
-    if (!took(trend::reopenReport(db, job, {sel.kindCaption, kProject, R1, "1"}, back, again), m))
-        return "not reopened: " + m.text;
-    return linesOf(again);
+    return preliminaryReport(db, job, kind, false, R1, stored.front().order, stored.back().order, reopened, linesOf,
+                             grade);
 }
 
 // The previous survey of one stored row (in SaveOrder order): its previous mean to the next

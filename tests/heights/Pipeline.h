@@ -1019,15 +1019,16 @@ inline std::string prelimLines(const trend::PrGrid& grid) {
 
 // The preliminary report of a route from its `from`-th to its `to`-th benchmark, loaded and
 // (`reopened`) saved under number 1 and opened again, as `linesOf` reads its grid; else why it
-// was refused.
+// was refused. `grade` sets the report's grade and display formats (1 unless given).
 template <class LinesOf>
 std::string preliminaryReport(dao::Database& db, const fieldbook::Job& job, const std::string& kind,
                               bool temperatures, const std::string& route, long from, long to, bool reopened,
-                              LinesOf linesOf) {
+                              LinesOf linesOf, int grade = 1) {
     using ravo::test::took;
     trend::PrSelection sel{kind + ":", kProject, route, from, to};
     trend::PrState st;
-    st.tokyu = 1;
+    st.tokyu = grade;
+    st.formats = trend::prFormatsFor(grade);
     st.useTemperature = temperatures;
     trend::PrGrid grid;
     Common::Message m;
@@ -1036,7 +1037,8 @@ std::string preliminaryReport(dao::Database& db, const fieldbook::Job& job, cons
     st.sokuhouNo = "1";
     if (!took(trend::saveReport(db, job, grid, st), m)) return "not saved: " + m.text;
     trend::PrState back;
-    back.tokyu = 1;
+    back.tokyu = grade;
+    back.formats = trend::prFormatsFor(grade);
     trend::PrGrid again;
     if (!took(trend::reopenReport(db, job, {sel.kindCaption, kProject, route, "1"}, back, again), m))
         return "not reopened: " + m.text;
