@@ -208,22 +208,51 @@ void pairMeanDistances(PrGrid& g, const std::vector<int>& at, const GridWalk& gw
     }
 }
 
+// Whether the previous survey's walk over the grid can change a cell: a pair's rows take their
+// previous heights from it (whole route), a benchmark it may leave out as new (the test of
+// newPointsOf, read from the previous dates alone, so that it may answer yes where the walk
+// then finds none), or a row the clearing pass would clear unless the walk reaches it. Where it
+// cannot, the walk is not made: a long route without pairs or new points costs no second walk.
+bool previousWalkNeeded(const PrGrid& g, const std::vector<int>& at, bool pairs, bool whole) {
+    const std::size_t n = at.size();
+    // Without a previous height or mean on any of its rows the walk gives no height: it reaches
+    // nothing, finds no benchmark new and gives a pair's rows nothing.
+    bool previousValues = false;
+    for (std::size_t j = 0; j < n && !previousValues; ++j)
+        previousValues = !trimBlanks(g.cell(at[j], pcPrev)).empty() ||
+                         (at[j] + 1 < g.Rows() && !trimBlanks(g.cell(at[j] + 1, pcPrev)).empty());
+    if (!previousValues) return false;
+    if (pairs && whole) return true;
+    auto undated = [&](std::size_t j) { return trimBlanks(g.cell(at[j], pcPrevDate)).empty(); };
+    for (std::size_t j = 0; j < n; ++j) {
+        const int r = at[j];
+        if (g.cell(r, pcPrevDate).empty() && r > 0 && g.cell(r - 1, pcPrev).empty()) return true;
+        if (whole && j > 0 && undated(j) &&
+            (!trimBlanks(g.cell(r, pcDate)).empty() || (j + 1 < n && undated(j + 1))))
+            return true;
+    }
+    return false;
+}
+
 // Pass 3: a benchmark without a previous observation keeps no previous values: one the
 // previous survey did not have (left out of its walk), and one with neither a previous date nor
 // a previous mean on the interval before it, unless the previous walk gives it a height (the
 // first start of a new short pair whose section over the pair the office put on its second
 // start; a report's last row, whose interval the report does not read). A report over a part of
 // its route tells no benchmark new by the walk of its rows (`whole` false).
-void clearMissingPrevious(PrGrid& g, const std::vector<int>& at, const routewalk::PreviousWalk& previous,
+// Without the walk (`previous` null, see previousWalkNeeded) no benchmark is new and none is
+// reached by it.
+void clearMissingPrevious(PrGrid& g, const std::vector<int>& at, const routewalk::PreviousWalk* previous,
                           bool whole) {
-    std::map<int, std::size_t> index;
-    for (std::size_t i = 0; i < at.size(); ++i) index.emplace(at[i], i);
+    // `at` holds the benchmark rows in grid order: the walk's index of a row is found going down.
+    std::size_t i = 0;
     for (int row = 1; row < g.Rows() - 1; row += 2) {
         if (g.cell(row, pcBench).empty()) continue;
-        const auto it = index.find(row);
-        const bool lacked = whole && it != index.end() && !previous.at[it->second];
-        const bool reached = it != index.end() && previous.shown(it->second).has_value();
-        if (lacked || (!reached && g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty())) {
+        while (i < at.size() && at[i] < row) ++i;
+        const bool walked = previous && i < at.size() && at[i] == row;
+        const bool lacked = whole && walked && !previous->at[i];
+        const bool missing = g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty();
+        if (lacked || (missing && !(walked && previous->shown(i).has_value()))) {
             g.cell(row, pcPrev).clear();
             g.cell(row, pcHendo).clear();
         }
@@ -262,12 +291,15 @@ Outcome calculate(PrGrid& g, PrState& st, std::optional<GridWalk>* kept) {
         }
         GridWalk walk = walkHeights(g, st, at, own);
         st.pairNames = walkPairNames(g, at, walk);
-        const routewalk::PreviousWalk previous = previousOfGrid(g, st, at);
         const bool whole = wholeRoute(st);
-        if (whole) pairPrevious(g, st, at, walk, previous);
+        bool pairs = false;
+        for (std::size_t i = 0; i < at.size() && !pairs; ++i) pairs = walk[i].role != routewalk::Role::Plain;
+        std::optional<routewalk::PreviousWalk> previous;
+        if (previousWalkNeeded(g, at, pairs, whole)) previous.emplace(previousOfGrid(g, st, at));
+        if (whole && previous) pairPrevious(g, st, at, walk, *previous);
         pairMeanDistances(g, at, walk);
 
-        clearMissingPrevious(g, at, previous, whole);
+        clearMissingPrevious(g, at, previous ? &*previous : nullptr, whole);
         if (kept) kept->emplace(std::move(walk));
         return true;
     } catch (const std::exception& ex) {
