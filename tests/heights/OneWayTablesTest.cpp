@@ -1,5 +1,5 @@
-// One-way data (data kind "3"), grade 2, printed on the orthometric and single-route results
-// tables: every height a table prints is the height the kind's stored set gives the benchmark.
+// One-way data (data kind "3"), grade 2, printed on the orthometric, single-route and ellipse
+// results tables: every height a table prints is the height the kind's stored set gives the benchmark.
 // Hand-worked day (runs one way, no rod correction, the orthometric correction typed on the
 // first interval: +3 mm):
 //   00000101  A (typed 10.000) → B +1.000 → C +0.500 → D +0.200, C typed 11.600 inside;
@@ -13,6 +13,14 @@
 // on E known 12.130): the table shows each benchmark's closed height beside its correction, as
 // the closure stored it and the results file writes it; so too for the same day in data kind
 // "4" (both runs).
+// The ellipse set holds the heights its load gives (A 10.000, B 11.000, C 11.600 given, D
+// 11.800; route 2 from route 1's end: D 11.800, E 12.100); route 1's section A → D computed
+// from the latitudes 30°00' and 59°20': H = (10.000 + 11.000 + 11.600 + 11.800) / 4 = 11.1 m and
+// E = sin(89°20') × 5.28 × (−29°20') × π/180 × 11.1 = −30.003, −30.0 mm, spread by distance
+// (500 m a leg): B −10 mm (10.990), C −20 mm (11.580), D −30 mm (11.770). The ellipse table
+// prints those corrected heights on every row, the route end included, as the set and the
+// results file hold them; where the set holds none (route 2, or a day never computed) the
+// corrected height is blank on every row, never the height beside it.
 
 #include "Legs.h"
 #include "Pipeline.h"
@@ -29,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,7 +74,8 @@ protected:
 
     void SetUp() override {
         ShmJobTest::SetUp();
-        for (const char* t : {"rptSeikaSeihyou.json", "rptSeikaTanrosen.json"}) reports_test::installTemplate(*pf, t);
+        for (const char* t : {"rptSeikaSeihyou.json", "rptSeikaTanrosen.json", "rptSeikahyouYoko.json"})
+            reports_test::installTemplate(*pf, t);
         sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
     }
     void TearDown() override {
@@ -127,9 +137,15 @@ struct PrintedCase {
     const char* name;
     rc::SeikahyouKind kind;
     const char* dataKind;
-    const char* rows;          // the work rows' heights (Col108; single-route: Col108/Col210)
+    const char* rows;          // the work rows' heights (Col108; single-route: Col108/Col210;
+                               // ellipse: Col108/Col109/Col110)
     const char* pageLines[6];  // lines the PDF pages hold
     const char* notOnPage[4];  // heights without their corrections, on no page
+    // Ellipse kind: route 1's section computed and saved; the set's stored corrected heights
+    // and P06 lines of the ellipse results file.
+    bool ellipseComputed = false;
+    const char* ellipseStored = nullptr;
+    const char* ellipseFile[3] = {};
 };
 
 void PrintTo(const PrintedCase& c, std::ostream* os) { *os << c.name; }
@@ -178,12 +194,37 @@ TEST_P(OneWayTablesPrinted, EveryPrintedHeightIsTheStoredSets) {
         for (const char* closed : {"P06,B,11.0000,,37.0,11.0370,", "P06,E,12.1120,,18.0,12.1300,"})
             EXPECT_NE(file.find(closed), std::string::npos) << closed << "\n" << file;
     }
+    if (c.kind == rc::SeikahyouKind::Daen) {
+        if (c.ellipseComputed) {
+            // Route 1's one section, A → D, as the ellipse screen computes and saves it.
+            const cc::Formats f(2);
+            const cc::SetKey key{"A", kProject, R1, L.kind};
+            vb::TextGrid g1, g2;
+            cc::SetEdges edges;
+            cc::ellipse::initGrids(g1, g2);
+            cc::ellipse::load(db, key, f, g1, &edges);
+            ASSERT_TRUE(cc::ellipse::computeSection(g1, g2, {"A", "D", "30", "0", "59", "20", "0"}, f, &edges));
+            cc::ellipse::save(db, key, g1, g2);
+        }
+        ASSERT_EQ(joined(stored(db, "KansokuSeikaDataDaen", "楕円補正結果", "標石番号")), c.ellipseStored);
+        // The results file of the ellipse kind writes the set's corrected heights.
+        std::string file;
+        for (const std::string& line :
+             resultsfile::core::buildLines(db, {"A", kProject, "2", L.grade, L.corrected()}))
+            if (line.rfind("P06,", 0) == 0) file += line + "\n";
+        for (const char* line : c.ellipseFile)
+            if (line) {
+                EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+            }
+    }
     const rc::SeikahyouRows t = rows(db, c.kind);
     std::vector<std::string> got;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const std::string bench = vb::Trim(textOf(t.cell(i, rc::wCol100)));
         std::string height = vb::Trim(textOf(t.cell(i, rc::wCol108)));
         if (c.kind == rc::SeikahyouKind::Tanrosen) height += "/" + vb::Trim(textOf(t.cell(i, rc::wCol210)));
+        if (c.kind == rc::SeikahyouKind::Daen)
+            height += "/" + vb::Trim(textOf(t.cell(i, rc::wCol109))) + "/" + vb::Trim(textOf(t.cell(i, rc::wCol110)));
         got.push_back(vb::Mid(vb::Trim(textOf(t.cell(i, rc::w路線番号))), 5, 4) + "/" +
                       textOf(t.cell(i, rc::wSaveOrder)) + "/" + bench + "=" + height);
     }
@@ -227,8 +268,119 @@ INSTANTIATE_TEST_SUITE_P(
                     "0201/1/D=11.812/11.812 0201/2/E=12.112/12.130",
                     {"B 20℃ 11.000 37 11.037", "C 20℃ 11.500 75 11.575", "D 11.700 112 11.812",
                      "E 12.112 18 12.130"},
-                    {}}),
+                    {}},
+        // The ellipse table: route 1's corrected heights on every row, its route end D at 11.770
+        // (not the height 11.800 beside it); route 2, never computed, blank beside its heights.
+        PrintedCase{"ellipse", rc::SeikahyouKind::Daen, "3",
+                    "0101/1/A=10.000/0.0/10.000 0101/2/B=11.000/-10.0/10.990 0101/3/C=11.600/-20.0/11.580 "
+                    "0101/4/D=11.800/-30.0/11.770 0201/1/D=11.800// 0201/2/E=12.100//",
+                    {"B 20℃ 11.000 -10 10.990", "C 20℃ 11.600 -20 11.580", "D 11.800 -30 11.770", "D 20℃ 11.800",
+                     "E 12.100"},
+                    {},
+                    true, "0101/A=10.000 0101/B=10.990 0101/C=11.580 0101/D=11.770 0201/D= 0201/E=",
+                    {"P06,B,11.0000,-10,,10.9900,", "P06,D,11.8000,-30,,11.7700,", "P06,E,12.1000,,,,"}},
+        // Never computed: no corrected height on any row, the route ends included.
+        PrintedCase{"ellipse_never_computed", rc::SeikahyouKind::Daen, "3",
+                    "0101/1/A=10.000// 0101/2/B=11.000// 0101/3/C=11.600// 0101/4/D=11.800// 0201/1/D=11.800// "
+                    "0201/2/E=12.100//",
+                    {"A 20℃ 10.000", "B 20℃ 11.000", "C 20℃ 11.600", "D 11.800", "D 20℃ 11.800", "E 12.100"},
+                    {},
+                    false,
+                    "0101/A= 0101/B= 0101/C= 0101/D= 0201/D= 0201/E=",
+                    {"P06,B,11.0000,,,,", "P06,D,11.8000,,,,", "P06,E,12.1000,,,,"}},
+        // Data kind "4" (the screen computes no ellipse correction for it; the office types the
+        // values on the reopened set, here the same figures): route 1 as in data kind "3"; route 2,
+        // of a data kind the correction never reaches, at its own heights with 0.0 beside them.
+        PrintedCase{"ellipse_kind4", rc::SeikahyouKind::Daen, "4",
+                    "0101/1/A=10.000/0.0/10.000 0101/2/B=11.000/-10.0/10.990 0101/3/C=11.600/-20.0/11.580 "
+                    "0101/4/D=11.800/-30.0/11.770 0201/1/D=11.800/0.0/11.800 0201/2/E=12.100/0.0/12.100",
+                    {"B 20℃ 11.000 -10 10.990", "C 20℃ 11.600 -20 11.580", "D 11.800 -30 11.770",
+                     "E 12.100 0 12.100"},
+                    {},
+                    true,
+                    "0101/A=10.000 0101/B=10.990 0101/C=11.580 0101/D=11.770 0201/D= 0201/E=",
+                    {"P06,B,11.0000,-10,,10.9900,", "P06,D,11.8000,-30,,11.7700,"}}),
     [](const ::testing::TestParamInfo<PrintedCase>& i) { return std::string(i.param.name); });
+
+// Mean rows of data kind "4" (the benchmark of a long pair, reached by each leg; one-way data
+// averages no pair and has none) show a corrected height beside their heights as the other rows
+// do: the stored set's for that row (its SaveOrder), never the running height. Every row of the
+// ellipse and single-route tables is checked against its set, after the route's correction was
+// computed: the ellipse section 5 → 9 (30°00' → 59°20'; the screen computes none for data kind
+// "4", the office types them on the reopened set), the closure on 9 known 50.930.
+struct MeanRowsCase {
+    const char* name;
+    rc::SeikahyouKind kind;
+    const char* dataKind;
+};
+
+void PrintTo(const MeanRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class OneWayMeanRows : public OneWayTables, public ::testing::WithParamInterface<MeanRowsCase> {};
+
+TEST_P(OneWayMeanRows, EveryRowShowsTheStoredCorrectedHeight) {
+    const MeanRowsCase& c = GetParam();
+    Layout L;
+    L.kind = c.dataKind;
+    L.grade = 2;
+    L.routes = {{R1,
+                 {both("5", "7F", Role::LongIn, 5000), both("7F", "8", Role::LongF, 3000),
+                  both("7B", "8", Role::LongB, 3004), both("8", "9", Role::Plain, 1000)}}};
+    L.typed = {{R1, "5", 500000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
+    p.everyReader(L, modelOf(L), g);
+    dao::Database db = p.open();
+    const cc::Formats f(2);
+    const cc::SetKey key{"A", kProject, R1, L.kind};
+    std::string table, result;
+    if (c.kind == rc::SeikahyouKind::Daen) {
+        vb::TextGrid g1, g2;
+        cc::SetEdges edges;
+        cc::ellipse::initGrids(g1, g2);
+        cc::ellipse::load(db, key, f, g1, &edges);
+        ASSERT_TRUE(cc::ellipse::computeSection(g1, g2, {"5", "9", "30", "0", "59", "20", "0"}, f, &edges));
+        cc::ellipse::save(db, key, g1, g2);
+        table = "KansokuSeikaDataDaen";
+        result = "楕円補正結果";
+    } else {
+        closure_test::closeAndSave(db, key, f, "5", "9", "50.930");
+        table = "KansokuSeikaDataTanrosen";
+        result = "単路線補正結果";
+    }
+    // The set's corrected height of each row, by route and SaveOrder.
+    std::map<std::string, std::string> set;
+    dao::Recordset rs = db.OpenRecordset("SELECT 路線番号, SaveOrder, " + result + " FROM " + table, dao::dbOpenSnapshot);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        set[vb::Trim(textOf(rs.Fields(0).Value())) + "/" + textOf(rs.Fields(1).Value())] =
+            vb::Trim(textOf(rs.Fields(2).Value()));
+    rs.Close();
+    dao::Recordset means = db.OpenRecordset(
+        "SELECT COUNT(*) FROM KansokuSeikaData WHERE TRIM(RosenEndDataFlg) = '-2'", dao::dbOpenSnapshot);
+    const long meanRows = vb::CLng(means.Fields(0).Value());
+    means.Close();
+    ASSERT_GT(meanRows, 0) << "the day has no mean rows";
+    const rc::SeikahyouRows t = rows(db, c.kind);
+    db.Close();
+    const rc::SeikahyouCol cell = c.kind == rc::SeikahyouKind::Daen ? rc::wCol110 : rc::wCol210;
+    std::string got, want;
+    bool computed = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const std::string at = vb::Trim(textOf(t.cell(i, rc::w路線番号))) + "/" + textOf(t.cell(i, rc::wSaveOrder));
+        const std::string bench = vb::Trim(textOf(t.cell(i, rc::wCol100)));
+        got += at + "/" + bench + "=" + vb::Trim(textOf(t.cell(i, cell))) + " ";
+        want += at + "/" + bench + "=" + set[at] + " ";
+        computed = computed || !set[at].empty();
+    }
+    EXPECT_TRUE(computed);
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(LongPair, OneWayMeanRows,
+                         ::testing::Values(MeanRowsCase{"ellipse", rc::SeikahyouKind::Daen, "4"},
+                                           MeanRowsCase{"single_route", rc::SeikahyouKind::Tanrosen, "4"}),
+                         [](const ::testing::TestParamInfo<MeanRowsCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace heights

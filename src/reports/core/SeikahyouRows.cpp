@@ -747,9 +747,11 @@ private:
         observedOrCarried();
         w[wCol108] = heightText();
         if (routeEnd) w[amountCell] = correctionAmount(amountPattern);
-        // The single-route kind shows the closed height on a route end of every data kind.
-        if (routeEnd && (singleRoute() || !kind34())) w[resultCell] = correctedHeight();
-        else if (kind34()) w[resultCell] = heightText();
+        // A route end shows the benchmark's corrected height as the stored set gives it (the
+        // ellipse result, the closed height), as its data rows and the results file do, for
+        // every data kind: blank where the set holds none in a route whose correction is saved,
+        // never the running height beside it. Data kinds "3" and "4" show it on mean rows too.
+        if (routeEnd || kind34()) w[resultCell] = correctedHeight();
         if (!routeEnd) closeHeightSet(w, wCol208);
     }
     void daenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol109, wCol110, "##0.0"); }
