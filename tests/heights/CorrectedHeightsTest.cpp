@@ -60,19 +60,6 @@ long envNumber(const char* name, long fallback) {
 
 std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 
-// Whether the layout types a height on a benchmark that is neither the first nor the last of
-// its route (where the levelling goes through and the corrections start again).
-bool typedInside(const Layout& L) {
-    for (const TypedHeight& t : L.typed)
-        for (const Route& r : L.routes) {
-            if (r.route != t.route || r.legs.empty()) continue;
-            if (r.legs.front().from == t.bench || r.legs.back().to == t.bench) continue;
-            for (const Leg& l : r.legs)
-                if (l.to == t.bench || l.from == t.bench) return true;
-        }
-    return false;
-}
-
 // One stored row of the levelling (KansokuSeikaData) with the record of where its height comes from.
 struct LevelRow {
     std::string bench, mean, height, source, end;

@@ -124,6 +124,20 @@ struct Layout {
     }
 };
 
+// Whether the layout types a height on a benchmark that is neither the first nor the last of
+// its route (where the families of readers differ inside that route: the levelling goes
+// through it and the corrections start again there).
+inline bool typedInside(const Layout& L) {
+    for (const TypedHeight& t : L.typed)
+        for (const Route& r : L.routes) {
+            if (r.route != t.route || r.legs.empty()) continue;
+            if (r.legs.front().from == t.bench || r.legs.back().to == t.bench) continue;
+            for (const Leg& l : r.legs)
+                if (l.to == t.bench || l.from == t.bench) return true;
+        }
+    return false;
+}
+
 // ---- Rounding, on whole units ----
 
 // floor(a / b) for b > 0.

@@ -37,19 +37,6 @@ long envNumber(const char* name, long fallback) {
 }
 
 
-// Whether the layout types a height on a benchmark that is neither the first nor the last of
-// its route (where the families of readers differ inside that route, and on from it).
-bool typedInside(const Layout& L) {
-    for (const TypedHeight& t : L.typed)
-        for (const Route& r : L.routes) {
-            if (r.route != t.route || r.legs.empty()) continue;
-            if (r.legs.front().from == t.bench || r.legs.back().to == t.bench) continue;
-            for (const Leg& l : r.legs)
-                if (l.to == t.bench || l.from == t.bench) return true;
-        }
-    return false;
-}
-
 // Every reader's first and last line of each route number held against the stored start and
 // end; the mismatches as text (none: empty).
 std::string storedHeightsHold(const Layout& L, const Gathered& g) {
