@@ -350,17 +350,24 @@ INSTANTIATE_TEST_SUITE_P(Shards, SetsOpenedAndSaved, ::testing::Range(0, kShards
 // cells; saved again, they stay blank, and the results file and the printed orthometric
 // results table read what they read before. A 0 the office types into one of them is a
 // correction entered: stored "0", the others still blank.
+// One route 1101 (typed 26.0000) → 1102 (+0.3000) → 1103 (+0.2000) → 1104 (−0.1000), both runs,
+// data kind "0", grade 1.
+Layout fourBenchmarks(const std::string& route) {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.routes = {{route, {both("1101", "1102", Role::Plain, 3000), both("1102", "1103", Role::Plain, 2000),
+                         both("1103", "1104", Role::Plain, -1000)}}};
+    L.typed = {{route, "1101", 260000}};
+    return L;
+}
+
 class BlankCorrections : public ShmJobTest {};
 
 TEST_F(BlankCorrections, StayBlankWhenTheSetIsOpenedAndSaved) {
     namespace o = cc::ortho;
     const std::string R1 = "00000101";
-    Layout L;
-    L.kind = "0";
-    L.grade = 1;
-    L.routes = {{R1, {both("1101", "1102", Role::Plain, 3000), both("1102", "1103", Role::Plain, 2000),
-                      both("1103", "1104", Role::Plain, -1000)}}};
-    L.typed = {{R1, "1101", 260000}};
+    const Layout L = fourBenchmarks(R1);
     Pipeline p(job, *pf);
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
@@ -464,12 +471,7 @@ class VariationTexts : public ShmJobTest {};
 TEST_F(VariationTexts, StandAsTypedWhenTheSetIsOpenedAndSaved) {
     namespace h = cc::hend;
     const std::string R1 = "00000101";
-    Layout L;
-    L.kind = "0";
-    L.grade = 1;
-    L.routes = {{R1, {both("1101", "1102", Role::Plain, 3000), both("1102", "1103", Role::Plain, 2000),
-                      both("1103", "1104", Role::Plain, -1000)}}};
-    L.typed = {{R1, "1101", 260000}};
+    const Layout L = fourBenchmarks(R1);
     Pipeline p(job, *pf);
     Gathered g;
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
