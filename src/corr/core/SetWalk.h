@@ -102,7 +102,9 @@ public:
     }
 
 private:
-    std::string kind1Group(std::string_view route) {
+    // The group of a route number, kept in group_: the caller holds a view of it while it adds
+    // the record, so it is handed out by reference, never as a copy that ends with the call.
+    const std::string& kind1Group(std::string_view route) {
         group_.assign(route.size() > 2 ? route.substr(2, 4) : std::string_view());
         for (char& c : group_)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
