@@ -59,16 +59,14 @@ routeedges::Scope scopeOf(const Job& job, const std::string& kind, const std::st
     return routeedges::Scope{job.jobId, jigyo, kind, true};
 }
 
-// The SaveOrder of the last result row of the route's span; 0 when it has none.
+// The SaveOrder of the last result row of the route's span (read as the route's edges are);
+// 0 when it has none.
 long lastOrderOf(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
                  const routeedges::Span& span) {
-    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-    std::string sql = "SELECT MAX(" + schema::nameOf<K>(K::SaveOrder) + ") FROM " + std::string(K::table) +
-                      schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
-    sql += resultCondition(kind, params, span);
-    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
-    const vb::Variant v = rs.IsEOF() ? vb::Variant::null() : rs.Fields(0).Value();
-    return v.isNull() ? 0 : vb::CLng(v);
+    routeedges::Ask ask;
+    ask.orders = true;
+    const long last = routeedges::read(db, scopeOf(job, kind, jigyo), span, ask).lastOrder;
+    return last < 0 ? 0 : last;
 }
 
 // Expansion coefficient and constant texts by rod (the first master row of each rod).
