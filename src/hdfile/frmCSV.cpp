@@ -288,9 +288,10 @@ void frmCSV::CmdCSVTrans_Click() {
     const core::WsResult r = core::writeWsFile(Common::DbPath, CsvFilePath, Common::CurJobId, options);
     if (!r.ok) {
         Common::SetMousePointer(0);
-        // A master value the office can correct is a warning; a writer's failure is critical.
+        // A master value the office can correct is a warning, refused under the program's name
+        // as the program's other boxes are; a writer's failure is critical, under its name.
         const bool master = r.title == core::kMasterValueTitle;
-        ui::MsgBox(r.message, master ? ui::vbExclamation : ui::vbCritical, r.title);
+        ui::MsgBox(r.message, master ? ui::vbExclamation : ui::vbCritical, master ? ui::appTitle() : r.title);
         return;
     }
     const bool shown = FcReadCSVToGrid();

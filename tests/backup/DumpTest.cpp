@@ -3,6 +3,7 @@
 #include "Rows.h"
 
 #include "backup/core/Dump.h"
+#include "backup/core/Maintenance.h"
 #include "support/ProgramFolder.h"
 #include "vb/Sjis.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -223,12 +225,15 @@ TEST_F(Dump, CarriesMoreRowsThanSixteenBitsCount) {
               std::string(200, 'x') + "測点");
 }
 
-// The caption counts the rows of a backup and of a restore at a pace a person reads: on a clock
-// that moves a millisecond at each look, 100,000 rows take 100 s and show at most four counts a
-// second, each larger than the one before, the last the true total; then the resting caption.
+// The caption counts the rows of a backup, of a restore and of the deletion at a pace a person
+// reads: on a clock that moves a millisecond at each look, 100,000 rows take 100 s and show at
+// most four counts a second, each larger than the one before, the last the true total, which
+// stays up for a pace before the resting caption replaces it when the count ran that long (shown
+// and at once replaced, it would never be seen). A count over within a pace holds nothing up.
 TEST_F(Dump, CountsRowsInTheCaptionAtAPaceAPersonReads) {
     const std::string source = pf.addJob('A');
     const std::string target = pf.addJob('B');
+    const std::string small = pf.addJob('C');
     constexpr int kRows = 100000;
     {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(source);
@@ -236,34 +241,67 @@ TEST_F(Dump, CountsRowsInTheCaptionAtAPaceAPersonReads) {
                    "INSERT INTO ShuboData (JobId, FilName, FilPAGE, FilData, SaveOrder) "
                    "SELECT 'A', '野帳.dat', i % 30000, 'x', i FROM n",
                    kRows);
+        db.Execute("INSERT INTO ShuboData (JobId, FilName, FilPAGE, FilData, SaveOrder) VALUES ('C', 'x', 1, 'x', 1)");
+        db.Close();
+    }
+    {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(small);
+        db.Execute("INSERT INTO ShuboData (JobId, FilName, FilPAGE, FilData, SaveOrder) VALUES ('C', 'x', 1, 'x', 1)");
+        db.Execute("INSERT INTO ShuboData (JobId, FilName, FilPAGE, FilData, SaveOrder) VALUES ('C', 'y', 2, 'y', 2)");
         db.Close();
     }
     std::chrono::steady_clock::time_point now{};
     backup::CountCaption::clock = [&] { return now += std::chrono::milliseconds(1); };
+    backup::CountCaption::wait = [&](std::chrono::steady_clock::duration d) { now += d; };
     struct Run {
         const char* name;
-        std::function<std::int64_t(const backup::CaptionSink&)> run;
+        std::string prefix;  // of each count
+        std::int64_t total;
+        std::function<void(const backup::CaptionSink&)> run;
     };
     const std::vector<Run> runs = {
-        {"backup", [&](const backup::CaptionSink& c) { return backup::DumpDataBase(source, pf.path("DB.txt"), "now", "", c).rows; }},
-        {"restore", [&](const backup::CaptionSink& c) { return backup::LoadDataBase(pf.path("DB.txt"), target, c).rows; }},
+        {"backup", "", kRows + 1,
+         [&](const backup::CaptionSink& c) { EXPECT_TRUE(backup::DumpDataBase(source, pf.path("DB.txt"), "now", "", c).ok); }},
+        {"restore", "", kRows + 1,
+         [&](const backup::CaptionSink& c) { EXPECT_TRUE(backup::LoadDataBase(pf.path("DB.txt"), target, c).ok); }},
+        // (The deletion counts table by table: over at once on this clock.)
+        {"deletion", "削除件数:", kRows + 1, [&](const backup::CaptionSink& c) { EXPECT_TRUE(backup::ClearDataBase(target, c)); }},
+        {"small backup", "", 2,
+         [&](const backup::CaptionSink& c) { EXPECT_TRUE(backup::DumpDataBase(small, pf.path("C.txt"), "now", "", c).ok); }},
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.name);
         std::vector<std::string> captions;
+        std::vector<std::chrono::steady_clock::time_point> at;
         const auto from = now;
-        ASSERT_EQ(r.run([&](const std::string& c) { captions.push_back(c); }), kRows);
+        r.run([&](const std::string& c) {
+            captions.push_back(c);
+            at.push_back(now);
+        });
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - from).count();
-        ASSERT_GE(captions.size(), 3u);
+        if (r.total > kRows && r.prefix.empty()) EXPECT_GT(seconds, 10);
+        // The counts: the deletion first says what it does.
+        const size_t first = captions.size() > 0 && captions.front() == "削除" ? 1 : 0;
+        ASSERT_GE(captions.size(), first + 2);
         EXPECT_EQ(captions.back(), "バックアップ・リストア");
-        EXPECT_EQ(captions[captions.size() - 2], std::to_string(kRows));
-        EXPECT_EQ(captions.front(), "1");
-        const size_t counts = captions.size() - 1;
+        const size_t totalAt = captions.size() - 2;
+        EXPECT_EQ(captions[totalAt], r.prefix + std::to_string(r.total));
+        if (r.prefix.empty()) EXPECT_EQ(captions[first], "1");  // (the deletion counts a table at once)
+        const auto totalShown = at.back() - at[totalAt];
+        if (at[totalAt] - at[first] >= backup::CountCaption::Pace) {
+            EXPECT_GE(totalShown, backup::CountCaption::Pace) << "the total was replaced at once";
+            EXPECT_LE(totalShown, backup::CountCaption::Pace + std::chrono::milliseconds(5));
+        } else {
+            EXPECT_LT(totalShown, backup::CountCaption::Pace) << "a count over within a pace held the caption";
+        }
+        const size_t counts = captions.size() - 1 - first;
         EXPECT_LE(counts, static_cast<size_t>(seconds * 4 + 2)) << seconds << " s";
         EXPECT_GE(counts, static_cast<size_t>(seconds * 2)) << "the count stood still";
-        for (size_t i = 1; i < counts; ++i) EXPECT_LT(std::stoll(captions[i - 1]), std::stoll(captions[i]));
+        for (size_t i = first + 1; i <= totalAt; ++i)
+            EXPECT_LT(std::stoll(captions[i - 1].substr(r.prefix.size())), std::stoll(captions[i].substr(r.prefix.size())));
     }
     backup::CountCaption::clock = [] { return std::chrono::steady_clock::now(); };
+    backup::CountCaption::wait = [](std::chrono::steady_clock::duration d) { std::this_thread::sleep_for(d); };
 }
 
 // A dump as the earlier program wrote it: no escapes, a table the database lacks, a

@@ -70,14 +70,22 @@ TEST_F(Maintenance, AFailedClearingIsReportedAndDeletesNothing) {
     EXPECT_EQ(readTable(db, "ComJigyoBangoMst").size(), 3u);
 }
 
-TEST_F(Maintenance, CompactionKeepsTheRowsAndLeavesBothWorkFiles) {
+// The work files are whole copies of the job: they go when the compaction is done.
+TEST_F(Maintenance, CompactionKeepsTheRowsAndRemovesBothWorkFiles) {
     const std::string db = pf.addJob('A');
     fillEveryTable(db, 4, "A");
     execute(db, {"DELETE FROM ShuboData"});
     const auto before = readTable(db, "EditData");
-    EXPECT_TRUE(backup::OptimizeDataBase(db, pf.dir()));
-    EXPECT_TRUE(fs::exists(pf.path("BkrstNEW.MDB")));
-    EXPECT_TRUE(fs::exists(pf.path("Bkrst.MDB")));
+    std::vector<std::string> made;
+    EXPECT_TRUE(backup::OptimizeDataBase(db, pf.dir(), [&](const std::string& c) {
+        if (c == "バックアップ・リストア")
+            for (const char* f : {"BkrstNEW.MDB", "Bkrst.MDB"})
+                if (fs::exists(pf.path(f))) made.push_back(f);
+    }));
+    EXPECT_TRUE(made.empty()) << ::testing::PrintToString(made);
+    for (const char* f : {"BkrstNEW.MDB", "Bkrst.MDB"})
+        for (const char* side : {"", "-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(pf.path(std::string(f) + side))) << f << side;
     const auto after = readTable(db, "EditData");
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(rowText(after[i]), rowText(before[i]));
@@ -135,7 +143,7 @@ TEST_F(Maintenance, NoOtherProgramReadsTheJobWhileTheCompactionHoldsIt) {
     const auto after = readTable(db, "EditData");
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(rowText(after[i]), rowText(before[i]));
-    EXPECT_EQ(readTable(pf.path("Bkrst.MDB"), "EditData").size(), before.size());
+    EXPECT_FALSE(fs::exists(pf.path("Bkrst.MDB")));
 }
 
 // A compacted copy of an earlier run that cannot be removed must never replace the

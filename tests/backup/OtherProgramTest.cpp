@@ -208,9 +208,9 @@ TEST(CompactionBesideAnotherProgram, LeavesADatabaseHeldOpenAndCompactsOneThatIs
     EXPECT_TRUE(backup::OptimizeDataBase(db, pf.dir()));
     EXPECT_LT(fs::file_size(P(db)), before);
     EXPECT_EQ(snapshot(db), rows);
-    // The work files stay, without any side file of the engine.
-    EXPECT_TRUE(fs::exists(P(pf.path("BkrstNEW.MDB"))));
-    EXPECT_TRUE(fs::exists(P(pf.path("Bkrst.MDB"))));
+    // The work files go, and no side file of the engine stays.
+    EXPECT_FALSE(fs::exists(P(pf.path("BkrstNEW.MDB"))));
+    EXPECT_FALSE(fs::exists(P(pf.path("Bkrst.MDB"))));
     for (const char* side : {"-journal", "-wal", "-shm"}) {
         EXPECT_FALSE(fs::exists(P(pf.path(std::string("BkrstNEW.MDB") + side)))) << side;
         EXPECT_FALSE(fs::exists(P(pf.path(std::string("Bkrst.MDB") + side)))) << side;

@@ -16,6 +16,7 @@
 #include "support/ProgramFolder.h"
 #include "vb/FileCalls.h"
 #include "vb/Sjis.h"
+#include "vb/Utf8Path.h"
 #include "support/ForkedProcess.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -1499,15 +1502,69 @@ struct RunOfCase {
 
 namespace {
 
-// The compaction's work copies (the compacted copy and the copy of the database as it was) stay
-// after a run as the compaction left them, until the next compaction. A run killed once its
-// compaction holds them leaves none after the next start; one killed before leaves the copies of
-// the run before it alone. The job is whole either way.
+// The compaction's work copies (the compacted copy and the copy of the database as it was) are
+// whole copies of the job: every run, completed or not, takes them away once its compaction is
+// done, also a deleting backup (whose job would otherwise live on in them) and a restore. None is
+// left in the program folder, nor a notice file: what the run had to tell it told. A run that
+// stops before its compaction leaves copies it did not make alone.
+TEST_F(Runs, NoRunLeavesACopyOfTheJobInTheProgramFolder) {
+    const std::string text = outside + "/whole.txt";
+    ASSERT_TRUE(backup(text).ok) << ::testing::PrintToString(texts());
+    const std::string archive = outside + "/whole.lzh";
+    ASSERT_TRUE(backup(archive).ok) << ::testing::PrintToString(texts());
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(P(pf.dir()))) names.insert(vb::utf8Text(e.path().filename()));
+        names.erase("MENUEND.TMP");  // the main frame's marker after a restore or a deleting backup
+        return names;
+    };
+    const std::set<std::string> before = entries();
+    struct Case {
+        const char* name;
+        bool compacts;  // the run gets as far as its compaction
+        std::function<backup::RunOutcome()> run;
+    } cases[] = {
+        {"text backup", true, [&] { return backup(outside + "/again.txt"); }},
+        {"archive backup", true, [&] { return backup(outside + "/again.lzh"); }},
+        {"edited data backup", true, [&] { return backup(outside + "/edited.lzh", true); }},
+        {"text restore", true, [&] { return static_cast<backup::RunOutcome>(restore(text)); }},
+        {"archive restore", true, [&] { return static_cast<backup::RunOutcome>(restore(archive)); }},
+        {"restore refused before its compaction", false, [&] {
+             writeBytes(outside + "/cut.txt", readBytes(text).substr(0, 200));
+             auto r = static_cast<backup::RunOutcome>(restore(outside + "/cut.txt"));
+             r.ok = !r.ok;  // expected to fail
+             return r;
+         }},
+        {"deleting backup", true, [&] { return backup(outside + "/gone.lzh", false, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Copies that an earlier compaction left go with this run's compaction too.
+        writeBytes(pf.path(backup::CompactedFile), "an earlier compaction's");
+        writeBytes(pf.path(backup::PreviousFile), "an earlier compaction's");
+        EXPECT_TRUE(c.run().ok) << ::testing::PrintToString(texts());
+        std::set<std::string> after = entries();
+        if (std::string(c.name) == "deleting backup") after.insert("A");
+        for (const char* f : {backup::CompactedFile, backup::PreviousFile}) {
+            if (!c.compacts) {
+                EXPECT_EQ(readBytes(pf.path(f)), "an earlier compaction's") << f;
+                after.erase(f);
+            }
+            for (const char* side : {"", "-wal", "-shm", "-journal"})
+                if (c.compacts || *side) EXPECT_FALSE(exists(pf.path(f) + side)) << f << side;
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A run killed once its compaction holds the work copies leaves none after the next start; one
+// killed before leaves copies that were there before it (no compaction of its own made them)
+// alone. The job is whole either way.
 TEST_F(Runs, AKilledRunsCompactionCopiesGoWithItAtTheNextStart) {
     const auto text = backup(outside + "/whole.txt");
     ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
     const std::vector<std::string> copies = {pf.path(backup::CompactedFile), pf.path(backup::PreviousFile)};
-    for (const std::string& c : copies) ASSERT_TRUE(exists(c)) << "a completed run keeps " << c;
+    for (const std::string& c : copies) ASSERT_FALSE(exists(c)) << "a completed run leaves " << c;
     struct Case {
         const char* name;
         RunOf run;
@@ -1520,7 +1577,7 @@ TEST_F(Runs, AKilledRunsCompactionCopiesGoWithItAtTheNextStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The copies an earlier run left, marked.
+        // The copies something left before the run, marked.
         for (const std::string& f : copies) writeBytes(f, "an earlier run's");
         const Snapshot rows = snapshot(dbA);
         testsupport::ForkedProcess run([&](auto holdHere) {
@@ -1541,8 +1598,6 @@ TEST_F(Runs, AKilledRunsCompactionCopiesGoWithItAtTheNextStart) {
         });
         ASSERT_TRUE(run.started());
         run.kill();
-        for (const std::string& f : copies)
-            ASSERT_TRUE(exists(f)) << "the run was not killed with its copies made: " << f;
         ASSERT_TRUE(exists(pf.path(backup::RunJournalFile)));
 
         // The next start.

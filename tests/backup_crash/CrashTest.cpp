@@ -69,7 +69,7 @@ std::vector<std::string> strays(const std::string& prog) {
         // its committed pages, as any program killed with the database open does.
         if (n == "RAVOBASE.mdb-wal" || n == "RAVOBASE.mdb-shm") continue;
         if (n.size() == 1 || n == "RAVOBASE.mdb" || n == "JobData.txt" || n == "JobSel.txt" || n == "map_data" ||
-            n.find(".ini") != std::string::npos || n == "Bkrst.MDB" || n == "BkrstNEW.MDB" || n == "MENUEND.TMP" || n == "DB.txt" ||
+            n.find(".ini") != std::string::npos || n == "MENUEND.TMP" || n == "DB.txt" ||
             n == "NewBackupSysFlg.txt")
             continue;
         out.push_back(n);
@@ -558,7 +558,9 @@ TEST_P(BackupFullDisk, FilledAtEveryStepLeavesTheJobAsBeforeOrAfterAndSaysWhich)
         fs::remove_all(P(prog));
         if (deleting) fs::remove(P(file));
     }
-    EXPECT_GT(failed, steps / 2) << "the full disk stopped too few runs";
+    // (A run filled while its compaction holds its work copies gets their room back when the
+    // compaction removes them, and finishes; so does one filled once nothing more is written.)
+    EXPECT_GT(failed, steps / 3) << "the full disk stopped too few runs";
     EXPECT_EQ(left, 0) << "a run that could not undo itself";
 }
 

@@ -441,9 +441,8 @@ protected:
             const std::string n = e.path().filename().string();
             // Side files of a database, and a journal's lock file, name nothing left part-way.
             const bool side = n.ends_with("-wal") || n.ends_with("-shm") || n.ends_with(".journal.lock");
-            // The compaction keeps the database as it was and its compacted copy by design.
-            if (!goldenEntries.count(n) && n != backup::EndMarkerFile && n != backup::PreviousFile &&
-                n != backup::CompactedFile && !side)
+            // (The compaction's work copies go with it: none may stay.)
+            if (!goldenEntries.count(n) && n != backup::EndMarkerFile && !side)
                 bad.push_back("left in the program folder: " + n);
         }
     }

@@ -138,7 +138,7 @@ TEST_F(ExportWindow, FailedConversionShowsTheWritersMessageAndLeavesNoFile) {
 
 // An instrument number the comment masters took ("No.700123", nine characters) that the file's
 // field of eight cannot hold: the box names the instrument as the comment form shows it and
-// what to do, under the window's caption, and no file is written.
+// what to do, under the program's name as every other box of the program, and no file is written.
 TEST_F(ExportWindow, AnInstrumentNumberTheFileCannotHoldIsNamedAsTheMastersShowIt) {
     hdfile_test::fillHeights(db);
     {
@@ -150,7 +150,7 @@ TEST_F(ExportWindow, AnInstrumentNumberTheFileCannotHoldIsNamedAsTheMastersShowI
     f.CmdCSVTrans.click();
     ASSERT_EQ(prompter.messages().size(), 1u);
     const ui::PromptRecord m = prompter.messages()[0];
-    EXPECT_EQ(m.title, "観測比高データファイル");
+    EXPECT_EQ(m.title, "RAVOEXPORT");
     EXPECT_EQ(m.icon, ui::vbExclamation);
     EXPECT_EQ(m.text.rfind("コメント入力の使用機械名（分類番号 1", 0), 0u) << m.text;
     EXPECT_NE(m.text.find("機械番号「No.700123」は 9 文字あり"), std::string::npos) << m.text;

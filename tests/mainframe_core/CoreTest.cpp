@@ -280,7 +280,7 @@ TEST_F(CatalogCore, UpdateRefusesWhileAnotherProgramHasAChangedJobOpen) {
     core::Catalog cat(prog, ini);
     const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社", cat.readList());
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->title, "fnc_blnExecuteType");
+    EXPECT_EQ(failure->title, "RAVOHOME");
     EXPECT_NE(failure->message.find("'" + a + "' は既に使用中のため、使用できませんでした。"), std::string::npos)
         << failure->message;
     EXPECT_EQ(sqlite3_exec(other, "INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号) VALUES ('A', '7')", nullptr,
@@ -312,7 +312,7 @@ TEST_F(CatalogCore, UpdateRefusesWhileARestoreRuns) {
     const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社", cat.readList());
     owner.kill();
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->title, "fnc_blnExecuteType");
+    EXPECT_EQ(failure->title, "RAVOHOME");
     EXPECT_EQ(failure->message, "3045：このプログラムフォルダでは、別のバックアップまたはリストアを実行中です。"
                                 "終了してから、やり直してください。");
     EXPECT_TRUE(fs::exists(prog + "A/RAVOBASE.mdb"));
@@ -489,7 +489,7 @@ TEST_F(CatalogCore, AnUpdateFromAListOrCompanyNameAnotherProgramChangedSinceIsRe
         const auto second = two.update(c.second, c.secondCompany, readByTwo);
         ASSERT_TRUE(second);
         EXPECT_TRUE(second->readChanged);
-        EXPECT_EQ(second->title, "fnc_blnExecuteType");
+        EXPECT_EQ(second->title, "RAVOHOME");
         EXPECT_EQ(second->message, c.refusal);
         EXPECT_EQ(lines(prog + "JobData.txt"), after);
         EXPECT_EQ(win::GetPrivateProfileString("RAVO", "User", "", 256, ini), c.firstCompany);
@@ -563,7 +563,7 @@ TEST_F(CatalogCore, AnUpdateRefusedBeforeItsFirstSaveSpeaksOfTheRefusalAlone) {
         EXPECT_EQ(WEXITSTATUS(status), 1);
         std::ifstream in(out);
         const std::string said{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_EQ(said, "fnc_blnExecuteType\t3045：" + Common::runningChangeText(journal));
+        EXPECT_EQ(said, "RAVOHOME\t3045：" + Common::runningChangeText(journal));
 
         EXPECT_EQ(lines(prog + "JobData.txt"), (std::vector<std::string>{"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"}));
         for (const std::string l : {"A", "B"})

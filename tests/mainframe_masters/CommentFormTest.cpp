@@ -26,6 +26,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -559,7 +560,9 @@ TEST_F(CommentForm, RodExpansionDefaultsDependOnTheGrade) {
     sp.clear();
     f->cmdNextBtn4.click();
     EXPECT_TRUE(rows("ComShiyouHyoushakuMeiMst", "A標尺番号").empty());
-    EXPECT_TRUE(sp.messages().empty());
+    // Not stored, and said so: the rod stays as typed.
+    EXPECT_EQ(sp.lastMessage(), "膨張係数、膨張定数が入力されていません。");
+    EXPECT_EQ(f->txtA標尺番号.Text(), "11");
 
     f->cmb等級名.setText("4級");
     f->txt使用標尺名.setText("ROD");
@@ -1012,6 +1015,173 @@ TEST_F(CommentForm, TheTabsLettersOpenTheirTabs) {
         EXPECT_NE(now, static_cast<QWidget*>(&f->cmdDelBtn));
     }
     EXPECT_TRUE(sp.messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A prompter that notes every message box that comes up while a mouse button is held down: a
+// real box then takes the press's release, and the click that raised it is lost.
+struct PressWatchingPrompter : ui::ScriptedPrompter {
+    std::vector<std::string> duringPress;
+    int msgBox(const std::string& prompt, int buttons, const std::string& title) override {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) duringPress.push_back(prompt);
+        return ui::ScriptedPrompter::msgBox(prompt, buttons, title);
+    }
+};
+
+// Typed into a box of a tab and then a click on the tab's 設定 or 前: whatever the tab's check
+// has to say comes with the click's action, never while the button is pressed (a box then takes
+// the release: nothing saved, a second click needed, the row lost to an operator who then closes
+// the form). The warning about an instrument number the observed height-difference file cannot
+// hold saves the row with its OK, in one click; a refusal saves nothing and keeps the box.
+TEST_F(CommentForm, AClickOnASaveButtonIsNeverTakenByTheMessageItRaises) {
+    PressWatchingPrompter watch;
+    ui::PrompterScope watching{watch};
+    open();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    const std::string warning = masters::mdlNyuuryokuChk::surveyFileNumberWarning("No.700123");
+    struct Case {
+        const char* name;
+        int tab;
+        ui::TextBox frmComment::*typedInto;
+        const char* typed;
+        ui::CommandButton frmComment::*button;
+        std::string message;
+        const char* table;
+        const char* column;
+        std::vector<std::string> stored;  // the column's rows after the click
+    } cases[] = {
+        {"instrument warned, 設定", 2, &frmComment::txt使用機械番号, "No.700123", &frmComment::cmdNextBtn3, warning,
+         "ComShiyouKIkaimeiMst", "使用機械番号", {"No.700123"}},
+        {"instrument warned, 前", 2, &frmComment::txt使用機械番号, "No.700124", &frmComment::cmdFrontBtn3,
+         masters::mdlNyuuryokuChk::surveyFileNumberWarning("No.700124"), "ComShiyouKIkaimeiMst", "使用機械番号",
+         {"No.700124"}},
+        {"rod refused, 設定", 3, &frmComment::txt膨張係数, "1-2", &frmComment::cmdNextBtn4,
+         "膨張係数に数値以外の値が入力されています。", "ComShiyouHyoushakuMeiMst", "膨張係数", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f->sub_ItemClear();
+        {
+            dao::Workspace ws;
+            dao::Database d = ws.OpenDatabase(db);
+            d.Execute(std::string("DELETE FROM ") + c.table);
+            d.Close();
+        }
+        f->SSTab1.setTab(c.tab);
+        QApplication::processEvents();
+        if (c.tab == 2) f->txt使用機械名.setText("レベル");
+        if (c.tab == 3) {
+            f->cmb等級名.setText("二等");
+            f->txt使用標尺名.setText("BIS");
+            f->txtA標尺番号.setText("A12345");
+            f->txtB標尺番号.setText("B67890");
+            f->txt膨張係数.setText("1");
+            f->txt膨張べき数.setText("6");
+            f->txt膨張定数.setText("1");
+        }
+        ui::TextBox& box = (*f).*(c.typedInto);
+        box.SetFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(&box));
+        box.setText(c.typed);
+        watch.clear();
+        watch.duringPress.clear();
+        QTest::mouseClick(&((*f).*(c.button)), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(watch.duringPress.empty()) << ::testing::PrintToString(watch.duringPress);
+        ASSERT_EQ(watch.messages().size(), 1u) << watch.lastMessage();
+        EXPECT_EQ(watch.messages()[0].text, c.message);
+        EXPECT_EQ(rows(c.table, c.column), c.stored);
+        if (c.stored.empty()) {
+            EXPECT_EQ(box.Text(), c.typed);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A record of a tab typed in part and saved (設定 or 前) without a box its row needs: the form
+// says which boxes are empty, in the masters' words, stores nothing and keeps what was typed
+// (no step to another record), with the focus on the first empty box. A tab with nothing typed
+// still passes without a word.
+TEST_F(CommentForm, APartlyTypedRecordIsKeptAndTheMissingBoxesNamed) {
+    open();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    struct Box {
+        ui::TextBox frmComment::*box;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        const char* grade;
+        int tab;
+        std::vector<Box> typed;
+        ui::CommandButton frmComment::*button;
+        std::string message;  // "" for none
+        ui::TextBox frmComment::*focus;
+        const char* table;
+    } cases[] = {
+        {"rod without its expansion", "二等", 3,
+         {{&frmComment::txt使用標尺名, "BIS"}, {&frmComment::txtA標尺番号, "A12345"}, {&frmComment::txtB標尺番号, "B67890"}},
+         &frmComment::cmdNextBtn4, "膨張係数、膨張定数が入力されていません。", &frmComment::txt膨張係数,
+         "ComShiyouHyoushakuMeiMst"},
+        {"rod without its power, by 前", "二等", 3,
+         {{&frmComment::txtA標尺番号, "1"}, {&frmComment::txtB標尺番号, "2"}, {&frmComment::txt膨張係数, "1"},
+          {&frmComment::txt膨張べき数, ""}, {&frmComment::txt膨張定数, "3"}},
+         &frmComment::cmdFrontBtn4, "膨張べき数が入力されていません。", &frmComment::txt膨張べき数, "ComShiyouHyoushakuMeiMst"},
+        {"low-grade rod without rod B", "4級", 3, {{&frmComment::txt使用標尺名, "BIS"}, {&frmComment::txtA標尺番号, "A1"}},
+         &frmComment::cmdNextBtn4, "B標尺番号が入力されていません。", &frmComment::txtB標尺番号, "ComShiyouHyoushakuMeiMst"},
+        {"instrument without its number, by 前", "二等", 2, {{&frmComment::txt使用機械名, "レベル"}},
+         &frmComment::cmdFrontBtn3, "機械番号が入力されていません。", &frmComment::txt使用機械番号, "ComShiyouKIkaimeiMst"},
+        {"instrument without its name", "二等", 2, {{&frmComment::txt使用機械番号, "123"}}, &frmComment::cmdNextBtn3,
+         "使用機械名が入力されていません。", &frmComment::txt使用機械名, "ComShiyouKIkaimeiMst"},
+        {"observer in kanji alone", "二等", 1, {{&frmComment::txt観測者名漢字, "山田"}}, &frmComment::cmdNextBtn2,
+         "観測者名が入力されていません。", &frmComment::txt観測者名, "ComKansokushameiMst"},
+        {"empty rod", "二等", 3, {}, &frmComment::cmdNextBtn4, "", nullptr, "ComShiyouHyoushakuMeiMst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f->sub_ItemClear();
+        f->cmb等級名.setText(c.grade);
+        f->SSTab1.setTab(c.tab);
+        QApplication::processEvents();
+        if (c.tab == 3) f->txt膨張べき数.setText("6");  // as a new record shows it
+        for (const Box& b : c.typed) ((*f).*(b.box)).setText(b.text);
+        sp.clear();
+        ((*f).*(c.button)).click();
+        QApplication::processEvents();
+        EXPECT_TRUE(rows(c.table, "JobId").empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+            continue;
+        }
+        ASSERT_EQ(sp.messages().size(), 1u) << sp.lastMessage();
+        EXPECT_EQ(sp.messages()[0].text, c.message);
+        EXPECT_EQ(sp.messages()[0].icon, 0);
+        for (const Box& b : c.typed) EXPECT_EQ(((*f).*(b.box)).Text(), b.text);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(&((*f).*(c.focus))));
+    }
+    // The rod of the first case, completed, is stored as typed.
+    f->sub_ItemClear();
+    f->cmb等級名.setText("二等");
+    f->SSTab1.setTab(3);
+    f->txt使用標尺名.setText("BIS");
+    f->txtA標尺番号.setText("A12345");
+    f->txtB標尺番号.setText("B67890");
+    f->txt膨張係数.setText("1.5");
+    f->txt膨張べき数.setText("6");
+    f->txt膨張定数.setText("2");
+    sp.clear();
+    f->cmdNextBtn4.click();
+    EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+    EXPECT_EQ(rows("ComShiyouHyoushakuMeiMst", "A標尺番号"), std::vector<std::string>{"A12345"});
 }
 
 }  // namespace

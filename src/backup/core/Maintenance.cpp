@@ -54,8 +54,8 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
             deletedShown.count(deleted);
         }
         tx.commit();
-        deletedShown.finish(deleted);
         db.Close();
+        deletedShown.finish(deleted);
     } catch (const std::exception& e) {
         try {
             if (db.isOpen()) db.Close();
@@ -166,6 +166,11 @@ bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const Capti
         hold.execute("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const std::exception&) {
     }
+    // The work copies are this compaction's (it removed any earlier ones under its lock before it
+    // made them): whole copies of the job, they go once it is done rather than stay in the
+    // program folder.
+    removeDatabaseFiles(compacted);
+    removeDatabaseFiles(previous);
     show(caption, WindowCaption);
     return replaced;
 }

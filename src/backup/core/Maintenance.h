@@ -11,9 +11,9 @@
 namespace backup {
 
 // Work files of the compaction, in the program folder: the compacted copy and a copy
-// of the database as it was before. Both stay until the next compaction; a run killed while
-// it holds them has written them down in its journal (see OptimizeDataBase), and they go with
-// it at the next start.
+// of the database as it was before. Both go when the compaction that made them is done; a run
+// killed while it holds them has written them down in its journal (see OptimizeDataBase), and
+// they go with it at the next start.
 inline constexpr const char* CompactedFile = "BkrstNEW.MDB";
 inline constexpr const char* PreviousFile = "Bkrst.MDB";
 
@@ -37,7 +37,8 @@ using dao::holdWhole;
 // then replace the database's in one transaction of the engine (a kill leaves the old or the
 // new database, whole). Only a copy compacted in this run ever replaces the database. The work
 // copies are held by the compaction's lock (vb::CompactionLockFile) from before they are made
-// until the end: while another program's compaction holds it, this one does nothing.
+// until the end, when they are removed: while another program's compaction holds it, this one
+// does nothing (and removes nothing).
 // Nothing is reported; false when the database was not replaced.
 //
 // workCopiesTaken, when given, is called once the compaction holds the lock and before it

@@ -43,6 +43,14 @@ using Common::ToukyuTables;
 
 namespace {
 
+// A refusal (another program changed the list or the company name, has a job open, or runs a
+// change of the program folder) is no failure of a procedure: its box carries the program's
+// name, as the program's other boxes do. A failure's box names the procedure that failed.
+constexpr const char* ProgramTitle = "RAVOHOME";
+std::string titleOf(const std::string& procedure, const std::exception& e) {
+    return vb::errorNumber(e) == 3045 ? ProgramTitle : procedure;
+}
+
 namespace fs = std::filesystem;
 
 long bytes(const std::string& s) { return static_cast<long>(vb::toSjis(s).size()); }
@@ -280,7 +288,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
     try {
         Common::recoverBeforeChange(appDir_, &told_);
     } catch (const std::exception& e) {
-        return CatalogFailure{"fnc_blnExecuteType", numberedError(e), {}, {}};
+        return CatalogFailure{titleOf("fnc_blnExecuteType", e), numberedError(e), {}, {}};
     }
     struct TakeTold {
         std::vector<std::string>& told;
@@ -570,17 +578,17 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         if (left.empty()) return CatalogFailure{{}, {}, {}, job};
         return CatalogFailure{"fnc_blnExecuteType", left.substr(2), {}, job};
     } catch (const ListChanged&) {
-        CatalogFailure f{"fnc_blnExecuteType", undone(listChangedMessage()), {}, {}};
+        CatalogFailure f{ProgramTitle, undone(listChangedMessage()), {}, {}};
         f.readChanged = true;
         return f;
     } catch (const CompanyChanged&) {
-        CatalogFailure f{"fnc_blnExecuteType", undone(companyChangedMessage()), {}, {}};
+        CatalogFailure f{ProgramTitle, undone(companyChangedMessage()), {}, {}};
         f.readChanged = true;
         return f;
     } catch (const InUse& e) {
-        return CatalogFailure{"fnc_blnExecuteType", undone(e.message), {}, {}};
+        return CatalogFailure{ProgramTitle, undone(e.message), {}, {}};
     } catch (const std::exception& e) {
-        return CatalogFailure{title, undone(numberedError(e)), {}, job};
+        return CatalogFailure{titleOf(title, e), undone(numberedError(e)), {}, job};
     }
 
     // Put in place, all or nothing. Every job database the update empties, fills or removes is
@@ -597,14 +605,14 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 if (!dao::wholeHoldOf(p)) others.push_back(p);
             held = dao::holdWhole(others);
         } catch (const std::exception& e) {
-            return CatalogFailure{"fnc_blnExecuteType", undone(numberedError(e)), {}, {}};
+            return CatalogFailure{titleOf("fnc_blnExecuteType", e), undone(numberedError(e)), {}, {}};
         }
         journal.commit();
     } catch (const std::exception& e) {
         // A failed commit has undone what it did; a journal that stays is the next start's.
         std::string text = numberedError(e);
         if (ownJournalStays(journal, begun)) text += std::string("\r\n") + LeftText;
-        return CatalogFailure{"fnc_blnExecuteType", text, {}, {}};
+        return CatalogFailure{titleOf("fnc_blnExecuteType", e), text, {}, {}};
     }
     return std::nullopt;
 }

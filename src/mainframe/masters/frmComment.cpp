@@ -14,7 +14,10 @@
 #include "vb/NumberText.h"
 #include "vb/Strings.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QTabBar>
 
@@ -189,16 +192,29 @@ void frmComment::wireEvents() {
     SSTab1.EnterMovesFocus = true;
 
     // Leaving a field of the observer, instrument or rod tab runs the tab's check; its
-    // answer does not hold the focus.
+    // answer does not hold the focus. A press on one of the form's buttons that takes the
+    // focus from the box leaves the check to the button: a message shown now would take the
+    // press's release, and the click would be lost (a save that asks for a second click, or
+    // none at all when the operator then closes the form). The button's own action runs the
+    // tab's check and shows its words (a save, which goes on after a warning's OK), or replaces
+    // what the boxes hold (call-up, delete, clear).
     auto validateWith = [this](std::initializer_list<ui::TextBox*> boxes, bool (*check)(frmComment&)) {
         for (ui::TextBox* t : boxes)
-            t->Validate = [this, check](bool&) { check(*this); };
+            t->Validate = [this, check](bool&) {
+                if (!pressTakesFocusToButton()) check(*this);
+            };
     };
     validateWith({&txt観測者名_分類番号, &txt観測者名, &txt観測者名漢字}, &fnc_ChkKansokusha);
     validateWith({&txt使用機械名_分類番号, &txt使用機械名, &txt使用機械番号}, &fnc_ChkKikaimei);
     validateWith({&txt使用標尺名_分類番号, &txt使用標尺名, &txtA標尺番号, &txtB標尺番号, &txt膨張係数,
                   &txt膨張べき数, &txt膨張定数},
                  &fnc_ChkHyoushaku);
+}
+
+bool frmComment::pressTakesFocusToButton() const {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) return false;
+    const auto* button = qobject_cast<const QAbstractButton*>(QApplication::focusWidget());
+    return button && button->window() == window();
 }
 
 void frmComment::setTabOrder() {

@@ -191,6 +191,9 @@ private:
 
     void layout();
     void wireEvents();
+    // Whether the focus is leaving a box because a mouse press is taking it to one of the
+    // form's buttons (whose click follows on the release).
+    bool pressTakesFocusToButton() const;
     void setTabOrder();
     void newModeStart();
 };

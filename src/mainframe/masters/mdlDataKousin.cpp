@@ -12,6 +12,9 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace masters::mdlDataKousin {
 
 namespace core = mainframe::core;
@@ -75,6 +78,31 @@ bool allocateIfEmpty(frmComment& f, ui::TextBox& box, const std::string& table) 
     return !next.empty();
 }
 
+// A box a tab's row needs, with the name the operator knows it by.
+struct Needed {
+    ui::TextBox* box;
+    const char* name;
+};
+
+// A tab that holds something typed (in one of `typed`) but lacks a box its row needs: the
+// operator is told which boxes are empty, the focus goes to the first, and true is given: the
+// save stops, so nothing is stored and the caller does not step away from what was typed. A tab
+// with nothing typed is no record: false, and the save passes it over without a word.
+bool toldMissing(std::initializer_list<Needed> needed, std::initializer_list<const ui::TextBox*> typed) {
+    if (std::all_of(typed.begin(), typed.end(), [](const ui::TextBox* t) { return t->Text().empty(); })) return false;
+    std::string names;
+    ui::TextBox* first = nullptr;
+    for (const Needed& n : needed) {
+        if (!n.box->Text().empty()) continue;
+        if (!first) first = n.box;
+        names += (names.empty() ? "" : "、") + std::string(n.name);
+    }
+    if (!first) return false;
+    ui::MsgBox(names + "が入力されていません。", ui::vbOKOnly);
+    first->SetFocus();
+    return true;
+}
+
 bool isLowGrade(const frmComment& f) {
     const std::string g = f.cmb等級名.Text();
     return g == "3級" || g == "4級";
@@ -132,6 +160,7 @@ bool fnc_ComtSetDbRosenNoToRosenNo(frmComment& f, std::string& rosenNo) {
 bool fnc_ComtSetDbKansokushaTokansokusha(frmComment& f, std::string& code) {
     try {
         if (!allocateIfEmpty(f, f.txt観測者名_分類番号, core::masterTable(core::CommentMaster::Observer))) return false;
+        if (toldMissing({{&f.txt観測者名, "観測者名"}}, {&f.txt観測者名, &f.txt観測者名漢字})) return false;
         if (f.txt観測者名.Text().empty()) return true;
         // What the tab's check refuses is not stored (its message has been shown).
         if (!mdlNyuuryokuChk::fnc_ChkKansokusha(f)) return false;
@@ -148,6 +177,9 @@ bool fnc_ComtSetDbKansokushaTokansokusha(frmComment& f, std::string& code) {
 bool fnc_ComtSetDbKikaimeiToKikaimei(frmComment& f, std::string& code) {
     try {
         if (!allocateIfEmpty(f, f.txt使用機械名_分類番号, core::masterTable(core::CommentMaster::Instrument))) return false;
+        if (toldMissing({{&f.txt使用機械名, "使用機械名"}, {&f.txt使用機械番号, "機械番号"}},
+                        {&f.txt使用機械名, &f.txt使用機械番号}))
+            return false;
         if (f.txt使用機械名.Text().empty() || f.txt使用機械番号.Text().empty()) return true;
         if (!mdlNyuuryokuChk::fnc_ChkKikaimei(f)) return false;
         code = f.txt使用機械名_分類番号.Text();
@@ -163,6 +195,19 @@ bool fnc_ComtSetDbKikaimeiToKikaimei(frmComment& f, std::string& code) {
 bool fnc_ComtSetDbHyoushakuToHyoushaku(frmComment& f, std::string& code) {
     try {
         if (!allocateIfEmpty(f, f.txt使用標尺名_分類番号, core::masterTable(core::CommentMaster::Rod))) return false;
+        // (The power is no sign of a typed rod: a new record shows it preset.)
+        const std::initializer_list<const ui::TextBox*> typed = {&f.txt使用標尺名, &f.txtA標尺番号, &f.txtB標尺番号,
+                                                                 &f.txt膨張係数, &f.txt膨張定数};
+        if (isLowGrade(f)) {
+            if (toldMissing({{&f.txtA標尺番号, "A標尺番号"}, {&f.txtB標尺番号, "B標尺番号"}}, typed)) return false;
+        } else if (toldMissing({{&f.txtA標尺番号, "A標尺番号"},
+                                {&f.txtB標尺番号, "B標尺番号"},
+                                {&f.txt膨張係数, "膨張係数"},
+                                {&f.txt膨張べき数, "膨張べき数"},
+                                {&f.txt膨張定数, "膨張定数"}},
+                               typed)) {
+            return false;
+        }
         if (f.txtA標尺番号.Text().empty() || f.txtB標尺番号.Text().empty()) return true;
         if (isLowGrade(f)) {
             if (f.txt膨張係数.Text().empty()) f.txt膨張係数.setText("0");
