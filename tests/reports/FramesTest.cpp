@@ -9,6 +9,7 @@
 #include "KnsbFixture.h"
 #include "SeikahyouSheetFixture.h"
 #include "SokuhouFixture.h"
+#include "mainframe/core/Catalog.h"
 #include "mainframe/core/Comments.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/DaenHoseichiHyou.h"
@@ -21,6 +22,7 @@
 #include "sheet/PageCheck.h"
 #include "sheet/Render.h"
 #include "support/PaperCheck.h"
+#include "vb/Sjis.h"
 
 #include <QDir>
 #include <QFile>
@@ -843,6 +845,247 @@ TEST_F(CorrectionTables, CoverSheet) {
         ASSERT_TRUE(r.ok()) << r.message;
     });
     expectInFrames(p, {"株式会社関東測量設計"});
+}
+
+// ---- What the masters and the job catalogue take, at the longest each box takes in half-width
+// (names and numbers, and the widest letter) and in full-width characters, counted as the box counts them (bytes of the code page, a
+// full-width character two, or characters), through every report that prints it: each text
+// whole inside its frame, at 6 pt or more, none shortened.
+
+// How a box counts what is typed, and the most it takes.
+struct BoxLimit {
+    const char* box;
+    bool bytes;  // bytes of the code page; else characters
+    int limit;
+};
+
+// The longest texts the boxes take, all half-width or all full-width.
+struct LongestTaken {
+    std::string observer;       // 観測者名
+    std::string observerKanji;  // 観測者名漢字
+    std::string instrument;     // 使用機械名
+    std::string number;         // 使用機械番号
+    mc::Rod rod;                // 使用標尺名, A標尺番号, B標尺番号
+    std::string district;       // 地区名漢字 of the catalogue
+    std::string company;        // 会社名 of the catalogue
+    std::string name;           // for the files: "half_width" or "full_width"
+};
+
+// The boxes as the observer, instrument and rod masters and the catalogue count them.
+const BoxLimit kObserverBox{"観測者名", true, schema::kObserverNameBytes};
+const BoxLimit kObserverKanjiBox{"観測者名漢字", true, schema::kObserverKanjiBytes};
+const BoxLimit kInstrumentBox{"使用機械名", false, schema::kInstrumentNameLength};
+const BoxLimit kNumberBox{"使用機械番号", true, schema::kInstrumentNumberBytes};
+const BoxLimit kRodBox{"使用標尺名", true, 10};
+const BoxLimit kRodNumberBox{"A標尺番号, B標尺番号", true, 6};
+const BoxLimit kDistrictBox{"地区名漢字", true, schema::kDistrictBytes};
+const BoxLimit kCompanyBox{"会社名", false, schema::kCompanyLength};
+
+// A text's length as `box` counts it.
+int countedLength(const BoxLimit& box, const std::string& text) {
+    return box.bytes ? static_cast<int>(vb::sjisLength(text)) : static_cast<int>(QString::fromStdString(text).size());
+}
+
+// The forms the longest texts are typed in: half-width names and numbers, the widest
+// half-width letter throughout (with the names' blanks), full-width characters.
+enum class Form { HalfWidth, WidestLetters, FullWidth };
+const Form kForms[] = {Form::HalfWidth, Form::WidestLetters, Form::FullWidth};
+
+LongestTaken longestTaken(Form form) {
+    LongestTaken t;
+    if (form == Form::FullWidth) {
+        t.name = "full_width";
+        t.observer = ofLength("ＷＡＴＡＮＡＢＥ", schema::kObserverNameBytes / 2);
+        t.observerKanji = ofLength("長谷川健一郎", schema::kObserverKanjiBytes / 2);
+        t.instrument = ofLength("デジタルレベル", schema::kInstrumentNameLength);
+        t.number = kFullWidthNumberAtLimit;
+        t.rod = {"ＬＤ１３Ｘ", "１２３", "６５４", "5", "-6", "0.5"};
+        t.district = ofLength("房総半島南部（館山・南房総）", schema::kDistrictBytes / 2);
+        t.company = ofLength("株式会社関東測量設計コンサルタント", schema::kCompanyLength);
+        return t;
+    }
+    t.name = "half_width";
+    t.observer = "MCWILLIAMS-WATANABE KM";
+    t.observerKanji = "WATANABE KIMIKO ELIZABETH ANN SMITH-JONES MCWILLIAMS";
+    t.instrument = "DIGITAL LEVEL DL50";
+    t.number = ofLength("No.700123456789", schema::kInstrumentNumberBytes);
+    t.rod = {"BARCODE-LD", "123456", "654321", "5", "-6", "0.5"};
+    t.district = ofLength("MINAMIBOSO SHIRAHAMA-MACHI CHIKURA TATEYAMA KAMOGAWA ", schema::kDistrictBytes - 1) + "X";
+    t.company = "KANTO SURVEY & DESIGN CONSULTANTS CO.LTD";
+    if (form == Form::WidestLetters) {
+        t.name = "widest_letters";
+        for (std::string* text : {&t.observer, &t.observerKanji, &t.instrument, &t.number, &t.rod.name, &t.rod.rodA,
+                                  &t.rod.rodB, &t.district, &t.company})
+            for (char& c : *text) c = c == ' ' ? ' ' : 'W';
+    }
+    return t;
+}
+
+// Each text at the most its box takes, counted as the box counts it; the catalogue takes the
+// district and refuses it a character longer.
+void expectLongestTaken(const LongestTaken& t) {
+    const std::pair<BoxLimit, std::string> texts[] = {
+        {kObserverBox, t.observer},  {kObserverKanjiBox, t.observerKanji}, {kInstrumentBox, t.instrument},
+        {kNumberBox, t.number},      {kRodBox, t.rod.name},                {kRodNumberBox, t.rod.rodA},
+        {kRodNumberBox, t.rod.rodB}, {kDistrictBox, t.district},           {kCompanyBox, t.company}};
+    for (const auto& [box, text] : texts) EXPECT_EQ(countedLength(box, text), box.limit) << box.box << ": " << text;
+    EXPECT_EQ(mc::Catalog::checkEntry("A", "BOSO", t.district, "1"), "");
+    EXPECT_NE(mc::Catalog::checkEntry("A", "BOSO", t.district + "X", "1"), "");
+}
+
+// The texts a report prints of them: each inside the frame of every cell whose text holds it,
+// whole on the paper there (wrapped as the frame wraps it), none shortened and no mark on the
+// pages; every word inside its frame, at 6 pt or more, clear of the rules.
+void expectTakenWhole(const Printed& p, const std::vector<std::string>& texts) {
+    expectInFrames(p);
+    for (const std::string& text : texts) {
+        const QString wanted = paper::joined(QString::fromStdString(text));
+        int cells = 0;
+        for (const sheet::DrawnText& t : p.frames) {
+            if (!paper::joined(t.text).contains(wanted)) continue;
+            ++cells;
+            EXPECT_FALSE(t.shortened) << text << " shortened to " << t.drawn.toStdString();
+            EXPECT_TRUE(paper::textInFrame(p.pages, t).contains(wanted))
+                << text << " reads \"" << paper::textInFrame(p.pages, t).toStdString() << "\" in its frame on page "
+                << t.page;
+        }
+        EXPECT_GT(cells, 0) << text << " is printed in no cell";
+    }
+    for (const PaperPage& page : p.pages)
+        for (const PaperWord& w : page.words)
+            EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// The results tables: the observer's names in the footer and the observer block, the
+// instrument and the rod as the masters hold them.
+
+TEST_P(ResultsTables, LongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        expectLongestTaken(t);
+        for (const char* master : {"ComKansokushameiMst", "ComShiyouKIkaimeiMst", "ComShiyouHyoushakuMeiMst"})
+            db.Execute(std::string("DELETE FROM ") + master);
+        mc::saveObserver(db, "A", "1", t.observer, t.observerKanji);
+        mc::saveInstrument(db, "A", "1", t.instrument, t.number);
+        mc::saveRod(db, "A", "1", t.rod);
+        pdfFile = pf.path(GetParam().name + "_taken_" + t.name + ".pdf");
+        const Printed p = printRecorded(pdfFile, [&] {
+            const rc::OutputResult r = rc::outputSeikahyou(
+                spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? "01000001" : ""),
+                output(rc::ModePdf));
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+        std::vector<std::string> texts = {t.observerKanji, t.instrument, t.number, t.rod.name, t.rod.rodA, t.rod.rodB};
+        if (GetParam().portrait) texts.push_back(t.observer);
+        expectTakenWhole(p, texts);
+    }
+}
+
+// The preliminary report's head: the district, the company, the observer, the instrument and the rod.
+TEST_F(SokuhouFrames, LongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        db.Execute("UPDATE ComJigyoBangoMst SET 地区名漢字 = ?", t.district);
+        db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", t.observer, t.observerKanji);
+        db.Execute("UPDATE KansokuHead SET 使用機械名 = ?, 使用標尺名 = ?", mc::composeKikaimei(t.instrument, t.number),
+                   mc::composeHyoushakumei(t.rod.name, t.rod.rodA, t.rod.rodB));
+        const rc::SokuhouChain ch = rc::fnc_CreateSokuhouTables(db, "A", t.company, sokuhou_test::kProject,
+                                                                sokuhou_test::kRoute, sokuhou_test::kReport, "0");
+        ASSERT_TRUE(ch.ok) << ch.message;
+        pdfAnswer = pf.path("sokuhou_taken_" + t.name + ".pdf");
+        const Printed p = printRecorded(*pdfAnswer, [&] { ASSERT_TRUE(print(ch, rc::ModePdf).ok()); });
+        expectTakenWhole(p, {t.district, t.company, t.observerKanji, t.instrument, t.number, t.rod.name});
+    }
+}
+
+// The accuracy-control sheet: the district, the company, the observer, the instrument and the rod.
+TEST_F(CorrectionTables, AccuracySheetLongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図精度管理.json");
+    pf.insertRows(dbPath, "wSeidoKanri", {"JobId", "事業番号", "観測者１", "測器１", "標尺１"},
+                  {{"A", reports_test::kProject, "1", "1", "1"}});
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        for (const char* master : {"ComKansokushameiMst", "ComShiyouKIkaimeiMst", "ComShiyouHyoushakuMeiMst", "ComJigyoBangoMst"})
+            db.Execute(std::string("DELETE FROM ") + master);
+        pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", reports_test::kProject, t.district}});
+        mc::saveObserver(db, "A", "1", t.observer, t.observerKanji);
+        mc::saveInstrument(db, "A", "1", t.instrument, t.number);
+        mc::saveRod(db, "A", "1", t.rod);
+        const std::string pdf = pf.path("seido_taken_" + t.name + ".pdf");
+        pdfAnswer = pdf;
+        const Printed p = printRecorded(pdf, [&] {
+            const rc::OutputResult r =
+                rc::seidoSheetOutput(spreadsheet, db, reports_test::kProject, t.company, context(rc::ModePdf));
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+        expectTakenWhole(p, {t.district, t.company, t.observerKanji, t.instrument, t.number, t.rod.name, t.rod.rodA,
+                             t.rod.rodB});
+    }
+}
+
+// The observers' deviation table: the observer's names as the deviation program stores them
+// from the master.
+TEST_F(CorrectionTables, DeviationTableLongestTakenNamesWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptKansokuHensaHyou.json");
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        hensa_test::KansokuSet set;
+        set.sections = 8;
+        set.tableNo = std::to_string(static_cast<int>(form) + 1);
+        set.name = t.observer;
+        set.kanji = t.observerKanji;
+        hensa_test::saveKansoku(db, "A", set);
+        const rc::KansokuChoice choice{hensa_test::kProject, set.classNo, set.tableNo, set.kind};
+        rc::buildKansokushaWorkTables(db, "A", choice);
+        pdfAnswer = pf.path("observer_taken_" + t.name + ".pdf");
+        const Printed p = printRecorded(*pdfAnswer, [&] {
+            const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf,
+                                                                         rc::choosePdfPrinter(), pf.dir());
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+        expectTakenWhole(p, {t.observer, t.observerKanji});
+    }
+}
+
+// The covers and the attachment: the district the sheet program takes from the catalogue, and
+// the company.
+TEST_F(CorrectionTables, CoversLongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図.json");
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi", "wSokuhouBessi"})
+            db.Execute(std::string("DELETE FROM ") + table);
+        for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi"})
+            pf.insertRows(dbPath, table, {"JobId", "事業番号", "地区名", "等級名", "会社名", "観測年度", "観測期間From", "観測期間To"},
+                          {{"A", reports_test::kProject, t.district, "一等", t.company, "令和５年度", "2023/04/01",
+                            "2023/09/30"}});
+        pf.insertRows(dbPath, "wSokuhouBessi", {"JobId", "事業番号", "地区名", "観測年度", "不動点名"},
+                      {{"A", reports_test::kProject, t.district, "０５", "水準点１２３４"}});
+        for (int kind : {0, 1, 2}) {
+            SCOPED_TRACE(kind);
+            const std::string pdf = pf.path("cover" + std::to_string(kind) + "_taken_" + t.name + ".pdf");
+            pdfAnswer = pdf;
+            const Printed p = printRecorded(pdf, [&] {
+                const rc::OutputResult r =
+                    rc::coverSheetOutput(spreadsheet, db, kind, reports_test::kProject, context(rc::ModePdf));
+                ASSERT_TRUE(r.ok()) << r.message;
+            });
+            std::vector<std::string> texts = {t.district};
+            if (kind != 1) texts.push_back(t.company);
+            expectTakenWhole(p, texts);
+        }
+    }
 }
 
 }  // namespace frames_test
