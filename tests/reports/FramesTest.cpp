@@ -921,6 +921,46 @@ LongestTaken longestTaken(Form form) {
     return t;
 }
 
+// The sheet program's own boxes, which count characters: a text of `length` characters in the
+// form's width (half-width from `half`, its letters and digits the widest letter in the widest
+// form; full-width from `full`), never ending in a blank.
+std::string typedAs(Form form, const std::string& half, const std::string& full, int length) {
+    if (form == Form::FullWidth) return ofLength(full, length);
+    std::string t = ofLength(half, length);
+    if (form == Form::WidestLetters)
+        for (char& c : t) c = c == ' ' ? ' ' : 'W';
+    if (!t.empty() && t.back() == ' ') t.back() = 'X';
+    return t;
+}
+
+// A column of a sheet table and the text typed into its box.
+struct TypedColumn {
+    std::string column;
+    std::string text;
+};
+
+// The accuracy-control header's boxes at their limits.
+std::vector<TypedColumn> accuracyHeader(Form form) {
+    std::vector<TypedColumn> out = {
+        {"作業名", typedAs(form, "LEVELLING RESURVEY-2024", "一等水準測量（改測）作業", schema::kWorkNameLength)},
+        {"作業計画機関名", typedAs(form, "GEOSPATIAL INFO AUTHORITY", "国土地理院測地部測地基準課", schema::kWorkNameLength)},
+        {"摘要", typedAs(form, "RESURVEY OF SECTIONS 12 TO 15 AFTER HEAVY RAIN; RODS CHECKED",
+                         "降雨のため区間１２から１５を再測した。標尺は検定済み。", schema::kRemarksLength)},
+        {"経験年数１", typedAs(form, "12", "１２", schema::kExperienceLength)}};
+    const char* const people[] = {"主任技術者", "作業班長", "点検者"};
+    const char* const names[][2] = {{"SATO ICHIRO", "長谷川健一郎左衛門"}, {"SUZUKI JIRO", "佐々木由美子右京"},
+                                    {"TANAKA SABURO", "渡辺真之介之助丸"}};
+    for (int i = 0; i < 3; ++i) out.push_back({people[i], typedAs(form, names[i][0], names[i][1], schema::kPersonLength)});
+    int k = 0;
+    for (const char* figure : {"閉合差", "許容範囲", "総距離", "埋標点数", "標石", "金属標", "再測量", "総測点数", "再測率",
+                               "１ｋｍ当りの標準偏差", "交点の標準偏差"}) {
+        const std::string digits = std::to_string(1234567890 - 111111 * ++k);
+        out.push_back({figure, typedAs(form, digits.substr(0, 4) + "." + digits.substr(4), "１２３４．５６７８９０",
+                                       schema::kFigureLength)});
+    }
+    return out;
+}
+
 // Each text at the most its box takes, counted as the box counts it; the catalogue takes the
 // district and refuses it a character longer.
 void expectLongestTaken(const LongestTaken& t) {
@@ -1003,17 +1043,28 @@ TEST_F(SokuhouFrames, LongestTakenTextsWholeInEveryWidth) {
     }
 }
 
-// The accuracy-control sheet: the district, the company, the observer, the instrument and the rod.
+// The accuracy-control sheet: the district, the company, the observer, the instrument and the
+// rod, and every box of the accuracy-control header.
 TEST_F(CorrectionTables, AccuracySheetLongestTakenTextsWholeInEveryWidth) {
     if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
     openJob("地域図精度管理.json");
-    pf.insertRows(dbPath, "wSeidoKanri", {"JobId", "事業番号", "観測者１", "測器１", "標尺１"},
-                  {{"A", reports_test::kProject, "1", "1", "1"}});
     for (Form form : kForms) {
         const LongestTaken t = longestTaken(form);
         SCOPED_TRACE(t.name);
-        for (const char* master : {"ComKansokushameiMst", "ComShiyouKIkaimeiMst", "ComShiyouHyoushakuMeiMst", "ComJigyoBangoMst"})
-            db.Execute(std::string("DELETE FROM ") + master);
+        for (const char* table : {"wSeidoKanri", "ComKansokushameiMst", "ComShiyouKIkaimeiMst", "ComShiyouHyoushakuMeiMst",
+                                  "ComJigyoBangoMst"})
+            db.Execute(std::string("DELETE FROM ") + table);
+        std::vector<std::string> columns = {"JobId", "事業番号", "観測者１", "測器１", "標尺１"};
+        std::vector<vb::Variant> values = {"A", reports_test::kProject, "1", "1", "1"};
+        std::vector<std::string> texts = {t.district, t.company, t.observerKanji, t.instrument, t.number, t.rod.name,
+                                          t.rod.rodA, t.rod.rodB};
+        for (const TypedColumn& c : accuracyHeader(form)) {
+            EXPECT_LE(static_cast<int>(QString::fromStdString(c.text).size()), schema::kRemarksLength);
+            columns.push_back(c.column);
+            values.push_back(c.text);
+            texts.push_back(c.text);
+        }
+        pf.insertRows(dbPath, "wSeidoKanri", columns, {values});
         pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", reports_test::kProject, t.district}});
         mc::saveObserver(db, "A", "1", t.observer, t.observerKanji);
         mc::saveInstrument(db, "A", "1", t.instrument, t.number);
@@ -1025,8 +1076,7 @@ TEST_F(CorrectionTables, AccuracySheetLongestTakenTextsWholeInEveryWidth) {
                 rc::seidoSheetOutput(spreadsheet, db, reports_test::kProject, t.company, context(rc::ModePdf));
             ASSERT_TRUE(r.ok()) << r.message;
         });
-        expectTakenWhole(p, {t.district, t.company, t.observerKanji, t.instrument, t.number, t.rod.name, t.rod.rodA,
-                             t.rod.rodB});
+        expectTakenWhole(p, texts);
     }
 }
 
@@ -1056,23 +1106,32 @@ TEST_F(CorrectionTables, DeviationTableLongestTakenNamesWholeInEveryWidth) {
     }
 }
 
-// The covers and the attachment: the district the sheet program takes from the catalogue, and
-// the company.
+// The covers, the attachment and the back: the district the sheet program takes from the
+// catalogue, the company, and the sheet program's own boxes.
 TEST_F(CorrectionTables, CoversLongestTakenTextsWholeInEveryWidth) {
     if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
     openJob("地域図.json");
     for (Form form : kForms) {
         const LongestTaken t = longestTaken(form);
         SCOPED_TRACE(t.name);
-        for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi", "wSokuhouBessi"})
+        for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi", "wSokuhouBessi", "wSeikahyouUra"})
             db.Execute(std::string("DELETE FROM ") + table);
+        // The sheet program's own boxes of the attachment and the back (characters).
+        const std::string fixedPoint = typedAs(form, "BM 1234 AT THE NORTH GATE OF THE SHIRAHAMA TOWN OFFICE, ",
+                                               "白浜町役場北門脇の一等水準点第１２３４号（標石）、", schema::kFixedPointLength);
+        const std::string scale = typedAs(form, "1/25000000", "２５，０００分の１", schema::kBackScaleLength);
+        const std::string cost = typedAs(form, "JPY 12,345,678,900-", "金一二三四五六七八九〇円也（税込）", schema::kBackCostLength);
+        const std::string result = typedAs(form, "HEIGHTS OF 1234 BENCHMARKS DETERMINED; ",
+                                           "水準点１２３４点の標高を決定し成果表を作成した。", schema::kBackResultLength);
+        pf.insertRows(dbPath, "wSeikahyouUra", {"JobId", "事業番号", "縮尺", "作業経費", "作業結果"},
+                      {{"A", reports_test::kProject, scale, cost, result}});
         for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi"})
             pf.insertRows(dbPath, table, {"JobId", "事業番号", "地区名", "等級名", "会社名", "観測年度", "観測期間From", "観測期間To"},
                           {{"A", reports_test::kProject, t.district, "一等", t.company, "令和５年度", "2023/04/01",
                             "2023/09/30"}});
         pf.insertRows(dbPath, "wSokuhouBessi", {"JobId", "事業番号", "地区名", "観測年度", "不動点名"},
-                      {{"A", reports_test::kProject, t.district, "０５", "水準点１２３４"}});
-        for (int kind : {0, 1, 2}) {
+                      {{"A", reports_test::kProject, t.district, "０５", fixedPoint}});
+        for (int kind : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind);
             const std::string pdf = pf.path("cover" + std::to_string(kind) + "_taken_" + t.name + ".pdf");
             pdfAnswer = pdf;
@@ -1081,8 +1140,9 @@ TEST_F(CorrectionTables, CoversLongestTakenTextsWholeInEveryWidth) {
                     rc::coverSheetOutput(spreadsheet, db, kind, reports_test::kProject, context(rc::ModePdf));
                 ASSERT_TRUE(r.ok()) << r.message;
             });
-            std::vector<std::string> texts = {t.district};
-            if (kind != 1) texts.push_back(t.company);
+            const std::vector<std::string> texts = kind == 3   ? std::vector<std::string>{scale, cost, result}
+                                                   : kind == 1 ? std::vector<std::string>{t.district, fixedPoint}
+                                                               : std::vector<std::string>{t.district, t.company};
             expectTakenWhole(p, texts);
         }
     }
