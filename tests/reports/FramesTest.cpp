@@ -1080,29 +1080,79 @@ TEST_F(CorrectionTables, AccuracySheetLongestTakenTextsWholeInEveryWidth) {
     }
 }
 
-// The observers' deviation table: the observer's names as the deviation program stores them
-// from the master.
-TEST_F(CorrectionTables, DeviationTableLongestTakenNamesWholeInEveryWidth) {
+// The observer's name in kanji and the district stored longer than the master and the catalogue
+// take (an older job, a restored dump), in half-width characters: each cut where its box stops
+// counting, in bytes (the mark two), and the rest printed whole in its frame.
+TEST_F(CorrectionTables, AccuracySheetTextsStoredLongerCutWhereTheirBoxesStop) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図精度管理.json");
+    pf.insertRows(dbPath, "wSeidoKanri", {"JobId", "事業番号", "観測者１"}, {{"A", reports_test::kProject, "1"}});
+    const LongestTaken t = longestTaken(Form::HalfWidth);
+    // The district's column holds 250 characters: one of them full-width makes it longer.
+    const std::string kanji = t.observerKanji + "-X", district = "Ｘ" + t.district.substr(1);
+    pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", reports_test::kProject, district}});
+    mc::saveObserver(db, "A", "1", t.observer, kanji);
+    pdfAnswer = pf.path("seido_stored_longer.pdf");
+    const Printed p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r =
+            rc::seidoSheetOutput(spreadsheet, db, reports_test::kProject, t.company, context(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p);
+    const QString mark = QString::fromUtf8(rc::kShortenedMark);
+    for (const auto& [stored, box] : {std::pair{kanji, kObserverKanjiBox}, std::pair{district, kDistrictBox}}) {
+        // Its longest start of the limit less the mark's two bytes, then the mark.
+        QString shown;
+        for (QChar c : QString::fromStdString(stored)) {
+            if (testsupport::widthUnits(shown + c) > box.limit - 2) break;
+            shown += c;
+        }
+        shown += mark;
+        int cells = 0;
+        for (const sheet::DrawnText& d : p.frames) {
+            if (d.text != shown) continue;
+            ++cells;
+            EXPECT_FALSE(d.shortened) << d.drawn.toStdString();
+            EXPECT_EQ(paper::textInFrame(p.pages, d), paper::joined(shown)) << box.box;
+        }
+        EXPECT_EQ(cells, 1) << box.box << " is not printed as " << shown.toStdString();
+    }
+}
+
+// The deviation tables per observer and per instrument: the observer's names, the instrument's
+// name and number and the instrument and rod lines, as the deviation program stores them from
+// the masters.
+TEST_F(CorrectionTables, DeviationTablesLongestTakenTextsWholeInEveryWidth) {
     if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
     openJob("rptKansokuHensaHyou.json");
+    reports_test::installTemplate(pf, "rptKansokuHensaHyou2.json");
     for (Form form : kForms) {
         const LongestTaken t = longestTaken(form);
         SCOPED_TRACE(t.name);
-        hensa_test::KansokuSet set;
-        set.sections = 8;
-        set.tableNo = std::to_string(static_cast<int>(form) + 1);
-        set.name = t.observer;
-        set.kanji = t.observerKanji;
-        hensa_test::saveKansoku(db, "A", set);
-        const rc::KansokuChoice choice{hensa_test::kProject, set.classNo, set.tableNo, set.kind};
-        rc::buildKansokushaWorkTables(db, "A", choice);
-        pdfAnswer = pf.path("observer_taken_" + t.name + ".pdf");
-        const Printed p = printRecorded(*pdfAnswer, [&] {
-            const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf,
-                                                                         rc::choosePdfPrinter(), pf.dir());
-            ASSERT_TRUE(r.ok()) << r.message;
-        });
-        expectTakenWhole(p, {t.observer, t.observerKanji});
+        const std::string instrumentLine = mc::composeKikaimei(t.instrument, t.number);
+        const std::string rodLine = mc::composeHyoushakumei(t.rod.name, t.rod.rodA, t.rod.rodB);
+        for (int kind : {0, 1}) {
+            SCOPED_TRACE(kind);
+            hensa_test::KansokuSet set;
+            set.kind = kind;
+            set.classNo = std::to_string(kind + 1);
+            set.sections = 8;
+            set.tableNo = std::to_string(static_cast<int>(form) + 1);
+            set.name = kind == 0 ? t.observer : t.instrument;
+            set.kanji = kind == 0 ? t.observerKanji : t.number;
+            set.instrument = instrumentLine;
+            set.rod = rodLine;
+            hensa_test::saveKansoku(db, "A", set);
+            const rc::KansokuChoice choice{hensa_test::kProject, set.classNo, set.tableNo, set.kind};
+            rc::buildKansokushaWorkTables(db, "A", choice);
+            pdfAnswer = pf.path("deviation" + std::to_string(kind) + "_taken_" + t.name + ".pdf");
+            const Printed p = printRecorded(*pdfAnswer, [&] {
+                const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf,
+                                                                             rc::choosePdfPrinter(), pf.dir());
+                ASSERT_TRUE(r.ok()) << r.message;
+            });
+            expectTakenWhole(p, {set.name, set.kanji, t.instrument, t.number, t.rod.name, t.rod.rodA, t.rod.rodB});
+        }
     }
 }
 
