@@ -1,9 +1,11 @@
 #pragma once
 // The longest texts a printed sheet shows whole and legible in its frame (shrunk to no less
 // than 6 pt, then wrapped), which the entry boxes feeding that frame take and no more. Both
-// the entry program and the report program read them from here; the report program prints a
-// stored text longer than its length (an older job, a restored dump, a survey data file)
-// shortened to it, with a mark (reports::core::printedText).
+// the entry program and the report program read them from here. A length is counted as its
+// box counts what is typed: in characters, or in bytes of the code page (a full-width
+// character two); the report program prints a stored text longer than its length (an older
+// job, a restored dump, a survey data file) shortened to it, counted the same way, with a mark
+// (reports::core::printedText, printedBytes).
 
 namespace schema {
 
@@ -11,10 +13,13 @@ namespace schema {
 // characters of either width (full-width ones wrap anywhere; half-width words keep whole).
 inline constexpr int kSectionPlaceNameLength = 24;
 
-// An observer of the observer master. The name in kanji (観測者名漢字), full-width
-// characters, stored two bytes each: the preliminary report's head holds the fewest (two lines
-// of its observer frame at 6 pt on paper, where the page prints at 93 %). The name as typed (観測者名), bytes: one line of the results
-// tables' footer at 6 pt, of the widest letters.
+// An observer of the observer master. The name in kanji (観測者名漢字), bytes of the code page
+// as the master counts it (a full-width character two, a half-width one one): 26 full-width
+// characters or 52 half-width ones, what the preliminary report's head holds in the fewest
+// (two lines of its observer frame at 6 pt on paper, where the page prints at 93 %). Every
+// frame prints what the master takes whole and cuts a longer stored name counting the same way.
+// The name as typed (観測者名), bytes: one line of the results tables' footer at 6 pt, of the
+// widest letters.
 inline constexpr int kObserverKanjiLength = 26;
 inline constexpr int kObserverKanjiBytes = 2 * kObserverKanjiLength;
 inline constexpr int kObserverNameBytes = 22;
@@ -74,10 +79,12 @@ inline constexpr int kResultsRemarkLength = 7;
 // whole-line table's the narrower.
 inline constexpr int kDeviationRemarkLength = 7;
 
-// A district (地区名漢字 of the job catalogue, 250 bytes: full-width characters), as the covers,
-// the attachment, the accuracy-control sheet and the preliminary report's head print it; the
-// user's company (User= of RAVOinf.ini), characters.
+// A district (地区名漢字 of the job catalogue), bytes of the code page as the catalogue counts
+// it: 125 full-width characters or 250 half-width ones, as the covers, the attachment, the
+// accuracy-control sheet and the preliminary report's head print it whole; a longer stored one
+// cut counting the same way. The user's company (User= of RAVOinf.ini), characters.
 inline constexpr int kDistrictLength = 125;
+inline constexpr int kDistrictBytes = 2 * kDistrictLength;
 inline constexpr int kCompanyLength = 40;
 
 // The accuracy-control header (wSeidoKanri), characters: the boxes of its entry form and the

@@ -3,6 +3,7 @@
 
 #include "SheetFixture.h"
 #include "reports/core/DaenHoseichiHyou.h"
+#include "schema/PrintedLengths.h"
 #include "sheet/Render.h"
 #include "support/CaseNames.h"
 #include "vb/Conversion.h"
@@ -279,6 +280,49 @@ TEST(PrintedText, WholeUpToTheLengthAndShortenedWithTheMarkBeyond) {
     EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("長谷川健一郎"), 6)), "長谷" + mark);
     EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("長谷川健一郎"), 7)), "長谷" + mark);
     EXPECT_TRUE(rc::printedBytes(vb::Null, 6).isNull());
+}
+
+// Texts the observer master and the catalogue take by bytes (a full-width character two, a
+// half-width one, letters, digits and kana, one), in every mixture of widths: whatever the box
+// takes prints whole; a longer stored text prints its longest start of no more bytes, less the
+// mark's two, and the mark. Generated texts against a count written here.
+TEST(PrintedBytes, WhatTheBoxTakesWholeALongerTextCutCountedAsTheBoxCounts) {
+    const std::string mark = rc::kShortenedMark;
+    // Characters and their bytes in the code page.
+    const std::vector<std::pair<std::string, int>> pool = {{"W", 1}, {" ", 1}, {"7", 1}, {"ｶ", 1},
+                                                           {"長", 2}, {"　", 2}, {"Ｗ", 2}, {"ー", 2}};
+    int cases = 0;
+    for (int limit : {schema::kObserverNameBytes, schema::kObserverKanjiBytes, schema::kDistrictBytes})
+        for (int seed = 1; seed <= 40; ++seed)
+            for (int extra : {-1, 0, 1, 2, 7}) {
+                // Characters drawn by the seed until the text's bytes reach limit + extra.
+                std::string text;
+                std::vector<std::pair<std::string, int>> chars;
+                int bytes = 0;
+                for (unsigned k = static_cast<unsigned>(seed) * 2654435761u; bytes < limit + extra; k = k * 1103515245u + 12345u) {
+                    const auto& c = pool[(k >> 16) % pool.size()];
+                    if (bytes + c.second > limit + extra) continue;
+                    chars.push_back(c);
+                    text += c.first;
+                    bytes += c.second;
+                }
+                // The reference: whole within the limit, else the longest start of limit − 2 bytes and the mark.
+                std::string shown = text;
+                if (bytes > limit) {
+                    shown.clear();
+                    int used = 0;
+                    for (const auto& c : chars) {
+                        if (used + c.second > limit - 2) break;
+                        shown += c.first;
+                        used += c.second;
+                    }
+                    shown += mark;
+                }
+                ++cases;
+                EXPECT_EQ(rc::printedBytes(text, limit), shown) << text << " (" << bytes << " of " << limit << " bytes)";
+                EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant(text), limit)), shown) << text;
+            }
+    EXPECT_EQ(cases, 3 * 40 * 5);
 }
 
 // Place names stored longer than the grid takes (an older job, a restored dump, a survey data

@@ -9,6 +9,7 @@
 #include "KnsbFixture.h"
 #include "SeikahyouSheetFixture.h"
 #include "SokuhouFixture.h"
+#include "mainframe/core/Catalog.h"
 #include "mainframe/core/Comments.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/DaenHoseichiHyou.h"
@@ -21,6 +22,7 @@
 #include "sheet/PageCheck.h"
 #include "sheet/Render.h"
 #include "support/PaperCheck.h"
+#include "vb/Sjis.h"
 
 #include <QDir>
 #include <QFile>
@@ -843,6 +845,357 @@ TEST_F(CorrectionTables, CoverSheet) {
         ASSERT_TRUE(r.ok()) << r.message;
     });
     expectInFrames(p, {"株式会社関東測量設計"});
+}
+
+// ---- What the masters and the job catalogue take, at the longest each box takes in half-width
+// (names and numbers, and the widest letter) and in full-width characters, counted as the box counts them (bytes of the code page, a
+// full-width character two, or characters), through every report that prints it: each text
+// whole inside its frame, at 6 pt or more, none shortened.
+
+// How a box counts what is typed, and the most it takes.
+struct BoxLimit {
+    const char* box;
+    bool bytes;  // bytes of the code page; else characters
+    int limit;
+};
+
+// The longest texts the boxes take, all half-width or all full-width.
+struct LongestTaken {
+    std::string observer;       // 観測者名
+    std::string observerKanji;  // 観測者名漢字
+    std::string instrument;     // 使用機械名
+    std::string number;         // 使用機械番号
+    mc::Rod rod;                // 使用標尺名, A標尺番号, B標尺番号
+    std::string district;       // 地区名漢字 of the catalogue
+    std::string company;        // 会社名 of the catalogue
+    std::string name;           // for the files: "half_width" or "full_width"
+};
+
+// The boxes as the observer, instrument and rod masters and the catalogue count them.
+const BoxLimit kObserverBox{"観測者名", true, schema::kObserverNameBytes};
+const BoxLimit kObserverKanjiBox{"観測者名漢字", true, schema::kObserverKanjiBytes};
+const BoxLimit kInstrumentBox{"使用機械名", false, schema::kInstrumentNameLength};
+const BoxLimit kNumberBox{"使用機械番号", true, schema::kInstrumentNumberBytes};
+const BoxLimit kRodBox{"使用標尺名", true, 10};
+const BoxLimit kRodNumberBox{"A標尺番号, B標尺番号", true, 6};
+const BoxLimit kDistrictBox{"地区名漢字", true, schema::kDistrictBytes};
+const BoxLimit kCompanyBox{"会社名", false, schema::kCompanyLength};
+
+// A text's length as `box` counts it.
+int countedLength(const BoxLimit& box, const std::string& text) {
+    return box.bytes ? static_cast<int>(vb::sjisLength(text)) : static_cast<int>(QString::fromStdString(text).size());
+}
+
+// The forms the longest texts are typed in: half-width names and numbers, the widest
+// half-width letter throughout (with the names' blanks), full-width characters.
+enum class Form { HalfWidth, WidestLetters, FullWidth };
+const Form kForms[] = {Form::HalfWidth, Form::WidestLetters, Form::FullWidth};
+
+LongestTaken longestTaken(Form form) {
+    LongestTaken t;
+    if (form == Form::FullWidth) {
+        t.name = "full_width";
+        t.observer = ofLength("ＷＡＴＡＮＡＢＥ", schema::kObserverNameBytes / 2);
+        t.observerKanji = ofLength("長谷川健一郎", schema::kObserverKanjiBytes / 2);
+        t.instrument = ofLength("デジタルレベル", schema::kInstrumentNameLength);
+        t.number = kFullWidthNumberAtLimit;
+        t.rod = {"ＬＤ１３Ｘ", "１２３", "６５４", "5", "-6", "0.5"};
+        t.district = ofLength("房総半島南部（館山・南房総）", schema::kDistrictBytes / 2);
+        t.company = ofLength("株式会社関東測量設計コンサルタント", schema::kCompanyLength);
+        return t;
+    }
+    t.name = "half_width";
+    t.observer = "MCWILLIAMS-WATANABE KM";
+    t.observerKanji = "WATANABE KIMIKO ELIZABETH ANN SMITH-JONES MCWILLIAMS";
+    t.instrument = "DIGITAL LEVEL DL50";
+    t.number = ofLength("No.700123456789", schema::kInstrumentNumberBytes);
+    t.rod = {"BARCODE-LD", "123456", "654321", "5", "-6", "0.5"};
+    t.district = ofLength("MINAMIBOSO SHIRAHAMA-MACHI CHIKURA TATEYAMA KAMOGAWA ", schema::kDistrictBytes - 1) + "X";
+    t.company = "KANTO SURVEY & DESIGN CONSULTANTS CO.LTD";
+    if (form == Form::WidestLetters) {
+        t.name = "widest_letters";
+        for (std::string* text : {&t.observer, &t.observerKanji, &t.instrument, &t.number, &t.rod.name, &t.rod.rodA,
+                                  &t.rod.rodB, &t.district, &t.company})
+            for (char& c : *text) c = c == ' ' ? ' ' : 'W';
+    }
+    return t;
+}
+
+// The sheet program's own boxes, which count characters: a text of `length` characters in the
+// form's width (half-width from `half`, its letters and digits the widest letter in the widest
+// form; full-width from `full`), never ending in a blank.
+std::string typedAs(Form form, const std::string& half, const std::string& full, int length) {
+    if (form == Form::FullWidth) return ofLength(full, length);
+    std::string t = ofLength(half, length);
+    if (form == Form::WidestLetters)
+        for (char& c : t) c = c == ' ' ? ' ' : 'W';
+    if (!t.empty() && t.back() == ' ') t.back() = 'X';
+    return t;
+}
+
+// A column of a sheet table and the text typed into its box.
+struct TypedColumn {
+    std::string column;
+    std::string text;
+};
+
+// The accuracy-control header's boxes at their limits.
+std::vector<TypedColumn> accuracyHeader(Form form) {
+    std::vector<TypedColumn> out = {
+        {"作業名", typedAs(form, "LEVELLING RESURVEY-2024", "一等水準測量（改測）作業", schema::kWorkNameLength)},
+        {"作業計画機関名", typedAs(form, "GEOSPATIAL INFO AUTHORITY", "国土地理院測地部測地基準課", schema::kWorkNameLength)},
+        {"摘要", typedAs(form, "RESURVEY OF SECTIONS 12 TO 15 AFTER HEAVY RAIN; RODS CHECKED",
+                         "降雨のため区間１２から１５を再測した。標尺は検定済み。", schema::kRemarksLength)},
+        {"経験年数１", typedAs(form, "12", "１２", schema::kExperienceLength)}};
+    const char* const people[] = {"主任技術者", "作業班長", "点検者"};
+    const char* const names[][2] = {{"SATO ICHIRO", "長谷川健一郎左衛門"}, {"SUZUKI JIRO", "佐々木由美子右京"},
+                                    {"TANAKA SABURO", "渡辺真之介之助丸"}};
+    for (int i = 0; i < 3; ++i) out.push_back({people[i], typedAs(form, names[i][0], names[i][1], schema::kPersonLength)});
+    int k = 0;
+    for (const char* figure : {"閉合差", "許容範囲", "総距離", "埋標点数", "標石", "金属標", "再測量", "総測点数", "再測率",
+                               "１ｋｍ当りの標準偏差", "交点の標準偏差"}) {
+        const std::string digits = std::to_string(1234567890 - 111111 * ++k);
+        out.push_back({figure, typedAs(form, digits.substr(0, 4) + "." + digits.substr(4), "１２３４．５６７８９０",
+                                       schema::kFigureLength)});
+    }
+    return out;
+}
+
+// Each text at the most its box takes, counted as the box counts it; the catalogue takes the
+// district and refuses it a character longer.
+void expectLongestTaken(const LongestTaken& t) {
+    const std::pair<BoxLimit, std::string> texts[] = {
+        {kObserverBox, t.observer},  {kObserverKanjiBox, t.observerKanji}, {kInstrumentBox, t.instrument},
+        {kNumberBox, t.number},      {kRodBox, t.rod.name},                {kRodNumberBox, t.rod.rodA},
+        {kRodNumberBox, t.rod.rodB}, {kDistrictBox, t.district},           {kCompanyBox, t.company}};
+    for (const auto& [box, text] : texts) EXPECT_EQ(countedLength(box, text), box.limit) << box.box << ": " << text;
+    EXPECT_EQ(mc::Catalog::checkEntry("A", "BOSO", t.district, "1"), "");
+    EXPECT_NE(mc::Catalog::checkEntry("A", "BOSO", t.district + "X", "1"), "");
+}
+
+// The texts a report prints of them: each inside the frame of every cell whose text holds it,
+// whole on the paper there (wrapped as the frame wraps it), none shortened and no mark on the
+// pages; every word inside its frame, at 6 pt or more, clear of the rules.
+void expectTakenWhole(const Printed& p, const std::vector<std::string>& texts) {
+    expectInFrames(p);
+    for (const std::string& text : texts) {
+        const QString wanted = paper::joined(QString::fromStdString(text));
+        int cells = 0;
+        for (const sheet::DrawnText& t : p.frames) {
+            if (!paper::joined(t.text).contains(wanted)) continue;
+            ++cells;
+            EXPECT_FALSE(t.shortened) << text << " shortened to " << t.drawn.toStdString();
+            EXPECT_TRUE(paper::textInFrame(p.pages, t).contains(wanted))
+                << text << " reads \"" << paper::textInFrame(p.pages, t).toStdString() << "\" in its frame on page "
+                << t.page;
+        }
+        EXPECT_GT(cells, 0) << text << " is printed in no cell";
+    }
+    for (const PaperPage& page : p.pages)
+        for (const PaperWord& w : page.words)
+            EXPECT_FALSE(w.text.contains(QString::fromUtf8(rc::kShortenedMark))) << testsupport::describe(w);
+}
+
+// The results tables: the observer's names in the footer and the observer block, the
+// instrument and the rod as the masters hold them.
+
+TEST_P(ResultsTables, LongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        expectLongestTaken(t);
+        for (const char* master : {"ComKansokushameiMst", "ComShiyouKIkaimeiMst", "ComShiyouHyoushakuMeiMst"})
+            db.Execute(std::string("DELETE FROM ") + master);
+        mc::saveObserver(db, "A", "1", t.observer, t.observerKanji);
+        mc::saveInstrument(db, "A", "1", t.instrument, t.number);
+        mc::saveRod(db, "A", "1", t.rod);
+        pdfFile = pf.path(GetParam().name + "_taken_" + t.name + ".pdf");
+        const Printed p = printRecorded(pdfFile, [&] {
+            const rc::OutputResult r = rc::outputSeikahyou(
+                spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? "01000001" : ""),
+                output(rc::ModePdf));
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+        std::vector<std::string> texts = {t.observerKanji, t.instrument, t.number, t.rod.name, t.rod.rodA, t.rod.rodB};
+        if (GetParam().portrait) texts.push_back(t.observer);
+        expectTakenWhole(p, texts);
+    }
+}
+
+// The preliminary report's head: the district, the company, the observer, the instrument and the rod.
+TEST_F(SokuhouFrames, LongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    addReport(sokuhou_test::ordinaryRows(4));
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        db.Execute("UPDATE ComJigyoBangoMst SET 地区名漢字 = ?", t.district);
+        db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", t.observer, t.observerKanji);
+        db.Execute("UPDATE KansokuHead SET 使用機械名 = ?, 使用標尺名 = ?", mc::composeKikaimei(t.instrument, t.number),
+                   mc::composeHyoushakumei(t.rod.name, t.rod.rodA, t.rod.rodB));
+        const rc::SokuhouChain ch = rc::fnc_CreateSokuhouTables(db, "A", t.company, sokuhou_test::kProject,
+                                                                sokuhou_test::kRoute, sokuhou_test::kReport, "0");
+        ASSERT_TRUE(ch.ok) << ch.message;
+        pdfAnswer = pf.path("sokuhou_taken_" + t.name + ".pdf");
+        const Printed p = printRecorded(*pdfAnswer, [&] { ASSERT_TRUE(print(ch, rc::ModePdf).ok()); });
+        expectTakenWhole(p, {t.district, t.company, t.observerKanji, t.instrument, t.number, t.rod.name});
+    }
+}
+
+// The accuracy-control sheet: the district, the company, the observer, the instrument and the
+// rod, and every box of the accuracy-control header.
+TEST_F(CorrectionTables, AccuracySheetLongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図精度管理.json");
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        for (const char* table : {"wSeidoKanri", "ComKansokushameiMst", "ComShiyouKIkaimeiMst", "ComShiyouHyoushakuMeiMst",
+                                  "ComJigyoBangoMst"})
+            db.Execute(std::string("DELETE FROM ") + table);
+        std::vector<std::string> columns = {"JobId", "事業番号", "観測者１", "測器１", "標尺１"};
+        std::vector<vb::Variant> values = {"A", reports_test::kProject, "1", "1", "1"};
+        std::vector<std::string> texts = {t.district, t.company, t.observerKanji, t.instrument, t.number, t.rod.name,
+                                          t.rod.rodA, t.rod.rodB};
+        for (const TypedColumn& c : accuracyHeader(form)) {
+            EXPECT_LE(static_cast<int>(QString::fromStdString(c.text).size()), schema::kRemarksLength);
+            columns.push_back(c.column);
+            values.push_back(c.text);
+            texts.push_back(c.text);
+        }
+        pf.insertRows(dbPath, "wSeidoKanri", columns, {values});
+        pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", reports_test::kProject, t.district}});
+        mc::saveObserver(db, "A", "1", t.observer, t.observerKanji);
+        mc::saveInstrument(db, "A", "1", t.instrument, t.number);
+        mc::saveRod(db, "A", "1", t.rod);
+        const std::string pdf = pf.path("seido_taken_" + t.name + ".pdf");
+        pdfAnswer = pdf;
+        const Printed p = printRecorded(pdf, [&] {
+            const rc::OutputResult r =
+                rc::seidoSheetOutput(spreadsheet, db, reports_test::kProject, t.company, context(rc::ModePdf));
+            ASSERT_TRUE(r.ok()) << r.message;
+        });
+        expectTakenWhole(p, texts);
+    }
+}
+
+// The observer's name in kanji and the district stored longer than the master and the catalogue
+// take (an older job, a restored dump), in half-width characters: each cut where its box stops
+// counting, in bytes (the mark two), and the rest printed whole in its frame.
+TEST_F(CorrectionTables, AccuracySheetTextsStoredLongerCutWhereTheirBoxesStop) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図精度管理.json");
+    pf.insertRows(dbPath, "wSeidoKanri", {"JobId", "事業番号", "観測者１"}, {{"A", reports_test::kProject, "1"}});
+    const LongestTaken t = longestTaken(Form::HalfWidth);
+    // The district's column holds 250 characters: one of them full-width makes it longer.
+    const std::string kanji = t.observerKanji + "-X", district = "Ｘ" + t.district.substr(1);
+    pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", reports_test::kProject, district}});
+    mc::saveObserver(db, "A", "1", t.observer, kanji);
+    pdfAnswer = pf.path("seido_stored_longer.pdf");
+    const Printed p = printRecorded(*pdfAnswer, [&] {
+        const rc::OutputResult r =
+            rc::seidoSheetOutput(spreadsheet, db, reports_test::kProject, t.company, context(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+    });
+    expectInFrames(p);
+    const QString mark = QString::fromUtf8(rc::kShortenedMark);
+    for (const auto& [stored, box] : {std::pair{kanji, kObserverKanjiBox}, std::pair{district, kDistrictBox}}) {
+        // Its longest start of the limit less the mark's two bytes, then the mark.
+        QString shown;
+        for (QChar c : QString::fromStdString(stored)) {
+            if (testsupport::widthUnits(shown + c) > box.limit - 2) break;
+            shown += c;
+        }
+        shown += mark;
+        int cells = 0;
+        for (const sheet::DrawnText& d : p.frames) {
+            if (d.text != shown) continue;
+            ++cells;
+            EXPECT_FALSE(d.shortened) << d.drawn.toStdString();
+            EXPECT_EQ(paper::textInFrame(p.pages, d), paper::joined(shown)) << box.box;
+        }
+        EXPECT_EQ(cells, 1) << box.box << " is not printed as " << shown.toStdString();
+    }
+}
+
+// The deviation tables per observer and per instrument: the observer's names, the instrument's
+// name and number and the instrument and rod lines, as the deviation program stores them from
+// the masters.
+TEST_F(CorrectionTables, DeviationTablesLongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptKansokuHensaHyou.json");
+    reports_test::installTemplate(pf, "rptKansokuHensaHyou2.json");
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        const std::string instrumentLine = mc::composeKikaimei(t.instrument, t.number);
+        const std::string rodLine = mc::composeHyoushakumei(t.rod.name, t.rod.rodA, t.rod.rodB);
+        for (int kind : {0, 1}) {
+            SCOPED_TRACE(kind);
+            hensa_test::KansokuSet set;
+            set.kind = kind;
+            set.classNo = std::to_string(kind + 1);
+            set.sections = 8;
+            set.tableNo = std::to_string(static_cast<int>(form) + 1);
+            set.name = kind == 0 ? t.observer : t.instrument;
+            set.kanji = kind == 0 ? t.observerKanji : t.number;
+            set.instrument = instrumentLine;
+            set.rod = rodLine;
+            hensa_test::saveKansoku(db, "A", set);
+            const rc::KansokuChoice choice{hensa_test::kProject, set.classNo, set.tableNo, set.kind};
+            rc::buildKansokushaWorkTables(db, "A", choice);
+            pdfAnswer = pf.path("deviation" + std::to_string(kind) + "_taken_" + t.name + ".pdf");
+            const Printed p = printRecorded(*pdfAnswer, [&] {
+                const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf,
+                                                                             rc::choosePdfPrinter(), pf.dir());
+                ASSERT_TRUE(r.ok()) << r.message;
+            });
+            expectTakenWhole(p, {set.name, set.kanji, t.instrument, t.number, t.rod.name, t.rod.rodA, t.rod.rodB});
+        }
+    }
+}
+
+// The covers, the attachment and the back: the district the sheet program takes from the
+// catalogue, the company, and the sheet program's own boxes.
+TEST_F(CorrectionTables, CoversLongestTakenTextsWholeInEveryWidth) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("地域図.json");
+    for (Form form : kForms) {
+        const LongestTaken t = longestTaken(form);
+        SCOPED_TRACE(t.name);
+        for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi", "wSokuhouBessi", "wSeikahyouUra"})
+            db.Execute(std::string("DELETE FROM ") + table);
+        // The sheet program's own boxes of the attachment and the back (characters).
+        const std::string fixedPoint = typedAs(form, "BM 1234 AT THE NORTH GATE OF THE SHIRAHAMA TOWN OFFICE, ",
+                                               "白浜町役場北門脇の一等水準点第１２３４号（標石）、", schema::kFixedPointLength);
+        const std::string scale = typedAs(form, "1/25000000", "２５，０００分の１", schema::kBackScaleLength);
+        const std::string cost = typedAs(form, "JPY 12,345,678,900-", "金一二三四五六七八九〇円也（税込）", schema::kBackCostLength);
+        const std::string result = typedAs(form, "HEIGHTS OF 1234 BENCHMARKS DETERMINED; ",
+                                           "水準点１２３４点の標高を決定し成果表を作成した。", schema::kBackResultLength);
+        pf.insertRows(dbPath, "wSeikahyouUra", {"JobId", "事業番号", "縮尺", "作業経費", "作業結果"},
+                      {{"A", reports_test::kProject, scale, cost, result}});
+        for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi"})
+            pf.insertRows(dbPath, table, {"JobId", "事業番号", "地区名", "等級名", "会社名", "観測年度", "観測期間From", "観測期間To"},
+                          {{"A", reports_test::kProject, t.district, "一等", t.company, "令和５年度", "2023/04/01",
+                            "2023/09/30"}});
+        pf.insertRows(dbPath, "wSokuhouBessi", {"JobId", "事業番号", "地区名", "観測年度", "不動点名"},
+                      {{"A", reports_test::kProject, t.district, "０５", fixedPoint}});
+        for (int kind : {0, 1, 2, 3}) {
+            SCOPED_TRACE(kind);
+            const std::string pdf = pf.path("cover" + std::to_string(kind) + "_taken_" + t.name + ".pdf");
+            pdfAnswer = pdf;
+            const Printed p = printRecorded(pdf, [&] {
+                const rc::OutputResult r =
+                    rc::coverSheetOutput(spreadsheet, db, kind, reports_test::kProject, context(rc::ModePdf));
+                ASSERT_TRUE(r.ok()) << r.message;
+            });
+            const std::vector<std::string> texts = kind == 3   ? std::vector<std::string>{scale, cost, result}
+                                                   : kind == 1 ? std::vector<std::string>{t.district, fixedPoint}
+                                                               : std::vector<std::string>{t.district, t.company};
+            expectTakenWhole(p, texts);
+        }
+    }
 }
 
 }  // namespace frames_test

@@ -199,7 +199,9 @@ std::string Catalog::checkEntry(const std::string& id, const std::string& name, 
     if (bytes(name) > 80) return "地区名は80バイト以内で入力してください。";
     if (name.find(',') != std::string::npos) return "地区名に  , （カンマ）は入力できません。";
     if (vb::Trim(kanji).empty()) return "地区名漢字を入力してください。";
-    if (bytes(kanji) > 250) return "地区名漢字は250バイト以内で入力してください。";
+    // The printed sheets count it as it is counted here: every district taken prints whole.
+    if (bytes(kanji) > schema::kDistrictBytes)
+        return "地区名漢字は" + std::to_string(schema::kDistrictBytes) + "バイト以内で入力してください。";
     if (kanji.find(',') != std::string::npos) return "地区名漢字に  , （カンマ）は入力できません。";
     if (grade.empty()) return "等級を選択してください。";
     return {};

@@ -188,6 +188,8 @@ OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int k
         // Every stored text at the length its frame prints whole and legible (a longer one, of
         // an older job or a restored dump, shortened with the mark).
         auto held = [](const vb::Variant& v, int length) { return fnc_NullToSpace(printedText(v, length)); };
+        // The district counted as the catalogue counts it, in bytes.
+        auto heldBytes = [](const vb::Variant& v, int bytes) { return fnc_NullToSpace(printedBytes(v, bytes)); };
         for (const CoverRow& row : rows) {
             switch (k->layout) {
             case CoverLayout::Cover: {
@@ -195,7 +197,7 @@ OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int k
                 put("D5", "自　" + coverEraDate(row.from));
                 put("D7", "至　" + coverEraDate(row.to));
                 // The district's frame (D9:H11) takes the longest name the catalogue accepts.
-                put("D9", vb::CStr(held(row.area, schema::kDistrictLength)) + "　　地区");
+                put("D9", vb::CStr(heldBytes(row.area, schema::kDistrictBytes)) + "　　地区");
                 put("E12", "（" + printedText(textOf(row.grade), schema::kGradeLength) + "水準測量）");
                 ws.range("A48").setValue(held(row.company, schema::kCompanyLength));
                 // Every route is listed: a cover that drops routes without a word misleads.
@@ -218,7 +220,7 @@ OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int k
                 break;
             }
             case CoverLayout::Attachment:
-                ws.range("A1").setValue(held(row.area, schema::kDistrictLength));
+                ws.range("A1").setValue(heldBytes(row.area, schema::kDistrictBytes));
                 put("D1", "（" + vb::CStr(held(row.year, schema::kAttachmentYearLength)) + "年度観測）");
                 // Right-aligned in C4:H4, as wide as the row is beside its caption.
                 ws.range("C4").setValue(held(row.fixedPoint, schema::kFixedPointLength));

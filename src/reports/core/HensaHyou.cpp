@@ -447,8 +447,8 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             const bool instrument = choice.kind == 1;
             w.put(6 + o, 2, instrument ? printedText(h.at("観測者名"), schema::kInstrumentNameLength)
                                        : printedBytes(h.at("観測者名"), schema::kObserverNameBytes));
-            w.put(6 + o, 4, printedText(h.at("観測者名漢字"), instrument ? schema::kInstrumentNumberLength
-                                                                        : schema::kObserverKanjiLength));
+            w.put(6 + o, 4, instrument ? printedText(h.at("観測者名漢字"), schema::kInstrumentNumberLength)
+                                       : printedBytes(h.at("観測者名漢字"), schema::kObserverKanjiBytes));
             w.put(7 + o, 2, vb::Variant(text(h.at("自観測年月日")) + " ～ " + text(h.at("至観測年月日"))));
             w.put(8 + o, 2, printedBytes(h.at("使用機械名"), schema::kInstrumentLineBytes));
             w.put(9 + o, 2, printedText(h.at("使用標尺名"), schema::kRodLineLength));

@@ -35,14 +35,18 @@ vb::Variant printedText(const vb::Variant& value, int length) {
     return vb::Len(text) <= length ? value : vb::Variant(printedText(text, length));
 }
 
-vb::Variant printedBytes(const vb::Variant& value, int bytes) {
-    if (!value.isString()) return value;
-    const std::string text = vb::CStr(value);
-    if (static_cast<int>(vb::sjisLength(text)) <= bytes) return value;
+std::string printedBytes(const std::string& text, int bytes) {
+    if (bytes < 1 || static_cast<int>(vb::sjisLength(text)) <= bytes) return text;
     const int room = bytes - static_cast<int>(vb::sjisLength(kShortenedMark));
     long n = std::min<long>(vb::Len(text), std::max(room, 0));
     while (n > 0 && static_cast<int>(vb::sjisLength(vb::Left(text, n))) > room) --n;
-    return vb::Variant(vb::Left(text, n) + kShortenedMark);
+    return vb::Left(text, n) + kShortenedMark;
+}
+
+vb::Variant printedBytes(const vb::Variant& value, int bytes) {
+    if (!value.isString()) return value;
+    const std::string text = vb::CStr(value);
+    return static_cast<int>(vb::sjisLength(text)) <= bytes ? value : vb::Variant(printedBytes(text, bytes));
 }
 
 bool numberTakesTwoRows(const vb::Variant& number) {

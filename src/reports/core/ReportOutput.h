@@ -64,8 +64,11 @@ extern const char* const kShortenedMark;  // "…"
 std::string printedText(const std::string& text, int length);
 // The same for a value: a text longer than `length` shortened; Null, a number or a date as it is.
 vb::Variant printedText(const vb::Variant& value, int length);
-// The same for a frame whose length is counted in bytes of the code page (as the masters count
-// a name typed in either width): a longer text keeps the characters that fit with the mark.
+// The same for a frame whose length is counted in bytes of the code page (as the masters and
+// the catalogue count a name typed in either width: a full-width character two bytes, a
+// half-width one one): a text of no more bytes whole, a longer one the characters that fit
+// with the mark.
+std::string printedBytes(const std::string& text, int bytes);
 vb::Variant printedBytes(const vb::Variant& value, int bytes);
 
 // Whether a benchmark's display number is too long for one row of its cell

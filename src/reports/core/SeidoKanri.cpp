@@ -152,7 +152,7 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
             dao::Recordset rs = db.OpenRecordset(
                 schema::Columns<JB>{JB::地区名漢字}.selectFrom() + schema::whereEq<JB>({JB::事業番号, JB::JobId}),
                 dao::dbOpenSnapshot, project, ctx.jobId);
-            if (!rs.IsEOF()) put("I3", printedText(rs[schema::columnName<JB>(JB::地区名漢字)].Value(), schema::kDistrictLength));
+            if (!rs.IsEOF()) put("I3", printedBytes(rs[schema::columnName<JB>(JB::地区名漢字)].Value(), schema::kDistrictBytes));
             rs.Close();
         }
 
@@ -169,7 +169,7 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
             if (!rs.IsEOF()) {
                 auto f = [&](std::string_view name) { return rs[name].Value(); };
                 auto total = [&](KF::Col c) { return rs[schema::columnName<KF>(c)].Value(); };
-                put("A" + std::to_string(r - 1), printedText(f(kanji), schema::kObserverKanjiLength));
+                put("A" + std::to_string(r - 1), printedBytes(f(kanji), schema::kObserverKanjiBytes));
                 const std::string row = std::to_string(r);
                 number("C" + row, total(KF::距離の総和));
                 put("E" + row, total(KF::計));

@@ -504,7 +504,7 @@ void LandscapeLayout::routeHead(int headRow, const SeikahyouRow& w, bool forceWr
         // The observer at the length the master takes and every frame prints (a longer stored
         // name shortened with the mark).
         if (observer != lastObserver_ || forceWrite)
-            put(observerRow_, A, printedText(observer, schema::kObserverKanjiLength));
+            put(observerRow_, A, printedBytes(observer, schema::kObserverKanjiBytes));
         if (instrument != lastInstrument_ || rod != lastRod_ || forceWrite) {
             instrumentTaken = instrument;
             rodTaken = rod;
@@ -523,7 +523,7 @@ void LandscapeLayout::observerBlock(int row, const SeikahyouRow& w) {
     if (found.empty()) return;
     const Footer& f = *found.front();
     if (!f.observer.isNull() && textOf(f.observer) != lastObserver_)
-        put(row, A, printedText(f.observer, schema::kObserverKanjiLength));
+        put(row, A, printedBytes(f.observer, schema::kObserverKanjiBytes));
     const bool changed = (!f.instrument.isNull() && textOf(f.instrument) != lastInstrument_) ||
                          (!f.rod.isNull() && textOf(f.rod) != lastRod_);
     if (changed && (!vb::Trim(vb::Left(textOf(f.instrument), 18)).empty() ||

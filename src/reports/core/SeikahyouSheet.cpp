@@ -253,7 +253,7 @@ void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
     // The masters' texts at the lengths their frames print (a longer stored one shortened with
     // the mark).
     put(ws, top, C, printedBytes(f.observer, schema::kObserverNameBytes));
-    put(ws, top, E, printedText(f.observerKanji, schema::kObserverKanjiLength));
+    put(ws, top, E, printedBytes(f.observerKanji, schema::kObserverKanjiBytes));
     put(ws, top + 1, 1, vb::Variant("測器"));
     put(ws, top + 1, C, printedBytes(f.instrument, schema::kInstrumentLineBytes));
     put(ws, top + 2, 1, vb::Variant("標尺"));

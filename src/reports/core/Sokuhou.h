@@ -27,10 +27,14 @@ constexpr int kSokuhouFirstLineRow = 13;
 // (地区名漢字, the catalogue's 250 bytes) on three lines, the company (the length the programs
 // store it, as the covers and the accuracy sheet print it whole) on two, the observer
 // (観測者名漢字, which the observer master takes no longer) on two, the instrument on three and
-// the rod on two. A longer stored text prints shortened with the mark.
+// the rod on two. A longer stored text prints shortened with the mark. The district and the
+// observer are counted in bytes, as the catalogue and the master take them: as many
+// half-width characters as twice their full-width length print whole.
 constexpr int kSokuhouDistrictLength = schema::kDistrictLength;
+constexpr int kSokuhouDistrictBytes = schema::kDistrictBytes;
 constexpr int kSokuhouCompanyLength = schema::kCompanyLength;
 constexpr int kSokuhouObserverLength = schema::kObserverKanjiLength;
+constexpr int kSokuhouObserverBytes = schema::kObserverKanjiBytes;
 constexpr int kSokuhouInstrumentLength = 54;
 constexpr int kSokuhouRodLength = 36;
 // A line's remark (備考1, 備考2), full-width characters: one line of its frame at 6 pt on paper.

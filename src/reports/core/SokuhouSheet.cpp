@@ -273,7 +273,10 @@ void writeHead(sheet::Worksheet& ws, const Head& h, const std::string& kind) {
     // Every stored text at the length its frame prints whole and legible on paper (a longer
     // one, of an older job or a restored dump, shortened with the mark).
     auto held = [&](HeadRow::Col c, int length) { return vb::Variant(printedText(h[c], length)); };
-    put(ws, top + 2, "C", held(HeadRow::地区名漢字, kSokuhouDistrictLength));
+    // The district and the observer counted as the catalogue and the master count them, in
+    // bytes: whatever they take prints whole.
+    auto heldBytes = [&](HeadRow::Col c, int bytes) { return vb::Variant(printedBytes(h[c], bytes)); };
+    put(ws, top + 2, "C", heldBytes(HeadRow::地区名漢字, kSokuhouDistrictBytes));
     put(ws, top + 3, "C", vb::Variant(kind == "1" ? vb::Mid(route, 3, 4) : vb::Mid(route, 3, 7)));
     put(ws, top + 4, "C", vb::Variant(vb::Mid(h[HeadRow::事業番号], 3, 7)));
     put(ws, top + 5, "C",
@@ -281,7 +284,7 @@ void writeHead(sheet::Worksheet& ws, const Head& h, const std::string& kind) {
     put(ws, top + 1, "F", vb::Variant(h[HeadRow::等級名]));
     put(ws, top + 1, "K", vb::Variant(h[HeadRow::速報No]));
     put(ws, top + 3, "E", held(HeadRow::UserName, kSokuhouCompanyLength));
-    put(ws, top + 5, "I", held(HeadRow::観測者名漢字, kSokuhouObserverLength));
+    put(ws, top + 5, "I", heldBytes(HeadRow::観測者名漢字, kSokuhouObserverBytes));
     // The instrument and the rod as the masters store them, name (full-width) then numbers
     // (half-width): their frames' lengths counted in width, as many half-width characters
     // as two full-width ones, so that a master's longest prints whole as on the results tables.
