@@ -12,6 +12,10 @@
 //   0.1000 = 24.8600, and every reader starts route 1 there (not at 0 plus what the walk starting
 //   again at L leaves: −0.0008). L 24.9600 levelled (24.9608 where the reader starts again), route
 //   1 ends on the typed L2 25.0000, M 25.0700.
+// - The same chain to a height typed at a later joint of a group of two round trips (kind 1):
+//   00000201 L2 → M +0.0700, 00000202 M typed 25.0705 → N +0.0300, L2 untyped. K is counted
+//   back from the joint: 25.0705 − 0.0700 − 0.0400 − 0.1000 = 24.8605; where the reader starts
+//   again at L, L2 stands 0.8 mm higher (25.0008) up to the joint, where the typed height holds.
 // - A short pair split over two routes whose common benchmark was given inside route 1 (kind 0
 //   grade 1, rods of 6 ppm/°C at 30 °C: 60 ppm): 00000101 A typed 10.0000 → B +1.0000 (levelled
 //   11.0001; B given 11.0009) → CF +0.3000; 00000201 B → CB +0.3000 → D +0.0500. Route 2 leaves B
@@ -72,6 +76,25 @@ std::vector<RestartCase> cases() {
                         {R2, "L2", 250000, {}},
                         {R2, "M", 250700, {}}}});
     }
+    {
+        // The same chain ending at a typed joint of a group of two round trips (kind 1).
+        Layout L;
+        L.kind = "1";
+        L.grade = 1;
+        L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
+                    {"00000201", {both("L2", "M", Role::Plain, 700)}},
+                    {"00000202", {both("M", "N", Role::Plain, 300)}}};
+        L.typed = {{R1, "L", 249608}, {"00000202", "M", 250705}};
+        out.push_back({"chain_back_through_a_height_given_inside_a_route_to_a_typed_joint",
+                       L,
+                       {{R1, "K", 248605, {}},
+                        {R1, "L", 249605, Units{249608}},
+                        {R1, "L2", 250005, Units{250008}},
+                        {"00000201", "L2", 250005, Units{250008}},
+                        {"00000201", "M", 250705, {}},
+                        {"00000202", "M", 250705, {}},
+                        {"00000202", "N", 251005, {}}}});
+    }
     for (const std::string kind : {"0", "3"}) {
         Layout L;
         L.kind = kind;
@@ -117,8 +140,9 @@ TEST_P(NamedRestarts, EveryReaderShowsTheOneHeight) {
     EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: " << g.reopened.before
                                    << "\nafter:  " << g.reopened.after;
     // The levelling's stored rows as one more reader: the heights of route starts and ends and the
-    // heights given (a height given inside a route on its row), the others blank.
-    Reading saved{"levelling save", "", {}, {}, false, true};
+    // heights given (a height given inside a route on its row, as a reader starting again there
+    // shows it; the rows after it where the levelling goes through it), the others blank.
+    Reading saved{"levelling save", "", {}, {}, false, false};
     for (const StoredRow& s : g.levelled)
         if (!vb::Trim(s.height).empty()) saved.lines.push_back({s.route, s.bench, s.height, false});
     p.everyReader(L, M, g);
@@ -136,7 +160,10 @@ TEST_P(NamedRestarts, EveryReaderShowsTheOneHeight) {
                 if (vb::Trim(l.bench) != w.bench || route != vb::Trim(w.route)) continue;
                 ++lines;
                 seen.insert(rd.reader);
-                const Units expected = rd.givenRestarts && w.restarting ? *w.restarting : w.height;
+                bool typedHere = false;
+                for (const TypedHeight& t : L.typed) typedHere = typedHere || (t.route == w.route && t.bench == w.bench);
+                const bool restarts = rd.givenRestarts || (&rd == &readings.back() && typedHere);
+                const Units expected = restarts && w.restarting ? *w.restarting : w.height;
                 const std::optional<Units> got = heightUnits(l.height);
                 EXPECT_TRUE(got && *got == expected) << rd.reader << " " << w.route << " " << w.bench << ": shows \""
                                                      << l.height << "\", by hand " << text(expected);
