@@ -16,6 +16,8 @@
 //   00000201 L2 → M +0.0700, 00000202 M typed 25.0705 → N +0.0300, L2 untyped. K is counted
 //   back from the joint: 25.0705 − 0.0700 − 0.0400 − 0.1000 = 24.8605; where the reader starts
 //   again at L, L2 stands 0.8 mm higher (25.0008) up to the joint, where the typed height holds.
+// - The same inside one group (kind 1): 00000101 K → L → L2 as above, 00000102 L2 typed 25.0000
+//   at the group's joint → M +0.0700: K 24.8600 counted back from the joint through L.
 // - A short pair split over two routes whose common benchmark was given inside route 1 (kind 0
 //   grade 1, rods of 6 ppm/°C at 30 °C: 60 ppm): 00000101 A typed 10.0000 → B +1.0000 (levelled
 //   11.0001; B given 11.0009) → CF +0.3000; 00000201 B → CB +0.3000 → D +0.0500. Route 2 leaves B
@@ -29,14 +31,18 @@
 #include "Pipeline.h"
 #include "ShmJob.h"
 
+#include "shared/RouteWalk.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace heights {
@@ -94,6 +100,21 @@ std::vector<RestartCase> cases() {
                         {"00000201", "M", 250705, {}},
                         {"00000202", "M", 250705, {}},
                         {"00000202", "N", 251005, {}}}});
+    }
+    {
+        // The same chain inside one group of two round trips, to a height typed at its later joint.
+        Layout L;
+        L.kind = "1";
+        L.grade = 1;
+        L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
+                    {"00000102", {both("L2", "M", Role::Plain, 700)}}};
+        L.typed = {{R1, "L", 249608}, {"00000102", "L2", 250000}};
+        out.push_back({"chain_back_through_a_height_given_inside_a_group_to_its_typed_joint",
+                       L,
+                       {{R1, "K", 248600, {}},
+                        {R1, "L", 249600, Units{249608}},
+                        {"00000102", "L2", 250000, {}},
+                        {"00000102", "M", 250700, {}}}});
     }
     for (const std::string kind : {"0", "3"}) {
         Layout L;
@@ -186,6 +207,70 @@ TEST_P(NamedRestarts, EveryReaderShowsTheOneHeight) {
                                  "book from results (ellipse, heights)"})
             readers.push_back(book);
     for (const std::string& reader : readers) EXPECT_TRUE(seen.count(reader)) << reader << " showed none of the benchmarks";
+}
+
+// The same two shapes in the one walk itself, for every family of readers of saved results: the
+// rows as the levelling saves them (the typed junction start on the route before's last row as
+// well, recorded carried there; the split pair's second route start blank, as the levelling's grid
+// holds it). Each benchmark's height by hand, and where the family starts again at a height given
+// inside a route (Corrections), its own.
+struct WalkCase {
+    std::string name;
+    std::vector<routewalk::Row> rows;
+    std::vector<std::pair<std::size_t, Units>> heights;  // row, height by hand
+    std::vector<std::pair<std::size_t, Units>> restarting;  // where the Corrections family differs
+};
+
+TEST(NamedRestartsWalk, EveryFamilyStartsWhereTheLevellingDoes) {
+    using routewalk::Row;
+    const std::vector<WalkCase> cases = {
+        {"chain back through a height given inside a route",
+         {Row::stored("1", "K", "2026/10/01", "0.1000", "500", ""),
+          Row::stored("1", "L", "2026/10/01", "0.0400", "500", "24.9608", {}, "1"),
+          Row::stored("1", "L2", "", "", "", "25.0000", {}, "2"),
+          Row::stored("2", "L2", "2026/10/01", "0.0700", "500", "25.0000", {}, "1"),
+          Row::stored("2", "M", "", "", "", "")},
+         {{0, 248600}, {1, 249600}, {2, 250000}, {3, 250000}, {4, 250700}},
+         {{1, 249608}}},
+        {"a split pair whose root was given inside the route before",
+         {Row::stored("1", "A", "2026/10/01", "1.0001", "500", "10.0000", {}, "1"),
+          Row::stored("1", "B", "2026/10/01", "0.3000", "500", "11.0009", {}, "1"),
+          Row::stored("1", "CF", "", "", "", ""),
+          Row::stored("2", "B", "2026/10/01", "0.3000", "500", ""),
+          Row::stored("2", "CB", "2026/10/01", "0.0500", "500", ""),
+          Row::stored("2", "D", "", "", "", "")},
+         {{0, 100000}, {1, 110001}, {3, 110009}, {5, 113505}},
+         {{1, 110009}, {5, 113509}}},
+        {"chain back through a height given inside a group to its typed joint",
+         {Row::stored("0001", "K", "2026/10/01", "0.1000", "500", ""),
+          Row::stored("0001", "L", "2026/10/01", "0.0400", "500", "24.9608", {}, "1"),
+          Row::stored("0001", "L2", "", "", "", ""),
+          Row::stored("0001", "L2", "2026/10/01", "0.0700", "500", "25.0000", {}, "1"),
+          Row::stored("0001", "M", "", "", "", "")},
+         {{0, 248600}, {1, 249600}, {3, 250000}, {4, 250700}},
+         {{1, 249608}}},
+    };
+    using routewalk::Family;
+    for (const WalkCase& c : cases) {
+        for (const Family family : {Family::Reports, Family::Variation, Family::ClosureSets, Family::Corrections}) {
+            SCOPED_TRACE(c.name + ", family " + std::to_string(static_cast<int>(family)));
+            routewalk::Options opt;
+            opt.family = family;
+            std::vector<Row> rows = c.rows;
+            // (A later route number's first row in its group's route: the joint.)
+            for (std::size_t r = 1; r < rows.size(); ++r)
+                rows[r].joint = rows[r].route == rows[r - 1].route && rows[r].bench == rows[r - 1].bench;
+            const routewalk::Walk walk(rows, opt);
+            for (auto [row, want] : c.heights) {
+                if (routewalk::givenRestarts(family))
+                    for (const auto& [r, h] : c.restarting)
+                        if (r == row) want = h;
+                const std::optional<double> h = walk.height(row);
+                EXPECT_EQ(h ? fixed4(std::llround(*h * 10000)) : std::string("blank"), fixed4(want))
+                    << "row " << row << " (" << c.rows[row].bench << ")";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Named, NamedRestarts, ::testing::ValuesIn(cases()),
