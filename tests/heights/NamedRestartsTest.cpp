@@ -12,6 +12,10 @@
 //   0.1000 = 24.8600, and every reader starts route 1 there (not at 0 plus what the walk starting
 //   again at L leaves: −0.0008). L 24.9600 levelled (24.9608 where the reader starts again), route
 //   1 ends on the typed L2 25.0000, M 25.0700.
+// - The height given inside a later route of the chain (kind 0 grade 1): 00000101 K → L +0.1000;
+//   00000201 L → M +0.0500 (M given 24.9608) → N +0.0400; 00000301 N typed 25.0000 → P +0.0700.
+//   K 25.0000 − 0.0400 − 0.0500 − 0.1000 = 24.8100, L 24.9100, M 24.9600 (24.9608 where the reader
+//   starts again), route 2 ends on the typed N 25.0000, P 25.0700.
 // - The same chain to a height typed at a later joint of a group of two round trips (kind 1):
 //   00000201 L2 → M +0.0700, 00000202 M typed 25.0705 → N +0.0300, L2 untyped. K is counted
 //   back from the joint: 25.0705 − 0.0700 − 0.0400 − 0.1000 = 24.8605; where the reader starts
@@ -63,7 +67,7 @@ struct RestartCase {
 };
 void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string R1 = "00000101", R2 = "00000201";
+const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
 
 std::vector<RestartCase> cases() {
     std::vector<RestartCase> out;
@@ -81,6 +85,25 @@ std::vector<RestartCase> cases() {
                         {R1, "L2", 250000, {}},
                         {R2, "L2", 250000, {}},
                         {R2, "M", 250700, {}}}});
+    }
+    {
+        // The height given inside a later route of the chain.
+        Layout L;
+        L.kind = "0";
+        L.grade = 1;
+        L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                    {R2, {both("L", "M", Role::Plain, 500), both("M", "N", Role::Plain, 400)}},
+                    {R3, {both("N", "P", Role::Plain, 700)}}};
+        L.typed = {{R2, "M", 249608}, {R3, "N", 250000}};
+        out.push_back({"chain_back_through_a_later_route_with_a_height_given_inside_it",
+                       L,
+                       {{R1, "K", 248100, {}},
+                        {R1, "L", 249100, {}},
+                        {R2, "L", 249100, {}},
+                        {R2, "M", 249600, Units{249608}},
+                        {R2, "N", 250000, {}},
+                        {R3, "N", 250000, {}},
+                        {R3, "P", 250700, {}}}});
     }
     {
         // The same chain ending at a typed joint of a group of two round trips (kind 1).
