@@ -180,6 +180,7 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         std::size_t route, typed;
         bool joint = false;
         bool saved = false;
+        std::size_t row = 0;  // the row of the typed height
     };
     std::vector<Back> backs;
     // (A height given inside a route after a section end breaks the chain: the heights after it
@@ -196,12 +197,13 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         for (std::size_t j = k; j < routes_.size(); ++j) {
             // A height typed at a joint of the route (kind-1 route numbers of one group).
             if (routes_[j].typedJoint) {
-                if (!restarts(routes_[j].first, *routes_[j].typedJoint)) backs.push_back({k, j, true});
+                if (!restarts(routes_[j].first, *routes_[j].typedJoint))
+                    backs.push_back({k, j, true, false, *routes_[j].typedJoint});
                 break;
             }
             if (j + 1 >= routes_.size() || !routes_[j + 1].junction) break;
             if (routes_[j + 1].typedStart) {
-                backs.push_back({k, j + 1});
+                backs.push_back({k, j + 1, false, false, routes_[j + 1].first});
                 break;
             }
             const Row& end = rows[routes_[j].last];
@@ -210,7 +212,8 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
                 // given end. The levelling saves a height typed on the next route's junction start
                 // on this end as well, recorded as carried there: the chain goes back from that
                 // typed start, in every reader as in the levelling.
-                if (typedAtJunction(rows, opt, routes_[j].last)) backs.push_back({k, j + 1, false, true});
+                if (typedAtJunction(rows, opt, routes_[j].last))
+                    backs.push_back({k, j + 1, false, true, routes_[j + 1].first});
                 break;
             }
         }
@@ -235,9 +238,7 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
     if (givenRestarts(opt.family)) {
         bool given = false;
         for (const Back& b : backs) {
-            const Route& at = routes_[b.typed];
-            const std::size_t to = b.joint ? *at.typedJoint : at.first;
-            for (std::size_t r = routes_[b.route].first + 1; r < to && !given; ++r)
+            for (std::size_t r = routes_[b.route].first + 1; r < b.row && !given; ++r)
                 given = !points_[r].routeStart && !points_[r].routeEnd && rows[r].own && *rows[r].own != 0 &&
                         (opt.readCarried || !rows[r].carried) && rows[r].flag != "-2";
         }
@@ -253,11 +254,11 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         const Route& head = through->routes_[b.route];
         const Route& at = through->routes_[b.typed];
         // From a typed joint: where the route reached it before (the typed height itself where
-        // the walk through reaches it there); from a typed junction start: where the route before
-        // closed (where it reached its end, the typed height saved there aside).
-        const std::size_t typedRow = b.joint ? *routes_[b.typed].typedJoint : at.first;
+        // the walk reaches it there); from a typed junction start: where the route before closed
+        // (where it reached its end, the typed height saved there aside).
+        const std::size_t typedRow = b.row;
         const std::optional<double> reached =
-            b.joint    ? (at.typedJoint ? at.jointReached : rows[typedRow].own)
+            b.joint    ? (at.typedJoint == typedRow ? at.jointReached : rows[typedRow].own)
             : b.saved ? through->points_[through->routes_[b.typed - 1].last].reached
                       : through->routes_[b.typed - 1].closedEnd;
         const std::optional<double>& own = rows[typedRow].own;
