@@ -180,14 +180,15 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         std::size_t route, typed;
         bool joint = false;
         bool saved = false;
+        std::size_t row = 0;  // the row of the typed height
     };
     std::vector<Back> backs;
-    // (A height given inside a route, where the reader restarts there or after a section end,
-    // breaks the chain: the heights after it no longer hang on the start.)
+    // (A height given inside a route after a section end breaks the chain: the heights after it
+    // no longer hang on the start. One given after an observed interval does not: the levelling
+    // goes through it, and a reader that starts again there counts back as the levelling does.)
     auto restarts = [&](std::size_t from, std::size_t to) {
         for (std::size_t r = from + 1; r < to; ++r)
-            if (rows[r].own && *rows[r].own != 0 && (opt.readCarried || !rows[r].carried) &&
-                (givenRestarts(opt.family) || !rows[r - 1].dated))
+            if (rows[r].own && *rows[r].own != 0 && (opt.readCarried || !rows[r].carried) && !rows[r - 1].dated)
                 return true;
         return false;
     };
@@ -196,12 +197,13 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
         for (std::size_t j = k; j < routes_.size(); ++j) {
             // A height typed at a joint of the route (kind-1 route numbers of one group).
             if (routes_[j].typedJoint) {
-                if (!restarts(routes_[j].first, *routes_[j].typedJoint)) backs.push_back({k, j, true});
+                if (!restarts(routes_[j].first, *routes_[j].typedJoint))
+                    backs.push_back({k, j, true, false, *routes_[j].typedJoint});
                 break;
             }
             if (j + 1 >= routes_.size() || !routes_[j + 1].junction) break;
             if (routes_[j + 1].typedStart) {
-                backs.push_back({k, j + 1});
+                backs.push_back({k, j + 1, false, false, routes_[j + 1].first});
                 break;
             }
             const Row& end = rows[routes_[j].last];
@@ -210,7 +212,8 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
                 // given end. The levelling saves a height typed on the next route's junction start
                 // on this end as well, recorded as carried there: the chain goes back from that
                 // typed start, in every reader as in the levelling.
-                if (typedAtJunction(rows, opt, routes_[j].last)) backs.push_back({k, j + 1, false, true});
+                if (typedAtJunction(rows, opt, routes_[j].last))
+                    backs.push_back({k, j + 1, false, true, routes_[j + 1].first});
                 break;
             }
         }
@@ -225,17 +228,39 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
             if (!routes_[b.route].start) later.push_back({routes_[b.route].first, routes_[b.typed].first, 0.0});
         build(rows, opt, later);
     }
+    // The chain back counts the start from where the chain reaches the typed height going through
+    // the heights given inside its routes, as the levelling does: a reader that starts again at
+    // such a height (by family, *6) still starts the chain's head where the levelling does, and
+    // the height given holds only from its own row on. (Its rows walked once more, through them,
+    // only where one stands on the way.)
+    const Walk* through = this;
+    Walk throughWalk;
+    if (givenRestarts(opt.family)) {
+        bool given = false;
+        for (const Back& b : backs) {
+            for (std::size_t r = routes_[b.route].first + 1; r < b.row && !given; ++r)
+                given = !points_[r].routeStart && !points_[r].routeEnd && rows[r].own && *rows[r].own != 0 &&
+                        (opt.readCarried || !rows[r].carried) && rows[r].flag != "-2";
+        }
+        if (given) {
+            Options o = opt;
+            o.family = throughGiven(opt.family);
+            throughWalk.build(rows, o, later);
+            through = &throughWalk;
+        }
+    }
     std::vector<LaterStart> found;
     for (const Back& b : backs) {
-        const Route& head = routes_[b.route];
-        const Route& at = routes_[b.typed];
-        // From a typed joint: where the route reached it before; from a typed junction start:
-        // where the route before closed (where it reached its end, the typed height saved there
-        // aside).
-        const std::size_t typedRow = b.joint ? *at.typedJoint : at.first;
-        const std::optional<double> reached = b.joint   ? at.jointReached
-                                              : b.saved ? points_[routes_[b.typed - 1].last].reached
-                                                        : routes_[b.typed - 1].closedEnd;
+        const Route& head = through->routes_[b.route];
+        const Route& at = through->routes_[b.typed];
+        // From a typed joint: where the route reached it before (the typed height itself where
+        // the walk reaches it there); from a typed junction start: where the route before closed
+        // (where it reached its end, the typed height saved there aside).
+        const std::size_t typedRow = b.row;
+        const std::optional<double> reached =
+            b.joint    ? (at.typedJoint == typedRow ? at.jointReached : rows[typedRow].own)
+            : b.saved ? through->points_[through->routes_[b.typed - 1].last].reached
+                      : through->routes_[b.typed - 1].closedEnd;
         const std::optional<double>& own = rows[typedRow].own;
         if (!head.start || !reached || !own) continue;
         found.push_back({head.first, typedRow, metres(units(*head.start) + units(*own) - units(*reached))});
@@ -533,7 +558,12 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 const std::optional<double> hP = points_[k].height;
                 const bool typedRoot = across && !routes_.back().junction && !routes_.back().startFrom &&
                                        !routes_.back().startUnknown && givenAt(k + 2);
-                if (!typedRoot) points_[k + 2].height = points_[k + 2].shown = hP;
+                // (Its second P opening a route on P's row of the route before, where the office
+                // gave P a height there: the route leaves P at the given height, as any route
+                // leaving the benchmark does, whether that reader's walk went through P or not.)
+                const bool givenRoot =
+                    across && routes_.back().startFrom == k && givenInside(rows, points_, opt, k);
+                if (!typedRoot && !givenRoot) points_[k + 2].height = points_[k + 2].shown = hP;
                 const std::optional<double> estF = plus(hP, a.diff), estB = plus(points_[k + 2].height, c.diff);
                 const std::optional<double> m = mean(estF, estB);
                 points_[k + 1].role = Role::ShortF;

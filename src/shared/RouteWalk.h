@@ -74,7 +74,10 @@
 //    before's last row as well, recorded as carried there and given on the start
 //    (typedAtJunction); every reader counts back from it as the levelling does, from where the
 //    route before reached its end. A height given for that end (recorded given there) stops the
-//    chain instead: nothing counts back from a given end.
+//    chain instead: nothing counts back from a given end. The chain back goes through a height
+//    given inside the chain's routes in every family, as the levelling does (a reader that starts
+//    again there still starts the chain's head where the levelling counted it, the given height
+//    holding from its own row on); one given after a section end breaks a chain to a typed joint.
 // *6 The cells where families of readers differ (routewalk::Family, named by the readers each
 //    holds); every other cell of the table is every family's. Each reader names its family and
 //    takes that family's cells, nothing else.
@@ -162,7 +165,9 @@
 //   A pair whose first two rows end a route and whose last two start the next (P, xF | P, xB
 //   or xF, X | xB, X) is the same pair: the earlier route ends at the mean (or at a height
 //   given for its last row, below), and the next route goes on from the same height. A height
-//   typed on the next route's first row (P, or xB) holds there: that route's leg goes from it.
+//   typed on the next route's first row (P, or xB) holds there: that route's leg goes from it;
+//   so does a height given for P on its row inside the earlier route, in every family (a route
+//   leaving the benchmark starts at it), whether the family goes through it there or not.
 // - A known height given for a route's last benchmark (not 0; not a row that `goesOn`) holds there: the route ends at
 //   it and a route going on from the benchmark starts at it, whatever the levelling reaches
 //   (kept as the end's `reached`, where a closure on the known height reads its misclosure;
