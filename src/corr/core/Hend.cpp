@@ -6,6 +6,7 @@
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 #include "corr/core/SetWalk.h"
+#include "shared/KeptRows.h"
 #include "shared/PreviousWalk.h"
 
 #include "schema/Rows.h"
@@ -479,13 +480,10 @@ SetKey kindZero(const SetKey& key) {
 int save(dao::Database& db, const SetKey& key, const std::string& referenceDate, const TextGrid& g) {
     const SetKey k = kindZero(key);
     dao::Transaction tx;
-    {
-        dao::Params params;
-        const std::string cond = detail::setCondition(k, "", params);
-        db.Execute(std::string("DELETE FROM ") + tables::KansokuSeikaDataHend + cond, params);
-    }
-    // Every column, in stored order.
-    const std::string insert = schema::Columns<HendRow>().insertInto();
+    // The route's rows are written over the stored rows of the same SaveOrder, where they stand.
+    dao::Params params;
+    const std::string cond = detail::setCondition(k, "", params);
+    keptrows::Replacement<HendRow> stored(db, cond, params, HendRow::SaveOrder);
     const vb::Variant ref = emptyToNull(referenceDate);
     const int rows = g.Rows();
     // The new points as the computation finds them.
@@ -507,20 +505,20 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
             // carries the combined section's values (the others have none to carry).
             const bool np = newPoint(r) && !newPoint(r - 2);
             auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
-            db.Execute(insert,
-                       {k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",
-                        emptyToNull(mark), emptyToNull(g.at(r, NEW_DATE)), emptyToNull(g.at(i, NEW_DIFF)),
-                        emptyToNull(g.at(r, OLD_DATE)), emptyToNull(g.at(i, OLD_DIFF)), emptyToNull(g.at(i, CHANGE)),
-                        emptyToNull(g.at(r, DAYS_OLD_NEW)), emptyToNull(g.at(i, DAILY)),
-                        emptyToNull(g.at(r, DAYS_NEW_REF)), emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, REF_DIFF)),
-                        emptyToNull(g.at(r, REMARK)), emptyToNull(g.at(i, REMARK)), blank ? vb::Variant("-1") : vb::Null,
-                        np ? vb::Variant("-1") : vb::Null, nv(r, CORR), nv(r, NEW_DIFF), nv(r - 2, OLD_DATE),
-                        nv(r - 1, OLD_DIFF), nv(r - 1, CHANGE), nv(r - 2, DAYS_OLD_NEW), nv(r - 2, DAYS_NEW_REF),
-                        nv(r - 1, DAILY), nv(r - 1, REF_DIFF), nv(r - 1, NEW_DATE)});
+            stored.write({k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",
+                          emptyToNull(mark), emptyToNull(g.at(r, NEW_DATE)), emptyToNull(g.at(i, NEW_DIFF)),
+                          emptyToNull(g.at(r, OLD_DATE)), emptyToNull(g.at(i, OLD_DIFF)), emptyToNull(g.at(i, CHANGE)),
+                          emptyToNull(g.at(r, DAYS_OLD_NEW)), emptyToNull(g.at(i, DAILY)),
+                          emptyToNull(g.at(r, DAYS_NEW_REF)), emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, REF_DIFF)),
+                          emptyToNull(g.at(r, REMARK)), emptyToNull(g.at(i, REMARK)), blank ? vb::Variant("-1") : vb::Null,
+                          np ? vb::Variant("-1") : vb::Null, nv(r, CORR), nv(r, NEW_DIFF), nv(r - 2, OLD_DATE),
+                          nv(r - 1, OLD_DIFF), nv(r - 1, CHANGE), nv(r - 2, DAYS_OLD_NEW), nv(r - 2, DAYS_NEW_REF),
+                          nv(r - 1, DAILY), nv(r - 1, REF_DIFF), nv(r - 1, NEW_DATE)});
             ++written;
         }
         if (mark == "-1") break;
     }
+    stored.finish();
     tx.commit();
     return written;
 }

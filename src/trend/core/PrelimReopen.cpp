@@ -325,12 +325,18 @@ Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReo
             out.cell(r, pcBench) = T(row, D::標石番号);
             out.cell(r, pcBenchShown) = T(row, D::標石番号Dum);
             if (!end && !date.empty()) out.cell(r, pcDate) = dateText(date);
+            // The previous observation date as stored, on every row that holds one (the one-way
+            // load gives it to the report's last row too): the save stores the cell again.
+            out.cell(r, pcPrevDate) = T(row, D::前回観測日);
             if (r == 1) out.cell(r, pcDist) = T(row, D::累計);
             out.cell(r, pcRuikei) = T(row, D::累計);
             out.cell(r, pcChusu) = fmtCell(T(row, D::標高), f.hyoko);
             out.cell(r, pcBocho) = fmtCell(T(row, D::膨張係数), f.bochoKeisu);
             out.cell(r, pcRod) = T(row, D::詳細使用標尺名_分類番号);
             benchTail(row, f, out, r);
+            // The stored position in the route's results and the route number, kept for the save.
+            out.cell(r, pcSaveOrder) = T(row, D::誤差);
+            out.cell(r, pcRoute) = asText(row[D::路線番号]);
             if (end) continue;
             const int iv = r + 1;
             intervalTail(row, f, out, iv);
