@@ -379,7 +379,12 @@ Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection&
         // check belongs to what the operator types, before a save.
         o = FcPrAccZenkaiSokuhouData(db, job, sel, s);
         if (o) o = FcPrintDataReOpen(db, job, sel, s, g);
+        // The report's starting distance stands on row 1 for the distance pass, as the new load
+        // gives it to its own: a report starting on a long pair's mean line has the computation
+        // write the pair's mean distance there.
+        const std::string start = o && g.Rows() > 1 ? g.cell(1, pcDist) : std::string();
         if (o) o = FcPrCalculate(g, s);
+        if (o && g.Rows() > 1) g.cell(1, pcDist) = start;
         if (o) o = FcPrGridRuikeiCalReOpen(g, s);
     }
     if (!o) return o;
