@@ -557,13 +557,14 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
             auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
             stored.write({k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",
                           emptyToNull(mark), emptyToNull(g.at(r, NEW_DATE)), emptyToNull(g.at(i, NEW_DIFF)),
-                          emptyToNull(g.at(r, OLD_DATE)), emptyToNull(g.at(i, OLD_DIFF)), emptyToNull(g.at(i, CHANGE)),
-                          emptyToNull(g.at(r, DAYS_OLD_NEW)), emptyToNull(g.at(i, DAILY)),
-                          emptyToNull(g.at(r, DAYS_NEW_REF)), emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, REF_DIFF)),
-                          emptyToNull(g.at(r, REMARK)), emptyToNull(g.at(i, REMARK)), blank ? vb::Variant("-1") : vb::Null,
-                          np ? vb::Variant("-1") : vb::Null, nv(r, CORR), nv(r, NEW_DIFF), nv(r - 2, OLD_DATE),
-                          nv(r - 1, OLD_DIFF), nv(r - 1, CHANGE), nv(r - 2, DAYS_OLD_NEW), nv(r - 2, DAYS_NEW_REF),
-                          nv(r - 1, DAILY), nv(r - 1, REF_DIFF), nv(r - 1, NEW_DATE)});
+                          emptyToNull(g.at(r, OLD_DATE)), emptyToNull(g.at(i, OLD_DIFF)),
+                          emptyToNull(g.at(i, CHANGE)), emptyToNull(g.at(r, DAYS_OLD_NEW)),
+                          emptyToNull(g.at(i, DAILY)), emptyToNull(g.at(r, DAYS_NEW_REF)), emptyToNull(g.at(i, CORR)),
+                          emptyToNull(g.at(i, REF_DIFF)), emptyToNull(g.at(r, REMARK)), emptyToNull(g.at(i, REMARK)),
+                          blank ? vb::Variant("-1") : vb::Null, np ? vb::Variant("-1") : vb::Null, nv(r, CORR),
+                          nv(r, NEW_DIFF), nv(r - 2, OLD_DATE), nv(r - 1, OLD_DIFF), nv(r - 1, CHANGE),
+                          nv(r - 2, DAYS_OLD_NEW), nv(r - 2, DAYS_NEW_REF), nv(r - 1, DAILY), nv(r - 1, REF_DIFF),
+                          nv(r - 1, NEW_DATE)});
             ++written;
         }
         if (mark == "-1") break;
