@@ -160,11 +160,15 @@ TEST(HendNewPoints, GeneratedRoutesAgainstTheModel) {
             SCOPED_TRACE(x.bm + " on row " + std::to_string(R));
             const bool isNew = !found.empty() && found[static_cast<std::size_t>(R)];
             EXPECT_EQ(isNew, x.genuineNew);
-            // Day counts stand only on a dated record with a previous date: 3652 days between
-            // the surveys (the combined section's mean date is the same day), 365 to the
-            // reference date. A record without a previous date has none.
+            // Day counts stand on dated records: 3652 days between the surveys on a record with a
+            // previous date (the combined section's mean date is the same day), 365 to the
+            // reference date on every one but a benchmark the previous survey did not have (a
+            // route's first section new since the previous survey counts its days to the
+            // reference date from its new date alone).
             const bool counted = x.dated && x.previous && x.mark != "-2";
-            EXPECT_EQ(g.at(R, h::DAYS_OLD_NEW) + "/" + g.at(R, h::DAYS_NEW_REF), counted ? "3652/365" : "/");
+            const bool toReference = x.dated && !x.genuineNew && x.mark != "-2";
+            EXPECT_EQ(g.at(R, h::DAYS_OLD_NEW) + "/" + g.at(R, h::DAYS_NEW_REF),
+                      std::string(counted ? "3652" : "") + "/" + (toReference ? "365" : ""));
             const Rec& next = recs[i + 1];
             std::string change, corr, benchDiff, benchCorr;
             if (x.mark == "-2" && ++minus2 % 2 == 0) {

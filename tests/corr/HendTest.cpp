@@ -161,10 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {4, {{h::OLD_DIFF, "0.9000"}}}},
                  5, "2005/04/01",
                  {{4, {{h::CHANGE, ""}, {h::DAILY, ""}, {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
-        // The first benchmark without a previous date stays uncomputed.
+        // The first benchmark without a previous date stays uncomputed; its days to the
+        // reference date count from its new date.
         HendCase{"first_row_new_point", 1,
                  {{1, {{h::BM, "BM1"}, {h::NEW_DATE, "2004/04/01"}}}, {2, {{h::NEW_DIFF, "1.0000"}}}}, 3,
-                 "2005/04/01", {{1, {{h::NEW_DIFF, ""}, {h::DAYS_NEW_REF, ""}}}, {2, {{h::CHANGE, ""}, {h::CORR, ""}}}}}),
+                 "2005/04/01", {{1, {{h::NEW_DIFF, ""}, {h::DAYS_NEW_REF, "365"}}}, {2, {{h::CHANGE, ""}, {h::CORR, ""}}}}}),
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
 TEST(HendDates, BothWrittenFormsAndOthers) {

@@ -178,10 +178,11 @@ TEST_F(Screens, VariationCorrectionTypedOnEitherRowOfTheCombinedSectionShowsOnBo
 }
 
 // A pair new since the previous survey at a route's end (1109 → 1111F, 1109 → 1111B) and a
-// route whose first section is new: records without a previous date have no section of the
-// previous survey, so no day counts, on the screen, in the stored table and after a reopen;
-// the section the previous survey had keeps its own (3652 days, −1990 to the reference date).
-TEST_F(Screens, VariationRecordsWithoutAPreviousDateCarryNoDayCounts) {
+// route whose first section is new: the new pair has no section of the previous survey, so no
+// day counts, on the screen, in the stored table and after a reopen; the new first section has
+// no days from the previous survey but counts its days to the reference date from its new date
+// (−1990), and the section the previous survey had keeps its own (3652 days, −1990).
+TEST_F(Screens, VariationDayCountsOfRecordsWithoutAPreviousDate) {
     results({{"H-2", 11, "1108", vb::Null, vb::Null, "0.1000", "20261001", "2016/10/01", "0.1000", "  "},
              {"H-2", 12, "1109", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "  "},
              {"H-2", 13, "1109", vb::Null, vb::Null, "0.5000", "20261001", vb::Null, vb::Null, "  "},
@@ -214,8 +215,8 @@ TEST_F(Screens, VariationRecordsWithoutAPreviousDateCarryNoDayCounts) {
                      {"1109", "<Null>", "<Null>"},
                      {"1111B", "<Null>", "<Null>"}}},
           RouteDays{"H-3",
-                    {"2001  /", "2002 2016/10/01 3652/-1990", "2003  /"},
-                    {{"2001", "<Null>", "<Null>"}, {"2002", "3652", "-1990"}, {"2003", "<Null>", "<Null>"}}}}) {
+                    {"2001  /-1990", "2002 2016/10/01 3652/-1990", "2003  /"},
+                    {{"2001", "<Null>", "-1990"}, {"2002", "3652", "-1990"}, {"2003", "<Null>", "<Null>"}}}}) {
         SCOPED_TRACE(c.route);
         openMenu();
         forms::SeikMenu->Command4.click();

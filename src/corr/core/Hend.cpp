@@ -6,6 +6,7 @@
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 #include "corr/core/SetWalk.h"
+#include "shared/KeptRows.h"
 #include "shared/PreviousWalk.h"
 
 #include "schema/Rows.h"
@@ -85,6 +86,69 @@ struct Lacked {
     std::vector<std::optional<double>> height;  // by grid row, benchmark rows of the walk only
 };
 
+// The route's records to its end, each with its new date and the new difference of its
+// interval as loaded (a mean record's interval is filled by the computation only), and whether
+// the previous survey gave its section (a previous date) or nothing at all.
+struct Records {
+    SetRows set;
+    std::vector<int> at;  // the grid row of each record
+    std::vector<char> none, given;
+};
+
+Records recordsOf(const TextGrid& g) {
+    const int rows = g.Rows();
+    Records out;
+    out.set.reserve(static_cast<std::size_t>(rows / 2 + 1));
+    out.at.reserve(static_cast<std::size_t>(rows / 2 + 1));
+    for (int r = 1; r < rows; r += 2) {
+        const std::string& mark = g.at(r, MARK);
+        const bool end = mark == "-1";
+        const bool interval = !end && mark != "-2" && r + 1 < rows;
+        const std::string mean = interval ? vb::Trim(g.at(r + 1, NEW_DIFF)) : std::string();
+        out.set.add("", vb::Trim(g.at(r, BM)), end ? std::string() : vb::Trim(g.at(r, NEW_DATE)), mean, "", "", mark);
+        out.at.push_back(r);
+        const bool previous = !vb::trimmedView(g.at(r, OLD_DATE)).empty();
+        out.given.push_back(interval && previous);
+        out.none.push_back(!previous);
+        if (end) break;
+    }
+    return out;
+}
+
+routewalk::Options walkOptions(const HendFormats& f) {
+    return setWalkOptions(Formats(f.meanUnits == 10000 ? 1 : 2), routewalk::Family::ClosureSets);
+}
+
+// The records of a pair the previous survey did not have, by grid row (empty: none): in a route
+// the previous survey gave sections to, the rows of a pair (its first start, legs and mean
+// rows) that carry no previous date. They have no section of the previous survey and no day
+// counts; a route without any previous date has no such pair (its records count their days to
+// the reference date).
+std::vector<char> newPairRows(const TextGrid& g, const HendFormats& f) {
+    const int rows = g.Rows();
+    bool dated = false, undated = false;
+    for (int r = 1; r < rows; r += 2) {
+        const bool previous = !vb::trimmedView(g.at(r, OLD_DATE)).empty();
+        dated = dated || previous;
+        undated = undated || (!previous && !vb::trimmedView(g.at(r, NEW_DATE)).empty());
+        if (g.at(r, MARK) == "-1") break;
+    }
+    std::vector<char> out;
+    if (!dated || !undated) return out;
+    const Records recs = recordsOf(g);
+    const routewalk::Walk walk(recs.set.rows(), walkOptions(f));
+    const std::size_t n = recs.at.size();
+    for (std::size_t i = 0; i < n && i < walk.size(); ++i) {
+        if (!recs.none[i]) continue;
+        const bool pair = walk[i].role != routewalk::Role::Plain ||
+                          (i + 1 < walk.size() && walk[i + 1].role == routewalk::Role::ShortF);
+        if (!pair) continue;
+        if (out.empty()) out.assign(static_cast<std::size_t>(rows), 0);
+        out[static_cast<std::size_t>(recs.at[i])] = 1;
+    }
+    return out;
+}
+
 Lacked lackedOf(const TextGrid& g, const HendFormats& f) {
     const int rows = g.Rows();
     Lacked out;
@@ -97,29 +161,13 @@ Lacked lackedOf(const TextGrid& g, const HendFormats& f) {
               !vb::trimmedView(g.at(r - 2, OLD_DATE)).empty();
     }
     if (!any) return out;
-    // The route's records to its end, each with its new date and the new difference of its
-    // interval as loaded (a mean record's interval is filled by the computation only), and
-    // whether the previous survey gave its section (a previous date) or nothing at all.
-    SetRows set;
-    std::vector<int> at;
-    std::vector<char> none, given;
-    set.reserve(static_cast<std::size_t>(rows / 2 + 1));
-    at.reserve(static_cast<std::size_t>(rows / 2 + 1));
-    for (int r = 1; r < rows; r += 2) {
-        const std::string& mark = g.at(r, MARK);
-        const bool end = mark == "-1";
-        const bool interval = !end && mark != "-2" && r + 1 < rows;
-        const std::string mean = interval ? vb::Trim(g.at(r + 1, NEW_DIFF)) : std::string();
-        set.add("", vb::Trim(g.at(r, BM)), end ? std::string() : vb::Trim(g.at(r, NEW_DATE)), mean, "", "", mark);
-        at.push_back(r);
-        const bool previous = !vb::trimmedView(g.at(r, OLD_DATE)).empty();
-        given.push_back(interval && previous);
-        none.push_back(!previous);
-        if (end) break;
-    }
+    const Records recs = recordsOf(g);
+    const SetRows& set = recs.set;
+    const std::vector<int>& at = recs.at;
+    const std::vector<char>& none = recs.none;
+    const std::vector<char>& given = recs.given;
     if (!routewalk::mayLack(set.rows(), none, given)) return out;
-    const routewalk::Walk walk(set.rows(),
-                               setWalkOptions(Formats(f.meanUnits == 10000 ? 1 : 2), routewalk::Family::ClosureSets));
+    const routewalk::Walk walk(set.rows(), walkOptions(f));
     const std::vector<char> lacked = routewalk::lackedRows(walk, set.rows(), none, given);
     if (lacked.empty()) return out;
     out.rows.assign(static_cast<std::size_t>(rows), 0);
@@ -208,6 +256,10 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
     auto isNew = [&newPoints](int r) {
         return r >= 0 && static_cast<std::size_t>(r) < newPoints.size() && newPoints[static_cast<std::size_t>(r)];
     };
+    const std::vector<char> newPairs = newPairRows(g, f);
+    auto isNewPair = [&newPairs](int r) {
+        return r >= 0 && static_cast<std::size_t>(r) < newPairs.size() && newPairs[static_cast<std::size_t>(r)];
+    };
     // The previous section over new records entered on one of them (a new pair's second start)
     // is the section before them: its date and difference go to the benchmark before them, so
     // that the combined section stands there alone and the new records carry none.
@@ -238,22 +290,21 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
         bool sameDay = false;
         const std::optional<double> newDay = dateOf(newDate);
         // A record the previous survey did not have has no section of its own: no day counts
-        // either (those of the combined section stand on the benchmark before it). Nor has a
-        // record without a previous date (a new pair's legs, a route's first section new since
-        // the previous survey): no section of the previous survey to count days from, and no
-        // correction to count them for.
+        // either (those of the combined section stand on the benchmark before it); nor has a
+        // pair the previous survey did not have. A record without a previous date has no days
+        // from the previous survey; its days to the reference date count from its new date.
         const bool noPrevious = vb::trimmedView(oldDate).empty();
-        if (isNew(R) || noPrevious) {
-            g.set(R, DAYS_OLD_NEW, "");
-            g.set(R, DAYS_NEW_REF, "");
-        } else if (newDay) {
+        const bool notSurveyed = isNew(R) || isNewPair(R);
+        if (notSurveyed || noPrevious) g.set(R, DAYS_OLD_NEW, "");
+        if (notSurveyed) g.set(R, DAYS_NEW_REF, "");
+        if (!notSurveyed && !noPrevious && newDay) {
             if (const auto oldDay = dateOf(oldDate)) {
                 D1 = static_cast<long>(*newDay - *oldDay);
                 sameDay = D1 == 0;
                 g.set(R, DAYS_OLD_NEW, daysText(D1));
             }
         }
-        if (newDay && refDay && !isNew(R) && !noPrevious) {
+        if (newDay && refDay && !notSurveyed) {
             D2 = static_cast<long>(*refDay - *newDay);
             g.set(R, DAYS_NEW_REF, daysText(D2));
         }
@@ -479,13 +530,10 @@ SetKey kindZero(const SetKey& key) {
 int save(dao::Database& db, const SetKey& key, const std::string& referenceDate, const TextGrid& g) {
     const SetKey k = kindZero(key);
     dao::Transaction tx;
-    {
-        dao::Params params;
-        const std::string cond = detail::setCondition(k, "", params);
-        db.Execute(std::string("DELETE FROM ") + tables::KansokuSeikaDataHend + cond, params);
-    }
-    // Every column, in stored order.
-    const std::string insert = schema::Columns<HendRow>().insertInto();
+    // The route's rows are written over the stored rows of the same SaveOrder, where they stand.
+    dao::Params params;
+    const std::string cond = detail::setCondition(k, "", params);
+    keptrows::Replacement<HendRow> stored(db, cond, params, HendRow::SaveOrder);
     const vb::Variant ref = emptyToNull(referenceDate);
     const int rows = g.Rows();
     // The new points as the computation finds them.
@@ -507,20 +555,21 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
             // carries the combined section's values (the others have none to carry).
             const bool np = newPoint(r) && !newPoint(r - 2);
             auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
-            db.Execute(insert,
-                       {k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",
-                        emptyToNull(mark), emptyToNull(g.at(r, NEW_DATE)), emptyToNull(g.at(i, NEW_DIFF)),
-                        emptyToNull(g.at(r, OLD_DATE)), emptyToNull(g.at(i, OLD_DIFF)), emptyToNull(g.at(i, CHANGE)),
-                        emptyToNull(g.at(r, DAYS_OLD_NEW)), emptyToNull(g.at(i, DAILY)),
-                        emptyToNull(g.at(r, DAYS_NEW_REF)), emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, REF_DIFF)),
-                        emptyToNull(g.at(r, REMARK)), emptyToNull(g.at(i, REMARK)), blank ? vb::Variant("-1") : vb::Null,
-                        np ? vb::Variant("-1") : vb::Null, nv(r, CORR), nv(r, NEW_DIFF), nv(r - 2, OLD_DATE),
-                        nv(r - 1, OLD_DIFF), nv(r - 1, CHANGE), nv(r - 2, DAYS_OLD_NEW), nv(r - 2, DAYS_NEW_REF),
-                        nv(r - 1, DAILY), nv(r - 1, REF_DIFF), nv(r - 1, NEW_DATE)});
+            stored.write({k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",
+                          emptyToNull(mark), emptyToNull(g.at(r, NEW_DATE)), emptyToNull(g.at(i, NEW_DIFF)),
+                          emptyToNull(g.at(r, OLD_DATE)), emptyToNull(g.at(i, OLD_DIFF)),
+                          emptyToNull(g.at(i, CHANGE)), emptyToNull(g.at(r, DAYS_OLD_NEW)),
+                          emptyToNull(g.at(i, DAILY)), emptyToNull(g.at(r, DAYS_NEW_REF)), emptyToNull(g.at(i, CORR)),
+                          emptyToNull(g.at(i, REF_DIFF)), emptyToNull(g.at(r, REMARK)), emptyToNull(g.at(i, REMARK)),
+                          blank ? vb::Variant("-1") : vb::Null, np ? vb::Variant("-1") : vb::Null, nv(r, CORR),
+                          nv(r, NEW_DIFF), nv(r - 2, OLD_DATE), nv(r - 1, OLD_DIFF), nv(r - 1, CHANGE),
+                          nv(r - 2, DAYS_OLD_NEW), nv(r - 2, DAYS_NEW_REF), nv(r - 1, DAILY), nv(r - 1, REF_DIFF),
+                          nv(r - 1, NEW_DATE)});
             ++written;
         }
         if (mark == "-1") break;
     }
+    stored.finish();
     tx.commit();
     return written;
 }

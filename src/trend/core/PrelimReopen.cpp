@@ -150,6 +150,28 @@ void intervalTail(const D& row, const PrFormats& f, PrGrid& out, int iv) {
     out.cell(iv, pcBiko) = T(row, D::備考2);
 }
 
+// Where a report saved without its positions in the route's results starts: the first entry of
+// the route's list from which the route's benchmarks run as the report's do (a benchmark the
+// route reaches twice, a pair's start or a section end, is told apart by the benchmarks after
+// it), else the first entry of the report's first benchmark.
+struct ListedStart {
+    long position = 0;           // 0: the list does not hold the report's first benchmark
+    std::optional<std::size_t> run;  // the list entry the report's run of benchmarks starts at
+};
+
+ListedStart listedStart(const PrBenchList& list, const std::vector<std::string>& benches) {
+    ListedStart out;
+    if (benches.empty()) return out;
+    for (std::size_t i = 0; i < list.names.size(); ++i) {
+        if (trimBlanks(list.names[i]) != benches.front()) continue;
+        if (out.position == 0) out.position = list.orders[i];
+        bool runs = i + benches.size() <= list.names.size();
+        for (std::size_t k = 1; runs && k < benches.size(); ++k) runs = trimBlanks(list.names[i + k]) == benches[k];
+        if (runs) return {list.orders[i], i};
+    }
+    return out;
+}
+
 }  // namespace
 
 Outcome FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st) {
@@ -210,22 +232,28 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
             return prRouteEdges(db, job, k.kind, k.padded, k.jigyo, s.tokyu, listed ? &firstTwo : nullptr,
                                 listed ? &lastTwo : nullptr);
         };
+        long lastListed = 0;  // the last row's position found in the route's list (none stored)
         if (!set.IsEOF()) {
-            // Where the report starts in its route: the stored position, else the first
-            // benchmark looked up in the route's list.
+            // Where the report starts in its route: the stored position, else the report's
+            // benchmarks looked up in the route's list.
             reportColumns().read(set, row);
             long position = 0;
             const vb::Variant stored = row[D::誤差];
-            const std::string first = T(row, D::標石番号);
             const long routeStart = list.orders.empty() ? 1 : list.orders.front();
             if (!stored.isNull()) {
                 position = vb::CLng(stored);
             } else {
-                for (std::size_t i = 0; i < list.names.size(); ++i)
-                    if (trimBlanks(list.names[i]) == first) {
-                        position = list.orders[i];
-                        break;
-                    }
+                std::vector<std::string> benches;
+                for (; !set.IsEOF(); set.MoveNext()) {
+                    reportColumns().read(set, row);
+                    benches.push_back(T(row, D::標石番号));
+                }
+                set.MoveFirst();
+                reportColumns().read(set, row);
+                const ListedStart found = listedStart(list, benches);
+                position = found.position;
+                // The report's rows run along the route's from there: its last row's position.
+                if (found.run) lastListed = list.orders[*found.run + benches.size() - 1];
             }
             s.rosenTop = position > 0 && position == routeStart ? "1" : "0";
             if (position > 0 && !list.orders.empty()) {
@@ -281,12 +309,12 @@ Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelec
         out.rows.emplace_back();
         // A report reaching its route's end walks on into a pair's second leg in the route after.
         if (k2 > 0 && !list.orders.empty()) {
-            const std::string lastPosition = trimBlanks(out.cell(r - 2, pcSaveOrder));
-            if (!lastPosition.empty()) {
+            const std::string storedLast = trimBlanks(out.cell(r - 2, pcSaveOrder));
+            const long lastPosition = storedLast.empty() ? lastListed : static_cast<long>(vb::Val(storedLast));
+            if (!storedLast.empty() || lastListed > 0) {
                 if (!edges) edges = readEdges();
-                s.routeAfter = prRouteAfter(*edges, static_cast<long>(vb::Val(lastPosition)));
-                s.stopsInside =
-                    static_cast<long>(vb::Val(lastPosition)) < prRouteLastOrder(db, job, k.kind, k.padded, k.jigyo);
+                s.routeAfter = prRouteAfter(*edges, lastPosition);
+                s.stopsInside = lastPosition < prRouteLastOrder(db, job, k.kind, k.padded, k.jigyo);
             }
         }
         s.recCount = static_cast<std::int16_t>(s.recCount + k2);
@@ -325,12 +353,18 @@ Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReo
             out.cell(r, pcBench) = T(row, D::標石番号);
             out.cell(r, pcBenchShown) = T(row, D::標石番号Dum);
             if (!end && !date.empty()) out.cell(r, pcDate) = dateText(date);
+            // The previous observation date as stored, on every row that holds one (the one-way
+            // load gives it to the report's last row too): the save stores the cell again.
+            out.cell(r, pcPrevDate) = T(row, D::前回観測日);
             if (r == 1) out.cell(r, pcDist) = T(row, D::累計);
             out.cell(r, pcRuikei) = T(row, D::累計);
             out.cell(r, pcChusu) = fmtCell(T(row, D::標高), f.hyoko);
             out.cell(r, pcBocho) = fmtCell(T(row, D::膨張係数), f.bochoKeisu);
             out.cell(r, pcRod) = T(row, D::詳細使用標尺名_分類番号);
             benchTail(row, f, out, r);
+            // The stored position in the route's results and the route number, kept for the save.
+            out.cell(r, pcSaveOrder) = T(row, D::誤差);
+            out.cell(r, pcRoute) = asText(row[D::路線番号]);
             if (end) continue;
             const int iv = r + 1;
             intervalTail(row, f, out, iv);
@@ -373,7 +407,12 @@ Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection&
         // check belongs to what the operator types, before a save.
         o = FcPrAccZenkaiSokuhouData(db, job, sel, s);
         if (o) o = FcPrintDataReOpen(db, job, sel, s, g);
+        // The report's starting distance stands on row 1 for the distance pass, as the new load
+        // gives it to its own: a report starting on a long pair's mean line has the computation
+        // write the pair's mean distance there.
+        const std::string start = o && g.Rows() > 1 ? g.cell(1, pcDist) : std::string();
         if (o) o = FcPrCalculate(g, s);
+        if (o && g.Rows() > 1) g.cell(1, pcDist) = start;
         if (o) o = FcPrGridRuikeiCalReOpen(g, s);
     }
     if (!o) return o;

@@ -2,6 +2,7 @@
 // check that runs before it.
 #include "trend/core/Prelim.h"
 #include "schema/Rows.h"
+#include "shared/KeptRows.h"
 #include "trend/core/PrelimShared.h"
 #include "trend/core/RowSql.h"
 
@@ -75,12 +76,13 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     where += k.routeCondition<H>(params);
     where += " AND " + rowsql::eq<H>(H::速報No);
     params.push_back(vb::Variant(k.sokuhouNo));
-    db.Execute("DELETE FROM " + std::string(H::table) + where, params);
-    // Every column but the era name, which the head leaves Null.
+    // Every column but the era name, which the head leaves Null; written over the report's
+    // stored head, where it stands.
     static const schema::Columns<H> headColumns{
         H::JobId, H::事業番号, H::事業番号A, H::路線_分類番号, H::観測者名_分類番号, H::使用機械名_分類番号,
         H::使用標尺名_分類番号, H::速報No, H::観測者名, H::使用機械名, H::使用標尺名, H::膨張係数,
         H::膨張べき数, H::膨張定数, H::観測年, H::観測前年, H::路線番号};
+    keptrows::Replacement<H> stored(db, where, params, H::速報No, headColumns);
     H head;
     head[H::JobId] = vb::Variant(job.jobId);
     head[H::事業番号] = vb::Variant(k.jigyo);
@@ -99,7 +101,8 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     head[H::観測年] = trimmedOrNull(st.kansokuNen);
     head[H::観測前年] = trimmedOrNull(st.kansokuZennen);
     head[H::路線番号] = vb::Variant(k.padded);
-    db.Execute(headColumns.insertInto(), headColumns.params(head));
+    stored.write(headColumns.takeParams(head));
+    stored.finish();
 }
 
 // Stores the starting distance of a report that begins at the first benchmark of its
@@ -143,12 +146,12 @@ void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     params.push_back(vb::Variant(k.jigyo));
     params.push_back(vb::Variant(k.sokuhouNo));
     params.push_back(vb::Variant(job.jobId));
-    db.Execute("DELETE FROM " + std::string(D::table) + where, params);
+    // Each row is written over the report's stored row of the same SaveOrder, where it stands.
+    keptrows::Replacement<D> stored(db, where, params, D::SaveOrder);
 
     const PrFormats& f = st.formats;
     // Every column of a row, in stored order.
     static const schema::Columns<D> rowColumns;
-    const std::string insert = rowColumns.insertInto();
     const vb::Variant jobId(job.jobId), jigyo(k.jigyo), jigyoA(vb::Left(k.jigyo, 1)), sokuhouNo(k.sokuhouNo),
         kind(k.kind), core(k.core);
     const vb::Variant nengo = k.jigyo.size() >= 3 ? vb::Variant(vb::Mid(k.jigyo, 3, 1)) : vb::Variant::null();
@@ -240,13 +243,17 @@ void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
         v[D::変更名] = trimmedOrNull(B(pcHenkoName));
         v[D::DataKubun] = kind;
         v[D::RosenEndDataFlg] = trimmedOrNull(B(pcRouteEnd));
-        v[D::誤差] = vb::Variant(static_cast<long>(vb::CLng(vb::Variant(errorText.empty() ? "0" : errorText))));
+        // A row without a position in the route's results (the one-way report) stores none:
+        // a 0 would name a position no row has.
+        v[D::誤差] = errorText.empty() ? vb::Variant::null()
+                                       : vb::Variant(static_cast<long>(vb::CLng(vb::Variant(errorText))));
         v[D::速報EndDataFlg] = vb::Variant(reportEnd ? "-1" : " ");
         v[D::平均温度符号] = avg.sign;
         v[D::平均温度] = avg.value;
-        db.Execute(insert, rowColumns.takeParams(v));
+        stored.write(rowColumns.takeParams(v));
         b = s + 1;
     }
+    stored.finish();
 }
 
 Outcome keyOf(const PrState& st, Key& k) {
