@@ -162,49 +162,54 @@ TEST_P(EarlierRule, StartTheComputationMovesIsNamedWithBothHeights) {
 INSTANTIATE_TEST_SUITE_P(Named, EarlierRule, ::testing::ValuesIn(earlierRuleCases()),
                          [](const ::testing::TestParamInfo<EarlierRuleCase>& i) { return i.param.name; });
 
-// A job of a release that kept no record: route 1 K → L +0.1000 with K untyped, route 2 L → M
-// +0.2000 at the junction, route 3 A typed 134.4143 → K +0.2000. That release started route 1
-// from 0 m (K 0, L 0.1000 carried on to route 2's start); today the levelling counts K from
-// route 3 (134.6143) and route 2 starts where route 1 ends (134.7143). Read by its heights
-// alone, route 2's start could be a typed 0.1000 that route 1 is counted back from, which
-// would keep K at exactly 0 m: a chain back meeting 0 m to the tenth of a millimetre is that
-// release's carry from 0 m, and both heights are named.
+// A job of a release that kept no record: route 1 K → L +0.1000 with K untyped, route 2 leaving L
+// (at the junction, or from the middle of route 1 going on to N), route 3 A typed 134.4143 → K
+// +0.2000. That release started route 1 from 0 m (K 0, L 0.1000 carried on to route 2's start);
+// today the levelling counts K from route 3 (134.6143) and route 2 starts where route 1 puts L
+// (134.7143). Read by its heights alone, route 2's start could be a typed 0.1000 (that route 1 is
+// counted back from, keeping K at exactly 0 m, or that holds while route 1 moves): a start where
+// the levelling from 0 m put it is that release's carry, and both heights are named.
 TEST_F(StoredHeightChanges, OlderReleasesZeroFirstStartCarriedOnIsCountedAndNamed) {
-    for (const int grade : {1, 3}) {
-        SCOPED_TRACE("grade " + std::to_string(grade));
-        Layout L = layout("4", grade);
-        L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
-                    {R2, {both("L", "M", Role::Plain, 2000)}},
-                    {R3, {both("A", "K", Role::Plain, 2000)}}};
-        L.typed = {{R3, "A", 1344143}};
-        if (grade != 1) L.typed = {{R3, "A", 1344140}};
-        const std::string k = grade == 1 ? "134.6143" : "134.614", l = grade == 1 ? "134.7143" : "134.714";
-        const std::string tenth = grade == 1 ? "0.1000" : "0.100", third = grade == 1 ? "0.3000" : "0.300";
-        Pipeline p(job, *pf);
-        p.clear();
-        Gathered g;
-        ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
-        ASSERT_EQ(storedHeight(p, R1, "K"), k);
-        ASSERT_EQ(storedHeight(p, R2, "L"), l);
-        {
-            dao::Database db = p.open();
-            db.Execute("UPDATE KansokuSeikaData SET 標高 = '0' WHERE 路線番号 = ? AND 標石番号 = 'K'", R1);
-            db.Execute("UPDATE KansokuSeikaData SET 標高 = NULL, 中数 = ? WHERE 路線番号 = ? AND 標石番号 = 'L'", tenth, R1);
-            db.Execute("UPDATE KansokuSeikaData SET 標高 = ? WHERE 路線番号 = ? AND 標石番号 = 'L'", tenth, R2);
-            db.Execute("UPDATE KansokuSeikaData SET 中数 = ? WHERE 路線番号 = ? AND 標石番号 = 'M'", third, R2);
-            db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
-            db.Close();
+    for (const bool junction : {true, false})
+        for (const int grade : {1, 3}) {
+            SCOPED_TRACE(std::string(junction ? "junction" : "route 2 from the middle of route 1") + ", grade " +
+                         std::to_string(grade));
+            Layout L = layout("4", grade);
+            L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
+                        {R2, {both("L", "M", Role::Plain, 2000)}},
+                        {R3, {both("A", "K", Role::Plain, 2000)}}};
+            if (!junction) L.routes[0].legs.push_back(both("L", "N", Role::Plain, 3000));
+            L.typed = {{R3, "A", grade == 1 ? 1344143 : 1344140}};
+            const std::string k = grade == 1 ? "134.6143" : "134.614", l = grade == 1 ? "134.7143" : "134.714";
+            const std::string tenth = grade == 1 ? "0.1000" : "0.100", third = grade == 1 ? "0.3000" : "0.300";
+            const std::string fourth = grade == 1 ? "0.4000" : "0.400";
+            Pipeline p(job, *pf);
+            p.clear();
+            Gathered g;
+            ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
+            ASSERT_EQ(storedHeight(p, R1, "K"), k);
+            ASSERT_EQ(storedHeight(p, R2, "L"), l);
+            {
+                // As that release saved it: heights from 0 m.
+                dao::Database db = p.open();
+                db.Execute("UPDATE KansokuSeikaData SET 標高 = '0' WHERE 路線番号 = ? AND 標石番号 = 'K'", R1);
+                if (junction) db.Execute("UPDATE KansokuSeikaData SET 標高 = NULL, 中数 = ? WHERE 路線番号 = ? AND 標石番号 = 'L'", tenth, R1);
+                else db.Execute("UPDATE KansokuSeikaData SET 中数 = ? WHERE 路線番号 = ? AND 標石番号 = 'N'", fourth, R1);
+                db.Execute("UPDATE KansokuSeikaData SET 標高 = ? WHERE 路線番号 = ? AND 標石番号 = 'L'", tenth, R2);
+                db.Execute("UPDATE KansokuSeikaData SET 中数 = ? WHERE 路線番号 = ? AND 標石番号 = 'M'", third, R2);
+                db.Execute("UPDATE KansokuSeikaData SET 標高区分 = NULL");
+                db.Close();
+            }
+            const std::string text = changedHeightsText(open(p, L));
+            EXPECT_NE(text.find("水準点 K：路線番号 " + R1 + " 0 → " + k + "（1行目）"), std::string::npos) << text;
+            EXPECT_NE(text.find("水準点 L：路線番号 " + R2 + " " + tenth + " → " + l), std::string::npos) << text;
+            EXPECT_EQ(text.find("水準点 A"), std::string::npos) << text;
+            save(L);
+            ASSERT_TRUE(took);
+            EXPECT_EQ(storedHeight(p, R1, "K"), k);
+            EXPECT_EQ(storedHeight(p, R2, "L"), l);
+            EXPECT_EQ(changedHeightsText(open(p, L)), "");
         }
-        const std::string text = changedHeightsText(open(p, L));
-        EXPECT_NE(text.find("水準点 K：路線番号 " + R1 + " 0 → " + k + "（1行目）"), std::string::npos) << text;
-        EXPECT_NE(text.find("水準点 L：路線番号 " + R2 + " " + tenth + " → " + l), std::string::npos) << text;
-        EXPECT_EQ(text.find("水準点 A"), std::string::npos) << text;
-        save(L);
-        ASSERT_TRUE(took);
-        EXPECT_EQ(storedHeight(p, R1, "K"), k);
-        EXPECT_EQ(storedHeight(p, R2, "L"), l);
-        EXPECT_EQ(changedHeightsText(open(p, L)), "");
-    }
 }
 
 // The same layout with route 2's start typed 0.1000 by today's levelling (route 1 counted back

@@ -525,30 +525,43 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
     }
     // A route start saved without a height where a route now gives it one (a release before this
     // one started a route nothing before gives from 0 m, where the levelling now counts it from a
-    // later route or back from a typed junction start): the junction starts after it that hold
-    // the height the route before them was saved to end at (中数 of its last row) are that
-    // release's carry on from 0 m, not heights the office typed (today's save never leaves such a
-    // start at 0 m). Read as typed, they would hold the routes after at the heights counted from
-    // 0 m while the start moves, or count the start back to exactly 0 m and keep it there. Read as
-    // carried, the start is counted and named with the heights that move with it, where that is
-    // no refusal more.
-    const auto savedMean = [&](int i) {
-        const SavedRow* row = saved[static_cast<std::size_t>(i)];
-        return row && row->routeEnd ? heightKey(row->mean) : HeightKey{};
-    };
-    for (std::size_t k = 0; k + 1 < routes.size(); ++k) {
+    // later route or back from a typed junction start): the starts of other routes read as typed
+    // that hold where that release carried them from 0 m (at the route before's end, on an earlier
+    // route's benchmark, along a chain of them) are that release's carries, not heights the office
+    // typed (today's save never leaves such a start at 0 m). Read as typed, they would hold the
+    // routes after at the heights counted from 0 m while the start moves, or count the start back
+    // to exactly 0 m and keep it there. They are found by the start standing one unit of the
+    // heights above 0 m: read as carried, each of them moves by that unit exactly. Read as
+    // carried, the start is counted and named with the heights that move with it, where that is no
+    // refusal more.
+    const int decimals = std::max(0, vb::fixedDecimals(ctx.formats.height));
+    const long long unit = decimals >= 4 ? 1 : decimals == 3 ? 10 : decimals == 2 ? 100 : 1000;
+    const std::string unitText = fmt(static_cast<double>(unit) / 10000.0, ctx.formats.height);
+    const auto whole = [&](const Trial& t) { return t.after.Rows() == R && t.refused < R; };
+    for (std::size_t k = 0; k < routes.size(); ++k) {
         const int start = routes[k].first;
         if (recorded[static_cast<std::size_t>(start)] || !(heightKey(grid.cell(start, lcHeight)) == HeightKey{})) continue;
-        std::vector<int> chain;
-        for (std::size_t m = k + 1; m < routes.size() && routes[m].junction; ++m) {
+        LevelGrid probe = grid;
+        probe.set(start, lcHeight, unitText);
+        std::vector<int> typed;
+        for (std::size_t m = 0; m < routes.size(); ++m) {
             const int s = routes[m].first;
-            if (!candidate(s) || !(heightKey(grid.cell(s, lcHeight)) == savedMean(routes[m - 1].last))) break;
-            if (!grid.rows[static_cast<std::size_t>(s)].carried) chain.push_back(s);
+            if (m == k || !candidate(s) || grid.rows[static_cast<std::size_t>(s)].carried) continue;
+            probe.rows[static_cast<std::size_t>(s)].carried = true;
+            typed.push_back(s);
+        }
+        if (typed.empty()) continue;
+        const Trial p = trial(probe, saved, ctx, kind1, alike);
+        if (!whole(p)) continue;
+        std::vector<int> chain;
+        for (const int s : typed) {
+            const HeightKey was = heightKey(grid.cell(s, lcHeight)), now = heightKey(p.after.cell(s, lcHeight));
+            if (was.text.empty() && now.text.empty() && now.units == was.units + unit) chain.push_back(s);
         }
         if (chain.empty()) continue;
         for (const int i : chain) grid.rows[static_cast<std::size_t>(i)].carried = true;
         Trial t = trial(grid, saved, ctx, kind1, alike);
-        if (t.refused <= best.refused && !(heightKey(t.after.cell(start, lcHeight)) == HeightKey{})) {
+        if (whole(t) && t.refused <= best.refused && !(heightKey(t.after.cell(start, lcHeight)) == HeightKey{})) {
             best = std::move(t);
             continue;
         }
