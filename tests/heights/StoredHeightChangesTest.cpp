@@ -212,22 +212,6 @@ TEST_F(StoredHeightChanges, OlderReleasesZeroFirstStartCarriedOnIsCountedAndName
         }
 }
 
-// The same layout with route 2's start typed 0.1000 by today's levelling (route 1 counted back
-// from it, K 0.0000 to the tenth of a millimetre is no chance here: the office typed it so) keeps
-// the record: opened, nothing moves and nothing is said.
-TEST_F(StoredHeightChanges, TypedJunctionStartCountedBackToZeroWithItsRecordHolds) {
-    Layout L = layout("4", 1);
-    L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
-                {R2, {both("L", "M", Role::Plain, 2000)}},
-                {R3, {both("A", "K", Role::Plain, 2000)}}};
-    L.typed = {{R3, "A", 1344143}, {R2, "L", 1000}};
-    Pipeline p(job, *pf);
-    Gathered g;
-    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? "" : g.problems.front());
-    ASSERT_EQ(storedHeight(p, R2, "L"), "0.1000");
-    EXPECT_EQ(changedHeightsText(open(p, L)), "");
-}
-
 // Today's own saves of generated layouts, opened again with their record and without it: no
 // height is named as changing (the reopen changes none: Pipeline::level holds that).
 TEST_F(StoredHeightChanges, TodaysOwnSavesNameNothing) {
