@@ -122,6 +122,31 @@ TEST_F(PrelimTest, TiedPairMeansBothDeterminations) {
     EXPECT_EQ(c(7, pcDist), "");
 }
 
+// The same pair with every section of it previous-dated and no previous height stored on the
+// pair's rows: the report forms each of them from the previous survey's walk of the route
+// (the first start's height and the previous means), as the variation editor does.
+TEST_F(PrelimTest, TiedPairEverySectionPreviousDatedTakesThePreviousWalk) {
+    Res a{"A", "20260501", "300", "", "", "20.0000", "0.2000"};
+    a.prevHeight = "19.9000";
+    a.prevMean = "0.2000";
+    a.prevDate = "20200101";
+    Res xf{"XF", "", "", "", "", "", "", "-3"};
+    Res a2{"A", "20260502", "305", "", "", "", "0.2001"};
+    a2.prevMean = "0.2002";
+    a2.prevDate = "20200101";
+    Res xb{"XB", "20260502", "0", "", "", "", "0.0000"};
+    xb.prevMean = "0.0000";
+    xb.prevDate = "20200101";
+    Res xm{"X", "", "", "", "", "", ""};
+    addRoute("0001", {a, xf, a2, xb, xm});
+    Message m;
+    ASSERT_TRUE(took(load("0", 1, 5), m)) << m.text;
+    EXPECT_EQ(c(3, pcPrev), "20.1000");  // XF: 19.9000 + 0.2000
+    EXPECT_EQ(c(5, pcPrev), "19.9000");  // the second start: the first's
+    EXPECT_EQ(c(7, pcPrev), "20.1002");  // XB: 19.9000 + 0.2002
+    EXPECT_EQ(c(9, pcPrev), "20.1001");  // the mean, R4((20.1000 + 20.1002) / 2)
+}
+
 // A tied pair on a route the previous survey did not cover: the heights are meaned and
 // the previous cells stay empty instead of the computation failing on them.
 TEST_F(PrelimTest, TiedPairWithoutPreviousValues) {

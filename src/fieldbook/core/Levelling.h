@@ -167,8 +167,10 @@ Outcome Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::stri
 // formats from that grade; FcSuijyun4AvrgFix (kind 1) keeps ctx as it is. Non-fatal
 // notes (a failed display-number look-up) come first among the outcome's notices. Results saved
 // before the record of where each height comes from was kept are read so that computing and
-// saving them again keeps every saved height; a saved height the computation changes all the same
-// is named with both heights in a notice of the load.
+// saving them again keeps every saved height (a route start such a release left at 0 m where a
+// route now gives it one is counted, the junction starts it carried on from 0 m with it). A saved
+// height the computation changes all the same, with its record or without, is named with both
+// heights in a notice of the load, before the office saves.
 Outcome FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
                          LevelGrid& grid);
 Outcome FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,

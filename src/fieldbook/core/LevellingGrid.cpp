@@ -362,6 +362,25 @@ std::string routeKeyOf(const LevelGrid& g, int row, bool kind1) {
     return fold(kind1 ? vb::Mid(route, 3, 4) : route);
 }
 
+// The notice naming each point row whose saved height the trial moves, with both heights.
+std::optional<Message> changedHeights(const LevelGrid& grid, const Trial& t) {
+    if (t.moved.empty()) return std::nullopt;
+    const auto shown = [](std::string_view cell) { return blank(cell) ? std::string("（空白）") : trim(cell); };
+    std::string list;
+    std::size_t count = 0;
+    for (const int i : t.moved) {
+        if (++count > 10) continue;
+        list += "\r水準点 " + trim(grid.cell(i, lcBench)) + "：路線番号 " + trim(grid.cell(i, lcRosen)) + " " +
+                shown(grid.cell(i, lcHeight)) + " → " + shown(t.after.cell(i, lcHeight)) + "（" + std::to_string(i) +
+                "行目）";
+    }
+    if (count > 10) list += "\r…";
+    return Message{"保存されている標高が、この計算では変わる水準点があります。保存すると次の標高に置き換わります"
+                   "（保存前に確かめてください）。" +
+                       list,
+                   "", Icon::Exclamation};
+}
+
 }  // namespace unrecorded
 
 // Reads the saved heights of the point rows without a record: each as the office's, then, site by
@@ -504,6 +523,50 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
             best = kept;
         }
     }
+    // A route start saved without a height where a route now gives it one (a release before this
+    // one started a route nothing before gives from 0 m, where the levelling now counts it from a
+    // later route or back from a typed junction start): the starts of other routes read as typed
+    // that hold where that release carried them from 0 m (at the route before's end, on an earlier
+    // route's benchmark, along a chain of them) are that release's carries, not heights the office
+    // typed (today's save never leaves such a start at 0 m). Read as typed, they would hold the
+    // routes after at the heights counted from 0 m while the start moves, or count the start back
+    // to exactly 0 m and keep it there. They are found by the start standing one unit of the
+    // heights above 0 m: read as carried, each of them moves by that unit exactly. Read as
+    // carried, the start is counted and named with the heights that move with it, where that is no
+    // refusal more.
+    const int decimals = std::max(0, vb::fixedDecimals(ctx.formats.height));
+    const long long unit = decimals >= 4 ? 1 : decimals == 3 ? 10 : decimals == 2 ? 100 : 1000;
+    const std::string unitText = fmt(static_cast<double>(unit) / 10000.0, ctx.formats.height);
+    const auto whole = [&](const Trial& t) { return t.after.Rows() == R && t.refused < R; };
+    for (std::size_t k = 0; k < routes.size(); ++k) {
+        const int start = routes[k].first;
+        if (recorded[static_cast<std::size_t>(start)] || !(heightKey(grid.cell(start, lcHeight)) == HeightKey{})) continue;
+        LevelGrid probe = grid;
+        probe.set(start, lcHeight, unitText);
+        std::vector<int> typed;
+        for (std::size_t m = 0; m < routes.size(); ++m) {
+            const int s = routes[m].first;
+            if (m == k || !candidate(s) || grid.rows[static_cast<std::size_t>(s)].carried) continue;
+            probe.rows[static_cast<std::size_t>(s)].carried = true;
+            typed.push_back(s);
+        }
+        if (typed.empty()) continue;
+        const Trial p = trial(probe, saved, ctx, kind1, alike);
+        if (!whole(p)) continue;
+        std::vector<int> chain;
+        for (const int s : typed) {
+            const HeightKey was = heightKey(grid.cell(s, lcHeight)), now = heightKey(p.after.cell(s, lcHeight));
+            if (was.text.empty() && now.text.empty() && now.units == was.units + unit) chain.push_back(s);
+        }
+        if (chain.empty()) continue;
+        for (const int i : chain) grid.rows[static_cast<std::size_t>(i)].carried = true;
+        Trial t = trial(grid, saved, ctx, kind1, alike);
+        if (whole(t) && t.refused <= best.refused && !(heightKey(t.after.cell(start, lcHeight)) == HeightKey{})) {
+            best = std::move(t);
+            continue;
+        }
+        for (const int i : chain) grid.rows[static_cast<std::size_t>(i)].carried = false;
+    }
     // A junction read as typed on its start, the end carrying it: where the end read as the typed
     // one keeps the trial as it is too, the results cannot tell the two apart, and a height the
     // office types on the end later makes the start the carried one.
@@ -517,21 +580,26 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
         start.carried = false;
         end.undecided = either;
     }
-    if (best.moved.empty()) return std::nullopt;
-    const auto shown = [](std::string_view cell) { return blank(cell) ? std::string("（空白）") : trim(cell); };
-    std::string list;
-    std::size_t count = 0;
-    for (const int i : best.moved) {
-        if (++count > 10) continue;
-        list += "\r水準点 " + trim(grid.cell(i, lcBench)) + "：路線番号 " + trim(grid.cell(i, lcRosen)) + " " +
-                shown(grid.cell(i, lcHeight)) + " → " + shown(best.after.cell(i, lcHeight)) + "（" + std::to_string(i) +
-                "行目）";
+    return unrecorded::changedHeights(grid, best);
+}
+
+// Results whose every height has its record: the saved heights the computation changes all the
+// same (a start recorded as carried that today's rule carries from elsewhere, a start saved
+// without a height that a route now gives one), named with both heights before the office saves.
+// Only a carried height or a route start without one can move (a given height holds), so results
+// without either are not computed here.
+std::optional<Message> recordedChanges(const LevelGrid& grid, const std::vector<const SavedRow*>& saved,
+                                       const LevelContext& ctx, bool kind1) {
+    using namespace unrecorded;
+    bool mayMove = false;
+    for (int i = 1; i < grid.Rows() && !mayMove; i += 2) {
+        if (grid.cell(i, lcBench).empty()) continue;
+        const bool start = i < 3 || grid.cell(i - 2, lcRosen) != grid.cell(i, lcRosen);
+        mayMove = grid.rows[static_cast<std::size_t>(i)].carried || (start && heightKey(grid.cell(i, lcHeight)) == HeightKey{});
     }
-    if (count > 10) list += "\r…";
-    return Message{"保存されている標高が、この計算では変わる水準点があります。保存すると次の標高に置き換わります"
-                   "（保存前に確かめてください）。" +
-                       list,
-                   "", Icon::Exclamation};
+    if (!mayMove) return std::nullopt;
+    const bool alike = !kind1 && routesAlikeByValueAndText(grid);
+    return changedHeights(grid, trial(grid, saved, ctx, kind1, alike));
 }
 
 // The display numbers of HyousekiNo (first row of each number, of any job, numbers
@@ -770,12 +838,15 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         rs.Close();
         if (!kind1 && n > 1) grid.set(n - 1, lcFlag, "True");
         // Results saved before the record was kept: which saved heights the computation carried is
-        // read from the heights, so that computing and saving again keeps every one of them.
+        // read from the heights, so that computing and saving again keeps every one of them. Either
+        // way, a saved height the computation changes is named before the office saves.
+        recorded.resize(static_cast<std::size_t>(grid.Rows()), false);
+        saved.resize(static_cast<std::size_t>(grid.Rows()), nullptr);
         if (stored.unrecorded) {
-            recorded.resize(static_cast<std::size_t>(grid.Rows()), false);
-            saved.resize(static_cast<std::size_t>(grid.Rows()), nullptr);
             if (std::optional<Message> changing = settleUnrecorded(grid, saved, recorded, ctx, kind1))
                 out.notices.push_back(std::move(*changing));
+        } else if (std::optional<Message> changing = recordedChanges(grid, saved, ctx, kind1)) {
+            out.notices.push_back(std::move(*changing));
         }
         return out;
     } catch (const std::exception& e) {

@@ -133,7 +133,10 @@ std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& 
 // walk of every reader of previous heights): each row's present date, the previous mean of the
 // interval below it and the previous height the load put on it; the benchmarks the previous
 // survey did not have (a new point, a new pair's legs and second start) left out of it.
-routewalk::PreviousWalk previousOfGrid(const PrGrid& g, const PrState& st, const std::vector<int>& at) {
+// `firstShift` moves the first row's previous height by that much (the walk that tells which rows
+// it reaches from the first row).
+routewalk::PreviousWalk previousOfGrid(const PrGrid& g, const PrState& st, const std::vector<int>& at,
+                                       double firstShift = 0) {
     std::vector<routewalk::Row> rows;
     std::vector<char> previousDated;
     rows.reserve(at.size());
@@ -146,6 +149,7 @@ routewalk::PreviousWalk previousOfGrid(const PrGrid& g, const PrState& st, const
                                               trimBlanks(g.cell(r, pcRouteEnd))));
         previousDated.push_back(!trimBlanks(g.cell(r, pcPrevDate)).empty());
     }
+    if (firstShift != 0 && !rows.empty() && rows.front().own) *rows.front().own += firstShift;
     return routewalk::previousWalk(std::move(rows), previousDated, st.tokyu);
 }
 
@@ -168,7 +172,10 @@ bool wholeRoute(const PrState& st) {
 // survey does not reach keeps what the load put there, and so do the rows of a pair whose legs
 // lie in two routes (the previous survey is read over the grid's rows alone) and every row of
 // a report over a part of its route (wholeRoute): the previous heights stored with the results,
-// which the variation editor worked over the whole route.
+// which the variation editor worked over the whole route. A route opening with the second leg of
+// a pair split over two routes goes on from the pair's mean, which the walk of the grid's rows
+// alone cannot form: the rows that walk reaches from the route's first row (the leg's estimate
+// in place of the mean) keep what the load put there as well.
 void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const GridWalk& walk,
                   const routewalk::PreviousWalk& previous) {
     using routewalk::Role;
@@ -181,12 +188,18 @@ void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, cons
         for (std::size_t k = j; k <= j + 4; ++k)
             if (k >= walk.off && k - walk.off < at.size()) across[k - walk.off] = true;
     }
+    // The rows whose previous height the walk reaches from the first row: those that move with it.
+    std::vector<bool> fromFirst(at.size(), false);
+    if (!at.empty() && across.front()) {
+        const routewalk::PreviousWalk moved = previousOfGrid(g, st, at, 1000.0);
+        for (std::size_t i = 0; i < at.size(); ++i) fromFirst[i] = moved.shown(i) != previous.shown(i);
+    }
     for (std::size_t i = 0; i < at.size(); ++i) {
         const Role role = walk[i].role;
         const bool afterShortPair = i > 0 && walk[i - 1].role == Role::ShortB;
         const bool written = role == Role::ShortF || role == Role::ShortRoot || role == Role::ShortB ||
                              role == Role::LongB || role == Role::LongMean || afterShortPair;
-        if (!written || across[i] || !previous.at[i]) continue;
+        if (!written || across[i] || fromFirst[i] || !previous.at[i]) continue;
         const routewalk::Point& p = previous.walk[*previous.at[i]];
         const std::optional<double> h = role == Role::LongMean ? p.mean ? p.mean : previous.shown(i)
                                         : endsOnPairMean(g, at, walk, i) ? p.height
