@@ -1,0 +1,411 @@
+// One height per benchmark in every corrected reader, worked by a formula here: each reader of
+// the corrected stage shows a benchmark at the height the levelling computed and saved for it,
+// plus the reader's corrections summed along the routes since the benchmark's height was last
+// given, plus, where the reader starts again at a height the office gave inside a route, the
+// difference between that height and the levelling's there, carried to what follows it.
+//
+// The levelling's height of a benchmark is its levelling window's after the computation (what
+// the save stores: starts, given heights, route ends; the rows between by the stored means).
+// The corrections are the ones the orthometric sets stored (正標高補正数, in the grade's unit).
+// The offsets are summed along the stored rows, per route in the order the routes are listed:
+// - a height given for a benchmark (標高区分 "1") starts both sums again at 0 there; a route end
+//   holding a height (given there, or a typed junction start's the levelling carried onto it)
+//   as well;
+// - a height given inside a route (not its first or last benchmark): the readers that start
+//   again there (the orthometric and ellipse sets and what is printed or written from them)
+//   carry the difference between the given height and the levelling's through value there
+//   (the benchmark before plus the stored mean) to every benchmark after it, and to routes
+//   going on from those benchmarks; the readers that go through it (the single-route closure
+//   set) carry nothing;
+// - a route start carried from an earlier route (標高区分 "2", or no record and an earlier route
+//   reaching the benchmark) takes the sums where that route left the benchmark; a start typed,
+//   or one nothing carried (counted back from a typed junction start or joint, or the first
+//   route's start nothing gave) starts at 0: the corrected readers start from the start the
+//   levelling saved;
+// - after an observed interval a benchmark takes the sums before it plus the interval's
+//   correction; after an unobserved one the sums where the route passed the benchmark before
+//   (a backward benchmark "nB": its forward twin "nF").
+// Left out, by name: benchmarks seen twice in their route and a pair's marks (their lines show
+// legs' estimates), the closure set's end line on a route end holding a height (the closure
+// reads its misclosure there), and what follows a height given on a pair's benchmark inside a
+// route or a start carried from a later route (the sums are not simple there).
+//
+// The layouts: every generator of the other tests (Generator::make and makeCell, CellComposer),
+// each with no correction typed and with one typed, and CellPairs, which puts every pair of
+// the cells of where a height stands (place × where it comes from) on one chain.
+// RAVO_ONE_HEIGHT_LAYOUTS sets how many of each generator (default below), RAVO_ONE_HEIGHT_PAIRS
+// how many layouts per pair of cells; RAVO_HEIGHTS_SEED moves them. Mismatches of the findings
+// listed in Pending.h are reported apart (RAVO_HEIGHTS_STRICT=1 holds them);
+// RAVO_HEIGHTS_FINDINGS=FILE appends every finding with its smallest layout.
+
+#include "CellComposer.h"
+#include "CorrectedReaders.h"
+#include "Findings.h"
+#include "Pending.h"
+#include "Pipeline.h"
+#include "ShmJob.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace heights {
+namespace {
+
+long envNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atol(v) : fallback;
+}
+
+// A stored row of the levelling (KansokuSeikaData) and of an orthometric set
+// (KansokuSeikaDataSeihyou), by route in SaveOrder.
+struct LevelRow {
+    std::string route, bench, mean, height, source, end, date;
+    long order = 0;
+};
+struct SetRow {
+    std::string route, bench, mean, correction;
+    long order = 0;
+};
+
+// The rows of each route (two round trips: of each group of route numbers, which is one route),
+// in SaveOrder.
+template <class Row, class Make>
+std::map<std::string, std::vector<Row>> rowsByRoute(Pipeline& p, const Layout& L, const std::string& sql, Make make) {
+    std::map<std::string, std::vector<Row>> out;
+    dao::Database db = p.open();
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        Row row = make(rs);
+        row.route = vb::Trim(textOf(rs.Fields(0).Value()));
+        row.order = std::atol(textOf(rs.Fields(1).Value()).c_str());
+        out[groupOf(L, row.route)].push_back(row);
+    }
+    rs.Close();
+    db.Close();
+    for (auto& [route, rows] : out)
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
+    return out;
+}
+
+// A stored correction in units (kept in the grade's unit: 0.1 mm for grade 1, else 1 mm).
+Units correctionUnits(const std::string& text, const Layout& L) {
+    const std::string t = vb::Trim(text);
+    if (t.empty()) return 0;
+    return std::llround(std::stod(t) * static_cast<double>(L.unit()));
+}
+
+// The sums a benchmark carries: the corrections since its height was last given, and the
+// differences of the given heights inside routes that the readers starting again there carry.
+struct Sums {
+    std::optional<Units> corrections, restarts;
+};
+
+// What every corrected reader must show for a benchmark of a route.
+struct Want {
+    Units levelled = 0;  // the levelling's height
+    Sums sums;
+    bool endHolds = false;  // a route end holding a height (the closure set reads its misclosure there)
+    bool twice = false;     // seen twice in its route, or a pair's mark: left out
+    std::optional<Units> through;  // a height given inside a route: the levelling's through value
+    std::string where;      // where the benchmark stands, for naming findings
+};
+
+struct Expected {
+    std::map<std::string, std::map<std::string, Want>> at;  // trimmed route → benchmark
+    std::vector<std::string> problems;
+};
+
+Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
+    Expected e;
+    const auto levelled = rowsByRoute<LevelRow>(
+        p, L,
+        "SELECT 路線番号,SaveOrder,標石番号,中数,標高,標高区分,RosenEndDataFlg,観測年月日 FROM KansokuSeikaData ORDER "
+        "BY 路線番号,SaveOrder",
+        [](dao::Recordset& rs) {
+            return LevelRow{"",
+                            vb::Trim(textOf(rs.Fields(2).Value())),
+                            vb::Trim(textOf(rs.Fields(3).Value())),
+                            textOf(rs.Fields(4).Value()),
+                            vb::Trim(textOf(rs.Fields(5).Value())),
+                            vb::Trim(textOf(rs.Fields(6).Value())),
+                            vb::Trim(textOf(rs.Fields(7).Value()))};
+        });
+    const auto sets = rowsByRoute<SetRow>(
+        p, L,
+        "SELECT 路線番号,SaveOrder,水準点番号,中数,正標高補正数 FROM KansokuSeikaDataSeihyou ORDER BY 路線番号,SaveOrder",
+        [](dao::Recordset& rs) {
+            return SetRow{"", vb::Trim(textOf(rs.Fields(2).Value())), vb::Trim(textOf(rs.Fields(3).Value())),
+                          textOf(rs.Fields(4).Value())};
+        });
+    // The levelling's heights of the rows between the heights it stored, as its saved results
+    // read back (the variation editor: each stored row's height, a pair's mean line apart).
+    std::map<std::string, std::vector<const Line*>> window;
+    for (const Reading& rd : g.readings)
+        if (rd.reader == "variation editor")
+            for (const Line& l : rd.lines)
+                if (!l.mean) window[groupOf(L, vb::Trim(l.route.empty() ? rd.route : l.route))].push_back(&l);
+
+    // Benchmarks observed twice, anywhere: a pair's marks (named nF, nB, or marked "-2"/"-3"), the
+    // benchmark a long pair's legs reach (the row after a mark), and every benchmark on two rows of
+    // a route: their lines show legs' estimates, and the route goes on from their mean.
+    std::set<std::string> pairs;
+    for (const auto& [route, rows] : levelled) {
+        std::map<std::string, int> seen;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string& b = rows[i].bench;
+            if (++seen[b] > 1 || (!b.empty() && (b.back() == 'F' || b.back() == 'B')) || rows[i].end == "-2" ||
+                rows[i].end == "-3")
+                pairs.insert(b);
+            const std::string& before = i > 0 ? rows[i - 1].bench : std::string();
+            if (!before.empty() && (before.back() == 'F' || before.back() == 'B')) pairs.insert(b);
+        }
+    }
+    std::map<std::string, Sums> left;  // where the routes so far left each benchmark
+    std::map<std::string, std::string> leftWhere;
+    std::set<std::string> done;
+    for (const Route& lr : L.routes) {
+        const std::string route = groupOf(L, vb::Trim(lr.route));
+        if (!done.insert(route).second) continue;
+        const auto lv = levelled.find(route);
+        const auto st = sets.find(route);
+        const auto wn = window.find(route);
+        if (lv == levelled.end() || st == sets.end() || wn == window.end()) continue;
+        const std::vector<LevelRow>& rows = lv->second;
+        const std::vector<SetRow>& set = st->second;
+        const std::vector<const Line*>& lines = wn->second;
+        if (set.size() != rows.size() || lines.size() != rows.size()) {
+            e.problems.push_back("route " + route + ": " + std::to_string(rows.size()) + " stored rows, " +
+                                 std::to_string(set.size()) + " set rows, " + std::to_string(lines.size()) +
+                                 " levelling lines");
+            continue;
+        }
+        std::map<std::string, Sums> here;  // where the route passed each benchmark
+        std::map<std::string, std::string> hereWhere;
+        Sums s;
+        std::string where;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const LevelRow& r = rows[i];
+            const std::string& b = r.bench;
+            const std::optional<Units> own = heightUnits(r.height);
+            const bool given = r.source == "1" && own && *own != 0;
+            const bool last = i + 1 == rows.size();
+            const bool inside = given && i > 0 && !last;
+            const bool observedBefore = i > 0 && !rows[i - 1].date.empty();
+            // The height the levelling stored on the row (a start's, a given one, a route end's
+            // running height in its 中数), else the row's as its saved results read back.
+            // (At a height given inside a route they show the levelling's through value, the
+            // height it goes on from.)
+            const std::optional<Units> readBack = heightUnits(lines[i]->height);
+            std::optional<Units> lev = readBack;
+            if (own && *own != 0) lev = own;
+            else if (last && r.end == "-1")
+                if (const std::optional<Units> end = heightUnits(r.mean)) lev = end;
+            const bool pair = pairs.count(b) > 0;
+            if (i == 0) {
+                const auto at = left.find(b);
+                if (given) {
+                    s = {0, 0};
+                    where = "route start, given";
+                } else if (at != left.end()) {
+                    s = at->second;
+                    where = "route start carried from " + leftWhere[b];
+                } else if (r.source == "2") {
+                    s = {};
+                    where = "route start carried from a later route";
+                } else {
+                    s = {0, 0};
+                    where = "route start nothing carried";
+                }
+            } else if (observedBefore) {
+                if (s.corrections) s.corrections = *s.corrections + correctionUnits(set[i - 1].correction, L);
+            } else {
+                std::string twin = b;
+                if (!twin.empty() && twin.back() == 'B') twin.back() = 'F';
+                const auto at = here.count(b) ? here.find(b) : here.find(twin);
+                s = at != here.end() ? at->second : Sums{};
+            }
+            // A pair whose forward leg ended a route before: the route goes on from the mean of two
+            // estimates whose sums may differ (then not simple).
+            if (!b.empty() && b.back() == 'B' && i > 0) {
+                std::string twin = b;
+                twin.back() = 'F';
+                if (const auto at = left.find(twin); !here.count(twin) && at != left.end() &&
+                                                     (at->second.corrections != s.corrections ||
+                                                      at->second.restarts != s.restarts)) {
+                    s = {};
+                    where = "after a pair whose forward leg ended a route before";
+                }
+            }
+            Sums carriedOn = s;
+            const bool endHolds = last && own && *own != 0;
+            std::string whereHere = i == 0 ? where : where.empty() ? "plain" : where;
+            if (inside && !observedBefore) {
+                // Given after a section end: every reader takes it there.
+                s = carriedOn = {0, 0};
+                whereHere = "height given after a break";
+                where = "after a height given after a break";
+            } else if (inside) {
+                // The readers starting again here carry the difference between the given height
+                // and the levelling's through value to what follows it.
+                if (pair || !readBack) {
+                    carriedOn = {};
+                    where = "after a height given inside a route on a pair's benchmark";
+                } else {
+                    carriedOn = {0, *own - *readBack};
+                    where = "after a height given inside a route";
+                }
+                s = {0, 0};
+                whereHere = "height given inside a route";
+            } else if (given || endHolds) {
+                s = carriedOn = {0, 0};
+            }
+            if (i == 0) where = where.rfind("route start", 0) == 0 ? "after " + where : where;
+            if (last) whereHere += ", route end";
+            const bool through = inside && observedBefore;
+            if (lev) e.at[r.route][b] = Want{*lev, s, endHolds, pair, through ? readBack : std::nullopt, whereHere};
+            here[b] = s;
+            hereWhere[b] = whereHere.find("given inside") != std::string::npos ? "a route through a height given inside it"
+                                                                                : "an earlier route";
+            s = carriedOn;
+        }
+        for (const auto& [b, sums] : here) {
+            left[b] = sums;
+            leftWhere[b] = hereWhere[b];
+        }
+    }
+    return e;
+}
+
+
+// What a reader adds to the levelling's height: its corrections (the orthometric stage), the
+// differences of given heights inside routes (the readers starting again there); none for a
+// reader not held here.
+struct Adds {
+    bool held = false, corrections = false, restarts = false;
+};
+Adds addsOf(const Reading& rd) {
+    if (rd.corrected) return {true, true, true};
+    if (rd.givenRestarts) return {true, false, true};
+    if (rd.reader == "single-route closure load") return {true, false, false};
+    return {};
+}
+
+struct Counts {
+    long layouts = 0, lines = 0, moved = 0;
+};
+
+// Every held reader's lines against the formula, into findings.
+void hold(const Layout& L, const Expected& e, const Gathered& g, Findings& findings, Counts& counts) {
+    for (const std::string& problem : e.problems)
+        findings.add(L, {"the stored rows", "one height: rows", "", "", "", problem});
+    for (const Reading& rd : g.readings) {
+        const Adds adds = addsOf(rd);
+        if (!adds.held) continue;
+        for (const Line& l : rd.lines) {
+            if (l.mean) continue;
+            const std::string route = vb::Trim(l.route.empty() ? rd.route : l.route), bench = vb::Trim(l.bench);
+            const auto r = e.at.find(route);
+            if (r == e.at.end()) continue;
+            const auto w = r->second.find(bench);
+            if (w == r->second.end() || w->second.twice) continue;
+            const Want& want = w->second;
+            if (!adds.restarts && !adds.corrections && want.endHolds) continue;
+            if ((adds.corrections && !want.sums.corrections) || (adds.restarts && !want.sums.restarts)) continue;
+            const Units c = adds.corrections ? *want.sums.corrections : 0;
+            const Units d = adds.restarts ? *want.sums.restarts : 0;
+            // (A reader going through a height given inside a route shows the levelling's through
+            // value there.)
+            const Units base = !adds.restarts && want.through ? *want.through : want.levelled;
+            const Units expected = base + c + d;
+            const std::optional<Units> got = heightUnits(l.height);
+            ++counts.lines;
+            counts.moved += c != 0 || d != 0;
+            if (got == expected) continue;
+            findings.add(L, {rd.reader, std::string("one height") + (L.orthometric ? ", corrections typed" : ""),
+                             want.where, fixed4(expected), l.height,
+                             route + " " + bench + ": levelled " + fixed4(want.levelled) + " + corrections " + fixed4(c) +
+                                 " + given inside " + fixed4(d)});
+        }
+    }
+}
+
+// A layout carried through every reader (its orthometric correction typed or not) and held.
+void carry(Pipeline& p, Layout L, bool typed, Findings& findings, Counts& counts, bool dump) {
+    if (!typed) L.orthometric = 0;
+    else if (L.orthometric == 0) L.orthometric = static_cast<int>(L.seed % 9 + 1) * (L.seed % 2 ? 1 : -1);
+    if (typed && L.typedOrthometric() == 0) return;  // (the first interval is a pair's leg: nothing typed)
+    const Model M = modelOf(L);
+    p.clear();
+    Gathered g;
+    if (!p.level(L, g)) return;  // (a layout the levelling refuses stores nothing to hold)
+    p.everyReader(L, M, g);
+    reopenedSets(p, L, g);
+    orthometricTable(p, L, g);
+    const Expected e = expectedHeights(p, L, g);
+    ++counts.layouts;
+    hold(L, e, g, findings, counts);
+    if (dump) {
+        std::string wants;
+        for (const auto& [route, bs] : e.at)
+            for (const auto& [b, w] : bs)
+                wants += " " + route + "/" + b + "=" + fixed4(w.levelled) + "+" +
+                         (w.sums.corrections ? fixed4(*w.sums.corrections) : std::string("-")) + "+" +
+                         (w.sums.restarts ? fixed4(*w.sums.restarts) : std::string("-"));
+        std::printf("%s  wants:%s\n", dumpText(L, g).c_str(), wants.c_str());
+    }
+}
+
+void report(const Findings& findings, const Counts& counts) {
+    if (const char* out = std::getenv("RAVO_HEIGHTS_FINDINGS")) {
+        std::ofstream f(out, std::ios::app);
+        f << findings.text();
+    }
+    std::printf("%ld layouts, %ld lines held, %ld moved by a correction or a given height inside a route\n",
+                counts.layouts, counts.lines, counts.moved);
+    for (const auto& [reader, lines] : findings.readers())
+        ADD_FAILURE() << reader << " is off the levelling's heights plus what it adds:\n" << findings.text(reader);
+}
+
+class OneHeight : public ShmJobTest, public ::testing::WithParamInterface<int> {};
+
+// 0: Generator::make, 1 to kCells: Generator::makeCell, then CellComposer.
+TEST_P(OneHeight, EveryCorrectedReaderIsTheLevellingPlusWhatItAdds) {
+    const long count = envNumber("RAVO_ONE_HEIGHT_LAYOUTS", 20);
+    const long seed0 = envNumber("RAVO_HEIGHTS_SEED", 1) + 11000000L + static_cast<long>(GetParam()) * 100000L;
+    const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
+    Pipeline p(job, *pf);
+    Findings findings;
+    Counts counts;
+    for (long n = 0; n < count; ++n) {
+        const auto seed = static_cast<std::uint64_t>(seed0 + n);
+        const int which = GetParam();
+        const Layout L = which == 0                   ? Generator(seed).make()
+                         : which <= Generator::kCells ? Generator(seed).makeCell(which - 1)
+                                                      : CellComposer(seed).make();
+        for (const bool typed : {false, true}) carry(p, L, typed, findings, counts, dump);
+    }
+    report(findings, counts);
+    EXPECT_GT(counts.lines, counts.layouts);
+    const std::string pending = findings.pendingText();
+    if (!pending.empty() && !HasFailure())
+        GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
+}
+
+INSTANTIATE_TEST_SUITE_P(Generators, OneHeight, ::testing::Range(0, Generator::kCells + 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == 0                   ? std::string("generated")
+                                    : i.param <= Generator::kCells ? "cell_" + std::to_string(i.param - 1)
+                                                                   : std::string("composed");
+                         });
+
+}  // namespace
+}  // namespace heights
