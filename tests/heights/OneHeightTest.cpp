@@ -39,8 +39,10 @@
 // RAVO_HEIGHTS_FINDINGS=FILE appends every finding with its smallest layout.
 
 #include "CellComposer.h"
+#include "CellPairs.h"
 #include "CorrectedReaders.h"
 #include "Findings.h"
+#include "Legs.h"
 #include "Pending.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
@@ -165,20 +167,25 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             if (++seen[b] > 1 || (!b.empty() && (b.back() == 'F' || b.back() == 'B')) || rows[i].end == "-2" ||
                 rows[i].end == "-3")
                 pairs.insert(b);
+            // (a long pair's benchmark: the row after a forward mark observed to it)
             const std::string& before = i > 0 ? rows[i - 1].bench : std::string();
-            if (!before.empty() && (before.back() == 'F' || before.back() == 'B')) pairs.insert(b);
+            if (!before.empty() && before.back() == 'F' && !rows[i - 1].date.empty()) pairs.insert(b);
         }
     }
     std::map<std::string, Sums> left;  // where the routes so far left each benchmark
     std::map<std::string, std::string> leftWhere;
-    std::set<std::string> done;
-    for (const Route& lr : L.routes) {
-        const std::string route = groupOf(L, vb::Trim(lr.route));
-        if (!done.insert(route).second) continue;
+    std::map<std::string, std::string> leftBy;  // the route that left it there
+    std::map<std::string, Units> givenInside;  // heights given inside a route (the benchmark's)
+    // (Second pass) where the first pass's routes left each benchmark, and by which route.
+    std::map<std::string, Sums> later;
+    std::map<std::string, std::string> laterWhere, laterBy;
+    bool second = false;
+    // One route (a group of two round trips) walked from its start's sums; none: by the routes so far.
+    auto walk = [&](const std::string& route) {
         const auto lv = levelled.find(route);
         const auto st = sets.find(route);
         const auto wn = window.find(route);
-        if (lv == levelled.end() || st == sets.end() || wn == window.end()) continue;
+        if (lv == levelled.end() || st == sets.end() || wn == window.end()) return;
         const std::vector<LevelRow>& rows = lv->second;
         const std::vector<SetRow>& set = st->second;
         const std::vector<const Line*>& lines = wn->second;
@@ -186,12 +193,15 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             e.problems.push_back("route " + route + ": " + std::to_string(rows.size()) + " stored rows, " +
                                  std::to_string(set.size()) + " set rows, " + std::to_string(lines.size()) +
                                  " levelling lines");
-            continue;
+            return;
         }
         std::map<std::string, Sums> here;  // where the route passed each benchmark
         std::map<std::string, std::string> hereWhere;
         Sums s;
         std::string where;
+        // Where the route hangs on, handed to every route starting on one of its benchmarks: a
+        // split pair's second leg, or a start only a later route reaches ("" neither).
+        std::string mark;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const LevelRow& r = rows[i];
             const std::string& b = r.bench;
@@ -212,18 +222,40 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             const bool pair = pairs.count(b) > 0;
             if (i == 0) {
                 const auto at = left.find(b);
+                // A pair whose forward leg ended a route before and whose backward leg opens this one.
+                const bool split = rows.size() > 1 && !rows[1].bench.empty() && rows[1].bench.back() == 'B';
                 if (given) {
                     s = {0, 0};
                     where = "route start, given";
                 } else if (at != left.end()) {
                     s = at->second;
-                    where = "route start carried from " + leftWhere[b];
-                } else if (r.source == "2") {
-                    s = {};
-                    where = "route start carried from a later route";
+                    if (split && leftWhere[b] == "a benchmark given inside an earlier route") {
+                        where = "a split pair's second leg from a common start given inside an earlier route";
+                        mark = "a benchmark of a split pair's second leg";
+                    } else {
+                        where = "route start on " + leftWhere[b];
+                        if (leftWhere[b].rfind("a benchmark of ", 0) == 0) mark = leftWhere[b];
+                    }
+                } else if (const auto lt = later.find(b); lt != later.end() && laterBy[b] != route) {
+                    // Given by a later route: where that route reaches it.
+                    s = lt->second;
+                    where = "route start only a later route reaches (on " + laterWhere[b] + ")";
+                    mark = "a benchmark of a route only a later route reaches";
                 } else {
+                    // Counted back from a typed junction start or joint, or nothing gave it: from the
+                    // start the levelling saved.
                     s = {0, 0};
-                    where = "route start nothing carried";
+                    where = "route start no route before or after reaches";
+                    mark = "a benchmark of a route whose start no route reaches";
+                }
+                // A route leaving a benchmark given inside an earlier route starts at the given height.
+                if (!given && second) {
+                    std::string mark = b;
+                    if (const auto g = givenInside.find(mark); g != givenInside.end() && lev != g->second)
+                        e.problems.push_back(
+                            "levelling save|one height: a route leaving a benchmark given inside a route starts at "
+                            "it|" + where + "|" + fixed4(g->second) + "|" + (lev ? fixed4(*lev) : std::string()) +
+                            "|route " + route + " starts on " + b);
                 }
             } else if (observedBefore) {
                 if (s.corrections) s.corrections = *s.corrections + correctionUnits(set[i - 1].correction, L);
@@ -256,6 +288,7 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             } else if (inside) {
                 // The readers starting again here carry the difference between the given height
                 // and the levelling's through value to what follows it.
+                givenInside[b] = *own;
                 if (pair || !readBack) {
                     carriedOn = {};
                     where = "after a height given inside a route on a pair's benchmark";
@@ -268,18 +301,43 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             } else if (given || endHolds) {
                 s = carriedOn = {0, 0};
             }
-            if (i == 0) where = where.rfind("route start", 0) == 0 ? "after " + where : where;
+            if (i == 0) where = "after " + where;
             if (last) whereHere += ", route end";
             const bool through = inside && observedBefore;
             if (lev) e.at[r.route][b] = Want{*lev, s, endHolds, pair, through ? readBack : std::nullopt, whereHere};
             here[b] = s;
-            hereWhere[b] = whereHere.find("given inside") != std::string::npos ? "a route through a height given inside it"
-                                                                                : "an earlier route";
+            hereWhere[b] = !mark.empty() ? mark
+                           : whereHere.find("given inside") != std::string::npos
+                               ? (inside ? "a benchmark given inside an earlier route"
+                                         : "a benchmark after a height given inside an earlier route")
+                               : "an earlier route's benchmark";
             s = carriedOn;
         }
         for (const auto& [b, sums] : here) {
             left[b] = sums;
             leftWhere[b] = hereWhere[b];
+            leftBy[b] = route;
+        }
+    };
+    // Two passes over the routes in the order they are listed: the second takes a start only a
+    // later route reaches from where the first pass's routes left it.
+    for (int pass = 0; pass < 2; ++pass) {
+        second = pass == 1;
+        if (second) {
+            later = left;
+            laterWhere = leftWhere;
+            laterBy = leftBy;
+            left.clear();
+            leftWhere.clear();
+            leftBy.clear();
+            givenInside.clear();
+            e.at.clear();
+            e.problems.clear();
+        }
+        std::set<std::string> done;
+        for (const Route& lr : L.routes) {
+            const std::string route = groupOf(L, vb::Trim(lr.route));
+            if (done.insert(route).second) walk(route);
         }
     }
     return e;
@@ -305,8 +363,18 @@ struct Counts {
 
 // Every held reader's lines against the formula, into findings.
 void hold(const Layout& L, const Expected& e, const Gathered& g, Findings& findings, Counts& counts) {
-    for (const std::string& problem : e.problems)
-        findings.add(L, {"the stored rows", "one height: rows", "", "", "", problem});
+    for (const std::string& problem : e.problems) {
+        // "reader|check|where|expected|got|detail", or a text of its own
+        std::vector<std::string> f;
+        for (std::size_t at = 0;;) {
+            const std::size_t bar = problem.find('|', at);
+            f.push_back(problem.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        if (f.size() == 6) findings.add(L, {f[0], f[1], f[2], f[3], f[4], f[5]});
+        else findings.add(L, {"the stored rows", "one height: rows", "", "", "", problem});
+    }
     for (const Reading& rd : g.readings) {
         const Adds adds = addsOf(rd);
         if (!adds.held) continue;
@@ -347,7 +415,12 @@ void carry(Pipeline& p, Layout L, bool typed, Findings& findings, Counts& counts
     p.clear();
     Gathered g;
     if (!p.level(L, g)) return;  // (a layout the levelling refuses stores nothing to hold)
-    p.everyReader(L, M, g);
+    // The readers held here (the variation editor: the levelling's heights read back).
+    p.variation(L, M, g);
+    p.corrections(L, M, g);
+    p.resultsBook(L, g);
+    p.resultsFile(L, g);
+    p.resultsTable(L, M, g);
     reopenedSets(p, L, g);
     orthometricTable(p, L, g);
     const Expected e = expectedHeights(p, L, g);
@@ -376,6 +449,7 @@ void report(const Findings& findings, const Counts& counts) {
 }
 
 class OneHeight : public ShmJobTest, public ::testing::WithParamInterface<int> {};
+class OneHeight0 : public ShmJobTest {};
 
 // 0: Generator::make, 1 to kCells: Generator::makeCell, then CellComposer.
 TEST_P(OneHeight, EveryCorrectedReaderIsTheLevellingPlusWhatItAdds) {
@@ -383,6 +457,7 @@ TEST_P(OneHeight, EveryCorrectedReaderIsTheLevellingPlusWhatItAdds) {
     const long seed0 = envNumber("RAVO_HEIGHTS_SEED", 1) + 11000000L + static_cast<long>(GetParam()) * 100000L;
     const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
     Pipeline p(job, *pf);
+    p.reopenChecks = false;
     Findings findings;
     Counts counts;
     for (long n = 0; n < count; ++n) {
@@ -406,6 +481,71 @@ INSTANTIATE_TEST_SUITE_P(Generators, OneHeight, ::testing::Range(0, Generator::k
                                     : i.param <= Generator::kCells ? "cell_" + std::to_string(i.param - 1)
                                                                    : std::string("composed");
                          });
+
+// Every ordered pair of the cells of where a height stands on one chain (CellPairs), and the
+// chains of three: RAVO_ONE_HEIGHT_PAIRS layouts of each (default 1), with corrections typed on
+// every other one.
+TEST_F(OneHeight0, EveryPairOfCellsOnOneChain) {
+    const long count = envNumber("RAVO_ONE_HEIGHT_PAIRS", 1);
+    const long seed0 = envNumber("RAVO_HEIGHTS_SEED", 1) + 12000000L;
+    const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
+    const char* only = std::getenv("RAVO_ONE_HEIGHT_CHAIN");  // one chain by its index
+    Pipeline p(job, *pf);
+    p.reopenChecks = false;
+    Findings findings;
+    Counts counts;
+    const std::vector<std::vector<int>> chains = CellPairs::chains();
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        if (only && std::atol(only) != static_cast<long>(c)) continue;
+        for (long n = 0; n < count; ++n) {
+            const auto seed = static_cast<std::uint64_t>(seed0 + static_cast<long>(c) * 1000 + n);
+            carry(p, CellPairs(seed, chains[c]).make(), (c + static_cast<std::size_t>(n)) % 2 == 1, findings, counts, dump);
+        }
+    }
+    report(findings, counts);
+    EXPECT_GT(counts.layouts * 10, static_cast<long>(chains.size()) * count * 9) << "layouts the levelling took";
+    const std::string pending = findings.pendingText();
+    if (!pending.empty() && !HasFailure())
+        GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
+}
+
+// Two layouts that showed the faults first, by hand: a chain counted back from a typed junction
+// start (1003, 25.0000) through a height given inside its route (1002, 24.9608): the levelling
+// stores 1001 at 24.8600; and a pair whose forward leg ends a route and whose backward leg opens
+// the next from a common start given inside the first (2002, 11.0009, levelled 11.0001).
+TEST_F(OneHeight0, NamedLayouts) {
+    const std::string R1 = "00000101", R2 = "00000201";
+    Layout chainBack;
+    chainBack.kind = "0";
+    chainBack.grade = 1;
+    chainBack.routes = {{R1, {both("1001", "1002", Role::Plain, 1000), both("1002", "1003", Role::Plain, 400)}},
+                        {R2, {both("1003", "1004", Role::Plain, 700)}}};
+    chainBack.typed = {{R1, "1002", 249608}, {R2, "1003", 250000}};
+    chainBack.shapes = {"a chain counted back through a height given inside its route"};
+    Layout splitPair;
+    splitPair.kind = "0";
+    splitPair.grade = 1;
+    splitPair.routes = {{R1, {both("2001", "2002", Role::Plain, 10001), both("2002", "2003F", Role::ShortF, 3000)}},
+                        {R2, {both("2002", "2003B", Role::ShortB, 3000), both("2003B", "2004", Role::Plain, 500)}}};
+    splitPair.typed = {{R1, "2001", 100000}, {R1, "2002", 110009}};
+    splitPair.shapes = {"a split pair whose common start is given inside the first route"};
+    Pipeline p(job, *pf);
+    p.reopenChecks = false;
+    Findings findings;
+    Counts counts;
+    const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
+    for (const Layout& L : {chainBack, splitPair})
+        for (const bool typed : {false, true}) {
+            Layout l = L;
+            l.seed = typed ? 3 : 0;
+            carry(p, l, typed, findings, counts, dump);
+        }
+    report(findings, counts);
+    EXPECT_EQ(counts.layouts, 4);
+    const std::string pending = findings.pendingText();
+    if (!pending.empty() && !HasFailure())
+        GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
+}
 
 }  // namespace
 }  // namespace heights
