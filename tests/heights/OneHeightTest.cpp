@@ -1,41 +1,51 @@
 // One height per benchmark in every corrected reader, worked by a formula here: each reader of
-// the corrected stage shows a benchmark at the height the levelling computed and saved for it,
-// plus the reader's corrections summed along the routes since the benchmark's height was last
-// given, plus, where the reader starts again at a height the office gave inside a route, the
-// difference between that height and the levelling's there, carried to what follows it.
+// the corrected stage shows a benchmark at the height the levelling saved for it, plus the
+// reader's corrections summed along the walk since the benchmark's height was last given, plus,
+// where the reader starts again at a height the office gave inside a route, the difference
+// between that height and the levelling's there, carried to what follows it.
 //
-// The levelling's height of a benchmark is its levelling window's after the computation (what
-// the save stores: starts, given heights, route ends; the rows between by the stored means).
+// The levelling's height of a benchmark: the height its save stored on the row (a start's 標高,
+// a given one, a route end's running height in its 中数); on the rows between, the height its
+// saved results read back row by row (the variation editor's, which test_heights_property and
+// test_heights_stored hold against the model and the stored ends). At a height given inside a
+// route the read-back shows the levelling's through value, the height the levelling goes on from.
 // The corrections are the ones the orthometric sets stored (正標高補正数, in the grade's unit).
-// The offsets are summed along the stored rows, per route in the order the routes are listed:
+// The sums run along the stored rows, route by route in the order the routes are listed (a group
+// of two round trips is one route):
 // - a height given for a benchmark (標高区分 "1") starts both sums again at 0 there; a route end
 //   holding a height (given there, or a typed junction start's the levelling carried onto it)
-//   as well;
-// - a height given inside a route (not its first or last benchmark): the readers that start
-//   again there (the orthometric and ellipse sets and what is printed or written from them)
-//   carry the difference between the given height and the levelling's through value there
-//   (the benchmark before plus the stored mean) to every benchmark after it, and to routes
-//   going on from those benchmarks; the readers that go through it (the single-route closure
-//   set) carry nothing;
-// - a route start carried from an earlier route (標高区分 "2", or no record and an earlier route
-//   reaching the benchmark) takes the sums where that route left the benchmark; a start typed,
-//   or one nothing carried (counted back from a typed junction start or joint, or the first
-//   route's start nothing gave) starts at 0: the corrected readers start from the start the
-//   levelling saved;
+//   as well; a height given after a section end is taken by every reader (no difference);
+// - a height given inside a route after an observed interval: the readers that start again there
+//   (the orthometric and ellipse sets and what is printed or written from them) carry the
+//   difference between the given height and the levelling's through value to every benchmark
+//   after it and to routes going on from those benchmarks; the single-route closure set goes
+//   through it and shows the through value there;
+// - a route start on an earlier route's benchmark (a junction, a branch, a pair's second leg)
+//   takes the sums where that route left the benchmark; a start only a later route reaches,
+//   where that route reaches it (a second pass over the routes); a start typed, or one no route
+//   reaches (counted back from a typed junction start or joint, or the first start nothing gave),
+//   starts at 0: from the start the levelling saved;
 // - after an observed interval a benchmark takes the sums before it plus the interval's
 //   correction; after an unobserved one the sums where the route passed the benchmark before
 //   (a backward benchmark "nB": its forward twin "nF").
-// Left out, by name: benchmarks seen twice in their route and a pair's marks (their lines show
-// legs' estimates), the closure set's end line on a route end holding a height (the closure
-// reads its misclosure there), and what follows a height given on a pair's benchmark inside a
-// route or a start carried from a later route (the sums are not simple there).
+// And the levelling's save itself: a route leaving a benchmark given inside an earlier route
+// starts at the given height.
+// Left out, by name: benchmarks observed twice (a pair's marks, a long pair's benchmark reached
+// twice, every benchmark on two rows of its route: their lines show legs' estimates), the
+// closure set's end line on a route end holding a height (it reads its misclosure there), what
+// follows a height given on a pair's benchmark inside a route, and what follows a pair whose legs
+// stand in two routes with different sums (the route goes on from the mean of the two).
+// Where each benchmark stands is named by its route's start (and what that start stands on), so
+// that a finding names its cell.
 //
 // The layouts: every generator of the other tests (Generator::make and makeCell, CellComposer),
-// each with no correction typed and with one typed, and CellPairs, which puts every pair of
-// the cells of where a height stands (place × where it comes from) on one chain.
-// RAVO_ONE_HEIGHT_LAYOUTS sets how many of each generator (default below), RAVO_ONE_HEIGHT_PAIRS
-// how many layouts per pair of cells; RAVO_HEIGHTS_SEED moves them. Mismatches of the findings
-// listed in Pending.h are reported apart (RAVO_HEIGHTS_STRICT=1 holds them);
+// each with no correction typed and with one typed; CellPairs, which puts every ordered pair of
+// the cells of where a height stands (place × where it comes from) on one chain; and two layouts
+// made by hand. RAVO_ONE_HEIGHT_LAYOUTS sets how many of each generator (default below),
+// RAVO_ONE_HEIGHT_PAIRS how many layouts per chain of cells, RAVO_ONE_HEIGHT_CHAIN runs one chain
+// by its index; RAVO_HEIGHTS_SEED moves them, RAVO_HEIGHTS_DUMP shows every layout with what each
+// reader showed and the sums worked here. Mismatches of the findings listed in Pending.h are
+// reported apart and the test is skipped with them named (RAVO_HEIGHTS_STRICT=1 holds them);
 // RAVO_HEIGHTS_FINDINGS=FILE appends every finding with its smallest layout.
 
 #include "CellComposer.h"
@@ -363,6 +373,12 @@ struct Counts {
 
 // Every held reader's lines against the formula, into findings.
 void hold(const Layout& L, const Expected& e, const Gathered& g, Findings& findings, Counts& counts) {
+    // (A reader that failed shows nothing to hold.)
+    for (const std::string& problem : g.problems)
+        for (const char* step : {"variation editor load", "orthometric load of", "ellipse load of", "single-route load of",
+                                 "orthometric reopen of", "variation calculation book from results", "results file",
+                                 "results table rows", "orthometric results table rows"})
+            if (problem.rfind(step, 0) == 0) findings.add(L, {step, "one height: the reader failed", "", "", "", problem});
     for (const std::string& problem : e.problems) {
         // "reader|check|where|expected|got|detail", or a text of its own
         std::vector<std::string> f;
