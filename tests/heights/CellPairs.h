@@ -82,7 +82,7 @@ public:
             }
         out.push_back({FirstNothing, InsideGiven, JunctionTyped});
         out.push_back({FirstNothing, InsideGiven, JunctionCarried, JunctionTyped});
-        out.push_back({FirstNothing, LaterThroughGiven, JunctionTyped});
+        out.push_back({FirstNothing, JunctionTyped, LaterThroughGiven});
         out.push_back({FirstNothing, InsideGiven, JointTyped});
         out.push_back({FirstTyped, InsideGiven, JointTyped});
         out.push_back({FirstNothing, SplitPairRootGiven, JunctionTyped});
@@ -101,7 +101,12 @@ public:
         L_.grade = roundTrips ? 1 : pick(1, 2);
         L_.temperatures = true;
         for (int c : cells_) L_.shapes.insert(name(c));
-        if (!first(cells_.front())) apply(pick(0, 1) ? FirstTyped : FirstNothing);
+        // (A start only a later route reaches needs that route to stand on a known height: the
+        // levelling refuses it otherwise.)
+        bool later = false;
+        for (int c : cells_) later = later || c == LaterCarried || c == LaterTyped || c == LaterThroughGiven;
+        const int head = pick(0, 1);
+        if (!first(cells_.front())) apply(head || later ? FirstTyped : FirstNothing);
         for (int c : cells_) apply(c);
         return L_;
     }

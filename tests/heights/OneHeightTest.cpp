@@ -369,6 +369,7 @@ Adds addsOf(const Reading& rd) {
 
 struct Counts {
     long layouts = 0, lines = 0, moved = 0;
+    std::map<std::string, long> refused;  // layouts the levelling refused, by why
 };
 
 // Every held reader's lines against the formula, into findings.
@@ -430,7 +431,13 @@ void carry(Pipeline& p, Layout L, bool typed, Findings& findings, Counts& counts
     const Model M = modelOf(L);
     p.clear();
     Gathered g;
-    if (!p.level(L, g)) return;  // (a layout the levelling refuses stores nothing to hold)
+    if (!p.level(L, g)) {
+        // (A layout the levelling refuses stores nothing to hold.)
+        std::string shapes;
+        for (const std::string& s : L.shapes) shapes += (shapes.empty() ? "" : " + ") + s;
+        ++counts.refused[(g.problems.empty() ? std::string("?") : g.problems.front()) + " (" + shapes + ")"];
+        return;
+    }
     // The readers held here (the variation editor: the levelling's heights read back).
     p.variation(L, M, g);
     p.corrections(L, M, g);
@@ -460,6 +467,7 @@ void report(const Findings& findings, const Counts& counts) {
     }
     std::printf("%ld layouts, %ld lines held, %ld moved by a correction or a given height inside a route\n",
                 counts.layouts, counts.lines, counts.moved);
+    for (const auto& [why, n] : counts.refused) std::printf("  refused by the levelling (%ld): %s\n", n, why.c_str());
     for (const auto& [reader, lines] : findings.readers())
         ADD_FAILURE() << reader << " is off the levelling's heights plus what it adds:\n" << findings.text(reader);
 }
