@@ -25,9 +25,14 @@ inline const std::vector<PendingFinding>& pendingFindings() {
     // stored height plus the reader's corrections since the height was last given plus the
     // differences of heights given inside routes where the reader starts again.
     static const std::string chainBack =
-        "chain back: a route start no route reaches, counted back from a typed junction start or "
-        "joint, is not at the levelling's stored start in the corrected readers (they count back "
-        "from a height given inside the chain, and with their own corrections)";
+        "chain back through a given inner height: a route start no route reaches, counted back from a "
+        "typed junction start or joint through a height given inside the chain, is not at the "
+        "levelling's stored start in the readers starting again there (they count back from the "
+        "given height)";
+    static const std::string chainBackCorrected =
+        "chain back, corrections typed: a route start no route reaches, counted back from a typed "
+        "junction start or joint, is not at the levelling's stored start in the corrected readers "
+        "(they count back by their corrected means)";
     static const std::string splitRoot =
         "split pair root given: a pair's second leg (or a branch) starting on its common start given "
         "inside the route before starts at the levelled height in the levelling's save and at the "
@@ -36,6 +41,12 @@ inline const std::vector<PendingFinding>& pendingFindings() {
         "later-route start, corrections typed: a start only a later route reaches shows the levelling's "
         "start without the corrections summed along that route";
     static const std::vector<PendingFinding> base = {
+        {"", "one height, corrections typed", "", chainBackCorrected, "route start no route before or after reaches"},
+        {"", "one height, corrections typed", "", chainBackCorrected, "after route start no route before or after reaches"},
+        {"", "one height, corrections typed", "", chainBackCorrected,
+         "route start on a benchmark of a route whose start no route reaches"},
+        {"", "one height, corrections typed", "", chainBackCorrected,
+         "after route start on a benchmark of a route whose start no route reaches"},
         {"", "one height", "", chainBack, "route start no route before or after reaches"},
         {"", "one height", "", chainBack, "after route start no route before or after reaches"},
         {"", "one height", "", chainBack, "route start on a benchmark of a route whose start no route reaches"},
