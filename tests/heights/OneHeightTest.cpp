@@ -378,7 +378,7 @@ void hold(const Layout& L, const Expected& e, const Gathered& g, Findings& findi
     for (const std::string& problem : g.problems)
         for (const char* step : {"variation editor load", "orthometric load of", "ellipse load of", "single-route load of",
                                  "orthometric reopen of", "variation calculation book from results", "results file",
-                                 "results table rows", "orthometric results table rows"})
+                                 "results table rows", "orthometric results table rows", "results file (ellipse)"})
             if (problem.rfind(step, 0) == 0) findings.add(L, {step, "one height: the reader failed", "", "", "", problem});
     for (const std::string& problem : e.problems) {
         // "reader|check|where|expected|got|detail", or a text of its own
@@ -446,6 +446,7 @@ void carry(Pipeline& p, Layout L, bool typed, Findings& findings, Counts& counts
     p.resultsTable(L, M, g);
     reopenedSets(p, L, g);
     orthometricTable(p, L, g);
+    ellipseResultsFile(p, L, g);
     const Expected e = expectedHeights(p, L, g);
     ++counts.layouts;
     hold(L, e, g, findings, counts);
