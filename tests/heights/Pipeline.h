@@ -122,6 +122,10 @@ public:
 
     dao::Database open() { return dao::DBEngine::Workspaces(0).OpenDatabase(job_.dbPath); }
 
+    // Whether the levelling's save is opened again, computed and saved (as kept and as an earlier
+    // release kept it) after every layout: a test holding only the readers leaves it off.
+    bool reopenChecks = true;
+
     // Empties the tables a layout fills, so that one job serves many layouts.
     void clear() {
         dao::Database db = open();
@@ -250,6 +254,7 @@ public:
             return fail(out, "levelling save", first(m));
         out.levelled = stored();
         // The office opens the levelling again, computes and saves: its results stay as they were.
+        if (!reopenChecks) return true;
         out.reopened = reopenAndSave(L);
         // The same results as a job saved before the record of where each height comes from was
         // kept holds them (標高区分 Null): opened, computed and saved, every height stays, and no
