@@ -40,23 +40,20 @@
 // of an earlier release (its paths written whole) whose folder is not the one it lies in: its
 // words give the folder's earlier name, under which a start carries it out.
 //
-// The backup root is found by its place, but acted on only as the change's own: a change that
-// names it first leaves a mark there (a small file "RavoChange.<id>.mark", written whole
-// before the journal names the root, naming the journal that holds it) and records the mark's
-// id in the journal. A recovery acts on the backup root only while it finds that mark held by
-// its journal, or left by a journal no longer found where the mark says (the folder renamed or
-// reached by another path; it then takes the mark over). A root without the mark, or whose mark
-// another journal holds (a copy of the program folder beside it, started first), is another
-// installation's or another copy's: its steps are left undone and untold as done, the start
-// names the root, and the program folder's own steps are still finished or undone. A step in the
-// backup root whose names are not as the journal's progress leaves them (a parked name missing)
-// likewise ends the recovery of the root, named, rather than counting as done or never made:
+// The backup root is found by its place, but acted on only as the change's own (its mark there,
+// its identity recorded), and the steps a recovery cannot carry out in the backup root beside
+// it stay owed to the change's own backup root: shared/BackupFolder.h holds those rules. A step
+// in the backup root whose names are not as the journal's progress leaves them (a parked name
+// missing) ends the recovery of the root, named, rather than counting as done or never made:
 // before each such step the journal records that it is begun, so that a step whose progress
-// was not yet written is told apart. The mark goes with the journal. Journals of earlier
-// releases ("RAVO-JOURNAL 2" and older) carry no mark and are recovered as before.
+// was not yet written is told apart.
+//
+// A journal is read only as a regular file of a sane size (readChangeFile): a FIFO, a device,
+// a link to one or a file too large stops the recovery in words naming it, never waits.
 
 #include "vb/Error.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -245,6 +242,10 @@ private:
     bool earlierRelease_ = false;  // read from a journal of an earlier release (no mark)
     bool recordedBeforeMade_ = false;  // read in state Prepare: its last done step may not have run
     std::string backupMark_;
+    std::string backupRootId_;  // the backup root's identity when the mark was made ("" not recorded)
+    // An owed journal (BackupFolder.h): the name of the journal its steps came from, in its folder.
+    std::string holderName_;
+    bool owed() const { return !holderName_.empty(); }
     bool markHeld_ = false;
     std::size_t backupStep_ = 0;
     std::string backupWords_;
@@ -254,9 +255,14 @@ private:
     bool leavesBackup() const { return backupStep_ == LeftAlone; }
     std::string markPath() const;
     void makeMark();
-    void claimBackup();
+    // Whether the recovery goes on (false: an owed journal not beside its backup root waits).
+    bool claimBackup();
     bool backupLeft() const;
     void leaveBackup(const std::string& words);
+    // Writes what is left to do in the backup root as an owed journal (BackupFolder.h); its path.
+    std::string oweBackup() const;
+    // A journal of an earlier release: its backup steps are left unless the names tell (BackupFolder.h).
+    void checkEarlierBackup();
     // Whether the names of step i in the backup root are as the progress leaves them: before it
     // runs (forward) or after it ran (backward).
     bool backupStepFits(std::size_t i, bool forward) const;
@@ -282,6 +288,15 @@ std::string runningChangeText(const std::string& journalPath);
 // Whether a path relative to a folder (a journal's recorded rest) names something below it: no
 // root of its own, no drive, no step out ("..") or in place (".").
 bool namesBelowFolder(const std::string& rest);
+
+// The largest journal and mark that a recovery reads.
+inline constexpr std::uintmax_t JournalSizeLimit = std::uintmax_t(64) << 20;
+inline constexpr std::uintmax_t MarkSizeLimit = std::uintmax_t(64) << 10;
+// The bytes of the file at path, or nothing when there is none. Read only when it is a regular
+// file (or a link to one) of at most limit bytes: anything else (a FIFO, a device, a link to one,
+// a larger file) is refused without waiting, in words naming what ("中断していた変更の記録") and
+// the path (JournalStop, 75). A file that cannot be read raises 75, naming it.
+std::optional<std::string> readChangeFile(const std::string& path, std::uintmax_t limit, const std::string& what);
 
 // Path helpers shared by the core (UTF-8 paths).
 bool pathExists(const std::string& path);
