@@ -309,6 +309,8 @@ bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::strin
 bool changeRunning(const std::string& appDir) {
     for (const char* file : {FirstStartJournalFile, CatalogJournalFile, BackupJournalFile})
         if (Journal::running(appDir + file)) return true;
+    for (const std::string& owed : owedJournals(appDir))
+        if (Journal::running(owed)) return true;
     return false;
 }
 

@@ -274,7 +274,8 @@ private:
 
 // The door of every change of the program folder appDir (ending with its separator), passed
 // before the change reads or writes anything, as the engine rolls a hot journal back before
-// anyone writes: every journal of the folder (FirstStart.h names them) that a process left is
+// anyone writes: the steps owed to the folder's backup root (BackupFolder.h) first, then every
+// journal of the folder (FirstStart.h names them) that a process left is
 // finished or undone, what each means for the operator added to told as a start tells it. A
 // change that another live process is making refuses this one (3045, in words naming that
 // change: runningChangeText), and a recovery that fails refuses it with its error. A journal
