@@ -8,12 +8,17 @@
 #include "vb/Utf8Path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace Common {
@@ -94,6 +99,67 @@ std::string folderIdentity(const std::string& path) {
 #else
     (void)path;
     return {};
+#endif
+}
+
+std::optional<std::string> readChangeFile(const std::string& path, std::uintmax_t limit, const std::string& what) {
+    const fs::path p = vb::utf8Path(path);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(p, ec))) return std::nullopt;
+    const auto notRegular = [&] {
+        return JournalStop(75, what + "「" + path + "」は通常のファイルではない（名前付きパイプ、デバイス、またはそれへのリンク）"
+                                   "ため、読み込みませんでした。「" + path + "」が何かを確かめてください。");
+    };
+    const auto tooLarge = [&](std::uintmax_t size) {
+        return JournalStop(75, what + "「" + path + "」は大きすぎる（" + std::to_string(size) + " バイト。読み込むのは " +
+                                   std::to_string(limit) + " バイトまで）ため、読み込みませんでした。「" + path +
+                                   "」が何かを確かめてください。");
+    };
+#ifndef _WIN32
+    // Looked at before it is opened (a device is never opened), then opened without waiting (a
+    // FIFO put in its place meanwhile opens at once) and looked at again.
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ELOOP) throw notRegular();  // a link to nothing
+        vb::raise(75, "'" + path + "' cannot be read");
+    }
+    if (!S_ISREG(st.st_mode)) throw notRegular();
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) throw tooLarge(static_cast<std::uintmax_t>(st.st_size));
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) vb::raise(75, "'" + path + "' cannot be read");
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        throw notRegular();
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            vb::raise(57, "Device I/O error: " + path);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            ::close(fd);
+            throw tooLarge(bytes.size());
+        }
+    }
+    ::close(fd);
+    return bytes;
+#else
+    if (!fs::is_regular_file(p, ec)) throw notRegular();
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (!ec && size > limit) throw tooLarge(size);
+    std::ifstream in(p, std::ios::binary);
+    if (!in) vb::raise(75, "'" + path + "' cannot be read");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) vb::raise(57, "Device I/O error: " + path);
+    if (bytes.size() > limit) throw tooLarge(bytes.size());
+    return bytes;
 #endif
 }
 
@@ -285,6 +351,79 @@ std::vector<std::string> owedJournals(const std::string& appDir) {
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// ---- A journal's steps in its backup folder ----
+
+std::string Journal::oweBackup() const {
+    // Only what lies in the backup root, with its progress, going the way the change goes.
+    Journal o(owedJournalPath(path_, backupMark_));
+    std::vector<std::size_t> kept;  // the indexes of the steps in the backup root
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        if (inBackup(ops[i])) kept.push_back(i);
+    const auto index = [&](std::size_t i) {
+        return static_cast<std::size_t>(std::lower_bound(kept.begin(), kept.end(), i) - kept.begin());
+    };
+    for (std::size_t i : kept) o.ops.push_back(ops[i]);
+    o.done = index(done);
+    if (backupStep_ > 0 && std::binary_search(kept.begin(), kept.end(), backupStep_ - 1)) o.backupStep_ = index(backupStep_ - 1) + 1;
+    const auto inRoot = [&](const std::vector<std::string>& list) {
+        std::vector<std::string> out;
+        for (const std::string& p : list)
+            if (inBackup(p)) out.push_back(p);
+        return out;
+    };
+    o.staged = inRoot(staged);
+    o.cleanup = inRoot(cleanup);
+    o.drop = inRoot(drop);
+    o.sweep = inRoot(sweep);
+    const std::string root = backupRoot();
+    if (state == State::Commit && done >= point) {
+        o.state = State::Commit;
+        o.finishedNotice = owedFinishedText(o.path_, root);
+    } else {
+        // Undone: a step in the root that may have run before the stop is looked at first, as
+        // this journal's undo would (committed with a point past every step, so never finished).
+        o.state = state;
+        if (state == State::Commit) {
+            if (done < ops.size() && inBackup(ops[done]))
+                o.point = o.ops.size() + 1;
+            else
+                o.state = State::Undo;
+        }
+        o.notice = owedUndoneText(o.path_, root);
+    }
+    o.backupMark_ = backupMark_;
+    o.backupRootId_ = backupRootId_;
+    o.holderName_ = path_.substr(folderPart(path_).size());
+    // Written whole before this journal records the root left: a recovery stopped between writes
+    // it again, the same.
+    vb::replaceFile(o.path_, o.text());
+    return o.path_;
+}
+
+void Journal::checkEarlierBackup() {
+    if (!earlierRelease_ || leavesBackup() || !namesBackupRoot_ || !backupLeft()) return;
+    EarlierBackupSteps steps;
+    steps.forward = state == State::Commit && done >= point;
+    std::size_t unsureOp = static_cast<std::size_t>(-1);
+    // The step whose progress may not tell: one carried out before its count was written (a
+    // commit), one recorded before it was made (a prepared change) or undone before its count
+    // went down (an undo).
+    if (state == State::Commit)
+        unsureOp = done;
+    else if (done > 0)
+        unsureOp = done - 1;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != JournalOp::Move || !inBackup(ops[i])) continue;
+        if (i == unsureOp) steps.unsure = steps.moves.size();
+        if (i < done) ++steps.ran;
+        steps.moves.push_back({ops[i].a, ops[i].b});
+    }
+    for (const std::string& r : steps.forward ? cleanup : staged)
+        if (inBackup(r)) steps.removed.push_back(r);
+    const std::string found = earlierBackupUnproven(steps, [](const std::string& p) { return pathExists(p); });
+    if (!found.empty()) leaveBackup(earlierBackupUnprovenText(path_, backupRoot(), found));
 }
 
 // ---- Words ----

@@ -39,12 +39,24 @@
 //   words naming it, never waited on.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Common {
+
+// ---- Files a recovery reads ----
+
+// The largest journal and mark that a recovery reads.
+inline constexpr std::uintmax_t JournalSizeLimit = std::uintmax_t(64) << 20;
+inline constexpr std::uintmax_t MarkSizeLimit = std::uintmax_t(64) << 10;
+// The bytes of the file at path, or nothing when there is none. Read only when it is a regular
+// file (or a link to one) of at most limit bytes: anything else (a FIFO, a device, a link to one
+// or to nothing, a larger file) is refused without waiting, in words naming what
+// ("中断していた変更の記録") and the path (JournalStop, 75). A file that cannot be read raises 75.
+std::optional<std::string> readChangeFile(const std::string& path, std::uintmax_t limit, const std::string& what);
 
 // Bytes as the journal and the mark write them (two lowercase hex digits each), and back
 // (vb error 5, "Broken journal", for text that is not such).

@@ -2,6 +2,7 @@
 #include "vb/Utf8Path.h"
 
 #include "schema/Rows.h"
+#include "shared/BackupFolder.h"
 #include "shared/Journal.h"
 #include "vb/Error.h"
 #include "vb/AtomicFile.h"

@@ -48,12 +48,12 @@
 // before each such step the journal records that it is begun, so that a step whose progress
 // was not yet written is told apart.
 //
-// A journal is read only as a regular file of a sane size (readChangeFile): a FIFO, a device,
-// a link to one or a file too large stops the recovery in words naming it, never waits.
+// A journal is read only as a regular file of a sane size (Common::readChangeFile,
+// BackupFolder.h): a FIFO, a device, a link to one or a file too large stops the recovery in
+// words naming it, never waits.
 
 #include "vb/Error.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -263,6 +263,9 @@ private:
     std::string oweBackup() const;
     // A journal of an earlier release: its backup steps are left unless the names tell (BackupFolder.h).
     void checkEarlierBackup();
+    std::string backupRoot() const;  // the backup root beside the folder the journal lies in
+    // (The journal's dealings with its backup root that BackupFolder.h sets out are defined in
+    // BackupFolder.cpp: what is owed, and what a journal of an earlier release may do there.)
     // Whether the names of step i in the backup root are as the progress leaves them: before it
     // runs (forward) or after it ran (backward).
     bool backupStepFits(std::size_t i, bool forward) const;
@@ -289,15 +292,6 @@ std::string runningChangeText(const std::string& journalPath);
 // Whether a path relative to a folder (a journal's recorded rest) names something below it: no
 // root of its own, no drive, no step out ("..") or in place (".").
 bool namesBelowFolder(const std::string& rest);
-
-// The largest journal and mark that a recovery reads.
-inline constexpr std::uintmax_t JournalSizeLimit = std::uintmax_t(64) << 20;
-inline constexpr std::uintmax_t MarkSizeLimit = std::uintmax_t(64) << 10;
-// The bytes of the file at path, or nothing when there is none. Read only when it is a regular
-// file (or a link to one) of at most limit bytes: anything else (a FIFO, a device, a link to one,
-// a larger file) is refused without waiting, in words naming what ("中断していた変更の記録") and
-// the path (JournalStop, 75). A file that cannot be read raises 75, naming it.
-std::optional<std::string> readChangeFile(const std::string& path, std::uintmax_t limit, const std::string& what);
 
 // Path helpers shared by the core (UTF-8 paths).
 bool pathExists(const std::string& path);

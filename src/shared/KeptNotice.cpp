@@ -1,7 +1,7 @@
 #include "shared/KeptNotice.h"
 
+#include "shared/BackupFolder.h"
 #include "shared/CrashPoint.h"
-#include "shared/Journal.h"
 #include "vb/AtomicFile.h"
 #include "vb/LockFile.h"
 #include "vb/TempSweep.h"

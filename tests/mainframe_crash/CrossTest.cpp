@@ -12,6 +12,7 @@
 #include "Scenarios.h"
 #include "support/CrashDriver.h"
 
+#include "shared/BackupFolder.h"
 #include "shared/FirstStart.h"
 #include "shared/Journal.h"
 

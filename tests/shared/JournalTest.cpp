@@ -4,6 +4,7 @@
 #include "shared/Journal.h"
 
 #include "shared/BackupFolder.h"
+#include "shared/KeptNotice.h"
 
 #include "support/OwnMount.h"
 #include "vb/Error.h"
@@ -479,6 +480,13 @@ TEST_F(JournalDrop, AFileThatIsNoRegularFileOfASaneSizeIsRefusedInWords) {
     }
     EXPECT_NE(words.find("中断していた変更の記録「" + journal + "」は通常のファイルではない"), std::string::npos) << words;
     EXPECT_TRUE(fs::exists(fs::symlink_status(P(journal))));
+
+    // A kept notice that is a FIFO is passed over, never waited on.
+    const std::string notice = dir + "/prog/change.journal.notice.00000000000000000001-0000000000000000";
+    ASSERT_EQ(::mkfifo(notice.c_str(), 0644), 0);
+    std::vector<std::string> told;
+    Common::takeKeptNotices(dir + "/prog/", told);
+    EXPECT_TRUE(told.empty());
 }
 
 // A journal of the release before (no mark) that exchanges two backups (each parked under
