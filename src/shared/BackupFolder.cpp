@@ -366,7 +366,8 @@ std::string Journal::oweBackup() const {
     };
     for (std::size_t i : kept) o.ops.push_back(ops[i]);
     o.done = index(done);
-    if (backupStep_ > 0 && std::binary_search(kept.begin(), kept.end(), backupStep_ - 1)) o.backupStep_ = index(backupStep_ - 1) + 1;
+    if (backupStep_ > 0 && std::binary_search(kept.begin(), kept.end(), backupStep_ - 1))
+        o.backupStep_ = index(backupStep_ - 1) + 1;
     const auto inRoot = [&](const std::vector<std::string>& list) {
         std::vector<std::string> out;
         for (const std::string& p : list)
