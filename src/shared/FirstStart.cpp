@@ -2,6 +2,7 @@
 #include "vb/FileCalls.h"
 #include "vb/Utf8Path.h"
 
+#include "shared/BackupFolder.h"
 #include "shared/CrashPoint.h"
 #include "shared/JobTables.h"
 #include "shared/Journal.h"
@@ -295,7 +296,11 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
 bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::string>* told) {
     // What earlier recoveries kept and nobody has shown yet is told first.
     if (told) takeKeptNotices(appDir, *told);
-    bool any = Journal::recover(appDir + FirstStartJournalFile, told);
+    // Steps owed to the backup root first (shared/BackupFolder.h): older than any journal here.
+    bool any = false;
+    for (const std::string& owed : owedJournals(appDir))
+        if (Journal::recover(owed, told)) any = true;
+    if (Journal::recover(appDir + FirstStartJournalFile, told)) any = true;
     if (Journal::recover(appDir + CatalogJournalFile, told)) any = true;
     if (Journal::recover(appDir + BackupJournalFile, told)) any = true;
     return any;
@@ -304,6 +309,8 @@ bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::strin
 bool changeRunning(const std::string& appDir) {
     for (const char* file : {FirstStartJournalFile, CatalogJournalFile, BackupJournalFile})
         if (Journal::running(appDir + file)) return true;
+    for (const std::string& owed : owedJournals(appDir))
+        if (Journal::running(owed)) return true;
     return false;
 }
 

@@ -45,9 +45,10 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir);
 void clearMaster(const std::string& masterPath);
 
 // Finishes or undoes a first start, a catalogue update, or a restore or backup of the
-// backup program, that a process left part-way; one that another live process is making is
-// left alone. What each change finished or undone means for the operator is added to told, in
-// that order, after the words earlier recoveries kept and nobody has shown yet; the caller shows
+// backup program, that a process left part-way, after the steps owed to the backup root
+// (shared/BackupFolder.h); one that another live process is making is left alone. What each
+// change finished or undone means for the operator is added to told, in that order, after the
+// words earlier recoveries kept and nobody has shown yet; the caller shows
 // them with Common::showTold (shared/KeptNotice.h), which lets each go once shown. True when there
 // was a change. Errors are thrown.
 bool recoverInterruptedChanges(const std::string& appDir, std::vector<std::string>* told = nullptr);

@@ -2,6 +2,7 @@
 #include "vb/Utf8Path.h"
 
 #include "schema/Rows.h"
+#include "shared/BackupFolder.h"
 #include "shared/Journal.h"
 #include "vb/Error.h"
 #include "vb/AtomicFile.h"
@@ -10,8 +11,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace Common {
@@ -22,6 +21,8 @@ namespace {
 // outside it, whole ("X" and the path); 1 (an earlier release) named it whole.
 constexpr const char* JournalHead = "RAVOBOOK height-difference save 2";
 constexpr const char* EarlierJournalHead = "RAVOBOOK height-difference save 1";
+// The largest journal a recovery reads: the saved file's bytes with a few lines before them.
+constexpr std::uintmax_t HeightDiffJournalSizeLimit = std::uintmax_t(256) << 20;
 
 using ETD = schema::EditTextDataRow;
 
@@ -117,13 +118,9 @@ bool recoverHeightDiffSave(const std::string& textPath) {
     const std::string journal = heightDiffJournalPath(textPath);
     std::error_code ec;
     if (!std::filesystem::exists(vb::utf8Path(journal), ec)) return false;
-    std::string bytes;
-    {
-        std::ifstream in(vb::utf8Path(journal), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        bytes = ss.str();
-    }
+    // (Never waited on: a journal that is no regular file of a sane size is refused in words.)
+    const std::string bytes =
+        readChangeFile(journal, HeightDiffJournalSizeLimit, "中断していた高低差データの保存の記録").value_or(std::string());
     // Head, database, job, fingerprint, then the file's bytes.
     std::vector<std::string> fields;
     std::size_t pos = 0;

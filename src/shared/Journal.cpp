@@ -1,6 +1,7 @@
 #include "shared/Journal.h"
 #include "vb/Utf8Path.h"
 
+#include "shared/BackupFolder.h"
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
 #include "shared/KeptNotice.h"
@@ -16,11 +17,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #include <fstream>
@@ -34,29 +37,6 @@ namespace Common {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string hex(const std::string& s) {
-    static const char* d = "0123456789abcdef";
-    std::string out;
-    out.reserve(s.size() * 2);
-    for (unsigned char c : s) {
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
-    return out;
-}
-
-std::string unhex(const std::string& s) {
-    auto v = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        vb::raise(5, "Broken journal");
-    };
-    if (s.size() % 2) vb::raise(5, "Broken journal");
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); i += 2) out += static_cast<char>(v(s[i]) * 16 + v(s[i + 1]));
-    return out;
-}
 
 std::vector<std::string> fields(std::string line) {
     // (Blanks that pad a field to its width end the line.)
@@ -167,16 +147,8 @@ std::shared_ptr<win::FileLock> lockOf(const std::string& path) {
     return lock;
 }
 
-// The bytes of a file, or nothing when there is none.
-std::optional<std::string> fileBytes(const std::string& path) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(vb::utf8Path(path), ec))) return std::nullopt;
-    std::ifstream in(vb::utf8Path(path), std::ios::binary);
-    if (!in) vb::raise(75, "'" + path + "' cannot be read");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) vb::raise(57, "Device I/O error: " + path);
-    return bytes;
-}
+// The bytes of a file the journal writes or puts back, or nothing when there is none.
+std::optional<std::string> fileBytes(const std::string& path) { return readChangeFile(path, JournalSizeLimit, "ファイル"); }
 
 // Whether a step needs the state it replaces recorded before it may be written down.
 bool needsOldState(const JournalOp& op) { return op.kind == JournalOp::WriteFile || op.kind == JournalOp::WriteIni; }
@@ -314,99 +286,9 @@ std::string earlierFolder(const std::vector<std::string>& paths) {
                               "」に戻して起動すると続きを行います。");
 }
 
-// What a recovery that leaves the backup root to itself tells, ending with what to do.
-const char* const RetakeBackupText =
-    "ジョブの自動バックアップは、ジョブを選んでメインメニューを終了すると取り直されます。";
-
-std::string backupNotMarkedText(const std::string& journal, const std::string& root) {
-    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
-           "」での手順は行いませんでした。このバックアップフォルダには、この変更の印がありません（別のインストールのものか、"
-           "プログラムフォルダの別のコピーが続きを済ませています）。" + RetakeBackupText;
-}
-
-std::string backupHeldElsewhereText(const std::string& journal, const std::string& root, const std::string& holder) {
-    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
-           "」での手順は行いませんでした。このバックアップフォルダでの続きは、プログラムフォルダの別のコピーの記録「" + holder +
-           "」が行います。「" + folderOf(holder) + "」のプログラムで起動してください。";
-}
-
-// found: what was found against the journal's record ("「…」が見つからない", "「…」がすでにある").
-std::string backupStepMissingText(const std::string& journal, const std::string& root, const std::string& found) {
-    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root + "」での続きは、" + found +
-           "ため行いませんでした（記録とバックアップフォルダが合いません）。「" + root +
-           "」のジョブのバックアップを確かめてください。" + RetakeBackupText;
-}
-
-// The mark a change leaves in its backup root: the journal that holds it.
-constexpr const char* MarkHead = "RAVO-BACKUP-MARK";
-constexpr const char* MarkPrefix = "RavoChange.";
-constexpr const char* MarkSuffix = ".mark";
-
-std::string newMarkId() {
-    std::random_device rd;
-    std::string id;
-    static const char* d = "0123456789abcdef";
-    for (int i = 0; i < 8; ++i) {
-        const unsigned v = rd();
-        for (int k = 0; k < 4; ++k) id += d[(v >> (k * 4)) & 15];
-    }
-    return id;
-}
-
-void writeMarkFile(const std::string& mark, const std::string& journal) {
-    vb::replaceFile(mark, std::string(MarkHead) + "\njournal " + hex(journal) + "\n");
-}
-
-// The journal that holds the mark, or nothing when there is no mark (or it cannot be read).
-std::optional<std::string> markHolder(const std::string& mark) {
-    std::ifstream in(vb::utf8Path(mark), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head, line;
-    std::getline(in, head);
-    if (head != MarkHead) return std::string();
-    while (std::getline(in, line))
-        if (line.rfind("journal ", 0) == 0) {
-            try {
-                return unhex(line.substr(8));
-            } catch (const vb::Error&) {
-                return std::string();
-            }
-        }
-    return std::string();
-}
-
-// Whether two journal paths name the same journal: the same text, or the same file name in
-// the same folder reached by another path.
-bool sameJournal(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    const std::string fa = folderOf(a), fb = folderOf(b);
-    if (a.substr(fa.size()) != b.substr(fb.size()) || fa.empty() || fb.empty()) return false;
-    std::error_code ec;
-    return fs::equivalent(vb::utf8Path(fa), vb::utf8Path(fb), ec) && !ec;
-}
-
-// The marks in the backup root of the journal at journalPath that the journal holds.
-std::vector<std::string> marksHeldBy(const std::string& journalPath, const std::string& root) {
-    std::vector<std::string> held;
-    std::error_code ec;
-    if (root.empty()) return held;
-    for (fs::directory_iterator it(vb::utf8Path(root), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = vb::utf8Text(it->path().filename());
-        const std::string suffix = MarkSuffix;
-        if (name.rfind(MarkPrefix, 0) != 0 || name.size() < suffix.size() ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::optional<std::string> holder = markHolder(root + name);
-        if (holder && !holder->empty() && sameJournal(*holder, journalPath)) held.push_back(root + name);
-    }
-    return held;
-}
-
-// The marks held by the journal at journalPath go (it has none on the disk, or is about to make
-// a new one).
-void removeLeftMarks(const std::string& journalPath) {
-    for (const std::string& m : marksHeldBy(journalPath, rootsOf(journalPath).backup)) removeAll(m);
-}
+// The marks in the backup root that the journal at journalPath holds go (it has none on the
+// disk, or is about to make a new one).
+void removeLeftMarks(const std::string& journalPath) { removeLeftBackupMarks(journalPath, rootsOf(journalPath).backup); }
 
 // The words of a step whose file is not where the journal says.
 [[noreturn]] void refuseMissing(const std::string& journal, const std::string& missing) {
@@ -513,6 +395,7 @@ std::string runningChangeText(const std::string& journalPath) {
     if (name == CatalogJournalFile)
         return "このプログラムフォルダでは、ジョブの登録・変更、ジョブのフォルダの作成、またはジョブの自動バックアップを"
                "実行中です。終了してから、やり直してください。";
+    if (isOwedJournalName(name)) return owedRunningText();
     if (name == FirstStartJournalFile)
         return "このプログラムフォルダでは、初回起動の処理を実行中です。終了してから、やり直してください。";
     return "Could not use '" + journalPath + "'; file already in use.";
@@ -522,6 +405,12 @@ void recoverBeforeChange(const std::string& appDir, std::vector<std::string>* to
     if (!told) told = &toldBySave();
     // What earlier recoveries kept and nobody has shown yet is told first.
     takeKeptNotices(appDir, *told);
+    // Steps owed to the backup root (older than any journal of the folder: every change's first
+    // write passes here) first, so that a mark they wait for is not taken for one left.
+    for (const std::string& owedPath : owedJournals(appDir)) {
+        if (heldHere(owedPath)) continue;
+        if (Journal::recoverIfHot(owedPath, told) == Journal::Recovery::Running) refuseRunning(owedPath);
+    }
     for (const char* file : FolderJournals) {
         const std::string path = appDir + file;
         if (heldHere(path)) continue;  // this process's own change
@@ -671,9 +560,9 @@ void Journal::enter() {
 std::string Journal::text() const {
     // Every path relative to the journal's own folders (see Journal.h).
     const Roots roots = rootsOf(path_);
-    const auto rec = [&](const std::string& p) { return hex(recordedPath(roots, p, false, path_)); };
+    const auto rec = [&](const std::string& p) { return hexOfBytes(recordedPath(roots, p, false, path_)); };
     const auto field = [&](const JournalOp& op, const std::string JournalOp::*f) {
-        return namesPath(op.kind, f) ? rec(op.*f) : hex(op.*f);
+        return namesPath(op.kind, f) ? rec(op.*f) : hexOfBytes(op.*f);
     };
     std::ostringstream o;
     // A journal of the release before is written back as it was read (no mark, no step begun).
@@ -683,6 +572,8 @@ std::string Journal::text() const {
     if (!earlierRelease_) {
         o << "begun " << doneText(backupStep_) << "\n";
         if (!backupMark_.empty()) o << "mark " << backupMark_ << "\n";
+        if (!backupRootId_.empty()) o << "root " << hexOfBytes(backupRootId_) << "\n";
+        if (owed()) o << "holder " << hexOfBytes(holderName_) << "\n";
     }
     for (const auto& s : staged) o << "staged " << rec(s) << "\n";
     for (const auto& op : ops)
@@ -692,10 +583,10 @@ std::string Journal::text() const {
     for (const auto& s : cleanup) o << "cleanup " << rec(s) << "\n";
     for (const auto& s : drop) o << "drop " << rec(s) << "\n";
     if (point) o << "point " << point << "\n";
-    if (!notice.empty()) o << "notice " << hex(notice) << "\n";
+    if (!notice.empty()) o << "notice " << hexOfBytes(notice) << "\n";
     // (A file chosen outside the folder is swept as it is named.)
-    for (const auto& s : sweep) o << "sweep " << hex(recordedPath(roots, s, true, path_)) << "\n";
-    if (!finishedNotice.empty()) o << "finished " << hex(finishedNotice) << "\n";
+    for (const auto& s : sweep) o << "sweep " << hexOfBytes(recordedPath(roots, s, true, path_)) << "\n";
+    if (!finishedNotice.empty()) o << "finished " << hexOfBytes(finishedNotice) << "\n";
     o << "end\n";
     return o.str();
 }
@@ -739,9 +630,10 @@ bool Journal::writeProgressInPlace() const {
 }
 
 std::optional<Journal> Journal::load(const std::string& path) {
-    if (!pathExists(path)) return std::nullopt;
-    std::ifstream in(vb::utf8Path(path), std::ios::binary);
-    if (!in) vb::raise(75);
+    // (Never waited on: a journal that is no regular file of a journal's size is refused in words.)
+    const std::optional<std::string> bytes = readChangeFile(path, JournalSizeLimit, "中断していた変更の記録");
+    if (!bytes) return std::nullopt;
+    std::istringstream in(*bytes);
     Journal j(path);
     j.readBack_ = true;
     std::string line;
@@ -762,34 +654,41 @@ std::optional<Journal> Journal::load(const std::string& path) {
             j.backupMark_ = f[1];
             for (char c : j.backupMark_)
                 if (!std::isxdigit(static_cast<unsigned char>(c))) broken();
+        } else if (f[0] == "root" && f.size() == 2) {
+            j.backupRootId_ = bytesOfHex(f[1]);
+        } else if (f[0] == "holder" && f.size() == 2) {
+            j.holderName_ = bytesOfHex(f[1]);
+            if (j.holderName_.empty() || j.holderName_ == "." || j.holderName_ == ".." ||
+                j.holderName_.find_first_of("/\\") != std::string::npos)
+                broken();
         } else if (f[0] == "state" && f.size() == 2) {
             j.state = f[1] == "commit" ? State::Commit : f[1] == "undo" ? State::Undo : State::Prepare;
         } else if (f[0] == "done" && f.size() == 2) {
             j.done = static_cast<std::size_t>(std::stoul(f[1]));
         } else if (f[0] == "staged" && f.size() == 2) {
-            j.staged.push_back(unhex(f[1]));
+            j.staged.push_back(bytesOfHex(f[1]));
         } else if (f[0] == "cleanup" && f.size() == 2) {
-            j.cleanup.push_back(unhex(f[1]));
+            j.cleanup.push_back(bytesOfHex(f[1]));
         } else if (f[0] == "drop" && f.size() == 2) {
-            j.drop.push_back(unhex(f[1]));
+            j.drop.push_back(bytesOfHex(f[1]));
         } else if (f[0] == "point" && f.size() == 2) {
             j.point = static_cast<std::size_t>(std::stoul(f[1]));
         } else if (f[0] == "notice" && f.size() == 2) {
-            j.notice = unhex(f[1]);
+            j.notice = bytesOfHex(f[1]);
         } else if (f[0] == "sweep" && f.size() == 2) {
-            j.sweep.push_back(unhex(f[1]));
+            j.sweep.push_back(bytesOfHex(f[1]));
         } else if (f[0] == "finished" && f.size() == 2) {
-            j.finishedNotice = unhex(f[1]);
+            j.finishedNotice = bytesOfHex(f[1]);
         } else if (f[0] == "op" && (f.size() == 8 || f.size() == 9)) {
             JournalOp op;
             const int kind = std::stoi(f[1]);
             if (kind < JournalOp::Move || kind > JournalOp::FillDatabase) broken();
             op.kind = static_cast<JournalOp::Kind>(kind);
-            op.a = unhex(f[2]);
-            op.b = unhex(f[3]);
-            op.c = unhex(f[4]);
-            op.d = unhex(f[5]);
-            op.e = unhex(f[6]);
+            op.a = bytesOfHex(f[2]);
+            op.b = bytesOfHex(f[3]);
+            op.c = bytesOfHex(f[4]);
+            op.d = bytesOfHex(f[5]);
+            op.e = bytesOfHex(f[6]);
             op.hasOld = f[7] == "1";
             // A journal of an earlier release recorded no old state where it wrote none.
             op.oldRecorded = f.size() == 9 ? f[8] == "1" : op.hasOld;
@@ -860,6 +759,8 @@ bool Journal::inBackup(const JournalOp& op) const {
     return false;
 }
 
+std::string Journal::backupRoot() const { return rootsOf(path_).backup; }
+
 bool Journal::namesBackup() const {
     for (const auto* list : {&staged, &cleanup, &drop, &sweep})
         for (const std::string& p : *list)
@@ -869,14 +770,16 @@ bool Journal::namesBackup() const {
     return false;
 }
 
-std::string Journal::markPath() const { return rootsOf(path_).backup + MarkPrefix + backupMark_ + MarkSuffix; }
+std::string Journal::markPath() const { return backupMarkPath(rootsOf(path_).backup, backupMark_); }
 
 void Journal::makeMark() {
     // A mark this journal's earlier change left (killed between writing its mark and its
     // journal) goes: that change left nothing else, and this journal is the only one of its name.
     removeLeftMarks(path_);
-    backupMark_ = newMarkId();
-    writeMarkFile(markPath(), path_);
+    const std::string root = rootsOf(path_).backup;
+    backupMark_ = newBackupMarkId();
+    backupRootId_ = folderIdentity(root);
+    writeBackupMark(markPath(), path_);
     markHeld_ = true;
 }
 
@@ -907,45 +810,34 @@ void Journal::leaveBackup(const std::string& words) {
     saveProgress();
 }
 
-void Journal::claimBackup() {
-    if (earlierRelease_ || leavesBackup() || !namesBackup()) return;
+bool Journal::claimBackup() {
+    if (earlierRelease_ || leavesBackup() || !namesBackup()) return true;
     const std::string root = rootsOf(path_).backup;
     const bool left = backupLeft();
-    std::error_code ec;
-    if (!fs::is_directory(vb::utf8Path(root), ec)) {
+    const std::string origin = owed() ? folderOf(path_) + holderName_ : path_;
+    const BackupClaimFound found = claimBackupFolder(root, backupMark_, backupRootId_, path_, origin);
+    switch (found.claim) {
+    case BackupClaim::Own: markHeld_ = true; return true;
+    case BackupClaim::Missing:
+        // Steps owed to a backup root wait until the folder stands beside it again.
+        if (owed()) return false;
         // A folder reached where its parent holds no backup root (another mount point): it
         // stops here, untouched, and a start that reaches the root goes on.
         if (left) refuseMissing(path_, root);
-        return;
-    }
-    const std::optional<std::string> holder = backupMark_.empty() ? std::nullopt : markHolder(markPath());
-    if (holder && !holder->empty() && sameJournal(*holder, path_)) {
-        markHeld_ = true;
-        return;
-    }
-    if (!holder) {
+        return true;
+    case BackupClaim::NotItsFolder:
+        if (owed()) return false;
+        // The root beside is not the change's: what is left to do in its own stays owed to it.
+        if (left) leaveBackup(backupOwedText(path_, root, oweBackup()));
+        return true;
+    case BackupClaim::Done:
         if (left) leaveBackup(backupNotMarkedText(path_, root));
-        return;
+        return true;
+    case BackupClaim::HeldElsewhere:
+        if (left) leaveBackup(backupHeldElsewhereText(path_, root, found.holder));
+        return true;
     }
-    // Held by a journal that still records this mark (a copy of the program folder beside this
-    // one): that journal's to carry on.
-    if (!holder->empty()) {
-        const std::optional<std::string> other = [&]() -> std::optional<std::string> {
-            try {
-                return fileBytes(*holder);
-            } catch (const vb::Error&) {
-                return std::string();  // there but unreadable: still held
-            }
-        }();
-        if (other && (other->empty() || other->find("\nmark " + backupMark_ + "\n") != std::string::npos)) {
-            if (left) leaveBackup(backupHeldElsewhereText(path_, root, *holder));
-            return;
-        }
-    }
-    // Left by a journal no longer found where the mark says (the folder renamed, or reached by a
-    // path that is gone): this journal takes it over.
-    writeMarkFile(markPath(), path_);
-    markHeld_ = true;
+    return true;
 }
 
 bool Journal::backupStepFits(std::size_t i, bool forward) const {
@@ -960,8 +852,8 @@ bool Journal::backupStepFits(std::size_t i, bool forward) const {
 }
 
 bool Journal::beginBackupStep(std::size_t i, bool forward) {
-    if (earlierRelease_) return true;
     if (leavesBackup()) return false;
+    if (earlierRelease_) return true;
     if (readBack_ && !backupStepFits(i, forward)) {
         // Names not as the journal's progress leaves them (another process or a copy acted on the
         // root meanwhile): neither done nor undone here, and the root is left to itself.
@@ -1317,7 +1209,7 @@ void Journal::undo() {
         if (state == State::Commit && done < ops.size() && tellsFromDisk(ops[done])) {
             // (A step in the backup root that may have run is undone only where its names are
             // as it leaves them or found them.)
-            if (!inBackup(ops[done]) || earlierRelease_ ||
+            if (!inBackup(ops[done]) || (earlierRelease_ && !leavesBackup()) ||
                 (!leavesBackup() && (!readBack_ || backupStepFits(done, true))))
                 revertIfRan(ops[done]);
             else if (!leavesBackup())
@@ -1406,8 +1298,20 @@ Journal::Recovery Journal::recoverIfHot(const std::string& path, std::vector<std
             std::error_code ec;
             if (!fs::is_directory(vb::utf8Path(root), ec)) refuseMissing(path, root);
         }
-    } else {
-        j->claimBackup();
+        j->checkEarlierBackup();
+    } else if (!j->claimBackup()) {
+        return Recovery::None;  // steps owed to a backup root not beside the folder: they wait
+    }
+    // Owed steps are told in words naming where they are done; left to another (done already, or
+    // another journal's), nothing of theirs is done nor told so.
+    if (j->owed()) {
+        const std::string root = rootsOf(path).backup;
+        if (j->leavesBackup()) {
+            j->notice.clear();
+            j->finishedNotice.clear();
+        }
+        if (!j->notice.empty()) j->notice = owedUndoneText(path, root);
+        if (!j->finishedNotice.empty()) j->finishedNotice = owedFinishedText(path, root);
     }
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();

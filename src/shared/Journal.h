@@ -40,20 +40,17 @@
 // of an earlier release (its paths written whole) whose folder is not the one it lies in: its
 // words give the folder's earlier name, under which a start carries it out.
 //
-// The backup root is found by its place, but acted on only as the change's own: a change that
-// names it first leaves a mark there (a small file "RavoChange.<id>.mark", written whole
-// before the journal names the root, naming the journal that holds it) and records the mark's
-// id in the journal. A recovery acts on the backup root only while it finds that mark held by
-// its journal, or left by a journal no longer found where the mark says (the folder renamed or
-// reached by another path; it then takes the mark over). A root without the mark, or whose mark
-// another journal holds (a copy of the program folder beside it, started first), is another
-// installation's or another copy's: its steps are left undone and untold as done, the start
-// names the root, and the program folder's own steps are still finished or undone. A step in the
-// backup root whose names are not as the journal's progress leaves them (a parked name missing)
-// likewise ends the recovery of the root, named, rather than counting as done or never made:
+// The backup root is found by its place, but acted on only as the change's own (its mark there,
+// its identity recorded), and the steps a recovery cannot carry out in the backup root beside
+// it stay owed to the change's own backup root: shared/BackupFolder.h holds those rules. A step
+// in the backup root whose names are not as the journal's progress leaves them (a parked name
+// missing) ends the recovery of the root, named, rather than counting as done or never made:
 // before each such step the journal records that it is begun, so that a step whose progress
-// was not yet written is told apart. The mark goes with the journal. Journals of earlier
-// releases ("RAVO-JOURNAL 2" and older) carry no mark and are recovered as before.
+// was not yet written is told apart.
+//
+// A journal is read only as a regular file of a sane size (Common::readChangeFile,
+// BackupFolder.h): a FIFO, a device, a link to one or a file too large stops the recovery in
+// words naming it, never waits.
 
 #include "vb/Error.h"
 
@@ -245,6 +242,10 @@ private:
     bool earlierRelease_ = false;  // read from a journal of an earlier release (no mark)
     bool recordedBeforeMade_ = false;  // read in state Prepare: its last done step may not have run
     std::string backupMark_;
+    std::string backupRootId_;  // the backup root's identity when the mark was made ("" not recorded)
+    // An owed journal (BackupFolder.h): the name of the journal its steps came from, in its folder.
+    std::string holderName_;
+    bool owed() const { return !holderName_.empty(); }
     bool markHeld_ = false;
     std::size_t backupStep_ = 0;
     std::string backupWords_;
@@ -254,9 +255,17 @@ private:
     bool leavesBackup() const { return backupStep_ == LeftAlone; }
     std::string markPath() const;
     void makeMark();
-    void claimBackup();
+    // Whether the recovery goes on (false: an owed journal not beside its backup root waits).
+    bool claimBackup();
     bool backupLeft() const;
     void leaveBackup(const std::string& words);
+    // Writes what is left to do in the backup root as an owed journal (BackupFolder.h); its path.
+    std::string oweBackup() const;
+    // A journal of an earlier release: its backup steps are left unless the names tell (BackupFolder.h).
+    void checkEarlierBackup();
+    std::string backupRoot() const;  // the backup root beside the folder the journal lies in
+    // (The journal's dealings with its backup root that BackupFolder.h sets out are defined in
+    // BackupFolder.cpp: what is owed, and what a journal of an earlier release may do there.)
     // Whether the names of step i in the backup root are as the progress leaves them: before it
     // runs (forward) or after it ran (backward).
     bool backupStepFits(std::size_t i, bool forward) const;
@@ -268,7 +277,8 @@ private:
 
 // The door of every change of the program folder appDir (ending with its separator), passed
 // before the change reads or writes anything, as the engine rolls a hot journal back before
-// anyone writes: every journal of the folder (FirstStart.h names them) that a process left is
+// anyone writes: the steps owed to the folder's backup root (BackupFolder.h) first, then every
+// journal of the folder (FirstStart.h names them) that a process left is
 // finished or undone, what each means for the operator added to told as a start tells it. A
 // change that another live process is making refuses this one (3045, in words naming that
 // change: runningChangeText), and a recovery that fails refuses it with its error. A journal

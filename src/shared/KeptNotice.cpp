@@ -1,5 +1,6 @@
 #include "shared/KeptNotice.h"
 
+#include "shared/BackupFolder.h"
 #include "shared/CrashPoint.h"
 #include "vb/AtomicFile.h"
 #include "vb/LockFile.h"
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #ifndef _WIN32
@@ -45,12 +44,15 @@ bool holdsHere(const std::string& path) {
     return std::any_of(held().begin(), held().end(), [&](const Held& h) { return h.path == path; });
 }
 
-std::optional<std::string> readAll(const std::string& path) {
-    std::ifstream in(vb::utf8Path(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// The bytes of a notice (or of its journal), nothing when there is none or it cannot be read: a
+// file of that name that is no regular file of a sane size (a FIFO, a device) is never waited
+// on, nor shown.
+std::optional<std::string> readAll(const std::string& path, std::uintmax_t limit = std::uintmax_t(1) << 20) {
+    try {
+        return readChangeFile(path, limit, "変更の知らせ");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 // The journal's last write in nanoseconds since the epoch (0 when it cannot be read).
@@ -78,7 +80,7 @@ std::string noticePathFor(const std::string& journalPath) {
     const std::size_t slash = journalPath.find_last_of("/\\");
     mix(slash == std::string::npos ? journalPath : journalPath.substr(slash + 1));
     mix(std::to_string(when));
-    mix(readAll(journalPath).value_or(std::string()));
+    mix(readAll(journalPath, JournalSizeLimit).value_or(std::string()));
     std::string time = std::to_string(when < 0 ? 0 : when);
     time.insert(0, time.size() < 20 ? 20 - time.size() : 0, '0');
     static const char* digits = "0123456789abcdef";

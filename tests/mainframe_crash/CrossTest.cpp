@@ -12,6 +12,7 @@
 #include "Scenarios.h"
 #include "support/CrashDriver.h"
 
+#include "shared/BackupFolder.h"
 #include "shared/FirstStart.h"
 #include "shared/Journal.h"
 
@@ -40,6 +41,7 @@
 #include <stdexcept>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -200,8 +202,15 @@ const std::set<std::string>& jobFolderEntries() {
     return e;
 }
 
-// "" when the program folder prog holds exactly the jobs and list of s, else what differs.
-std::string jobDifferences(const std::string& prog, const State& s) {
+// Whether a name in a program folder is that of the steps a change still owes its backup folder.
+bool isOwedJournal(const std::string& name) {
+    return name.find(".owed.") != std::string::npos && name.size() > 8 && name.substr(name.size() - 8) == ".journal";
+}
+
+// "" when the program folder prog holds exactly the jobs and list of s, else what differs. With
+// owedAllowed the steps owed to a backup folder the program folder no longer stands beside are
+// passed over.
+std::string jobDifferences(const std::string& prog, const State& s, bool owedAllowed = false) {
     std::ostringstream why;
     // (The compaction's work copies stay once it is done, as it leaves them.)
     static const std::set<std::string> topFiles = {"RAVOBASE.mdb", "RAVOBASE.mdb-wal", "RAVOBASE.mdb-shm",
@@ -211,7 +220,7 @@ std::string jobDifferences(const std::string& prog, const State& s) {
     for (const auto& e : fs::directory_iterator(P(prog))) {
         const std::string n = S(e.path().filename());
         if (e.is_directory()) folders.insert(n);
-        else if (!topFiles.count(n)) why << "left in the program folder: " << n << "; ";
+        else if (!topFiles.count(n) && !(owedAllowed && isOwedJournal(n))) why << "left in the program folder: " << n << "; ";
     }
     std::set<std::string> expected = {"map_data"};
     for (const auto& [l, j] : s.jobs) expected.insert(std::string(1, l));
@@ -817,7 +826,10 @@ TEST_F(FolderOfThreeJobs, NoticeBeingShownByOneStartIsNotShownByAnother) {
 // for the changes that move the jobs' backups: the folder copied beside itself (both copies
 // share the parent's backup folder; a start in the copy, then in the original), or moved alone
 // under another parent whose backup folder is another installation's.
-enum class Way { Link, Renamed, Copied, MovedAlone };
+// (MarkCopied: moved alone after the change's marks were copied into the other installation's
+// backup folder. PreviousCopied, PreviousMovedAlone: copied or moved alone with the journal
+// written as the release before wrote it.)
+enum class Way { Link, Renamed, Copied, MovedAlone, MarkCopied, PreviousCopied, PreviousMovedAlone };
 
 bool fullMoved() {
     const char* v = std::getenv("RAVO_MOVED_FULL");
@@ -863,9 +875,10 @@ std::string databasesWithoutTables(const std::string& prog) {
 
 // The states of a change (before, after) whose jobs the program folder holds (both where the
 // change leaves the jobs as they are), with what differs when neither.
-std::vector<const State*> sidesOf(const std::string& prog, const State& before, const State& after, std::string& why) {
+std::vector<const State*> sidesOf(const std::string& prog, const State& before, const State& after, std::string& why,
+                                  bool owedAllowed = false) {
     std::vector<const State*> out;
-    const std::string b = jobDifferences(prog, before), a = jobDifferences(prog, after);
+    const std::string b = jobDifferences(prog, before, owedAllowed), a = jobDifferences(prog, after, owedAllowed);
     if (b.empty()) out.push_back(&before);
     if (a.empty()) out.push_back(&after);
     if (out.empty()) why = "\n  before: " + b + "\n  after: " + a;
@@ -880,16 +893,46 @@ bool backupsOfOneOf(const std::string& backup, const std::vector<const State*>& 
     return false;
 }
 
+// The journal a killed change left in prog written as the release before wrote it (its first
+// line, no step begun, no mark nor backup folder recorded), its marks gone from the backup
+// folder. False when it left none.
+bool asPreviousRelease(const std::string& prog, const std::string& backup) {
+    bool any = false;
+    for (const char* file : {Common::CatalogJournalFile, Common::BackupJournalFile}) {
+        const std::string path = prog + file;
+        if (!fs::exists(P(path))) continue;
+        std::ifstream in(P(path), std::ios::binary);
+        std::string text, line;
+        while (std::getline(in, line)) {
+            if (line == "RAVO-JOURNAL 3") line = "RAVO-JOURNAL 2";
+            if (line.rfind("begun ", 0) == 0 || line.rfind("mark ", 0) == 0 || line.rfind("root ", 0) == 0) continue;
+            text += line + "\n";
+        }
+        in.close();
+        writeText(path, text);
+        any = true;
+    }
+    for (const auto& e : fs::directory_iterator(P(backup)))
+        if (isChangeMark(S(e.path().filename()))) fs::remove(e.path());
+    return any;
+}
+
 class ChangeKilledInMovedFolder : public FolderOfThreeJobs,
                                   public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {
 protected:
     // The change killed at each sampled step, then the folder copied beside itself (or moved
-    // alone under a parent holding another installation's marked backups) and started there.
-    // Every start succeeds; every job is before or after the change, and its backup with it
-    // once a start has acted on the backup folder; a start that leaves a backup folder as it
-    // is (another copy's or another installation's) names it; the other installation's backups
-    // are untouched; a second start finds nothing more.
+    // alone under a parent holding another installation's marked backups, the change's marks
+    // copied there or not) and started there. Every start succeeds; every job is before or after
+    // the change, and its backup with it once a start has acted on the backup folder; a start
+    // that leaves a backup folder as it is (another copy's or another installation's) names it;
+    // the other installation's backups are untouched; a second start finds nothing more. A folder
+    // moved alone is then moved back and started at home: what was owed to its own backup folder
+    // is done and told, every job's backup is under its own letter, nothing is left.
+    // With a journal of the release before (previous): no backup is swapped (a backup folder left
+    // as the journal cannot tell is named), and nothing is owed.
     void backupSharedOrForeign(const Change& change, Way way, int steps, const State& before, const State& after) {
+        const bool previous = way == Way::PreviousCopied || way == Way::PreviousMovedAlone;
+        const bool copied = way == Way::Copied || way == Way::PreviousCopied;
         int runs = 0;
         for (int n : movedSteps(change.name, steps)) {
             SCOPED_TRACE(change.name + " killed at step " + std::to_string(n));
@@ -898,10 +941,14 @@ protected:
             const std::string backup = root + "/VandrelBackUp/";
             const Outcome killed = runChange(change, root, n);
             ASSERT_EQ(killed.code, ravo::test::kStoppedCode) << killed.err;
+            if (previous && !asPreviousRelease(prog, backup)) {
+                fs::remove_all(P(root));
+                continue;
+            }
             const auto notices = leftNotices(prog);
             const auto start = [](const std::string& at) { return runSubject(CRASH_SUBJECT, {"start", Q(at)}, 0); };
 
-            if (way == Way::Copied) {
+            if (copied) {
                 // A safety copy beside the folder, then a start in it, then one in the original.
                 const std::string copy = root + "/prog copy/";
                 fs::copy(P(prog), P(copy), fs::copy_options::recursive);
@@ -925,7 +972,10 @@ protected:
                     return std::find(copySides.begin(), copySides.end(), s) == copySides.end();
                 });
                 EXPECT_FALSE(sides.empty()) << "the copy and the original went different ways";
-                EXPECT_TRUE(backupsOfOneOf(backup, sides))
+                // (A journal of the release before may leave the backups as they stand where its
+                // names cannot tell: never moved, and named.)
+                const bool named = (inCopy.err + inOriginal.err).find("バックアップフォルダ「" + backup) != std::string::npos;
+                EXPECT_TRUE(backupsOfOneOf(backup, sides) || (previous && named && backupsOfOneOf(backup, {&before, &after})))
                     << "the backups after both starts: " << backupDifferences(backup, before) << " / "
                     << backupDifferences(backup, after) << "\n  told: " << inCopy.err << inOriginal.err;
                 for (const std::string& at : {copy, prog}) {
@@ -946,17 +996,26 @@ protected:
                 State others;
                 for (char b : {'A', 'B', 'C'})
                     others.backups[b] = Backup{std::string("other ") + b, std::string("other ") + b};
+                // The change's marks copied there with its backups' names (by hand, or a tool).
+                if (way == Way::MarkCopied)
+                    for (const auto& e : fs::directory_iterator(P(backup)))
+                        if (isChangeMark(S(e.path().filename())))
+                            fs::copy_file(e.path(), P(otherBackup + S(e.path().filename())));
+                const bool marksThere = way == Way::MarkCopied;
                 const std::string moved = other + "prog/";
                 fs::rename(P(prog), P(moved));
                 const Outcome first = start(moved);
                 EXPECT_EQ(first.code, 0) << "the start in the moved folder: " << first.err;
                 std::string why;
-                const std::vector<const State*> sides = sidesOf(moved, before, after, why);
+                const std::vector<const State*> sides = sidesOf(moved, before, after, why, true);
                 EXPECT_FALSE(sides.empty()) << "after the start" << why;
-                EXPECT_EQ(backupDifferences(otherBackup, others), "") << "the other installation's backups";
+                EXPECT_EQ(backupDifferences(otherBackup, others, marksThere), "") << "the other installation's backups";
                 // The backup folder left behind is as the kill left it; the start names the one
-                // beside it that it leaves alone when the change had anything left there.
-                if (!sides.empty() && !backupsOfOneOf(backup, sides, true)) {
+                // beside it that it leaves alone when the change had anything left there. (A
+                // journal of the release before, which records no backup folder, names it where
+                // the names there are not as it left its own; where they are, it removes only
+                // names of its own making, none of which the other installation has.)
+                if (!previous && !sides.empty() && !backupsOfOneOf(backup, sides, true)) {
                     EXPECT_NE(first.err.find(otherBackup), std::string::npos)
                         << "the backup folder beside is not named; told: " << first.err;
                 }
@@ -971,8 +1030,31 @@ protected:
                 const Outcome again = start(moved);
                 EXPECT_EQ(again.code, 0) << again.err;
                 EXPECT_EQ(again.err.find("told:"), std::string::npos) << "the second start found more: " << again.err;
-                EXPECT_EQ(backupDifferences(otherBackup, others), "") << "the other installation's backups";
+                EXPECT_EQ(backupDifferences(otherBackup, others, marksThere), "") << "the other installation's backups";
                 EXPECT_EQ(databasesWithoutTables(moved), "");
+
+                // Back home: what the change owed its own backup folder is done there, and told.
+                bool owed = false;
+                for (const auto& e : fs::directory_iterator(P(moved))) owed = owed || isOwedJournal(S(e.path().filename()));
+                EXPECT_FALSE(previous && owed) << "a journal of the release before left steps owed";
+                fs::rename(P(moved), P(prog));
+                if (!previous) {
+                    const Outcome home = start(prog);
+                    EXPECT_EQ(home.code, 0) << "the start back home: " << home.err;
+                    const std::vector<const State*> homeSides = sidesOf(prog, before, after, why);
+                    EXPECT_FALSE(homeSides.empty()) << "back home" << why;
+                    EXPECT_TRUE(backupsOfOneOf(backup, homeSides))
+                        << "the backups back home: " << backupDifferences(backup, before) << " / "
+                        << backupDifferences(backup, after) << "\n  told: " << first.err << home.err;
+                    if (owed) {
+                        EXPECT_NE(home.err.find("残っていたバックアップフォルダ「" + backup + "」での手順"), std::string::npos)
+                            << "the start back home does not say what it finished; told: " << home.err;
+                    }
+                    const Outcome homeAgain = start(prog);
+                    EXPECT_EQ(homeAgain.code, 0) << homeAgain.err;
+                    EXPECT_EQ(homeAgain.err.find("told:"), std::string::npos) << "home found more: " << homeAgain.err;
+                    EXPECT_EQ(backupDifferences(otherBackup, others, marksThere), "") << "the other installation's backups";
+                }
             }
             ++runs;
             fs::remove_all(P(root));
@@ -1001,7 +1083,7 @@ TEST_P(ChangeKilledInMovedFolder, EveryJobBeforeOrAfterWhereverTheFolderIsFound)
     ASSERT_GT(w.steps, 1);
     fs::remove_all(P(whole));
 
-    if (way == Way::Copied || way == Way::MovedAlone) {
+    if (way != Way::Link && way != Way::Renamed) {
         backupSharedOrForeign(change, way, w.steps, before, *after);
         return;
     }
@@ -1065,7 +1147,13 @@ TEST_P(ChangeKilledInMovedFolder, EveryJobBeforeOrAfterWhereverTheFolderIsFound)
 }
 
 std::string wayName(const ::testing::TestParamInfo<std::tuple<std::size_t, Way>>& info) {
-    static const char* names[] = {"ThroughALink", "Renamed", "CopiedBesideItself", "MovedAloneBesideAnotherBackupFolder"};
+    static const char* names[] = {"ThroughALink",
+                                  "Renamed",
+                                  "CopiedBesideItself",
+                                  "MovedAloneBesideAnotherBackupFolder",
+                                  "MovedAloneWithItsMarksCopiedThere",
+                                  "PreviousReleaseJournalCopiedBesideItself",
+                                  "PreviousReleaseJournalMovedAlone"};
     return changes()[std::get<0>(info.param)].name + names[static_cast<int>(std::get<1>(info.param))];
 }
 
@@ -1085,7 +1173,8 @@ INSTANTIATE_TEST_SUITE_P(
     BackupChanges, ChangeKilledInMovedFolder,
     ::testing::Combine(::testing::Values(changeIndex("Exchange"), changeIndex("Rotation"), changeIndex("Delete"),
                                          changeIndex("AutomaticBackup")),
-                       ::testing::Values(Way::Copied, Way::MovedAlone)),
+                       ::testing::Values(Way::Copied, Way::MovedAlone, Way::MarkCopied, Way::PreviousCopied,
+                                         Way::PreviousMovedAlone)),
     wayName);
 
 // A letter change killed while a backup is parked ("B_WORK" in the backup folder), the parked
@@ -1189,6 +1278,83 @@ TEST_F(FolderOfThreeJobs, PreviousReleaseJournalIsCarriedOutAsBefore) {
     EXPECT_TRUE(fs::exists(P(root + "/VandrelBackUp/C_WORK")));
     EXPECT_FALSE(fs::exists(P(renamed + Common::CatalogJournalFile)));
     fs::remove_all(P(root));
+}
+
+// A journal or a mark that is no regular file of a sane size (a FIFO, a link to a device, a huge
+// file), or a mark naming such a journal as its holder: every start, automatic backup and
+// catalogue change of the folder refuses in words naming it, and returns (one that waited would
+// be stopped by the test's time limit); the killed change's journal stays for a start after the
+// file is mended.
+TEST_F(FolderOfThreeJobs, HostileJournalsAndMarksAreRefusedInWords) {
+    const Change& exchange = changeNamed("Exchange");
+    const auto markIn = [](const std::string& backup) {
+        for (const auto& e : fs::directory_iterator(P(backup)))
+            if (isChangeMark(S(e.path().filename()))) return S(e.path());
+        return std::string();
+    };
+    // The first step of the letter exchange at which its journal and its mark stand.
+    int marked = 0;
+    for (int n = 1; n < 40 && !marked; ++n) {
+        const std::string root = copyOfGolden();
+        ASSERT_EQ(runChange(exchange, root, n).code, ravo::test::kStoppedCode);
+        if (fs::exists(P(root + "/prog/" + Common::CatalogJournalFile)) && !markIn(root + "/VandrelBackUp/").empty())
+            marked = n;
+        fs::remove_all(P(root));
+    }
+    ASSERT_GT(marked, 0) << "the exchange never leaves its mark";
+
+    enum class Kind { Fifo, DeviceLink, Huge };
+    const auto makeHostile = [](const std::string& path, Kind kind, std::uintmax_t huge) {
+        fs::remove(P(path));
+        if (kind == Kind::Fifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+        } else if (kind == Kind::DeviceLink) {
+            fs::create_symlink("/dev/zero", P(path));
+        } else {
+            std::ofstream(P(path)).close();
+            fs::resize_file(P(path), huge);  // (sparse: nothing written)
+        }
+    };
+    enum class Place { Journal, Mark, Holder };
+    for (const Place place : {Place::Journal, Place::Mark, Place::Holder}) {
+        for (const Kind kind : {Kind::Fifo, Kind::DeviceLink, Kind::Huge}) {
+            const std::string root = copyOfGolden();
+            const std::string prog = root + "/prog/", backup = root + "/VandrelBackUp/";
+            const std::string journal = prog + Common::CatalogJournalFile;
+            std::string hostile;
+            if (place == Place::Journal) {
+                hostile = journal;
+                makeHostile(hostile, kind, Common::JournalSizeLimit + 1);
+            } else {
+                ASSERT_EQ(runChange(exchange, root, marked).code, ravo::test::kStoppedCode);
+                const std::string mark = markIn(backup);
+                if (place == Place::Mark) {
+                    hostile = mark;
+                    makeHostile(hostile, kind, Common::MarkSizeLimit + 1);
+                } else {
+                    // The mark names a journal of a copy beside (as if held by it) that is no journal.
+                    hostile = root + "/prog copy/" + Common::CatalogJournalFile;
+                    fs::create_directories(P(root + "/prog copy"));
+                    makeHostile(hostile, kind, Common::JournalSizeLimit + 1);
+                    std::string hex;
+                    for (unsigned char ch : hostile) hex += "0123456789abcdef"[ch >> 4], hex += "0123456789abcdef"[ch & 15];
+                    writeText(mark, "RAVO-BACKUP-MARK\njournal " + hex + "\n");
+                }
+            }
+            const std::string why = kind == Kind::Huge ? "」は大きすぎる" : "」は通常のファイルではない";
+            for (const QStringList& args : {QStringList{"start", Q(prog)}, QStringList{"autobackup", Q(prog), "A"},
+                                            QStringList{"xupdate", Q(prog), "0"}}) {
+                SCOPED_TRACE(hostile + " (" + std::to_string(static_cast<int>(kind)) + "), " + args[0].toStdString());
+                const Outcome o = runSubject(CRASH_SUBJECT, args, 0);
+                EXPECT_EQ(o.code, 1) << o.err;
+                EXPECT_NE(o.err.find("「" + hostile + why), std::string::npos) << o.err;
+                EXPECT_TRUE(fs::exists(fs::symlink_status(P(hostile))));
+                EXPECT_TRUE(fs::exists(fs::symlink_status(P(journal))));
+            }
+            fs::remove_all(P(root));
+            if (HasFailure()) return;
+        }
+    }
 }
 
 // On a file system that cannot set room aside for a file (every posix_fallocate refused), every

@@ -5,6 +5,7 @@
 // never committed). Each guarded column is changed alone, in a row that is not the first.
 
 #include "shared/HeightDiffJournal.h"
+#include "shared/Journal.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,6 +149,22 @@ TEST_F(HeightDiffRecovery, TheJournalIsCarriedOutWhereverTheFolderIsFound) {
     fs::rename(pf.path("A_away"), pf.path("A"));
     EXPECT_TRUE(Common::recoverHeightDiffSave(textPath()));
     EXPECT_EQ(readText(textPath()), "new line\r\n");
+}
+
+// A journal that is a FIFO (no writer: a read would wait for ever) is refused in words naming it,
+// at once; the journal and the file stay as they are.
+TEST_F(HeightDiffRecovery, AJournalThatIsAFifoIsRefusedInWords) {
+    const std::string journal = Common::heightDiffJournalPath(textPath());
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0);
+    std::string words;
+    try {
+        Common::recoverHeightDiffSave(textPath());
+    } catch (const Common::JournalStop& e) {
+        words = e.Description;
+    }
+    EXPECT_NE(words.find("「" + journal + "」は通常のファイルではない"), std::string::npos) << words;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(journal)));
+    EXPECT_EQ(readText(textPath()), "old line\r\n");
 }
 
 // Another job's rows changing is no sign of this save's transaction.

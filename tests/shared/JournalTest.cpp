@@ -3,6 +3,9 @@
 
 #include "shared/Journal.h"
 
+#include "shared/BackupFolder.h"
+#include "shared/KeptNotice.h"
+
 #include "support/OwnMount.h"
 #include "vb/Error.h"
 #include "win/FileLock.h"
@@ -15,12 +18,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <csignal>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -424,6 +430,126 @@ TEST_F(JournalDrop, AJournalOfAnotherFolderIsNamedNeverActedOn) {
             EXPECT_NE(words.find(journal), std::string::npos) << words;
         }
         fs::remove(P(journal));
+    }
+}
+
+// A journal (or any file a recovery reads) that is no regular file of a sane size is refused at
+// once in words naming it: a FIFO (no writer: a read would wait for ever), a link to a device
+// (endless), a file over the size; a link to a regular file is read through.
+TEST_F(JournalDrop, AFileThatIsNoRegularFileOfASaneSizeIsRefusedInWords) {
+    const std::string fifo = dir + "/fifo", device = dir + "/device", huge = dir + "/huge", plain = dir + "/plain",
+                      link = dir + "/link";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", P(device));
+    std::ofstream(P(huge)).close();
+    fs::resize_file(P(huge), 4097);
+    writeText(plain, "bytes");
+    fs::create_symlink(P(plain), P(link));
+    struct Case {
+        std::string path;
+        const char* words;  // "" read
+    };
+    for (const Case& c : {Case{fifo, "は通常のファイルではない"}, Case{device, "は通常のファイルではない"},
+                          Case{huge, "は大きすぎる（4097 バイト。読み込むのは 4096 バイトまで）"}, Case{plain, ""},
+                          Case{link, ""}}) {
+        SCOPED_TRACE(c.path);
+        std::string words;
+        std::optional<std::string> bytes;
+        try {
+            bytes = Common::readChangeFile(c.path, 4096, "記録");
+        } catch (const Common::JournalStop& e) {
+            words = e.Description;
+        }
+        if (*c.words) {
+            EXPECT_NE(words.find("記録「" + c.path + "」" + c.words), std::string::npos) << words;
+        } else {
+            EXPECT_EQ(bytes, std::optional<std::string>("bytes")) << words;
+        }
+    }
+    EXPECT_EQ(Common::readChangeFile(dir + "/none", 4096, "記録"), std::nullopt);
+
+    // A journal that is a FIFO stops its recovery in words and stays.
+    const std::string journal = dir + "/prog/change.journal";
+    fs::create_directories(P(dir + "/prog"));
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0);
+    std::string words;
+    try {
+        Common::Journal::recover(journal);
+    } catch (const Common::JournalStop& e) {
+        words = e.Description;
+    }
+    EXPECT_NE(words.find("中断していた変更の記録「" + journal + "」は通常のファイルではない"), std::string::npos) << words;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(P(journal))));
+
+    // A kept notice that is a FIFO is passed over, never waited on.
+    const std::string notice = dir + "/prog/change.journal.notice.00000000000000000001-0000000000000000";
+    ASSERT_EQ(::mkfifo(notice.c_str(), 0644), 0);
+    std::vector<std::string> told;
+    Common::takeKeptNotices(dir + "/prog/", told);
+    EXPECT_TRUE(told.empty());
+}
+
+// A journal of the release before (no mark) that exchanges two backups (each parked under
+// "_WORK", then moved to the other's letter), its program folder's step with them, undone by a
+// start. It acts on the backup folder where the parked names are there as its progress leaves
+// them; where its progress leaves none of them (every move made), the names cannot tell the
+// exchange from one a copy's start undid already: the backups stay as they are, named; where a
+// parked name is missing (a copy undid it), likewise. The program folder's step is undone in
+// every case, the journal goes.
+TEST_F(JournalDrop, APreviousReleaseJournalActsOnItsBackupsOnlyWhereTheNamesTell) {
+    const std::string prog = dir + "/prog/", backup = dir + "/VandrelBackUp/", journal = prog + "change.journal";
+    const auto op = [](const std::string& a, const std::string& b) {
+        return "op 0 " + hexOf(a) + " " + hexOf(b) + "    0 1\n";
+    };
+    const std::string ops = op("Px", "Px_WORK") + op("BA", "BA_WORK") + op("BB", "BB_WORK") + op("BA_WORK", "BB") +
+                            op("BB_WORK", "BA") + op("Py", "Py_WORK");
+    const auto who = [&](const std::string& name) {
+        std::ifstream in(P(backup + name + "/who.txt"));
+        std::string w;
+        std::getline(in, w);
+        return w;
+    };
+    struct Case {
+        const char* name;
+        int done;
+        std::map<std::string, std::string> found;  // backup folder -> the job it holds, before the start
+        std::map<std::string, std::string> after;  // after the start
+        std::string words;                          // "" none
+    };
+    const std::vector<Case> cases = {
+        {"both parked, as left", 3, {{"A_WORK", "A"}, {"B_WORK", "B"}}, {{"A", "A"}, {"B", "B"}}, ""},
+        {"exchanged, as left or undone already", 5, {{"A", "B"}, {"B", "A"}}, {{"A", "B"}, {"B", "A"}},
+         "「" + backup + "A」「" + backup + "A_WORK」「" + backup + "B」「" + backup + "B_WORK」が、変更を中断したときのままか"},
+        {"parked, undone by a copy", 3, {{"A", "A"}, {"B", "B"}}, {{"A", "A"}, {"B", "B"}},
+         "「" + backup + "A」がすでにある"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(P(prog));
+        fs::remove_all(P(backup));
+        fs::create_directories(P(prog + "x_WORK"));  // (the program folder's "x", moved by the first step)
+        fs::create_directories(P(prog + "y"));
+        for (const auto& [folder, job] : c.found) writeText(backup + folder + "/who.txt", job);
+        writeText(journal, "RAVO-JOURNAL 2\nstate commit \ndone " + std::string(10 - std::to_string(c.done).size(), '0') +
+                               std::to_string(c.done) + "\n" + ops + "point 6\nend\n");
+        std::vector<std::string> told;
+        EXPECT_TRUE(Common::Journal::recover(journal, &told));
+        std::string all;
+        for (const std::string& t : told) all += t;
+        for (const auto& [folder, job] : c.after) EXPECT_EQ(who(folder), job) << folder;
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(P(backup))) names.insert(e.path().filename().string());
+        std::set<std::string> want;
+        for (const auto& [folder, job] : c.after) want.insert(folder);
+        EXPECT_EQ(names, want);
+        EXPECT_TRUE(fs::exists(P(prog + "x")));
+        EXPECT_FALSE(fs::exists(P(journal)));
+        if (!c.words.empty()) {
+            EXPECT_NE(all.find(c.words), std::string::npos) << all;
+            EXPECT_NE(all.find("バックアップフォルダ「" + backup + "」での手順は"), std::string::npos) << all;
+        } else {
+            EXPECT_EQ(all.find("バックアップフォルダ"), std::string::npos) << all;
+        }
     }
 }
 

@@ -1,0 +1,478 @@
+#include "shared/BackupFolder.h"
+
+#include "shared/Journal.h"
+
+#include "vb/AtomicFile.h"
+#include "vb/Error.h"
+#include "vb/TempSweep.h"
+#include "vb/Utf8Path.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Common {
+namespace fs = std::filesystem;
+
+// (Helpers of this file under a name of their own: the library's files are compiled together.)
+namespace backup_folder_detail {
+
+constexpr const char* MarkHead = "RAVO-BACKUP-MARK";
+constexpr const char* MarkPrefix = "RavoChange.";
+constexpr const char* MarkSuffix = ".mark";
+constexpr const char* JournalSuffix = ".journal";
+constexpr const char* OwedInfix = ".owed.";
+
+// The folder of a path, with its separator ("" for a bare name).
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool endsWithText(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The id of a mark's file name, "" when the name is no mark's.
+std::string markIdOf(const std::string& name) {
+    const std::string prefix = MarkPrefix, suffix = MarkSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        !endsWithText(name, suffix))
+        return {};
+    return name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+}
+
+// What a recovery that leaves the backup folder to itself tells, ending with what to do.
+const char* const RetakeBackupText =
+    "ジョブの自動バックアップは、ジョブを選んでメインメニューを終了すると取り直されます。";
+
+std::string quotedList(const std::set<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += "「" + n + "」";
+    return out;
+}
+
+}  // namespace backup_folder_detail
+
+using namespace backup_folder_detail;
+
+std::string hexOfBytes(const std::string& bytes) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
+std::string bytesOfHex(const std::string& hex) {
+    auto v = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        vb::raise(5, "Broken journal");
+    };
+    if (hex.size() % 2) vb::raise(5, "Broken journal");
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) out += static_cast<char>(v(hex[i]) * 16 + v(hex[i + 1]));
+    return out;
+}
+
+std::string folderIdentity(const std::string& path) {
+#ifndef _WIN32
+    struct stat st {};
+    if (path.empty() || ::stat(vb::utf8Path(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return hexOfBytes(std::to_string(static_cast<unsigned long long>(st.st_dev))) + "-" +
+           hexOfBytes(std::to_string(static_cast<unsigned long long>(st.st_ino)));
+#else
+    (void)path;
+    return {};
+#endif
+}
+
+std::optional<std::string> readChangeFile(const std::string& path, std::uintmax_t limit, const std::string& what) {
+    const fs::path p = vb::utf8Path(path);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(p, ec))) return std::nullopt;
+    const auto notRegular = [&] {
+        return JournalStop(75, what + "「" + path + "」は通常のファイルではない（名前付きパイプ、デバイス、またはそれへのリンク）"
+                                   "ため、読み込みませんでした。「" + path + "」が何かを確かめてください。");
+    };
+    const auto tooLarge = [&](std::uintmax_t size) {
+        return JournalStop(75, what + "「" + path + "」は大きすぎる（" + std::to_string(size) + " バイト。読み込むのは " +
+                                   std::to_string(limit) + " バイトまで）ため、読み込みませんでした。「" + path +
+                                   "」が何かを確かめてください。");
+    };
+#ifndef _WIN32
+    // Looked at before it is opened (a device is never opened), then opened without waiting (a
+    // FIFO put in its place meanwhile opens at once) and looked at again.
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ELOOP) throw notRegular();  // a link to nothing
+        vb::raise(75, "'" + path + "' cannot be read");
+    }
+    if (!S_ISREG(st.st_mode)) throw notRegular();
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) throw tooLarge(static_cast<std::uintmax_t>(st.st_size));
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) vb::raise(75, "'" + path + "' cannot be read");
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        throw notRegular();
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            vb::raise(57, "Device I/O error: " + path);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            ::close(fd);
+            throw tooLarge(bytes.size());
+        }
+    }
+    ::close(fd);
+    return bytes;
+#else
+    if (!fs::is_regular_file(p, ec)) throw notRegular();
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (!ec && size > limit) throw tooLarge(size);
+    std::ifstream in(p, std::ios::binary);
+    if (!in) vb::raise(75, "'" + path + "' cannot be read");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) vb::raise(57, "Device I/O error: " + path);
+    if (bytes.size() > limit) throw tooLarge(bytes.size());
+    return bytes;
+#endif
+}
+
+// ---- The mark ----
+
+std::string newBackupMarkId() {
+    std::random_device rd;
+    std::string id;
+    static const char* d = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) {
+        const unsigned v = rd();
+        for (int k = 0; k < 4; ++k) id += d[(v >> (k * 4)) & 15];
+    }
+    return id;
+}
+
+std::string backupMarkPath(const std::string& root, const std::string& id) { return root + MarkPrefix + id + MarkSuffix; }
+
+void writeBackupMark(const std::string& markPath, const std::string& journalPath) {
+    vb::replaceFile(markPath, std::string(MarkHead) + "\njournal " + hexOfBytes(journalPath) + "\n");
+}
+
+std::optional<std::string> backupMarkHolder(const std::string& markPath) {
+    const std::optional<std::string> bytes = readChangeFile(markPath, MarkSizeLimit, "バックアップフォルダにある変更の印");
+    if (!bytes) return std::nullopt;
+    const std::string head = std::string(MarkHead) + "\n", line = "\njournal ";
+    if (bytes->compare(0, head.size(), head) != 0) return std::string();
+    const std::size_t at = bytes->find(line);
+    if (at == std::string::npos) return std::string();
+    const std::size_t start = at + line.size(), end = bytes->find('\n', start);
+    try {
+        return bytesOfHex(bytes->substr(start, end == std::string::npos ? std::string::npos : end - start));
+    } catch (const vb::Error&) {
+        return std::string();
+    }
+}
+
+bool sameJournal(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    const std::string fa = folderPart(a), fb = folderPart(b);
+    if (a.substr(fa.size()) != b.substr(fb.size()) || fa.empty() || fb.empty()) return false;
+    std::error_code ec;
+    return fs::equivalent(vb::utf8Path(fa), vb::utf8Path(fb), ec) && !ec;
+}
+
+void removeLeftBackupMarks(const std::string& journalPath, const std::string& root) {
+    if (root.empty()) return;
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (fs::directory_iterator it(vb::utf8Path(root), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = vb::utf8Text(it->path().filename());
+        const std::string id = markIdOf(name);
+        // The mark of steps owed to this folder stays for them.
+        if (id.empty() || pathExists(owedJournalPath(journalPath, id))) continue;
+        try {
+            const std::optional<std::string> holder = backupMarkHolder(root + name);
+            if (holder && !holder->empty() && sameJournal(*holder, journalPath)) left.push_back(root + name);
+        } catch (const vb::Error&) {
+            // (Not a mark that can be read: no change's, and never waited on.)
+        }
+    }
+    for (const std::string& m : left) removeAll(m);
+}
+
+// ---- Whose the backup folder beside is ----
+
+BackupClaimFound claimBackupFolder(const std::string& root, const std::string& markId, const std::string& recordedIdentity,
+                                   const std::string& journalPath, const std::string& origin) {
+    std::error_code ec;
+    if (root.empty() || !fs::is_directory(vb::utf8Path(root), ec)) return {BackupClaim::Missing, {}};
+    const std::string mark = backupMarkPath(root, markId);
+    const std::optional<std::string> holder = markId.empty() ? std::nullopt : backupMarkHolder(mark);
+    if (holder && !holder->empty() && (sameJournal(*holder, journalPath) || sameJournal(*holder, origin)))
+        return {BackupClaim::Own, {}};
+    // Another folder than the one the change began in: whatever mark stands there (copied with
+    // it, or by hand) is not this change's.
+    const std::string here = folderIdentity(root);
+    if (!recordedIdentity.empty() && !here.empty() && recordedIdentity != here) return {BackupClaim::NotItsFolder, {}};
+    if (!holder) return {BackupClaim::Done, {}};
+    // Held by a journal that still records this mark (a copy of the program folder beside this
+    // one): that journal's to carry on.
+    if (!holder->empty()) {
+        std::optional<std::string> other;
+        try {
+            other = readChangeFile(*holder, JournalSizeLimit, "変更の印「" + mark + "」が指す変更の記録");
+        } catch (const JournalStop&) {
+            throw;
+        } catch (const vb::Error&) {
+            return {BackupClaim::HeldElsewhere, *holder};  // there but unreadable: still held
+        }
+        if (other && (other->empty() || other->find("\nmark " + markId + "\n") != std::string::npos))
+            return {BackupClaim::HeldElsewhere, *holder};
+    }
+    // Left by a journal no longer found where the mark says (the folder renamed, or reached by a
+    // path that is gone), in the folder the journal records: taken over. Without that record the
+    // folder cannot be told from one the mark was copied into, and is left.
+    if (recordedIdentity.empty() || here.empty()) return {BackupClaim::Done, {}};
+    writeBackupMark(mark, journalPath);
+    return {BackupClaim::Own, {}};
+}
+
+// ---- A journal of the release before ----
+
+std::string earlierBackupUnproven(const EarlierBackupSteps& steps, const std::function<bool(const std::string&)>& exists) {
+    const auto& moves = steps.moves;
+    const std::size_t n = moves.size();
+    // Each name as it stood before the change: a name first moved away was there, one first
+    // moved into was not (a parked name, made by the change).
+    std::map<std::string, bool> before;
+    std::set<std::string> parked;
+    for (const auto& [a, b] : moves) {
+        if (!before.count(a)) before[a] = true;
+        if (!before.count(b)) {
+            before[b] = false;
+            parked.insert(b);
+        }
+    }
+    std::vector<std::size_t> candidates = {std::min(steps.ran, n)};
+    if (steps.unsure != static_cast<std::size_t>(-1)) {
+        if (steps.unsure == steps.ran && steps.ran < n) candidates.push_back(steps.ran + 1);
+        if (steps.unsure + 1 == steps.ran) candidates.push_back(steps.ran - 1);
+    }
+    std::string mismatch;
+    std::set<std::string> unproven;
+    for (std::size_t k : candidates) {
+        std::map<std::string, bool> now = before;
+        for (std::size_t i = 0; i < k; ++i) {
+            now[moves[i].first] = false;
+            now[moves[i].second] = true;
+        }
+        // The steps the recovery would carry out or undo, and the names they move, with the
+        // parked names it removes.
+        const std::size_t from = steps.forward ? k : 0, to = steps.forward ? n : k;
+        std::map<std::string, int> uses;
+        for (std::size_t i = from; i < to; ++i) {
+            ++uses[moves[i].first];
+            ++uses[moves[i].second];
+        }
+        for (const std::string& r : steps.removed)
+            if (parked.count(r)) ++uses[r];
+        if (uses.empty()) return {};
+        std::string found;
+        for (const auto& [name, count] : uses) {
+            (void)count;
+            if (exists(name) == now[name]) continue;
+            found = now[name] ? "「" + name + "」が見つからない" : "「" + name + "」がすでにある";
+            break;
+        }
+        if (!found.empty()) {
+            if (mismatch.empty()) mismatch = found;
+            continue;
+        }
+        // As the progress leaves them: told apart from the same names after another start
+        // finished or undid the steps only by a parked name found, or where each step moves
+        // names of its own (done again, or undone again, they change nothing).
+        bool evidence = false;
+        for (const std::string& p : parked) evidence = evidence || (now[p] && exists(p));
+        bool ownNames = true;
+        for (const auto& [name, count] : uses) ownNames = ownNames && count == 1;
+        if (evidence || ownNames) return {};
+        for (const auto& [name, count] : uses) {
+            (void)count;
+            unproven.insert(name);
+        }
+    }
+    if (!unproven.empty())
+        return quotedList(unproven) + "が、変更を中断したときのままか、別の起動が続きを済ませたあとかを記録から見分けられない";
+    return mismatch;
+}
+
+// ---- Owed journals ----
+
+std::string owedJournalPath(const std::string& journalPath, const std::string& markId) {
+    std::string base = journalPath;
+    if (endsWithText(base, JournalSuffix)) base.resize(base.size() - std::string(JournalSuffix).size());
+    return base + OwedInfix + markId + JournalSuffix;
+}
+
+bool isOwedJournalName(const std::string& name) {
+    return name.find(OwedInfix) != std::string::npos && endsWithText(name, JournalSuffix) && !vb::isWriteTemporaryName(name);
+}
+
+std::vector<std::string> owedJournals(const std::string& appDir) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(vb::utf8Path(appDir), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = vb::utf8Text(it->path().filename());
+        if (isOwedJournalName(name)) found.push_back(appDir + name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// ---- A journal's steps in its backup folder ----
+
+std::string Journal::oweBackup() const {
+    // Only what lies in the backup root, with its progress, going the way the change goes.
+    Journal o(owedJournalPath(path_, backupMark_));
+    std::vector<std::size_t> kept;  // the indexes of the steps in the backup root
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        if (inBackup(ops[i])) kept.push_back(i);
+    const auto index = [&](std::size_t i) {
+        return static_cast<std::size_t>(std::lower_bound(kept.begin(), kept.end(), i) - kept.begin());
+    };
+    for (std::size_t i : kept) o.ops.push_back(ops[i]);
+    o.done = index(done);
+    if (backupStep_ > 0 && std::binary_search(kept.begin(), kept.end(), backupStep_ - 1))
+        o.backupStep_ = index(backupStep_ - 1) + 1;
+    const auto inRoot = [&](const std::vector<std::string>& list) {
+        std::vector<std::string> out;
+        for (const std::string& p : list)
+            if (inBackup(p)) out.push_back(p);
+        return out;
+    };
+    o.staged = inRoot(staged);
+    o.cleanup = inRoot(cleanup);
+    o.drop = inRoot(drop);
+    o.sweep = inRoot(sweep);
+    const std::string root = backupRoot();
+    if (state == State::Commit && done >= point) {
+        o.state = State::Commit;
+        o.finishedNotice = owedFinishedText(o.path_, root);
+    } else {
+        // Undone: a step in the root that may have run before the stop is looked at first, as
+        // this journal's undo would (committed with a point past every step, so never finished).
+        o.state = state;
+        if (state == State::Commit) {
+            if (done < ops.size() && inBackup(ops[done]))
+                o.point = o.ops.size() + 1;
+            else
+                o.state = State::Undo;
+        }
+        o.notice = owedUndoneText(o.path_, root);
+    }
+    o.backupMark_ = backupMark_;
+    o.backupRootId_ = backupRootId_;
+    o.holderName_ = path_.substr(folderPart(path_).size());
+    // Written whole before this journal records the root left: a recovery stopped between writes
+    // it again, the same.
+    vb::replaceFile(o.path_, o.text());
+    return o.path_;
+}
+
+void Journal::checkEarlierBackup() {
+    if (!earlierRelease_ || leavesBackup() || !namesBackupRoot_ || !backupLeft()) return;
+    EarlierBackupSteps steps;
+    steps.forward = state == State::Commit && done >= point;
+    std::size_t unsureOp = static_cast<std::size_t>(-1);
+    // The step whose progress may not tell: one carried out before its count was written (a
+    // commit), one recorded before it was made (a prepared change) or undone before its count
+    // went down (an undo).
+    if (state == State::Commit)
+        unsureOp = done;
+    else if (done > 0)
+        unsureOp = done - 1;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != JournalOp::Move || !inBackup(ops[i])) continue;
+        if (i == unsureOp) steps.unsure = steps.moves.size();
+        if (i < done) ++steps.ran;
+        steps.moves.push_back({ops[i].a, ops[i].b});
+    }
+    for (const std::string& r : steps.forward ? cleanup : staged)
+        if (inBackup(r)) steps.removed.push_back(r);
+    const std::string found = earlierBackupUnproven(steps, [](const std::string& p) { return pathExists(p); });
+    if (!found.empty()) leaveBackup(earlierBackupUnprovenText(path_, backupRoot(), found));
+}
+
+// ---- Words ----
+
+std::string backupNotMarkedText(const std::string& journal, const std::string& root) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
+           "」での手順は行いませんでした。このバックアップフォルダには、この変更の印がありません（別のインストールのものか、"
+           "プログラムフォルダの別のコピーが続きを済ませています）。" + RetakeBackupText;
+}
+
+std::string backupHeldElsewhereText(const std::string& journal, const std::string& root, const std::string& holder) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
+           "」での手順は行いませんでした。このバックアップフォルダでの続きは、プログラムフォルダの別のコピーの記録「" + holder +
+           "」が行います。「" + folderPart(holder) + "」のプログラムで起動してください。";
+}
+
+std::string backupStepMissingText(const std::string& journal, const std::string& root, const std::string& found) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root + "」での続きは、" + found +
+           "ため行いませんでした（記録とバックアップフォルダが合いません）。「" + root +
+           "」のジョブのバックアップを確かめてください。" + RetakeBackupText;
+}
+
+std::string earlierBackupUnprovenText(const std::string& journal, const std::string& root, const std::string& found) {
+    return "以前のリリースが書いた中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
+           "」での手順は、" + found + "ため行いませんでした。「" + root + "」のジョブのバックアップを確かめてください。" +
+           RetakeBackupText;
+}
+
+std::string backupOwedText(const std::string& journal, const std::string& root, const std::string& owed) {
+    return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
+           "」での手順は行いませんでした。このバックアップフォルダは、この変更を始めたときのバックアップフォルダではありません"
+           "（プログラムフォルダだけが移されたか、変更の印だけが写されています）。そのバックアップフォルダでの手順は「" + owed +
+           "」に残してあり、プログラムフォルダを元のバックアップフォルダの横に戻して起動すると行います。";
+}
+
+std::string owedFinishedText(const std::string& owed, const std::string& root) {
+    return "中断していた変更のうち、残っていたバックアップフォルダ「" + root + "」での手順（「" + owed +
+           "」）を完了させました。";
+}
+
+std::string owedUndoneText(const std::string& owed, const std::string& root) {
+    return "中断していた変更のうち、残っていたバックアップフォルダ「" + root + "」での手順（「" + owed +
+           "」）を元に戻しました。";
+}
+
+std::string owedRunningText() {
+    return "このプログラムフォルダでは、別のプログラムがバックアップフォルダに残っていた手順を行っています。終了してから、"
+           "やり直してください。";
+}
+
+}  // namespace Common
