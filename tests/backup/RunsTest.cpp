@@ -1551,7 +1551,9 @@ TEST_F(Runs, NoRunLeavesACopyOfTheJobInTheProgramFolder) {
                 after.erase(f);
             }
             for (const char* side : {"", "-wal", "-shm", "-journal"})
-                if (c.compacts || *side) EXPECT_FALSE(exists(pf.path(f) + side)) << f << side;
+                if (c.compacts || *side) {
+                    EXPECT_FALSE(exists(pf.path(f) + side)) << f << side;
+                }
         }
         EXPECT_EQ(after, before);
     }
