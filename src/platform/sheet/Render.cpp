@@ -536,7 +536,10 @@ std::vector<std::pair<qsizetype, qsizetype>> writtenDates(const QString& text) {
             const QChar c = text.at(at);
             return c.isLetterOrNumber() && !(c.unicode() >= 0x3001 && c.unicode() <= 0x9FFF);
         };
-        if (!joins(first - 1) && !joins(end) && vb::writtenDay(m.captured(), true)) out.push_back({first, end});
+        // "T" and a time after the day part them ("2005-04-01T12:34:56").
+        const bool timeAfter = end + 1 < text.size() && text.at(end) == QChar('T') && text.at(end + 1).isDigit();
+        if (!joins(first - 1) && (!joins(end) || timeAfter) && vb::writtenDay(m.captured(), true))
+            out.push_back({first, end});
     }
     return out;
 }
@@ -855,12 +858,15 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     // At the least legible size: the lines the room has, the last one ending in "…"; or "#" signs.
     // A text that starts with a written date (a date kept with its time) keeps the date whole on
     // its first line: what goes is what follows it, never the day.
+    // A text of one piece that starts with a date and goes on ("2005-04-01T12:34:56") is a date
+    // kept with its time as well (a number is never shortened).
     const bool words = isWords();
     const QString lead = text.trimmed();
-    const qsizetype dateLength = words ? leadingDateLength(lead) : 0;
+    const qsizetype leading = leadingDateLength(lead);
+    const qsizetype dateLength = words || (wrap && leading < lead.size()) ? leading : 0;
     const Breaks lastBreaks = dateLength > 0 ? Breaks::AtPlaces : Breaks::Anywhere;
     auto [lines, maxLines, w, h] = linesAt(kLeast, wrap ? std::optional<Breaks>(lastBreaks) : std::nullopt);
-    if (!words || (dateLength > 0 && widthOf(lead.left(dateLength)) > w + kEps)) {
+    if ((!words && dateLength == 0) || (dateLength > 0 && widthOf(lead.left(dateLength)) > w + kEps)) {
         f = hashesFor(room.width() / kLeast, kLeast, widthOf);
         f.fits = h + kEps >= lastLine;
         return f;
