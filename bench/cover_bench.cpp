@@ -118,7 +118,7 @@ DirectCover writeDirect(const std::string& file) {
 // The cover printed to the built-in PDF printer from the templates of the source tree.
 reports::core::SheetOutputContext pdfContext() {
     reports::core::SheetOutputContext ctx;
-    ctx.jobId = "A";
+    ctx.jobId = std::string("A");  // GCC 12 at -O3 takes a one-character literal's copy for an overlap
     ctx.programFolder = RAVO_SOURCE_DIR "/templates";
     ctx.jobFolder = tempPath("nojob/");
     ctx.mode = reports::core::ModePdf;

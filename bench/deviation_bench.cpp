@@ -106,7 +106,7 @@ struct Fixture {
 
 z::ReadInput wholeRoute() {
     z::ReadInput in;
-    in.job = "A";
+    in.job = std::string("A");  // GCC 12 at -O3 takes a one-character literal's copy for an overlap
     in.tokyu = 1;
     in.kindItem = z::kindItems()[0];
     in.project = "P1";

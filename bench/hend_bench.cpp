@@ -36,8 +36,11 @@ const std::string& jobDatabase() {
             const int inHundred = i % 100;
             std::string mark = "BM" + n;
             vb::Variant flag = vb::Null;
-            if (inHundred == 10) mark = "P" + std::to_string(i / 100) + "F";
-            if (inHundred == 12) mark = "P" + std::to_string(i / 100) + "B";
+            if (inHundred == 10 || inHundred == 12) {
+                mark = "P";
+                mark += std::to_string(i / 100);
+                mark += inHundred == 10 ? 'F' : 'B';
+            }
             if (inHundred == 11 || inHundred == 13) flag = vb::Variant("-2");
             const bool newPoint = i % 50 == 25;
             db.Execute("INSERT INTO KansokuSeikaDataHend (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日, "

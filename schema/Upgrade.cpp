@@ -156,14 +156,20 @@ std::vector<std::string> UpgradeStep::statements() const {
         break;
     case Check::PrimaryKey: {
         std::string key;
-        for (const ColumnRef& c : columns) key += (key.empty() ? "" : ",") + text(c.name);
+        for (const ColumnRef& c : columns) {
+            if (!key.empty()) key += ',';
+            key += text(c.name);
+        }
         out.push_back("DROP INDEX PrimaryKey ON " + t);
         out.push_back("CREATE INDEX PrimaryKey ON " + t + " (" + key + ") WITH PRIMARY");
         break;
     }
     case Check::Index: {
         std::string cols;
-        for (const ColumnRef& c : columns) cols += (cols.empty() ? "" : ",") + text(c.name);
+        for (const ColumnRef& c : columns) {
+            if (!cols.empty()) cols += ',';
+            cols += text(c.name);
+        }
         out.push_back("CREATE INDEX " + text(index) + " ON " + t + " (" + cols + ")" +
                       (where.empty() ? std::string() : " WHERE " + text(where)));
         break;

@@ -305,10 +305,11 @@ TEST_P(ResultsTables, FullWidthInstrumentNumberAndANamesBlank) {
     EXPECT_GT(names, 0);
 }
 
-// ---- Observers' names of two to four words in the results tables' observer frames, against a
+// ---- Observers' names of one to four words in the results tables' observer frames, against a
 // model of the fitting rule's order: a name breaks at its blanks, each word whole, at the
 // font's own size, else at the largest smaller size down to 6 pt at which it then fits; a word
-// breaks inside only where 6 pt cannot hold the name at its blanks.
+// breaks inside only where 6 pt cannot hold the name at its blanks. A name without a blank is
+// one word: on one line, smaller down to 6 pt, before it is broken inside.
 
 // The advance of a character in em, the least and the most a face gives it: kanji and the
 // ideographic blank are full width; kana may be narrower in a proportional face.
@@ -396,7 +397,7 @@ std::vector<sheet::DrawnText> framesOf(const Printed& p, const QString& text) {
     return out;
 }
 
-// The name the office met, then generated names of two to four words whose longest word fits
+// The names the office met, then generated names of one to four words whose longest word fits
 // the frame at the font's own size, needs a smaller size, or is too long even at 6 pt, each
 // printed by `print` (which stores the name as the observer's and prints) and read from the
 // paper in every level frame that holds it, against the model.
@@ -416,7 +417,8 @@ void expectNamesFittedInOrder(Print&& print) {
         const QStringList words = name.split(QChar(0x3000));
         for (const sheet::DrawnText& t : frames) {
             const QStringList lines = linesInFrame(p.pages, t);
-            const std::string where = "in a frame " + std::to_string(t.frame.width()) + " x " +
+            const std::string where = "in " + sheet::cellAddress(t.row, t.col) + ", a frame " +
+                                      std::to_string(t.frame.width()) + " x " +
                                       std::to_string(t.frame.height()) + " pt at " + std::to_string(t.size) + " of " +
                                       std::to_string(t.ownSize) + " pt: " + lines.join(" / ").toStdString();
             // The sizes the rule tries: the font's own, then in quarter points down to 6 pt.
@@ -453,6 +455,10 @@ void expectNamesFittedInOrder(Print&& print) {
         return static_cast<int>(std::floor((frame.width() - 2 * (roomy ? 1.0 : 3.0)) * 0.995 / size));
     };
     const int atOwn = chars(own, false), atSix = chars(6, false), pastSix = chars(6, true) + 2;
+    // Names without a blank are one word: whole on one line down to 6 pt before broken inside.
+    check(QStringLiteral("勘解由小路"));
+    check(QStringLiteral("長谷川健一郎"));
+    for (int longest : {atOwn + 1, atSix, pastSix}) check(generatedName(1, longest, serial));
     for (int words = 2; words <= 4; ++words)
         for (int longest : {atOwn, std::max(atOwn + 1, atSix), pastSix}) check(generatedName(words, longest, serial));
     EXPECT_GT(wholeChecked, 0);

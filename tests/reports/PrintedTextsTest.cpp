@@ -71,6 +71,9 @@ const std::vector<DateForm>& dateForms() {
         // A time in its units and a weekday after the day.
         {"２００５年１２月３１日　２３時５９分５９秒", "2005/12/31"},
         {"2005年4月1日(金)", "2005/04/01"},
+        // A time after its half of the day, and the time of day in the international form.
+        {"平成１７年１２月３１日（土）　午後１１時５９分５９秒", "2005/12/31"},
+        {"2005-04-01T12:34:56", "2005/04/01"},
         // Forms that name no day print as stored, in half-width digits and signs.
         {"2005/02/30", ""},
         {"２００５／１３／０１", ""},
@@ -152,6 +155,11 @@ DateForm generatedDate(int i) {
         printed("%04d/%02d/%02d", y, m, d) + "（" + wd + "）",
         era + printed("%d年%d月%d日", ey, m, d) + wd + "曜日",
         printed("%d年%d月%d日", y, m, d) + "(" + wd + ") " + printed("%d:%02d", hh, mm, 0),
+        printed("%04d-%02d-%02d", y, m, d) + printed("T%02d:%02d:%02d", hh, mm, ss),
+        era + fullWidthOf(printed("%d", ey, 0, 0)) + "年" + fullWidthOf(printed("%d", m, 0, 0)) + "月" +
+            fullWidthOf(printed("%d", d, 0, 0)) + "日（" + wd + "）　" + (hh < 12 ? "午前" : "午後") +
+            fullWidthOf(printed("%d", hh % 12, 0, 0)) + "時" + fullWidthOf(printed("%d", mm, 0, 0)) + "分" +
+            fullWidthOf(printed("%d", ss, 0, 0)) + "秒",
     };
     return {forms[static_cast<std::size_t>(i) % forms.size()], printed("%04d/%02d/%02d", y, m, d)};
 }
@@ -388,6 +396,9 @@ TEST(StoredDay, ATextThatNamesNoDayIsNone) {
     for (const char* t : kNoDays) EXPECT_FALSE(rc::storedDay(t).has_value()) << t;
     EXPECT_FALSE(rc::storedDay("2005/04/01 25:00:00").has_value());
     EXPECT_FALSE(rc::storedDay("2005年4月1日 23時60分").has_value());
+    // Past the twelfth hour of a named half of the day.
+    EXPECT_FALSE(rc::storedDay("平成１７年１２月３１日（土）　午後１３時００分").has_value());
+    EXPECT_FALSE(rc::storedDay("2005/04/01 午前 13:00:00").has_value());
 }
 
 // Whether the pages show a text whole, or its start ending in the mark; and no "#" signs.

@@ -1518,7 +1518,8 @@ void Recordset::Update() {
                     marks += ", ";
                 }
                 names += quoteIdent(r.cols()[set[k]].origin);
-                marks += "?" + std::to_string(k + 1);
+                marks += '?';
+                marks += std::to_string(k + 1);
             }
             return sql + " (" + names + ") VALUES (" + marks + ")";
         });

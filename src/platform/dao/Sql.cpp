@@ -311,7 +311,8 @@ std::string rewriteStatement(std::string_view sql, int& paramCount) {
         const Token& t = toks[i];
         if (t.kind == Tok::Param) {
             if (t.text != "?") raise(3075, "Syntax error in query expression '" + std::string(sql) + "'.");
-            piece[i] = "?" + std::to_string(++paramCount);
+            piece[i] = '?';
+            piece[i] += std::to_string(++paramCount);
             if (toks[i + 1].pos == t.pos + t.len && toks[i + 1].kind == Tok::Word) piece[i] += ' ';
         } else if (isWord(t, "DELETE")) {
             size_t j = i + 1;

@@ -536,7 +536,10 @@ std::vector<std::pair<qsizetype, qsizetype>> writtenDates(const QString& text) {
             const QChar c = text.at(at);
             return c.isLetterOrNumber() && !(c.unicode() >= 0x3001 && c.unicode() <= 0x9FFF);
         };
-        if (!joins(first - 1) && !joins(end) && vb::writtenDay(m.captured(), true)) out.push_back({first, end});
+        // "T" and a time after the day part them ("2005-04-01T12:34:56").
+        const bool timeAfter = end + 1 < text.size() && text.at(end) == QChar('T') && text.at(end + 1).isDigit();
+        if (!joins(first - 1) && (!joins(end) || timeAfter) && vb::writtenDay(m.captured(), true))
+            out.push_back({first, end});
     }
     return out;
 }
@@ -645,6 +648,12 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
                 }
             }
         };
+        // Whether the text from `from` to `to` lies within one written date (`to` inside it).
+        auto withinOneDate = [&](qsizetype from, qsizetype to) {
+            for (const auto& [first, end] : dates)
+                if (from >= first && to > first && to < end) return true;
+            return false;
+        };
         qsizetype pos = 0;
         for (const QString& ch : characters(paragraph)) {
             const qsizetype at = pos;
@@ -665,18 +674,25 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
                         line.remove(0, 1);
                         ++lineStart;
                     }
-                } else if (breaks == Breaks::Anywhere) {
+                } else if (breaks == Breaks::Anywhere && !withinOneDate(lineStart, at)) {
                     // Before the character that no longer fits, unless that leaves an opening
-                    // bracket at the line's end or a closing mark at the next line's start: then
-                    // before the bracket (where the line has room to give).
+                    // bracket at the line's end or a closing mark at the next line's start, or
+                    // breaks a written date: then before the bracket or the date (where the line
+                    // has room to give). A date that fills the line from its start stays whole.
                     auto keeps = [&](qsizetype k) {
                         const char32_t next = k < line.size() ? line.at(k).unicode() : codePoint(ch);
                         return !neverEndsALine(line.at(k - 1).unicode()) && !neverStartsALine(next) &&
-                               !(k < line.size() && line.at(k).isLowSurrogate());
+                               !(k < line.size() && line.at(k).isLowSurrogate()) && !insideADate(dates, lineStart + k);
                     };
                     qsizetype k = line.size();
                     while (k > 1 && !keeps(k)) --k;
-                    if (!keeps(k)) k = line.size();
+                    if (!keeps(k)) {
+                        // No place keeps both: where the character no longer fits, or before the
+                        // date that place would break.
+                        k = line.size();
+                        for (const auto& [first, end] : dates)
+                            if (lineStart + k > first && lineStart + k < end && first > lineStart) k = first - lineStart;
+                    }
                     out.push_back(withoutTrailingBlanks(line.left(k)));
                     line = line.mid(k);
                     lineStart += k;
@@ -702,10 +718,11 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
 // does at the font's own size: not where the text holds a written date (the painter breaks inside
 // one written in Japanese), nor where a line's last blank is not its last place (the painter fills
 // the line past the blank, to a place between two characters of a name: "山田　太" and "郎"), nor
-// where a word of a text with blanks would break inside (the rule makes it smaller first).
-bool painterWrapsAsTheRule(const QString& text, double width, const WidthOf& widthOf) {
+// where a word of a text with blanks, or a cell's words without one (`wordsAtBlanks`: a name),
+// would break inside (the rule makes it smaller first).
+bool painterWrapsAsTheRule(const QString& text, double width, const WidthOf& widthOf, bool wordsAtBlanks) {
     if (!writtenDates(text).empty()) return false;
-    const Breaks first = hasBlankBetweenWords(text) ? Breaks::AtBlanks : Breaks::AtBlanksFirst;
+    const Breaks first = wordsAtBlanks || hasBlankBetweenWords(text) ? Breaks::AtBlanks : Breaks::AtBlanksFirst;
     return wrapLines(text, width, widthOf, first) == wrapLines(text, width, widthOf, Breaks::AtPlaces);
 }
 
@@ -745,9 +762,10 @@ Fitted hashesFor(double width, double k, const WidthOf& widthOf) {
 // a text of several lines' room is broken anywhere, at the largest size down to `least` at
 // which it then fits. Else, at `least`: words shortened with "…"; a text with no place to break
 // is never shortened (it would read as another figure or identifier): "#" signs stand in its
-// place, as for a number too wide for its cell. With `prose` (a cell's words, a place of
+// place, as for a number too wide for its cell. With `prose` (a cell's words: a name, a place, of
 // full-width letters and digits among them) a text is words whether or not it has a place to
-// break.
+// break, and words parted by blanks whether or not it has a blank: a name without one
+// ("勘解由小路") is one word, whole on one line down to `least` before it is broken inside.
 Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least, bool wrap,
                const WidthOf& widthOf, bool prose = false) {
     Fitted f;
@@ -763,7 +781,7 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         return *wordsRead;
     };
     auto isByBlanks = [&] {
-        if (!byBlanksRead) byBlanksRead = isWords() && hasBlankBetweenWords(text);
+        if (!byBlanksRead) byBlanksRead = isWords() && (prose || hasBlankBetweenWords(text));
         return *byBlanksRead;
     };
     // The lines the room has at scale k.
@@ -792,11 +810,12 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         f.k = k;
         return true;
     };
-    // Words of a text with blanks break at their blanks only, each word whole, at the font's own
-    // size or smaller down to the least legible size; only where that is not enough are they
-    // broken inside, at a line's last blank first, else at its last place, again from the font's
-    // own size down. A text without blanks (Japanese words, written without them) breaks at its
-    // places at each size: at a line's last blank first, else at its last place.
+    // Words of a text with blanks (and a cell's words without one) break at their blanks only,
+    // each word whole, at the font's own size or smaller down to the least legible size; only
+    // where that is not enough are they broken inside, at a line's last blank first, else at its
+    // last place, again from the font's own size down. Any other text without blanks (Japanese
+    // words, written without them) breaks at its places at each size: at a line's last blank
+    // first, else at its last place.
     // On one line at scale k (its width measured once).
     std::optional<double> wholeWidth;
     auto fitsOnOneLineAt = [&](double k) {
@@ -839,18 +858,29 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     // At the least legible size: the lines the room has, the last one ending in "…"; or "#" signs.
     // A text that starts with a written date (a date kept with its time) keeps the date whole on
     // its first line: what goes is what follows it, never the day.
+    // A text of one piece that starts with a date and goes on ("2005-04-01T12:34:56") is a date
+    // kept with its time as well (a number is never shortened).
     const bool words = isWords();
     const QString lead = text.trimmed();
-    const qsizetype dateLength = words ? leadingDateLength(lead) : 0;
+    const qsizetype leading = leadingDateLength(lead);
+    const qsizetype dateLength = words || (wrap && leading < lead.size()) ? leading : 0;
     const Breaks lastBreaks = dateLength > 0 ? Breaks::AtPlaces : Breaks::Anywhere;
     auto [lines, maxLines, w, h] = linesAt(kLeast, wrap ? std::optional<Breaks>(lastBreaks) : std::nullopt);
-    if (!words || (dateLength > 0 && widthOf(lead.left(dateLength)) > w + kEps)) {
+    if ((!words && dateLength == 0) || (dateLength > 0 && widthOf(lead.left(dateLength)) > w + kEps)) {
         f = hashesFor(room.width() / kLeast, kLeast, widthOf);
         f.fits = h + kEps >= lastLine;
         return f;
     }
     f.k = kLeast;
     f.fits = h + kEps >= lastLine;
+    // After a written date, a line wider than its room (words held to the day, "(土)" after it;
+    // a word longer than a line) ends the text before it: what follows the day goes, never the day.
+    if (dateLength > 0)
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (widthOf(lines[i]) > w + kEps) {
+                lines.resize(std::max<size_t>(i, 1));
+                break;
+            }
     if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
     QString last = withoutTrailingBlanks(lines.back());
     // A date kept with its time loses the whole time, never a part of it ("2005/04/01 0:0…").
@@ -1122,8 +1152,9 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
                                                                                                    : Qt::AlignLeft;
     const QRectF within = inner.adjusted(-kEps, -kEps, kEps, kEps);
     // A cell the form both wraps and shrinks holds words (a place, a name), whatever characters
-    // they are written in: where nothing else holds them, they are shortened with "…", never
-    // replaced by "#" signs as a figure or an identifier is.
+    // they are written in: they break at their blanks, each word whole (a name without a blank
+    // is one word), made smaller before a word is broken inside; where nothing else holds them,
+    // they are shortened with "…", never replaced by "#" signs as a figure or an identifier is.
     const bool prose = st.wrapText && st.shrinkToFit && !numeric;
     auto fitted = [&](const QString& t, bool wrap) {
         return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf, prose);
@@ -1134,7 +1165,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         // a text with no place to break or one the painter would break elsewhere than the rule
         // (a written date, a name's blank), by the fitting rule.
         out.flags = hflag | vflag | Qt::TextWordWrap;
-        const bool painted = oneLineFits || painterWrapsAsTheRule(qs, inner.width(), widthOf);
+        const bool painted = oneLineFits || painterWrapsAsTheRule(qs, inner.width(), widthOf, prose);
         const QRectF needed = painted ? cellFont.wrappedBounds(inner, out.flags, qs) : QRectF();
         if (painted && within.contains(needed)) {
             out.text = qs;

@@ -77,7 +77,8 @@ std::optional<bool> lockedPerSystem(const std::string& path) {
     // "1: OFDLCK ADVISORY WRITE -1 08:01:1234 0 1": the file as major:minor:inode. Only the
     // inode is compared (a subvolume's device differs from stat's): a lock on another file
     // of that number counts as held, which leaves the lock file alone.
-    const std::string ino = ":" + std::to_string(static_cast<unsigned long long>(st.st_ino));
+    std::string ino = ":";
+    ino += std::to_string(static_cast<unsigned long long>(st.st_ino));
     std::string token;
     while (in >> token)
         if (token.size() > ino.size() && token.compare(token.size() - ino.size(), ino.size(), ino) == 0 &&

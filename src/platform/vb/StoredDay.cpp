@@ -104,9 +104,13 @@ std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnname
         number + QStringLiteral("\\s*(?:月|[/.\\-])\\s*") + number + QStringLiteral("\\s*日?") +
         // A weekday: in brackets, or as its name with 曜.
         QStringLiteral("(?:\\s*(?:\\(\\s*([日月火水木金土])(?:曜日?)?\\s*\\)|([日月火水木金土])曜日?))?") +
-        // A time of day: with colons, or in its units (hours, then minutes, then seconds).
-        QStringLiteral("(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?|\\s*") + number + QStringLiteral("\\s*時(?:\\s*") +
-        number + QStringLiteral("\\s*分(?:\\s*") + number + QStringLiteral("\\s*秒)?)?)?$"));
+        // A time of day: with colons (after a blank, or after "T" as "2005-04-01T12:34:56"), or in
+        // its units (hours, then minutes, then seconds); either may name its half of the day first
+        // ("午後１１時５９分５９秒", "午後 11:59:59").
+        QStringLiteral("(?:(?:T|\\s+(?:(?<cHalf>午前|午後)\\s*)?)(?<cH>[0-9]{1,2}):(?<cM>[0-9]{2})(?::(?<cS>[0-9]{2}))?"
+                       "|\\s*(?:(?<uHalf>午前|午後)\\s*)?(?<uH>") +
+        number + QStringLiteral(")\\s*時(?:\\s*(?<uM>") + number + QStringLiteral(")\\s*分(?:\\s*(?<uS>") + number +
+        QStringLiteral(")\\s*秒)?)?)?$"));
     static const QRegularExpression eight(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
     const QString t = narrowed(text);
     if (const QRegularExpressionMatch e = eight.match(t); e.hasMatch()) {
@@ -141,16 +145,19 @@ std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnname
     const QString weekday = f.captured(5).isEmpty() ? f.captured(6) : f.captured(5);
     if (!weekday.isEmpty() && yearNamed && QStringLiteral("日月火水木金土").indexOf(weekday) != weekdayOf(d))
         return std::nullopt;
-    // A time names a time of day.
-    const bool colons = !f.captured(7).isEmpty();
-    const QString h = colons ? f.captured(7) : f.captured(10), m = colons ? f.captured(8) : f.captured(11),
-                  s = colons ? f.captured(9) : f.captured(12);
+    // A time names a time of day: hours to 23, or to 12 in a named half of the day.
+    const bool colons = !f.captured(QStringView(u"cH")).isEmpty();
+    auto timePart = [&](const char16_t* withColons, const char16_t* inUnits) {
+        return f.captured(QStringView(colons ? withColons : inUnits));
+    };
+    const QString h = timePart(u"cH", u"uH"), m = timePart(u"cM", u"uM"), s = timePart(u"cS", u"uS");
+    const bool halfNamed = !timePart(u"cHalf", u"uHalf").isEmpty();
     auto within = [](const QString& p, int most) {
         if (p.isEmpty()) return true;
         const std::optional<int> n = part(p);
         return n && *n >= 0 && *n <= most;
     };
-    if (!within(h, 23) || !within(m, 59) || !within(s, 59)) return std::nullopt;
+    if (!within(h, halfNamed ? 12 : 23) || !within(m, 59) || !within(s, 59)) return std::nullopt;
     return d;
 }
 

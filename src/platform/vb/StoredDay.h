@@ -21,7 +21,9 @@ std::string halfWidthSigns(std::string_view text);
 // digits or an era's year (明治 to 令和, or M, T, S, H, R; 元 for its first year), parted by 年月日
 // or by "/", "." or "-", with or without leading zeros, or eight digits. After the day a
 // weekday may follow ("(金)", "（金）", "金曜日"), which must be that day's, and a time of day,
-// written with colons ("0:00:00") or in its units ("２３時５９分５９秒"), which is left aside.
+// written with colons ("0:00:00", or after "T": "2005-04-01T12:34:56") or in its units
+// ("２３時５９分５９秒"), either after its half of the day ("午後１１時５９分５９秒"), which is
+// left aside.
 // Nothing when the text is none of these or names no day of the calendar (30 February, 31
 // April, month 13, a time past 23:59:59). What a computation reads as a date at a place of its
 // own is read by that place's rule (readDateAt).

@@ -61,10 +61,13 @@ void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, cons
         DH row;
         cols.read(src, row);
         auto f = [&row](DH::Col c) { return row[c]; };
+        std::string route = "(";
+        route += midOf(f(DH::路線番号), 3, 6);
+        route += ')';
         db.Execute(
             "INSERT INTO DaenHoseiChiHyouRpt (SaveOrder, wPage, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号, "
             "至水準点番号, B1, B2, B1_B2, B1plusB2, H, K, CalK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            dao::Params{paging.position(), paging.page(), project, "(" + midOf(f(DH::路線番号), 3, 6) + ")",
+            dao::Params{paging.position(), paging.page(), project, route,
                         f(DH::自首末地), f(DH::至首末地), displayNumber(numbers, f(DH::自水準点番号)),
                         displayNumber(numbers, f(DH::至水準点番号)), f(DH::B1), f(DH::B2), f(DH::B1_B2),
                         f(DH::B1plusB2), f(DH::H), f(DH::k), f(DH::CalK)});

@@ -355,8 +355,9 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
             const int t = rowsOnPage.count(p) ? rowsOnPage[p] : 0;
             const int u = top + kHendFirstDataRow + 2 * t;
             const int l = top + kHendPageRows;
-            if (t != kHendRowsPerPage) ws.range("A" + std::to_string(u) + ":K" + std::to_string(l)).Clear();
-            auto edge = ws.range("A" + std::to_string(u) + ":K" + std::to_string(u)).Borders(sheet::xlEdgeTop);
+            // Columns A to K.
+            if (t != kHendRowsPerPage) ws.range(sheet::cellAddress(u, 1) + ":" + sheet::cellAddress(l, 11)).Clear();
+            auto edge = ws.range(sheet::cellAddress(u, 1) + ":" + sheet::cellAddress(u, 11)).Borders(sheet::xlEdgeTop);
             edge.setLineStyle(sheet::xlContinuous);
             edge.setWeight(sheet::xlThin);
             edge.setColorIndex(sheet::xlColorIndexAutomatic);

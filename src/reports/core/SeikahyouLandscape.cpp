@@ -806,7 +806,8 @@ void LandscapeLayout::routeOnNewPage(const SeikahyouSheetRow& r, const Group& gr
 void LandscapeLayout::routeOnSamePage(const SeikahyouSheetRow& r, const Group& group) {
     const SeikahyouRow& w = r.row;
     const int n = group.lines, m = group.observers;
-    at_.routeList += " " + textOf(w[w編集路線番号]);
+    at_.routeList += ' ';
+    at_.routeList += textOf(w[w編集路線番号]);
     int headRow;
     if (at_.tall) {
         observerRow_ += kLandscapeBlockRows;

@@ -316,7 +316,7 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
                 if (from + slot < groups)
                     writeFooterGroup(ws, top, sel.feet[from + slot]);
                 else if (from > 0)
-                    ws.range("A" + std::to_string(top) + ":K" + std::to_string(top + kPortraitFooterGroupRows - 1))
+                    ws.range(sheet::cellAddress(top, 1) + ":" + sheet::cellAddress(top + kPortraitFooterGroupRows - 1, K))
                         .ClearContents();
             }
         };
@@ -379,8 +379,8 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
             const int c = std::min(lines[static_cast<size_t>(p - 1)], kPortraitLines);
             const int f = kPortraitFirstDataRow + off + 2 * c;
             if (c < kPortraitLines)
-                ws.range("B" + std::to_string(f) + ":O" + std::to_string(kPortraitLastDataRow + off)).Clear();
-            auto edge = ws.range("B" + std::to_string(f) + ":O" + std::to_string(f)).Borders(sheet::xlEdgeTop);
+                ws.range(sheet::cellAddress(f, B) + ":" + sheet::cellAddress(kPortraitLastDataRow + off, O)).Clear();
+            auto edge = ws.range(sheet::cellAddress(f, B) + ":" + sheet::cellAddress(f, O)).Borders(sheet::xlEdgeTop);
             edge.setLineStyle(sheet::xlContinuous);
             edge.setWeight(sheet::xlHairline);
             edge.setColorIndex(sheet::xlColorIndexAutomatic);

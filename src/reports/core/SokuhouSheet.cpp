@@ -367,8 +367,9 @@ void closePages(sheet::Worksheet& ws, long pages, const std::map<long, int>& lin
         const auto it = linesOnPage.find(p);
         const int n = it != linesOnPage.end() ? it->second : 0;
         const int u = top + 2 * n + kSokuhouFirstLineRow;
-        if (n != kSokuhouLinesPerPage) ws.range("B" + std::to_string(u) + ":O" + std::to_string(top + 40)).Clear();
-        auto edge = ws.range("B" + std::to_string(u) + ":O" + std::to_string(u)).Borders(sheet::xlEdgeTop);
+        // Columns B to O.
+        if (n != kSokuhouLinesPerPage) ws.range(sheet::cellAddress(u, 2) + ":" + sheet::cellAddress(top + 40, 15)).Clear();
+        auto edge = ws.range(sheet::cellAddress(u, 2) + ":" + sheet::cellAddress(u, 15)).Borders(sheet::xlEdgeTop);
         edge.setLineStyle(sheet::xlContinuous);
         edge.setColorIndex(sheet::xlColorIndexAutomatic);
     }

@@ -117,7 +117,8 @@ TEST(BracketBreaks, ADateKeptWithItsTimeKeepsItsDay) {
     };
     const std::vector<Case> dates = {{"2005/04/01 0:00:00", "2005/04/01", 8},
                                      {"2005/4/1 12:30:00", "2005/4/1", 7},
-                                     {"平成十七年四月一日 0:00:00", "平成十七年四月一日", 12}};
+                                     {"平成十七年四月一日 0:00:00", "平成十七年四月一日", 12},
+                                     {"2005-04-01T12:34:56", "2005-04-01", 8}};
     Application app;
     Worksheet& ws = app.addWorkbook().ActiveSheet();
     for (std::size_t i = 0; i < dates.size(); ++i) {

@@ -197,4 +197,91 @@ TEST(BreakPlaces, AnIdentifierIsNeverShortenedIntoAnothers) {
     }
 }
 
+// A text that starts with a written date and goes on with words held to it ("(土)" after the
+// day), in cells of one to four lines' room too narrow for the day and those words on a line
+// even at 6 pt: the day prints whole on its line, the frame holds what is printed, and what
+// follows the day goes (marked where the mark has room), never the day.
+TEST(BreakPlaces, ADayKeptWithWordsHeldToItKeepsTheDayInsideItsFrame) {
+    const QString day = QStringLiteral("平成17年12月31日");
+    const std::vector<QString> texts = {day + QStringLiteral("(土)　午後13時00分"),
+                                        day + QStringLiteral("(土)午後13時00分"),
+                                        day + QStringLiteral("（土曜日）　記録"),
+                                        day + QStringLiteral("(土)　午後13時00分　観測記録の備考をここに書き残す")};
+    const double heights[] = {11, 20, 30, 40};
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.setColumnWidth(1, 10);  // the day at 6 pt, and not the words held to it
+    int row = 1;
+    for (const QString& t : texts)
+        for (double h : heights) {
+            ws.setRowHeight(row, h);
+            ws.cells(row, 1).setValue(Variant(sheet::textEntry(t.toStdString())));
+            ws.cells(row, 1).setWrapText(true);
+            ws.cells(row, 1).setFont([](sheet::Font& f) { f.size = 9; });
+            ++row;
+        }
+    const std::vector<sheet::DrawnText> drawnTexts = drawn(ws);
+    for (int r = 1; r < row; ++r) {
+        const sheet::DrawnText& t = at(drawnTexts, r, 1);
+        SCOPED_TRACE(t.text.toStdString() + " in a frame " + std::to_string(t.frame.height()) + " pt high, drawn \"" +
+                     t.drawn.toStdString() + "\" at " + std::to_string(t.size) + " pt");
+        EXPECT_TRUE(t.fits);
+        EXPECT_TRUE(t.frame.contains(t.ink));
+        EXPECT_GE(t.size, sheet::kLeastLegiblePoints - 0.01);
+        EXPECT_TRUE(t.drawn.section('\n', 0, 0).startsWith(day));
+    }
+}
+
+// A name without a blank in a cell the form wraps and shrinks is one word: on one line, made
+// smaller down to 6 pt, before it is broken inside; one too long for 6 pt is broken. In a cell
+// that only wraps, Japanese text without blanks wraps between its characters at its own size.
+TEST(BreakPlaces, ANameWithoutABlankShrinksBeforeItBreaks) {
+    struct Case {
+        const char* text;
+        bool shrinks;  // the cell wraps and shrinks
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"勘解由小路", true, true},
+        {"長谷川健一郎", true, true},
+        {"勘解由小路長谷川健一郎左衛門", true, false},  // not on one line at 6 pt
+        {"勘解由小路", false, false},
+        {"長谷川健一郎", false, false},
+    };
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.setColumnWidth(1, 6.5);  // four characters of 9 pt, six of 6 pt
+    int row = 1;
+    for (const Case& c : cases) {
+        ws.setRowHeight(row, 60);
+        ws.cells(row, 1).setValue(Variant(sheet::textEntry(c.text)));
+        ws.cells(row, 1).setWrapText(true);
+        ws.cells(row, 1).setShrinkToFit(c.shrinks);
+        ws.cells(row, 1).setFont([](sheet::Font& f) {
+            f.name = "ＭＳ 明朝";
+            f.size = 9;
+        });
+        ++row;
+    }
+    const std::vector<sheet::DrawnText> texts = drawn(ws);
+    row = 1;
+    for (const Case& c : cases) {
+        const sheet::DrawnText& t = at(texts, row++, 1);
+        SCOPED_TRACE(std::string(c.text) + (c.shrinks ? " (wraps and shrinks)" : " (wraps)") + ", drawn \"" +
+                     t.drawn.toStdString() + "\" at " + std::to_string(t.size) + " pt in " +
+                     std::to_string(t.frame.width()) + " pt");
+        EXPECT_TRUE(t.fits);
+        EXPECT_FALSE(t.shortened);
+        EXPECT_TRUE(t.frame.contains(t.ink));
+        const bool lines = t.drawn.contains('\n') || t.ink.height() > 1.5 * t.size;
+        EXPECT_EQ(lines, !c.oneLine);
+        if (c.oneLine) {
+            EXPECT_LT(t.size, t.ownSize);
+            EXPECT_GE(t.size, sheet::kLeastLegiblePoints - 0.01);
+        } else {
+            EXPECT_NEAR(t.size, t.ownSize, 0.01) << "made smaller though it is broken";
+        }
+    }
+}
+
 }  // namespace break_places_test
