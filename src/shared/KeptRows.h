@@ -36,13 +36,18 @@ public:
         for (std::size_t i = 0; i < written.size(); ++i)
             if (written.cols()[i] == key) key_ = i;
         const std::string table(Row::table);
-        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID, " + schema::nameOf<Row>(key) + " FROM " + table +
-                                                  where + " ORDER BY rowid",
+        const std::size_t n = written.size();
+        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID, " + written.list() + " FROM " + table + where +
+                                                  " ORDER BY rowid",
                                               dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const double id = vb::CDbl(rs.Fields(0).Value());
-            stored_[keyText(rs.Fields(1).Value())].push_back(id);
+            std::vector<vb::Variant> row;
+            row.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) row.push_back(rs.Fields(static_cast<int>(i + 1)).Value());
+            stored_[keyText(row.at(key_))].push_back(id);
             order_.push_back(id);
+            values_.emplace(id, std::move(row));
         }
         rs.Close();
         insert_ = written.insertInto();
@@ -59,6 +64,8 @@ public:
         const double id = at->second.front();
         at->second.pop_front();
         taken_.insert(id);
+        // A row written as it is stored is left as it stands: no write, nothing to change.
+        if (sameAsStored(values_.at(id), values)) return;
         values.push_back(vb::Variant(id));
         db_.Execute(update_, values);
     }
@@ -71,6 +78,21 @@ public:
     }
 
 private:
+    // Whether writing `values` over a stored row would store what it holds: the same values, a
+    // number beside the same number (a column of numbers keeps a whole double as the whole number
+    // it read back as). Anything else, a text beside a number included, is written.
+    static bool sameAsStored(const std::vector<vb::Variant>& stored, const dao::Params& values) {
+        if (stored.size() != values.size()) return false;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const vb::Variant& a = stored[i];
+            const vb::Variant& b = values[i];
+            if (a == b) continue;
+            if (a.isNumber() && b.isNumber() && vb::CDbl(a) == vb::CDbl(b)) continue;
+            return false;
+        }
+        return true;
+    }
+
     static std::string keyText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::Trim(vb::CStr(v)); }
 
     dao::Database& db_;
@@ -78,6 +100,7 @@ private:
     std::map<std::string, std::deque<double>> stored_;
     std::vector<double> order_;
     std::set<double> taken_;
+    std::map<double, std::vector<vb::Variant>> values_;
     std::string insert_, update_;
 };
 
