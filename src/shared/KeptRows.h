@@ -32,16 +32,30 @@ public:
     // column unless given): a stored row keeps the others as they stand.
     Replacement(dao::Database& db, const std::string& where, const dao::Params& params, typename Row::Col key,
                 const schema::Columns<Row>& written = schema::Columns<Row>())
-        : db_(db), key_(written.size()) {
-        for (std::size_t i = 0; i < written.size(); ++i)
-            if (written.cols()[i] == key) key_ = i;
+        : Replacement(db, where, params, std::vector<typename Row::Col>{key}, written) {}
+
+    // The same with a key of several columns (a row of the set is told by all of them together).
+    Replacement(dao::Database& db, const std::string& where, const dao::Params& params,
+                const std::vector<typename Row::Col>& key,
+                const schema::Columns<Row>& written = schema::Columns<Row>())
+        : db_(db) {
+        std::string keyNames;
+        for (typename Row::Col k : key) {
+            std::size_t at = written.size();
+            for (std::size_t i = 0; i < written.size(); ++i)
+                if (written.cols()[i] == k) at = i;
+            key_.push_back(at);
+            keyNames += ", " + schema::nameOf<Row>(k);
+        }
         const std::string table(Row::table);
-        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID, " + schema::nameOf<Row>(key) + " FROM " + table +
-                                                  where + " ORDER BY rowid",
+        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID" + keyNames + " FROM " + table + where +
+                                                  " ORDER BY rowid",
                                               dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const double id = vb::CDbl(rs.Fields(0).Value());
-            stored_[keyText(rs.Fields(1).Value())].push_back(id);
+            std::string text;
+            for (std::size_t i = 0; i < key_.size(); ++i) text += keyText(rs.Fields(static_cast<int>(i + 1)).Value());
+            stored_[text].push_back(id);
             order_.push_back(id);
         }
         rs.Close();
@@ -51,7 +65,9 @@ public:
 
     // Writes one row: the written columns' values, in their order.
     void write(dao::Params values) {
-        auto at = stored_.find(keyText(values.at(key_)));
+        std::string text;
+        for (std::size_t k : key_) text += keyText(values.at(k));
+        auto at = stored_.find(text);
         if (at == stored_.end() || at->second.empty()) {
             db_.Execute(insert_, values);
             return;
@@ -71,10 +87,14 @@ public:
     }
 
 private:
-    static std::string keyText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::Trim(vb::CStr(v)); }
+    // One key column's text, ended by a separator no stored text holds (so the columns of a
+    // key of several stay apart).
+    static std::string keyText(const vb::Variant& v) {
+        return (v.isNull() ? std::string() : vb::Trim(vb::CStr(v))) + '\x1f';
+    }
 
     dao::Database& db_;
-    std::size_t key_;
+    std::vector<std::size_t> key_;
     std::map<std::string, std::deque<double>> stored_;
     std::vector<double> order_;
     std::set<double> taken_;
