@@ -7,7 +7,8 @@
 // nothing. Here each row the save writes goes over the stored row of the set with the same key
 // (the first one no row written before took), a row with a key the set does not hold is added
 // at the end, and the stored rows no written row took are deleted. A save that writes what is
-// stored leaves every row as it stood, byte for byte.
+// stored leaves every row as it stood, byte for byte: a row whose stored values are those the
+// save writes (as the table would store them) is not written at all.
 
 #include "dao/Dao.h"
 #include "schema/Rows.h"
@@ -15,10 +16,8 @@
 #include "vb/Strings.h"
 
 #include <cstddef>
-#include <deque>
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,38 +54,70 @@ public:
             const double id = vb::CDbl(rs.Fields(0).Value());
             std::string text;
             for (std::size_t i = 0; i < key_.size(); ++i) text += keyText(rs.Fields(static_cast<int>(i + 1)).Value());
-            stored_[text].push_back(id);
+            keys_.push_back(std::move(text));
             order_.push_back(id);
         }
         rs.Close();
+        taken_.assign(order_.size(), 0);
         insert_ = written.insertInto();
-        update_ = written.updateSet() + " WHERE rowid = ?";
+        // The row is written only where a column differs from what it would store: each
+        // comparison takes the column's affinity (as storing the value would) and compares text
+        // byte for byte, whatever collation the column declares.
+        std::string same;
+        for (typename Row::Col c : written.cols())
+            same += (same.empty() ? "" : " AND ") + schema::nameOf<Row>(c) + " IS ? COLLATE BINARY";
+        update_ = written.updateSet() + " WHERE rowid = ?" + (same.empty() ? "" : " AND NOT (" + same + ")");
     }
 
     // Writes one row: the written columns' values, in their order.
     void write(dao::Params values) {
         std::string text;
         for (std::size_t k : key_) text += keyText(values.at(k));
-        auto at = stored_.find(text);
-        if (at == stored_.end() || at->second.empty()) {
+        const std::size_t pos = take(text);
+        if (pos == order_.size()) {
             db_.Execute(insert_, values);
             return;
         }
-        const double id = at->second.front();
-        at->second.pop_front();
-        taken_.insert(id);
-        values.push_back(vb::Variant(id));
+        const std::size_t n = values.size();
+        values.reserve(2 * n + 1);
+        values.push_back(vb::Variant(order_[pos]));
+        for (std::size_t i = 0; i < n; ++i) values.push_back(values[i]);
         db_.Execute(update_, values);
     }
 
     // Deletes the stored rows of the set that no written row took.
     void finish() {
         const std::string del = "DELETE FROM " + std::string(Row::table) + " WHERE rowid = ?";
-        for (double id : order_)
-            if (!taken_.count(id)) db_.Execute(del, dao::Params{vb::Variant(id)});
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            if (!taken_[i]) db_.Execute(del, dao::Params{vb::Variant(order_[i])});
     }
 
 private:
+    // The position of the first stored row with the key that no row written before took (the
+    // number of stored rows where there is none), taken. Rows are mostly written in the order
+    // they are stored: the first row not taken is tried first, the rows by key only otherwise.
+    std::size_t take(const std::string& text) {
+        while (next_ < order_.size() && taken_[next_]) ++next_;
+        if (next_ < order_.size() && keys_[next_] == text) {
+            taken_[next_] = 1;
+            return next_++;
+        }
+        if (!indexed_) {
+            byKey_.reserve(keys_.size());
+            for (std::size_t i = 0; i < keys_.size(); ++i) byKey_[keys_[i]].at.push_back(i);
+            indexed_ = true;
+        }
+        const auto at = byKey_.find(text);
+        if (at == byKey_.end()) return order_.size();
+        // Rows taken are passed for good (the rows of a key are listed in stored order).
+        const std::vector<std::size_t>& rows = at->second.at;
+        std::size_t& from = at->second.from;
+        while (from < rows.size() && taken_[rows[from]]) ++from;
+        if (from == rows.size()) return order_.size();
+        taken_[rows[from]] = 1;
+        return rows[from++];
+    }
+
     // One key column's text, ended by a separator no stored text holds (so the columns of a
     // key of several stay apart).
     static std::string keyText(const vb::Variant& v) {
@@ -95,9 +126,16 @@ private:
 
     dao::Database& db_;
     std::vector<std::size_t> key_;
-    std::map<std::string, std::deque<double>> stored_;
-    std::vector<double> order_;
-    std::set<double> taken_;
+    std::vector<double> order_;       // the set's rowids, in stored order
+    std::vector<std::string> keys_;  // each stored row's key
+    std::vector<char> taken_;        // each stored row, whether a written row took it
+    std::size_t next_ = 0;           // no stored row before it is left
+    bool indexed_ = false;
+    struct KeyRows {
+        std::vector<std::size_t> at;  // the stored rows of a key, in stored order
+        std::size_t from = 0;         // the first of them not passed
+    };
+    std::unordered_map<std::string, KeyRows> byKey_;
     std::string insert_, update_;
 };
 
