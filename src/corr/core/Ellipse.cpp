@@ -8,6 +8,7 @@
 
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
+#include "shared/KeptRows.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -456,13 +457,12 @@ std::string pictureName(const std::string& routeCaption) { return "成果表楕�
 SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const TextGrid& g2) {
     SaveCounts counts;
     dao::Transaction tx;
-    {
-        dao::Params params;
-        const std::string cond = detail::setCondition(key, "", params);
-        db.Execute("DELETE FROM KansokuSeikaDataDaen" + cond, params);
-    }
-    // Every column, in stored order.
-    const std::string insert = schema::Columns<schema::KansokuSeikaDataDaenRow>().insertInto();
+    // Every column, in stored order. Each row is written over the set's stored row of the same
+    // route and SaveOrder (a set of data kind "1" holds several routes), where it stands.
+    using D = schema::KansokuSeikaDataDaenRow;
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    keptrows::Replacement<D> stored(db, cond, params, {D::路線番号, D::SaveOrder});
     const int n = g1.Rows();
     for (int i = 1; i < n;) {
         const std::string mark = g1.at(i, MARK);
@@ -476,22 +476,22 @@ SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const 
             if (order < -32768 || order > 32767) vb::raise(3349);
             const std::string dist = routeEnd ? std::string() : g1.at(i + 1, DIST);
             const double metres = std::round(value(dist) * 1000 * 1000) / 1000;
-            db.Execute(insert,
-                       {key.job, static_cast<std::int16_t>(order), key.project, emptyToNull(g1.at(i, ROUTE)),
-                        emptyToNull(g1.at(i, BM)), metres, emptyToNull(g1.at(i, CORR)), emptyToNull(g1.at(i, HEIGHT)),
-                        routeEnd ? vb::Null : emptyToNull(g1.at(i + 1, HEIGHT)), emptyToNull(g1.at(i, RESULT)),
-                        emptyToNull(g1.at(i, REMARK)), routeEnd ? vb::Null : emptyToNull(g1.at(i + 1, REMARK)),
-                        key.code, emptyToNull(mark)});
+            stored.write({key.job, static_cast<std::int16_t>(order), key.project, emptyToNull(g1.at(i, ROUTE)),
+                          emptyToNull(g1.at(i, BM)), metres, emptyToNull(g1.at(i, CORR)), emptyToNull(g1.at(i, HEIGHT)),
+                          routeEnd ? vb::Null : emptyToNull(g1.at(i + 1, HEIGHT)), emptyToNull(g1.at(i, RESULT)),
+                          emptyToNull(g1.at(i, REMARK)), routeEnd ? vb::Null : emptyToNull(g1.at(i + 1, REMARK)),
+                          key.code, emptyToNull(mark)});
             ++counts.rows;
         }
         i = next;
     }
 
-    db.Execute("DELETE FROM " + std::string(DH::table) + sectionSetCondition(),
-               {key.job, key.project, key.route, key.code});
-    // Every column, in stored order.
+    stored.finish();
+
+    // Every column, in stored order; each section over the stored one of the same SaveOrder.
     static const schema::Columns<DH> sectionCols;
-    const std::string insertSection = sectionCols.insertInto();
+    keptrows::Replacement<DH> sections(db, sectionSetCondition(), {key.job, key.project, key.route, key.code},
+                                       DH::SaveOrder, sectionCols);
     int order = 0;
     for (int i = 1; i < g2.Rows(); ++i) {
         // The input row, and any other empty row, is no section.
@@ -515,9 +515,10 @@ SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const 
         p[DH::k] = cell(K);
         p[DH::CalK] = cell(CALK);
         p[DH::DataKubun] = key.code;
-        db.Execute(insertSection, sectionCols.params(p));
+        sections.write(sectionCols.params(p));
         ++counts.sections;
     }
+    sections.finish();
     tx.commit();
     return counts;
 }

@@ -6,6 +6,7 @@
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
+#include "shared/KeptRows.h"
 #include "shared/RouteWalk.h"
 #include "vb/NumberText.h"
 #include "vb/Blanks.h"
@@ -571,19 +572,20 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
     if (number.empty()) vb::raise(5);
     const char* flag = basisFlag(orthometric);
     dao::Transaction tx;
-    // An earlier save may have stored the number with blanks: it is the same book.
-    db.Execute("DELETE FROM " + std::string(B::table) + schema::whereEq<B>({B::JobId, B::補正値フラグ}) + " AND Trim(" +
-                   schema::nameOf<B>(B::変動観測簿No) + ") = ?",
-               {job, flag, number});
+    static const schema::Columns<B> written{
+        B::JobId,         B::SaveOrder,    B::事業番号,     B::路線番号,   B::変動観測簿No,
+        B::補正値フラグ,  B::都道府県,     B::郡市,         B::町村,       B::水準点番号,
+        B::観測比高,      B::今回観測成果, B::前回観測成果, B::今回中数,   B::正標高補正値,
+        B::正標高補正結果, B::変動量,      B::備考1,        B::備考2,      B::今回観測日付,
+        B::前回観測日付,  B::RosenEndFlg};
+    // An earlier save may have stored the number with blanks: it is the same book. Each row is
+    // written over the book's stored row of the same SaveOrder, where it stands.
+    keptrows::Replacement<B> stored(db,
+                                    schema::whereEq<B>({B::JobId, B::補正値フラグ}) + " AND Trim(" +
+                                        schema::nameOf<B>(B::変動観測簿No) + ") = ?",
+                                    {job, flag, number}, B::SaveOrder, written);
     const vb::Variant resultYear = emptyToNull(afterColon(g.at(0, RESULT)));
     const vb::Variant meanYear = emptyToNull(afterColon(g.at(0, MEAN)));
-    const std::string insert =
-        schema::Columns<B>{B::JobId,         B::SaveOrder,    B::事業番号,     B::路線番号,   B::変動観測簿No,
-                           B::補正値フラグ,  B::都道府県,     B::郡市,         B::町村,       B::水準点番号,
-                           B::観測比高,      B::今回観測成果, B::前回観測成果, B::今回中数,   B::正標高補正値,
-                           B::正標高補正結果, B::変動量,      B::備考1,        B::備考2,      B::今回観測日付,
-                           B::前回観測日付,  B::RosenEndFlg}
-            .insertInto();
     std::string project, route;
     int order = 0;
     auto cell = [&g](int r, int c) { return vb::Trim(g.at(r, c)); };
@@ -596,16 +598,18 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
         const std::string corrResult = orthometric ? cell(r + 1, RESULT) : cell(r, RESULT);
         ++order;
         if (order > 32767) vb::raise(6);
-        db.Execute(insert,
-                   {job, static_cast<std::int16_t>(order), emptyToNull(project), emptyToNull(route), number, flag,
-                    emptyToNull(cell(r, PREF)), emptyToNull(cell(r, GUN)), emptyToNull(cell(r, TOWN)), bm,
-                    emptyToNull(cell(r, HEIGHT)), emptyToNull(cell(r, RESULT)), emptyToNull(cell(r, MEAN)),
-                    emptyToNull(cell(r + 1, HEIGHT)), emptyToNull(corrValue), emptyToNull(corrResult),
-                    emptyToNull(cell(r, VARIATION)), emptyToNull(cell(r, REMARK)), emptyToNull(cell(r + 1, REMARK)),
-                    resultYear, meanYear, cell(r, MARK)});
+        stored.write({job, static_cast<std::int16_t>(order), emptyToNull(project), emptyToNull(route), number, flag,
+                      emptyToNull(cell(r, PREF)), emptyToNull(cell(r, GUN)), emptyToNull(cell(r, TOWN)), bm,
+                      emptyToNull(cell(r, HEIGHT)), emptyToNull(cell(r, RESULT)), emptyToNull(cell(r, MEAN)),
+                      emptyToNull(cell(r + 1, HEIGHT)), emptyToNull(corrValue), emptyToNull(corrResult),
+                      emptyToNull(cell(r, VARIATION)), emptyToNull(cell(r, REMARK)), emptyToNull(cell(r + 1, REMARK)),
+                      resultYear, meanYear, cell(r, MARK)});
     }
+    stored.finish();
     const char* kind = periodKind(orthometric);
-    db.Execute("DELETE FROM " + std::string(KK::table) + periodCondition(), {job, kind, number});
+    static const schema::Columns<KK> periodCols;
+    // The book's period, written over its stored row where it stands.
+    keptrows::Replacement<KK> periodRow(db, periodCondition(), {job, kind, number}, KK::変動観測簿No, periodCols);
     // The previous period of this book is stored as one blank each.
     KK kikan;
     kikan[KK::JobId] = job;
@@ -615,8 +619,8 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
     kikan[KK::新観測年月To] = yearMonth(period.yearTo, period.monTo);
     kikan[KK::旧観測年月From] = " ";
     kikan[KK::旧観測年月To] = " ";
-    static const schema::Columns<KK> periodCols;
-    db.Execute(periodCols.insertInto(), periodCols.params(kikan));
+    periodRow.write(periodCols.params(kikan));
+    periodRow.finish();
     tx.commit();
     return order;
 }

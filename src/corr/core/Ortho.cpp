@@ -6,6 +6,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "shared/KeptRows.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -851,16 +852,14 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
 
 int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
     dao::Transaction tx;
-    {
-        dao::Params params;
-        const std::string cond = detail::setCondition(key, "", params);
-        db.Execute("DELETE FROM KansokuSeikaDataSeihyou" + cond, params);
-    }
     using S = schema::KansokuSeikaDataSeihyouRow;
-    const std::string insert =
-        schema::Columns<S>{S::JobId, S::事業番号, S::路線番号, S::DataKubun, S::SaveOrder, S::水準点番号, S::標高,
-                           S::備考1, S::備考2, S::RosenEndDataFlg, S::中数, S::正標高補正数, S::正標高結果}
-            .insertInto();
+    static const schema::Columns<S> written{S::JobId,   S::事業番号, S::路線番号, S::DataKubun,       S::SaveOrder,
+                                           S::水準点番号, S::標高,     S::備考1,    S::備考2,          S::RosenEndDataFlg,
+                                           S::中数,     S::正標高補正数, S::正標高結果};
+    // Each row is written over the set's stored row of the same SaveOrder, where it stands.
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    keptrows::Replacement<S> stored(db, cond, params, S::SaveOrder, written);
     std::string bm, remark1, flag, route, remark2, mean;
     vb::Variant height = vb::Null, correction = vb::Null, diff = vb::Null;
     bool benchmarkSeen = false;
@@ -887,11 +886,12 @@ int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
         if (!interval && !routeEnd) continue;
         ++order;
         if (order > 32767) vb::raise(3349);
-        db.Execute(insert, {key.job, key.project, emptyToNull(route), key.code, static_cast<std::int16_t>(order),
-                            emptyToNull(bm), height, emptyToNull(remark1), emptyToNull(remark2),
-                            emptyToNull(flag), routeEnd ? vb::Null : emptyToNull(mean),
-                            routeEnd ? vb::Null : correction, routeEnd ? vb::Null : diff});
+        stored.write({key.job, key.project, emptyToNull(route), key.code, static_cast<std::int16_t>(order),
+                      emptyToNull(bm), height, emptyToNull(remark1), emptyToNull(remark2),
+                      emptyToNull(flag), routeEnd ? vb::Null : emptyToNull(mean),
+                      routeEnd ? vb::Null : correction, routeEnd ? vb::Null : diff});
     }
+    stored.finish();
     tx.commit();
     return order;
 }

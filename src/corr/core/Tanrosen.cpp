@@ -6,6 +6,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "shared/KeptRows.h"
 #include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
@@ -466,16 +467,14 @@ void compute(TextGrid& g, const std::string& code, const std::vector<std::string
 
 int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
     dao::Transaction tx;
-    {
-        dao::Params params;
-        const std::string cond = detail::setCondition(key, "", params);
-        db.Execute("DELETE FROM KansokuSeikaDataTanrosen" + cond, params);
-    }
     using T = schema::KansokuSeikaDataTanrosenRow;
-    const std::string insert =
-        schema::Columns<T>{T::JobId, T::事業番号, T::路線番号, T::Datakubun, T::SaveOrder, T::水準点番号, T::距離,
-                           T::標高,  T::単路線補正数, T::単路線補正結果, T::備考1, T::備考2, T::RosenEndDataFlg, T::中数}
-            .insertInto();
+    static const schema::Columns<T> written{T::JobId, T::事業番号, T::路線番号, T::Datakubun, T::SaveOrder,
+                                           T::水準点番号, T::距離, T::標高, T::単路線補正数, T::単路線補正結果,
+                                           T::備考1, T::備考2, T::RosenEndDataFlg, T::中数};
+    // Each row is written over the set's stored row of the same SaveOrder, where it stands.
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    keptrows::Replacement<T> stored(db, cond, params, T::SaveOrder, written);
     int order = 0;
     const int last = g.Rows() - 1;
     for (int i = 1; i <= last; ++i) {
@@ -483,12 +482,13 @@ int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
         const std::string& flag = g.at(i, FLAG);
         ++order;
         if (order > 32767) vb::raise(3349);
-        db.Execute(insert, {key.job, key.project, g.at(i, ROUTE), key.code, static_cast<std::int16_t>(order),
-                            emptyToNull(g.at(i, BM)), emptyToNull(g.at(i, DIST)), emptyToNull(g.at(i, HEIGHT)),
-                            emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, RESULT)), emptyToNull(g.at(i, REMARK)),
-                            emptyToNull(g.at(i + 1, REMARK)), emptyToNull(flag),
-                            flag == "-1" ? vb::Null : emptyToNull(g.at(i + 1, HEIGHT))});
+        stored.write({key.job, key.project, g.at(i, ROUTE), key.code, static_cast<std::int16_t>(order),
+                      emptyToNull(g.at(i, BM)), emptyToNull(g.at(i, DIST)), emptyToNull(g.at(i, HEIGHT)),
+                      emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, RESULT)), emptyToNull(g.at(i, REMARK)),
+                      emptyToNull(g.at(i + 1, REMARK)), emptyToNull(flag),
+                      flag == "-1" ? vb::Null : emptyToNull(g.at(i + 1, HEIGHT))});
     }
+    stored.finish();
     tx.commit();
     return order;
 }

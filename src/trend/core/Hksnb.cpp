@@ -4,6 +4,7 @@
 #include "trend/core/PrelimText.h"
 #include "trend/core/RowSql.h"
 
+#include "shared/KeptRows.h"
 #include "shared/RouteWalk.h"
 
 #include "schema/Upgrade.h"
@@ -342,12 +343,17 @@ Outcome HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, 
     if (rows.empty()) return refused("保存する変動量計算簿のデータがありません。", title);
     try {
         dao::Transaction tx;
-        db.Execute("DELETE FROM " + std::string(B::table) + rowsql::whereEq<B>({B::JobId, B::変動観測簿No}),
-                   dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
-        const std::string insert = all.insertInto();
-        for (const dao::Params& p : rows) db.Execute(insert, p);
-        db.Execute("DELETE FROM " + std::string(KK::table) + periodCondition(),
-                   dao::Params{vb::Variant(job.jobId), vb::Variant(kObservedBookKind), vb::Variant(no)});
+        // Each row is written over the book's stored row of the same SaveOrder, and the period
+        // over the book's stored period, where they stand.
+        keptrows::Replacement<B> stored(db, rowsql::whereEq<B>({B::JobId, B::変動観測簿No}),
+                                        dao::Params{vb::Variant(job.jobId), vb::Variant(no)}, B::SaveOrder, all);
+        for (const dao::Params& p : rows) stored.write(p);
+        stored.finish();
+        static const schema::Columns<KK> periodCols;
+        keptrows::Replacement<KK> periodRow(
+            db, periodCondition(),
+            dao::Params{vb::Variant(job.jobId), vb::Variant(kObservedBookKind), vb::Variant(no)}, KK::変動観測簿No,
+            periodCols);
         KK kikan;
         kikan[KK::JobId] = vb::Variant(job.jobId);
         kikan[KK::観測簿種類] = vb::Variant(kObservedBookKind);
@@ -356,8 +362,8 @@ Outcome HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, 
         kikan[KK::新観測年月To] = vb::Variant(periods.fresh.yearTo + periods.fresh.monTo);
         kikan[KK::旧観測年月From] = vb::Variant(periods.old.yearFr + periods.old.monFr);
         kikan[KK::旧観測年月To] = vb::Variant(periods.old.yearTo + periods.old.monTo);
-        static const schema::Columns<KK> periodCols;
-        db.Execute(periodCols.insertInto(), periodCols.takeParams(kikan));
+        periodRow.write(periodCols.takeParams(kikan));
+        periodRow.finish();
         tx.commit();
     } catch (const std::exception& e) {
         return trapped(e, title);
