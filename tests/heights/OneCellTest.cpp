@@ -23,6 +23,7 @@
 //   family keeps its rule: the levelling goes through B (C 11.3000), the correction sets start
 //   again there (C 11.3009).
 
+#include "EveryReader.h"
 #include "Legs.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
@@ -33,33 +34,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 #include <optional>
-#include <ostream>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace heights {
 namespace {
-
-// A benchmark of a route at one height on every line of every reader; `restarting`: the height
-// of readers that start again at a height given inside a route, where it differs.
-struct Want {
-    std::string route, bench;
-    Units height;
-    std::optional<Units> restarting;
-};
-
-struct OneCellCase {
-    std::string name;
-    Layout layout;
-    std::vector<Want> wants;
-    std::string allowed;  // a step's problem the case expects (its text's start), none when empty
-};
-void PrintTo(const OneCellCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
 
@@ -71,8 +52,8 @@ Layout base(const std::string& kind, int grade) {
     return L;
 }
 
-std::vector<OneCellCase> cases() {
-    std::vector<OneCellCase> out;
+std::vector<NamedLayout> cases() {
+    std::vector<NamedLayout> out;
     {
         Layout L = base("1", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
@@ -130,55 +111,9 @@ std::vector<OneCellCase> cases() {
     return out;
 }
 
-class OneCell : public ShmJobTest, public ::testing::WithParamInterface<OneCellCase> {};
+class OneCell : public EveryReaderTest, public ::testing::WithParamInterface<NamedLayout> {};
 
-TEST_P(OneCell, EveryReaderShowsTheOneHeight) {
-    const OneCellCase& c = GetParam();
-    const Layout& L = c.layout;
-    const Model M = modelOf(L);
-    Pipeline p(job, *pf);
-    Gathered g;
-    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
-    EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: " << g.reopened.before
-                                   << "\nafter:  " << g.reopened.after;
-    // The levelling's stored rows as one more reader (it goes through heights given inside a route).
-    // (It stores a height given inside a route on its row, as the readers that start again there show it.)
-    Reading saved{"levelling save", "", {}, {}, false, true};
-    // (It stores the heights of route starts and ends and the heights given, the others blank.)
-    for (const StoredRow& s : g.levelled)
-        if (!vb::Trim(s.height).empty()) saved.lines.push_back({s.route, s.bench, s.height, false});
-    p.everyReader(L, M, g);
-    for (const std::string& problem : g.problems)
-        if (c.allowed.empty() || problem.rfind(c.allowed, 0) != 0) ADD_FAILURE() << problem;
-    std::vector<Reading> readings = g.readings;
-    readings.push_back(saved);
-    if (std::getenv("ONECELL_DUMP")) std::cout << dumpText(L, g);
-    auto text = [&](Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); };
-    std::set<std::string> seen;
-    for (const Want& w : c.wants) {
-        int lines = 0;
-        for (const Reading& rd : readings) {
-            for (const Line& l : rd.lines) {
-                if (vb::Trim(l.bench) != w.bench || (!vb::Trim(l.route).empty() && vb::Trim(l.route) != vb::Trim(w.route)) ||
-                    (vb::Trim(l.route).empty() && vb::Trim(rd.route) != vb::Trim(w.route)))
-                    continue;
-                ++lines;
-                seen.insert(rd.reader);
-                const Units expected = rd.givenRestarts && w.restarting ? *w.restarting : w.height;
-                const std::optional<Units> got = heightUnits(l.height);
-                EXPECT_TRUE(got && *got == expected) << rd.reader << " " << w.route << " " << w.bench << ": shows \"" << l.height
-                                  << "\", by hand " << text(expected);
-            }
-        }
-        EXPECT_GT(lines, 0) << "no reader shows " << w.route << " " << w.bench;
-    }
-    // The readers that must have shown the benchmarks.
-    for (const char* reader : {"levelling save", "variation editor", "orthometric load",
-                               "orthometric set stored (KansokuSeikaDataSeihyou)", "ellipse load",
-                               "single-route closure load", "results table rows (ellipse)",
-                               "results file (RAVOFILE, orthometric)", "preliminary report"})
-        EXPECT_TRUE(seen.count(reader)) << reader << " showed none of the benchmarks";
-}
+TEST_P(OneCell, EveryReaderShowsTheOneHeight) { expectEveryReaderShowsTheOneHeight(GetParam(), "ONECELL_DUMP"); }
 
 // A group's rows as a reader of the group's set lays them out, its earlier number ending on its own
 // row of the joint: 0002 L (typed 25.0000) → M +0.0700, M again (the later number's first row,
@@ -273,7 +208,7 @@ TEST_F(ChainToAGroupsJoint, CountsBackByTheGroupsCorrectedDifferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Named, OneCell, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<OneCellCase>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<NamedLayout>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace heights
