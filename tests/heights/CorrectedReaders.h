@@ -99,18 +99,10 @@ inline void ellipseResultsFile(Pipeline& p, const Layout& L, Gathered& g) {
     db.Close();
     Reading* rd = nullptr;
     for (const std::string& line : lines) {
-        std::vector<std::string> fields;
-        for (std::size_t at = 0;;) {
-            const std::size_t comma = line.find(',', at);
-            fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
+        const std::vector<std::string> fields = recordFields(line);
         if (fields[0] == "P01" && fields.size() > 1) {
-            std::string route;
-            for (const Route& r : L.routes)
-                if (vb::Trim(r.route) == vb::Trim(fields[1])) route = r.route;
-            g.readings.push_back(Reading{"results file (RAVOFILE, ellipse, heights)", route, {}, {}, false, true});
+            g.readings.push_back(
+                Reading{"results file (RAVOFILE, ellipse, heights)", layoutRoute(L, fields[1]), {}, {}, false, true});
             rd = &g.readings.back();
         } else if (fields[0] == "P06" && rd && fields.size() > 2) {
             rd->lines.push_back({rd->route, fields[1], fields[2], false});
