@@ -44,18 +44,10 @@ namespace {
 
 const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
 
-Layout base(const std::string& kind, int grade) {
-    Layout L;
-    L.kind = kind;
-    L.grade = grade;
-    L.temperatures = true;
-    return L;
-}
-
 std::vector<NamedLayout> cases() {
     std::vector<NamedLayout> out;
     {
-        Layout L = base("1", 1);
+        Layout L = layoutOf("1", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                     {"00000201", {both("L", "M", Role::Plain, 700)}},
                     {"00000202", {both("M", "N", Role::Plain, 300)}}};
@@ -71,7 +63,7 @@ std::vector<NamedLayout> cases() {
     }
     for (const auto& [kind, grade, typedL, K] :
          {std::tuple{"0", 1, Units{103992}, Units{102992}}, std::tuple{"3", 2, Units{103920}, Units{102920}}}) {
-        Layout L = base(kind, grade);
+        Layout L = layoutOf(kind, grade);
         auto legOf = [&](const char* from, const char* to, Units run) {
             return std::string(kind) == "3" ? oneWay(from, to, Role::Plain, run) : both(from, to, Role::Plain, run);
         };
@@ -86,7 +78,7 @@ std::vector<NamedLayout> cases() {
                         {R3, "K", 103000, {}}}});
     }
     {
-        Layout L = base("2", 2);
+        Layout L = layoutOf("2", 2);
         L.routes = {{R1, {both("M101", "M102F", Role::ShortF, -2180), both("M101", "M102B", Role::ShortB, -2190)}},
                     {R2, {both("M102B", "M103", Role::Plain, 1000)}}};
         L.typed = {{R1, "M102B", 7185340}};
@@ -96,7 +88,7 @@ std::vector<NamedLayout> cases() {
                        "single-route closure (the route's first benchmark): 00000101: the known point M101 has no height"});
     }
     {
-        Layout L = base("3", 1);
+        Layout L = layoutOf("3", 1);
         L.routes = {{R1, {oneWay("A", "B", Role::Plain, 10000), oneWay("B", "C", Role::Plain, 3000)}},
                     {R2, {oneWay("B", "X", Role::Plain, 700), oneWay("X", "Y", Role::Plain, 300)}}};
         L.typed = {{R1, "A", 100000}, {R1, "B", 110009}};
@@ -193,7 +185,7 @@ protected:
 };
 
 TEST_F(ChainToAGroupsJoint, CountsBackByTheGroupsCorrectedDifferences) {
-    Layout L = base("1", 1);
+    Layout L = layoutOf("1", 1);
     L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                 {"00000201", {both("L", "M", Role::Plain, 700)}},
                 {"00000202", {both("M", "N", Role::Plain, 300)}}};
