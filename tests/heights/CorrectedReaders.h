@@ -85,29 +85,7 @@ inline void orthometricTable(Pipeline& p, const Layout& L, Gathered& g) {
 }
 
 // The results file of the ellipse kind (from the saved ellipse sets): each benchmark record's
-// height (its result stays blank while no ellipse correction was computed).
-inline void ellipseResultsFile(Pipeline& p, const Layout& L, Gathered& g) {
-    dao::Database db = p.open();
-    std::vector<std::string> lines;
-    try {
-        lines = resultsfile::core::buildLines(db, {"A", kProject, "2", L.grade, L.corrected()});
-    } catch (const std::exception& e) {
-        db.Close();
-        g.problems.push_back(std::string("results file (ellipse): ") + e.what());
-        return;
-    }
-    db.Close();
-    Reading* rd = nullptr;
-    for (const std::string& line : lines) {
-        const std::vector<std::string> fields = recordFields(line);
-        if (fields[0] == "P01" && fields.size() > 1) {
-            g.readings.push_back(
-                Reading{"results file (RAVOFILE, ellipse, heights)", layoutRoute(L, fields[1]), {}, {}, false, true});
-            rd = &g.readings.back();
-        } else if (fields[0] == "P06" && rd && fields.size() > 2) {
-            rd->lines.push_back({rd->route, fields[1], fields[2], false});
-        }
-    }
-}
+// height.
+inline void ellipseResultsFile(Pipeline& p, const Layout& L, Gathered& g) { p.resultsFile(L, g, "2"); }
 
 }  // namespace heights

@@ -822,29 +822,35 @@ public:
         }
     }
 
-    // The results file of the orthometric kind: each benchmark record's corrected height.
-    void resultsFile(const Layout& L, Gathered& out) {
+    // The results file of a correction kind: each benchmark record's height, of the orthometric
+    // kind ("1") the corrected height with each route's P07 distance, of the ellipse kind ("2",
+    // from the saved ellipse sets) the P06 height (its result stays blank while no ellipse
+    // correction was computed; its heights start again at given inner heights like the sets).
+    void resultsFile(const Layout& L, Gathered& out, const std::string& kind = "1") {
+        const bool ortho = kind == "1";
         dao::Database db = open();
         std::vector<std::string> lines;
         try {
-            lines = resultsfile::core::buildLines(db, {"A", kProject, "1", L.grade, L.corrected()});
+            lines = resultsfile::core::buildLines(db, {"A", kProject, kind, L.grade, L.corrected()});
         } catch (const std::exception& e) {
             db.Close();
-            fail(out, "results file", e.what());
+            fail(out, ortho ? "results file" : "results file (ellipse)", e.what());
             return;
         }
         db.Close();
+        const std::size_t height = ortho ? 5 : 2;
         Reading* rd = nullptr;
         for (const std::string& line : lines) {
             const std::vector<std::string> fields = recordFields(line);
             if (fields[0] == "P01" && fields.size() > 1) {
                 // The record names the route as stored, without its padding.
-                out.readings.push_back(
-                    Reading{"results file (RAVOFILE, orthometric)", layoutRoute(L, fields[1]), {}, {}, true, true});
+                out.readings.push_back(Reading{ortho ? "results file (RAVOFILE, orthometric)"
+                                                     : "results file (RAVOFILE, ellipse, heights)",
+                                               layoutRoute(L, fields[1]), {}, {}, ortho, true});
                 rd = &out.readings.back();
-            } else if (fields[0] == "P06" && rd && fields.size() > 5) {
-                rd->lines.push_back({rd->route, fields[1], fields[5], false});
-            } else if (fields[0] == "P07" && rd && fields.size() > 1) {
+            } else if (fields[0] == "P06" && rd && fields.size() > height) {
+                rd->lines.push_back({rd->route, fields[1], fields[height], false});
+            } else if (ortho && fields[0] == "P07" && rd && fields.size() > 1) {
                 out.fileDistances.push_back({rd->route, fields[1]});
             }
         }
