@@ -54,9 +54,7 @@ const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
 std::vector<NamedLayout> cases() {
     std::vector<NamedLayout> out;
     {
-        Layout L;
-        L.kind = "0";
-        L.grade = 1;
+        Layout L = layoutOf("0", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
                     {R2, {both("L2", "M", Role::Plain, 700)}}};
         L.typed = {{R1, "L", 249608}, {R2, "L2", 250000}};
@@ -70,9 +68,7 @@ std::vector<NamedLayout> cases() {
     }
     {
         // The height given inside a later route of the chain.
-        Layout L;
-        L.kind = "0";
-        L.grade = 1;
+        Layout L = layoutOf("0", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                     {R2, {both("L", "M", Role::Plain, 500), both("M", "N", Role::Plain, 400)}},
                     {R3, {both("N", "P", Role::Plain, 700)}}};
@@ -89,9 +85,7 @@ std::vector<NamedLayout> cases() {
     }
     {
         // The same chain ending at a typed joint of a group of two round trips (kind 1).
-        Layout L;
-        L.kind = "1";
-        L.grade = 1;
+        Layout L = layoutOf("1", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
                     {"00000201", {both("L2", "M", Role::Plain, 700)}},
                     {"00000202", {both("M", "N", Role::Plain, 300)}}};
@@ -108,9 +102,7 @@ std::vector<NamedLayout> cases() {
     }
     {
         // The same chain inside one group of two round trips, to a height typed at its later joint.
-        Layout L;
-        L.kind = "1";
-        L.grade = 1;
+        Layout L = layoutOf("1", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
                     {"00000102", {both("L2", "M", Role::Plain, 700)}}};
         L.typed = {{R1, "L", 249608}, {"00000102", "L2", 250000}};
@@ -122,9 +114,7 @@ std::vector<NamedLayout> cases() {
                         {"00000102", "M", 250700, {}}}});
     }
     for (const std::string kind : {"0", "3"}) {
-        Layout L;
-        L.kind = kind;
-        L.grade = kind == "0" ? 1 : 2;
+        Layout L = layoutOf(kind, kind == "0" ? 1 : 2);
         L.coef = 6;
         auto legOf = [&](const char* from, const char* to, Role role, Units run) {
             Leg l = kind == "3" ? oneWay(from, to, role, run) : both(from, to, role, run);
