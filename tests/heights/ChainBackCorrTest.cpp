@@ -146,13 +146,7 @@ protected:
         std::map<std::string, std::string> out;
         std::string route;
         for (const std::string& line : file) {
-            std::vector<std::string> fields;
-            for (std::size_t at = 0;;) {
-                const std::size_t comma = line.find(',', at);
-                fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-                if (comma == std::string::npos) break;
-                at = comma + 1;
-            }
+            const std::vector<std::string> fields = recordFields(line);
             if (fields[0] == "P01" && fields.size() > 1) route = vb::Trim(fields[1]);
             else if (fields[0] == "P06" && fields.size() > 5)
                 out[route] += (out[route].empty() ? "" : " ") + fields[1] + "=" + fields[5];

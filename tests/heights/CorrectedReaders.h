@@ -85,37 +85,7 @@ inline void orthometricTable(Pipeline& p, const Layout& L, Gathered& g) {
 }
 
 // The results file of the ellipse kind (from the saved ellipse sets): each benchmark record's
-// height (its result stays blank while no ellipse correction was computed).
-inline void ellipseResultsFile(Pipeline& p, const Layout& L, Gathered& g) {
-    dao::Database db = p.open();
-    std::vector<std::string> lines;
-    try {
-        lines = resultsfile::core::buildLines(db, {"A", kProject, "2", L.grade, L.corrected()});
-    } catch (const std::exception& e) {
-        db.Close();
-        g.problems.push_back(std::string("results file (ellipse): ") + e.what());
-        return;
-    }
-    db.Close();
-    Reading* rd = nullptr;
-    for (const std::string& line : lines) {
-        std::vector<std::string> fields;
-        for (std::size_t at = 0;;) {
-            const std::size_t comma = line.find(',', at);
-            fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
-        if (fields[0] == "P01" && fields.size() > 1) {
-            std::string route;
-            for (const Route& r : L.routes)
-                if (vb::Trim(r.route) == vb::Trim(fields[1])) route = r.route;
-            g.readings.push_back(Reading{"results file (RAVOFILE, ellipse, heights)", route, {}, {}, false, true});
-            rd = &g.readings.back();
-        } else if (fields[0] == "P06" && rd && fields.size() > 2) {
-            rd->lines.push_back({rd->route, fields[1], fields[2], false});
-        }
-    }
-}
+// height.
+inline void ellipseResultsFile(Pipeline& p, const Layout& L, Gathered& g) { p.resultsFile(L, g, "2"); }
 
 }  // namespace heights

@@ -26,6 +26,16 @@ inline Leg both(const std::string& from, const std::string& to, Role role, Units
     return leg(from, to, role, run, -run);
 }
 
+// A layout of a data kind and grade with temperatures in its field book, for a case to give
+// its routes and typed heights.
+inline Layout layoutOf(const std::string& kind, int grade) {
+    Layout L;
+    L.kind = kind;
+    L.grade = grade;
+    L.temperatures = true;
+    return L;
+}
+
 // The three-route day: route 1 from 1101 (typed 26.0000) to a short pair 1103F/1103B, route 2
 // from the pair's backward benchmark, route 3 from route 1's second benchmark 1102.
 inline Layout threeRouteDay() {

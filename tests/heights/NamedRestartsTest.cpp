@@ -31,6 +31,7 @@
 // - The same one way, kind 3 grade 2: B levelled 11.000, given 11.001; route 2 from 11.001: CB
 //   11.301, CF 11.300 (11.301 starting again at B), the mean 11.301 half up either way, D 11.351.
 
+#include "EveryReader.h"
 #include "Legs.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
@@ -40,11 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 #include <optional>
-#include <ostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,29 +49,12 @@
 namespace heights {
 namespace {
 
-// A benchmark of a route at one height on every line of every reader; `restarting`: the height
-// of readers that start again at a height given inside a route, where it differs.
-struct Want {
-    std::string route, bench;
-    Units height;
-    std::optional<Units> restarting;
-};
-
-struct RestartCase {
-    std::string name;
-    Layout layout;
-    std::vector<Want> wants;
-};
-void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
-
 const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
 
-std::vector<RestartCase> cases() {
-    std::vector<RestartCase> out;
+std::vector<NamedLayout> cases() {
+    std::vector<NamedLayout> out;
     {
-        Layout L;
-        L.kind = "0";
-        L.grade = 1;
+        Layout L = layoutOf("0", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
                     {R2, {both("L2", "M", Role::Plain, 700)}}};
         L.typed = {{R1, "L", 249608}, {R2, "L2", 250000}};
@@ -88,9 +68,7 @@ std::vector<RestartCase> cases() {
     }
     {
         // The height given inside a later route of the chain.
-        Layout L;
-        L.kind = "0";
-        L.grade = 1;
+        Layout L = layoutOf("0", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                     {R2, {both("L", "M", Role::Plain, 500), both("M", "N", Role::Plain, 400)}},
                     {R3, {both("N", "P", Role::Plain, 700)}}};
@@ -107,9 +85,7 @@ std::vector<RestartCase> cases() {
     }
     {
         // The same chain ending at a typed joint of a group of two round trips (kind 1).
-        Layout L;
-        L.kind = "1";
-        L.grade = 1;
+        Layout L = layoutOf("1", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
                     {"00000201", {both("L2", "M", Role::Plain, 700)}},
                     {"00000202", {both("M", "N", Role::Plain, 300)}}};
@@ -126,9 +102,7 @@ std::vector<RestartCase> cases() {
     }
     {
         // The same chain inside one group of two round trips, to a height typed at its later joint.
-        Layout L;
-        L.kind = "1";
-        L.grade = 1;
+        Layout L = layoutOf("1", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000), both("L", "L2", Role::Plain, 400)}},
                     {"00000102", {both("L2", "M", Role::Plain, 700)}}};
         L.typed = {{R1, "L", 249608}, {"00000102", "L2", 250000}};
@@ -140,9 +114,7 @@ std::vector<RestartCase> cases() {
                         {"00000102", "M", 250700, {}}}});
     }
     for (const std::string kind : {"0", "3"}) {
-        Layout L;
-        L.kind = kind;
-        L.grade = kind == "0" ? 1 : 2;
+        Layout L = layoutOf(kind, kind == "0" ? 1 : 2);
         L.coef = 6;
         auto legOf = [&](const char* from, const char* to, Role role, Units run) {
             Leg l = kind == "3" ? oneWay(from, to, role, run) : both(from, to, role, run);
@@ -172,65 +144,9 @@ std::vector<RestartCase> cases() {
     return out;
 }
 
-class NamedRestarts : public ShmJobTest, public ::testing::WithParamInterface<RestartCase> {};
+class NamedRestarts : public EveryReaderTest, public ::testing::WithParamInterface<NamedLayout> {};
 
-TEST_P(NamedRestarts, EveryReaderShowsTheOneHeight) {
-    const RestartCase& c = GetParam();
-    const Layout& L = c.layout;
-    const Model M = modelOf(L);
-    Pipeline p(job, *pf);
-    Gathered g;
-    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
-    EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: " << g.reopened.before
-                                   << "\nafter:  " << g.reopened.after;
-    // The levelling's stored rows as one more reader: the heights of route starts and ends and the
-    // heights given (a height given inside a route on its row, as a reader starting again there
-    // shows it; the rows after it where the levelling goes through it), the others blank.
-    Reading saved{"levelling save", "", {}, {}, false, false};
-    for (const StoredRow& s : g.levelled)
-        if (!vb::Trim(s.height).empty()) saved.lines.push_back({s.route, s.bench, s.height, false});
-    p.everyReader(L, M, g);
-    for (const std::string& problem : g.problems) ADD_FAILURE() << problem;
-    std::vector<Reading> readings = g.readings;
-    readings.push_back(saved);
-    if (std::getenv("RESTARTS_DUMP")) std::cout << dumpText(L, g);
-    auto text = [&](Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); };
-    std::set<std::string> seen;
-    for (const Want& w : c.wants) {
-        int lines = 0;
-        for (const Reading& rd : readings) {
-            for (const Line& l : rd.lines) {
-                const std::string route = vb::Trim(l.route).empty() ? vb::Trim(rd.route) : vb::Trim(l.route);
-                if (vb::Trim(l.bench) != w.bench || route != vb::Trim(w.route)) continue;
-                ++lines;
-                seen.insert(rd.reader);
-                bool typedHere = false;
-                for (const TypedHeight& t : L.typed) typedHere = typedHere || (t.route == w.route && t.bench == w.bench);
-                const bool restarts = rd.givenRestarts || (&rd == &readings.back() && typedHere);
-                const Units expected = restarts && w.restarting ? *w.restarting : w.height;
-                const std::optional<Units> got = heightUnits(l.height);
-                EXPECT_TRUE(got && *got == expected) << rd.reader << " " << w.route << " " << w.bench << ": shows \""
-                                                     << l.height << "\", by hand " << text(expected);
-            }
-        }
-        EXPECT_GT(lines, 0) << "no reader shows " << w.route << " " << w.bench;
-    }
-    std::vector<std::string> readers = {"levelling save",
-                                        "variation editor",
-                                        "orthometric load",
-                                        "orthometric set stored (KansokuSeikaDataSeihyou)",
-                                        "ellipse load",
-                                        "single-route closure load",
-                                        "results table rows (ellipse)",
-                                        "results file (RAVOFILE, orthometric)",
-                                        "preliminary report"};
-    // (The books read the results of data kind "0".)
-    if (L.kind == "0")
-        for (const char* book : {"variation book (RAVOTREND)", "book from results (orthometric, heights)", "book from results (orthometric, results)",
-                                 "book from results (ellipse, heights)"})
-            readers.push_back(book);
-    for (const std::string& reader : readers) EXPECT_TRUE(seen.count(reader)) << reader << " showed none of the benchmarks";
-}
+TEST_P(NamedRestarts, EveryReaderShowsTheOneHeight) { expectEveryReaderShowsTheOneHeight(GetParam(), "RESTARTS_DUMP"); }
 
 // The same two shapes in the one walk itself, for every family of readers of saved results: the
 // rows as the levelling saves them (the typed junction start on the route before's last row as
@@ -297,7 +213,7 @@ TEST(NamedRestartsWalk, EveryFamilyStartsWhereTheLevellingDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Named, NamedRestarts, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<RestartCase>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<NamedLayout>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace heights

@@ -23,6 +23,7 @@
 //   family keeps its rule: the levelling goes through B (C 11.3000), the correction sets start
 //   again there (C 11.3009).
 
+#include "EveryReader.h"
 #include "Legs.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
@@ -33,11 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 #include <optional>
-#include <ostream>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,36 +42,12 @@
 namespace heights {
 namespace {
 
-// A benchmark of a route at one height on every line of every reader; `restarting`: the height
-// of readers that start again at a height given inside a route, where it differs.
-struct Want {
-    std::string route, bench;
-    Units height;
-    std::optional<Units> restarting;
-};
-
-struct OneCellCase {
-    std::string name;
-    Layout layout;
-    std::vector<Want> wants;
-    std::string allowed;  // a step's problem the case expects (its text's start), none when empty
-};
-void PrintTo(const OneCellCase& c, std::ostream* os) { *os << c.name; }
-
 const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
 
-Layout base(const std::string& kind, int grade) {
-    Layout L;
-    L.kind = kind;
-    L.grade = grade;
-    L.temperatures = true;
-    return L;
-}
-
-std::vector<OneCellCase> cases() {
-    std::vector<OneCellCase> out;
+std::vector<NamedLayout> cases() {
+    std::vector<NamedLayout> out;
     {
-        Layout L = base("1", 1);
+        Layout L = layoutOf("1", 1);
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                     {"00000201", {both("L", "M", Role::Plain, 700)}},
                     {"00000202", {both("M", "N", Role::Plain, 300)}}};
@@ -90,7 +63,7 @@ std::vector<OneCellCase> cases() {
     }
     for (const auto& [kind, grade, typedL, K] :
          {std::tuple{"0", 1, Units{103992}, Units{102992}}, std::tuple{"3", 2, Units{103920}, Units{102920}}}) {
-        Layout L = base(kind, grade);
+        Layout L = layoutOf(kind, grade);
         auto legOf = [&](const char* from, const char* to, Units run) {
             return std::string(kind) == "3" ? oneWay(from, to, Role::Plain, run) : both(from, to, Role::Plain, run);
         };
@@ -105,7 +78,7 @@ std::vector<OneCellCase> cases() {
                         {R3, "K", 103000, {}}}});
     }
     {
-        Layout L = base("2", 2);
+        Layout L = layoutOf("2", 2);
         L.routes = {{R1, {both("M101", "M102F", Role::ShortF, -2180), both("M101", "M102B", Role::ShortB, -2190)}},
                     {R2, {both("M102B", "M103", Role::Plain, 1000)}}};
         L.typed = {{R1, "M102B", 7185340}};
@@ -115,7 +88,7 @@ std::vector<OneCellCase> cases() {
                        "single-route closure (the route's first benchmark): 00000101: the known point M101 has no height"});
     }
     {
-        Layout L = base("3", 1);
+        Layout L = layoutOf("3", 1);
         L.routes = {{R1, {oneWay("A", "B", Role::Plain, 10000), oneWay("B", "C", Role::Plain, 3000)}},
                     {R2, {oneWay("B", "X", Role::Plain, 700), oneWay("X", "Y", Role::Plain, 300)}}};
         L.typed = {{R1, "A", 100000}, {R1, "B", 110009}};
@@ -130,55 +103,9 @@ std::vector<OneCellCase> cases() {
     return out;
 }
 
-class OneCell : public ShmJobTest, public ::testing::WithParamInterface<OneCellCase> {};
+class OneCell : public EveryReaderTest, public ::testing::WithParamInterface<NamedLayout> {};
 
-TEST_P(OneCell, EveryReaderShowsTheOneHeight) {
-    const OneCellCase& c = GetParam();
-    const Layout& L = c.layout;
-    const Model M = modelOf(L);
-    Pipeline p(job, *pf);
-    Gathered g;
-    ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
-    EXPECT_EQ(g.reopened.what, "") << g.reopened.route << " " << g.reopened.bench << "\nbefore: " << g.reopened.before
-                                   << "\nafter:  " << g.reopened.after;
-    // The levelling's stored rows as one more reader (it goes through heights given inside a route).
-    // (It stores a height given inside a route on its row, as the readers that start again there show it.)
-    Reading saved{"levelling save", "", {}, {}, false, true};
-    // (It stores the heights of route starts and ends and the heights given, the others blank.)
-    for (const StoredRow& s : g.levelled)
-        if (!vb::Trim(s.height).empty()) saved.lines.push_back({s.route, s.bench, s.height, false});
-    p.everyReader(L, M, g);
-    for (const std::string& problem : g.problems)
-        if (c.allowed.empty() || problem.rfind(c.allowed, 0) != 0) ADD_FAILURE() << problem;
-    std::vector<Reading> readings = g.readings;
-    readings.push_back(saved);
-    if (std::getenv("ONECELL_DUMP")) std::cout << dumpText(L, g);
-    auto text = [&](Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); };
-    std::set<std::string> seen;
-    for (const Want& w : c.wants) {
-        int lines = 0;
-        for (const Reading& rd : readings) {
-            for (const Line& l : rd.lines) {
-                if (vb::Trim(l.bench) != w.bench || (!vb::Trim(l.route).empty() && vb::Trim(l.route) != vb::Trim(w.route)) ||
-                    (vb::Trim(l.route).empty() && vb::Trim(rd.route) != vb::Trim(w.route)))
-                    continue;
-                ++lines;
-                seen.insert(rd.reader);
-                const Units expected = rd.givenRestarts && w.restarting ? *w.restarting : w.height;
-                const std::optional<Units> got = heightUnits(l.height);
-                EXPECT_TRUE(got && *got == expected) << rd.reader << " " << w.route << " " << w.bench << ": shows \"" << l.height
-                                  << "\", by hand " << text(expected);
-            }
-        }
-        EXPECT_GT(lines, 0) << "no reader shows " << w.route << " " << w.bench;
-    }
-    // The readers that must have shown the benchmarks.
-    for (const char* reader : {"levelling save", "variation editor", "orthometric load",
-                               "orthometric set stored (KansokuSeikaDataSeihyou)", "ellipse load",
-                               "single-route closure load", "results table rows (ellipse)",
-                               "results file (RAVOFILE, orthometric)", "preliminary report"})
-        EXPECT_TRUE(seen.count(reader)) << reader << " showed none of the benchmarks";
-}
+TEST_P(OneCell, EveryReaderShowsTheOneHeight) { expectEveryReaderShowsTheOneHeight(GetParam(), "ONECELL_DUMP"); }
 
 // A group's rows as a reader of the group's set lays them out, its earlier number ending on its own
 // row of the joint: 0002 L (typed 25.0000) → M +0.0700, M again (the later number's first row,
@@ -258,7 +185,7 @@ protected:
 };
 
 TEST_F(ChainToAGroupsJoint, CountsBackByTheGroupsCorrectedDifferences) {
-    Layout L = base("1", 1);
+    Layout L = layoutOf("1", 1);
     L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                 {"00000201", {both("L", "M", Role::Plain, 700)}},
                 {"00000202", {both("M", "N", Role::Plain, 300)}}};
@@ -273,7 +200,7 @@ TEST_F(ChainToAGroupsJoint, CountsBackByTheGroupsCorrectedDifferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Named, OneCell, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<OneCellCase>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<NamedLayout>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace heights

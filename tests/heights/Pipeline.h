@@ -105,6 +105,25 @@ struct Gathered {
 inline std::string runText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
 inline std::string heightText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
 
+// A record of the results file as its comma-separated fields, the record's name first.
+inline std::vector<std::string> recordFields(const std::string& line) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = line.find(',', at);
+        fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) return fields;
+        at = comma + 1;
+    }
+}
+
+// The layout's route a reader names without its padding ("" where none).
+inline std::string layoutRoute(const Layout& L, const std::string& named) {
+    std::string route;
+    for (const Route& r : L.routes)
+        if (vb::Trim(r.route) == vb::Trim(named)) route = r.route;
+    return route;
+}
+
 // A reader's text of a height at 0.0001 m; none when blank or no number.
 inline std::optional<Units> heightUnits(const std::string& text) {
     const std::string t = vb::Trim(text);
@@ -786,10 +805,7 @@ public:
         Reading* rd = nullptr;
         auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::string route = text(rows.cell(i, rc::w路線番号));
-            std::string model;
-            for (const Route& r : L.routes)
-                if (vb::Trim(r.route) == vb::Trim(route)) model = r.route;
+            const std::string model = layoutRoute(L, text(rows.cell(i, rc::w路線番号)));
             if (!rd || rd->route != model) {
                 out.readings.push_back(Reading{"results table rows (ellipse)", model, {}, {}, false, true});
                 rd = &out.readings.back();
@@ -806,38 +822,35 @@ public:
         }
     }
 
-    // The results file of the orthometric kind: each benchmark record's corrected height.
-    void resultsFile(const Layout& L, Gathered& out) {
+    // The results file of a correction kind: each benchmark record's height, of the orthometric
+    // kind ("1") the corrected height with each route's P07 distance, of the ellipse kind ("2",
+    // from the saved ellipse sets) the P06 height (its result stays blank while no ellipse
+    // correction was computed; its heights start again at given inner heights like the sets).
+    void resultsFile(const Layout& L, Gathered& out, const std::string& kind = "1") {
+        const bool ortho = kind == "1";
         dao::Database db = open();
         std::vector<std::string> lines;
         try {
-            lines = resultsfile::core::buildLines(db, {"A", kProject, "1", L.grade, L.corrected()});
+            lines = resultsfile::core::buildLines(db, {"A", kProject, kind, L.grade, L.corrected()});
         } catch (const std::exception& e) {
             db.Close();
-            fail(out, "results file", e.what());
+            fail(out, ortho ? "results file" : "results file (ellipse)", e.what());
             return;
         }
         db.Close();
+        const std::size_t height = ortho ? 5 : 2;
         Reading* rd = nullptr;
         for (const std::string& line : lines) {
-            std::vector<std::string> fields;
-            std::size_t at = 0;
-            while (true) {
-                const std::size_t comma = line.find(',', at);
-                fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-                if (comma == std::string::npos) break;
-                at = comma + 1;
-            }
+            const std::vector<std::string> fields = recordFields(line);
             if (fields[0] == "P01" && fields.size() > 1) {
                 // The record names the route as stored, without its padding.
-                std::string route;
-                for (const Route& r : L.routes)
-                    if (vb::Trim(r.route) == vb::Trim(fields[1])) route = r.route;
-                out.readings.push_back(Reading{"results file (RAVOFILE, orthometric)", route, {}, {}, true, true});
+                out.readings.push_back(Reading{ortho ? "results file (RAVOFILE, orthometric)"
+                                                     : "results file (RAVOFILE, ellipse, heights)",
+                                               layoutRoute(L, fields[1]), {}, {}, ortho, true});
                 rd = &out.readings.back();
-            } else if (fields[0] == "P06" && rd && fields.size() > 5) {
-                rd->lines.push_back({rd->route, fields[1], fields[5], false});
-            } else if (fields[0] == "P07" && rd && fields.size() > 1) {
+            } else if (fields[0] == "P06" && rd && fields.size() > height) {
+                rd->lines.push_back({rd->route, fields[1], fields[height], false});
+            } else if (ortho && fields[0] == "P07" && rd && fields.size() > 1) {
                 out.fileDistances.push_back({rd->route, fields[1]});
             }
         }

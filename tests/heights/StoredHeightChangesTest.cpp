@@ -12,6 +12,7 @@
 // typed.
 
 #include "Legs.h"
+#include "LevellingOpen.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
 
@@ -26,53 +27,7 @@ namespace {
 
 const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
 
-bool toldOfChangedHeights(const Common::Message& n) {
-    return n.text.find("保存されている標高が、この計算では変わる水準点があります") != std::string::npos;
-}
-std::string changedHeightsText(const Common::Messages& m) {
-    for (const Common::Message& n : m)
-        if (toldOfChangedHeights(n)) return n.text;
-    return "";
-}
-
-std::string storedHeight(Pipeline& p, const std::string& route, const std::string& bench) {
-    for (const StoredRow& r : p.stored())
-        if (r.route == route && r.bench == bench) return r.height;
-    return "(none)";
-}
-
-class StoredHeightChanges : public ShmJobTest {
-protected:
-    fieldbook::LevelContext lc;
-    fieldbook::LevelGrid grid;
-    bool took = false;
-
-    // The levelling opened and computed: what the load and the computation told.
-    fieldbook::Messages open(Pipeline& p, const Layout& L) {
-        using namespace fieldbook;
-        lc = LevelContext();
-        lc.kind = L.kind;
-        lc.tokyu = L.grade;
-        lc.formats = levelFormatsFor(lc.tokyu);
-        grid = LevelGrid();
-        Messages m;
-        dao::Database db = p.open();
-        const bool opened = L.kind == "1" ? ravo::test::took(FcSuijyun4AvrgFix(db, job, kProject, lc, grid), m)
-                                          : ravo::test::took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m);
-        db.Close();
-        EXPECT_TRUE(opened);
-        Messages computed;
-        EXPECT_TRUE(L.kind == "1" ? ravo::test::took(FcCalculateDataKbn1(grid, lc), computed)
-                                  : ravo::test::took(FcCalculate(grid, lc), computed));
-        m.insert(m.end(), computed.begin(), computed.end());
-        return m;
-    }
-    fieldbook::Messages save(const Layout& L) {
-        fieldbook::Messages m;
-        took = ravo::test::took(fieldbook::FcSuijyunSaveAll(job, kProject, L.kind + ":", grid, lc), m);
-        return m;
-    }
-};
+class StoredHeightChanges : public LevellingOpenTest {};
 
 // A job the rule before today's saved: today's save, then the heights that rule stored written
 // over it (the record of where each height comes from kept as that save wrote it).
@@ -85,21 +40,13 @@ struct EarlierRuleCase {
 };
 void PrintTo(const EarlierRuleCase& c, std::ostream* os) { *os << c.name; }
 
-Layout layout(const std::string& kind, int grade) {
-    Layout L;
-    L.kind = kind;
-    L.grade = grade;
-    L.temperatures = true;
-    return L;
-}
-
 std::vector<EarlierRuleCase> earlierRuleCases() {
     std::vector<EarlierRuleCase> out;
     {
         // One-way data: A typed 10.0000 → B +1.0001 (levelled 11.0001) → C, B typed 11.0009 inside
         // route 1; route 2 leaves B → D +0.2000. A route leaving B starts at the height given there:
         // 11.0009 (the rule before: where route 1 levels it, 11.0001).
-        Layout L = layout("3", 1);
+        Layout L = layoutOf("3", 1);
         L.routes = {{R1, {oneWay("A", "B", Role::Plain, 10001), oneWay("B", "C", Role::Plain, 5000)}},
                     {R2, {oneWay("B", "D", Role::Plain, 2000)}}};
         L.typed = {{R1, "A", 100000}, {R1, "B", 110009}};
@@ -109,7 +56,7 @@ std::vector<EarlierRuleCase> earlierRuleCases() {
     {
         // Grade 4: A typed 632.000 → B +0.998; route 2 B → C +0.500 at the junction: B 632.998 (the
         // rule before stored 633.006).
-        Layout L = layout("0", 4);
+        Layout L = layoutOf("0", 4);
         L.routes = {{R1, {both("A", "B", Role::Plain, 9980)}}, {R2, {both("B", "C", Role::Plain, 5000)}}};
         L.typed = {{R1, "A", 6320000}};
         out.push_back({"grade_4_junction_start", L, R2, "B", "633.006", "632.998", R2, "C", "633.506"});
@@ -117,7 +64,7 @@ std::vector<EarlierRuleCase> earlierRuleCases() {
     {
         // Two round trips: group 0001 A typed 80.0000 → B +0.6854; group 0002 B → C +0.1000: B
         // 80.6854 (the rule before stored 80.6850).
-        Layout L = layout("1", 1);
+        Layout L = layoutOf("1", 1);
         L.routes = {{R1, {both("A", "B", Role::Plain, 6854)}}, {R2, {both("B", "C", Role::Plain, 1000)}}};
         L.typed = {{R1, "A", 800000}};
         out.push_back({"kind_1_junction_start", L, R2, "B", "80.6850", "80.6854", R2, "C", "80.7850"});
@@ -143,9 +90,7 @@ TEST_P(EarlierRule, StartTheComputationMovesIsNamedWithBothHeights) {
         db.Close();
     }
     const std::string text = changedHeightsText(open(p, c.layout));
-    int row = 0;
-    for (int r = 1; r < grid.Rows(); r += 2)
-        if (grid.cell(r, fieldbook::lcRosen) == c.route && grid.cell(r, fieldbook::lcBench) == c.bench) row = r;
+    const int row = rowOf(c.route, c.bench);
     ASSERT_GT(row, 0);
     const std::string named =
         "水準点 " + c.bench + "：路線番号 " + c.route + " " + c.before + " → " + c.after + "（" + std::to_string(row) + "行目）";
@@ -174,7 +119,7 @@ TEST_F(StoredHeightChanges, OlderReleasesZeroFirstStartCarriedOnIsCountedAndName
         for (const int grade : {1, 3}) {
             SCOPED_TRACE(std::string(junction ? "junction" : "route 2 from the middle of route 1") + ", grade " +
                          std::to_string(grade));
-            Layout L = layout("4", grade);
+            Layout L = layoutOf("4", grade);
             L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                         {R2, {both("L", "M", Role::Plain, 2000)}},
                         {R3, {both("A", "K", Role::Plain, 2000)}}};
@@ -238,7 +183,7 @@ TEST_F(StoredHeightChanges, TodaysOwnSavesNameNothing) {
 // (10.1000). Route 2's first section deleted, route 2 starts at C (carried from route 1) and its
 // row of B goes with the carried height: no height the office typed went, and nothing is named.
 TEST_F(StoredHeightChanges, SectionDeletedAfterACarriedStartNamesNoDroppedHeight) {
-    Layout L = layout("0", 1);
+    Layout L = layoutOf("0", 1);
     L.routes = {{R1, {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 2000)}},
                 {R2, {both("B", "C", Role::Plain, 2000), both("C", "D", Role::Plain, 3000)}}};
     L.typed = {{R1, "A", 100000}};
@@ -249,12 +194,7 @@ TEST_F(StoredHeightChanges, SectionDeletedAfterACarriedStartNamesNoDroppedHeight
 
     Layout without = L;
     without.routes[1].legs.erase(without.routes[1].legs.begin());
-    {
-        dao::Database db = p.open();
-        for (const char* t : {"EditData", "EditTextData", "ComJigyoBangoMst"}) db.Execute(std::string("DELETE FROM ") + t);
-        db.Close();
-        ASSERT_TRUE(p.records(without, g)) << (g.problems.empty() ? "" : g.problems.front());
-    }
+    ASSERT_NO_FATAL_FAILURE(records(p, without));
     open(p, without);
     const fieldbook::Messages saved = save(without);
     ASSERT_TRUE(took) << (saved.empty() ? "" : saved.back().text);

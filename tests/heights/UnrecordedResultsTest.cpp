@@ -9,6 +9,7 @@
 //   the benchmark with both heights when the levelling opens, before it saves.
 
 #include "Legs.h"
+#include "LevellingOpen.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
 
@@ -25,21 +26,6 @@ namespace heights {
 namespace {
 
 const std::string R1 = "00000101", R2 = "00000201", R3 = "00000301";
-
-Layout layout(const std::string& kind, int grade) {
-    Layout L;
-    L.kind = kind;
-    L.grade = grade;
-    L.temperatures = true;
-    return L;
-}
-
-// The stored 標高 of a route's benchmark (its first row in the route), "(none)" without a row.
-std::string storedHeight(Pipeline& p, const std::string& route, const std::string& bench) {
-    for (const StoredRow& r : p.stored())
-        if (r.route == route && r.bench == bench) return r.height;
-    return "(none)";
-}
 
 // Every stored row's route, benchmark and 標高区分, in route and SaveOrder order.
 std::string sources(Pipeline& p) {
@@ -61,12 +47,6 @@ void clearRecord(Pipeline& p) {
     db.Close();
 }
 
-bool toldOfChangedHeights(const Common::Messages& m) {
-    for (const Common::Message& n : m)
-        if (n.text.find("保存されている標高が、この計算では変わる水準点があります") != std::string::npos) return true;
-    return false;
-}
-
 struct UnrecordedCase {
     std::string name;
     Layout layout;
@@ -79,20 +59,20 @@ std::vector<UnrecordedCase> unrecordedCases() {
     std::vector<UnrecordedCase> out;
     // RL1: 00000101 K → L +0.1000, K untyped, L given 10.3009 at the end; 00000201 L → N, a
     // junction; 00000301 A typed 10.0000 → K +0.2000: K 10.2000, given by route 3 alone.
-    Layout rl1 = layout("0", 1);
+    Layout rl1 = layoutOf("0", 1);
     rl1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                   {R2, {both("L", "N", Role::Plain, 700)}},
                   {R3, {both("A", "K", Role::Plain, 2000)}}};
     rl1.typed = {{R1, "L", 103009}, {R3, "A", 100000}};
     out.push_back({"RL1_start_given_by_a_later_route_end_given", rl1, "K", R1, "10.2000"});
     // RL2: the same with L given 25.0000 and no route 3: nothing gives K a height ("0").
-    Layout rl2 = layout("0", 1);
+    Layout rl2 = layoutOf("0", 1);
     rl2.routes = {{R1, {both("K", "L", Role::Plain, 1000)}}, {R2, {both("L", "N", Role::Plain, 700)}}};
     rl2.typed = {{R1, "L", 250000}};
     out.push_back({"RL2_start_given_by_nothing_end_given", rl2, "K", R1, "0"});
     // LP1: the loop 00000101 K → L +0.1000, 00000201 L → M +0.1000, 00000301 M typed 25.0000 →
     // N +0.0300 → K −0.2300: K 24.8000 and L 24.9000 counted back from M.
-    Layout lp1 = layout("0", 1);
+    Layout lp1 = layoutOf("0", 1);
     lp1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                   {R2, {both("L", "M", Role::Plain, 1000)}},
                   {R3, {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2300)}}};
@@ -104,7 +84,7 @@ std::vector<UnrecordedCase> unrecordedCases() {
     lp1End.typed = {{R2, "M", 250000}};
     out.push_back({"LP1_loop_given_at_a_route_end", lp1End, "K", R1, "0"});
     // The same loop in kind 4, grade 3, with M at 541.250: K 541.049.
-    Layout lp4 = layout("4", 3);
+    Layout lp4 = layoutOf("4", 3);
     lp4.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                   {R2, {both("L", "M", Role::Plain, 1010)}},
                   {R3, {both("M", "N", Role::Plain, 300), both("N", "K", Role::Plain, -2310)}}};
@@ -112,7 +92,7 @@ std::vector<UnrecordedCase> unrecordedCases() {
     out.push_back({"LP1_kind_4_grade_3", lp4, "K", R1, "541.049"});
     // A junction start typed a few tenths of a millimetre off where route 1 levels: route 1 A typed
     // 10.0000 → B → D (11.3001), route 2 D typed 11.3006 → E.
-    Layout junction = layout("0", 1);
+    Layout junction = layoutOf("0", 1);
     junction.routes = {{R1, {both("A", "B", Role::Plain, 5000), both("B", "D", Role::Plain, 8001)}},
                        {R2, {both("D", "E", Role::Plain, 4000)}}};
     junction.typed = {{R1, "A", 100000}, {R2, "D", 113006}};
@@ -121,7 +101,7 @@ std::vector<UnrecordedCase> unrecordedCases() {
     // typed 25.0000 → M +0.0700, 00000202 M typed 25.0705 → N +0.0300; group 0003: K typed 1.0611 →
     // P +0.2000. K's first row holds the height the levelling carried there, K's row in group 0003
     // the one the office typed: read as typed, the first would stand beside it as a second height.
-    Layout k1 = layout("1", 1);
+    Layout k1 = layoutOf("1", 1);
     k1.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                  {R2, {both("L", "M", Role::Plain, 700)}},
                  {"00000202", {both("M", "N", Role::Plain, 300)}},
@@ -148,7 +128,7 @@ TEST_P(UnrecordedResults, OpenedComputedAndSavedKeepEveryHeight) {
     const Moved moved = p.reopenUnrecordedAndSave(c.layout, &told);
     EXPECT_EQ(moved.what, "") << moved.route << " " << moved.bench << "\nbefore: " << moved.before
                               << "\nafter:  " << moved.after;
-    EXPECT_FALSE(toldOfChangedHeights(told)) << told.front().text;
+    EXPECT_EQ(changedHeightsText(told), "");
     // Saved with the record cleared, the record written again, and opened once more: still as saved.
     clearRecord(p);
     EXPECT_EQ(p.reopenAndSave(c.layout, false).what, "");
@@ -169,33 +149,8 @@ TEST_F(ShmJobTest, KindOneCaseHoldsACarriedHeightBesideATypedOne) {
     EXPECT_EQ(sources(p).find("00000101 K 2|"), 0u) << sources(p);
 }
 
-class UnrecordedJunction : public ShmJobTest {
+class UnrecordedJunction : public LevellingOpenTest {
 protected:
-    fieldbook::LevelContext lc;
-    fieldbook::LevelGrid grid;
-
-    fieldbook::Messages open(Pipeline& p, const Layout& L) {
-        using namespace fieldbook;
-        lc = LevelContext();
-        lc.kind = L.kind;
-        lc.tokyu = L.grade;
-        lc.formats = levelFormatsFor(lc.tokyu);
-        grid = LevelGrid();
-        Messages m;
-        dao::Database db = p.open();
-        const bool opened = ravo::test::took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m);
-        db.Close();
-        EXPECT_TRUE(opened);
-        Messages computed;
-        EXPECT_TRUE(ravo::test::took(FcCalculate(grid, lc), computed));
-        m.insert(m.end(), computed.begin(), computed.end());
-        return m;
-    }
-    int rowOf(const std::string& route, const std::string& bench) const {
-        for (int r = 1; r < grid.Rows(); r += 2)
-            if (grid.cell(r, fieldbook::lcRosen) == route && grid.cell(r, fieldbook::lcBench) == bench) return r;
-        return 0;
-    }
     fieldbook::Messages type(const std::string& route, const std::string& bench, const std::string& height) {
         std::string shown;
         fieldbook::Messages m;
@@ -203,12 +158,6 @@ protected:
         EXPECT_TRUE(ravo::test::took(fieldbook::FcCalculate(grid, lc), m));
         return m;
     }
-    fieldbook::Messages save(const Layout& L) {
-        fieldbook::Messages m;
-        took = ravo::test::took(fieldbook::FcSuijyunSaveAll(job, kProject, L.kind + ":", grid, lc), m);
-        return m;
-    }
-    bool took = false;
 };
 
 // Route 1 A typed 10.0000 → B → D (levelled 11.3001); route 2 D typed 11.3006 on its start → E.
@@ -262,7 +211,7 @@ TEST_F(UnrecordedJunction, EndHoldingTheStartsHeightStaysCarried) {
 // levelling now counts K from route 2 (10.2000). Opened, the office is told K with both heights
 // before it saves; the save then stores K at 10.2000. Nothing else is named.
 TEST_F(UnrecordedJunction, PreviousReleasesZeroStartNowCountedIsNamedWithBothHeights) {
-    Layout L = layout("0", 1);
+    Layout L = layoutOf("0", 1);
     L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}}, {R2, {both("A", "K", Role::Plain, 2000)}}};
     L.typed = {{R2, "A", 100000}};
     Pipeline p(job, *pf);
@@ -279,17 +228,15 @@ TEST_F(UnrecordedJunction, PreviousReleasesZeroStartNowCountedIsNamedWithBothHei
     const fieldbook::Messages told = open(p, L);
     std::string all;
     for (const Common::Message& m : told) all += m.text + "\n";
-    ASSERT_TRUE(toldOfChangedHeights(told)) << all;
-    std::string text;
-    for (const Common::Message& m : told)
-        if (toldOfChangedHeights({m})) text = m.text;
+    const std::string text = changedHeightsText(told);
+    ASSERT_NE(text, "") << all;
     EXPECT_NE(text.find("水準点 K：路線番号 00000101 0 → 10.2000（1行目）"), std::string::npos) << text;
     EXPECT_EQ(text.find("水準点 A"), std::string::npos) << text;
     save(L);
     ASSERT_TRUE(took);
     EXPECT_EQ(storedHeight(p, R1, "K"), "10.2000");
     // Saved, the job holds the record: opened again, nothing more is said.
-    EXPECT_FALSE(toldOfChangedHeights(open(p, L)));
+    EXPECT_EQ(changedHeightsText(open(p, L)), "");
 }
 
 }  // namespace
@@ -303,17 +250,7 @@ namespace {
 // typed on A has no row left to stand on: the save says so, naming the benchmark and the height,
 // and keeps every other height. The section typed back, A opens without a height, as a start
 // nothing gives.
-class SectionDeleted : public UnrecordedJunction {
-protected:
-    // The records of the layout's sections, in place of the ones stored before.
-    void records(Pipeline& p, const Layout& L) {
-        dao::Database db = p.open();
-        for (const char* t : {"EditData", "EditTextData", "ComJigyoBangoMst"}) db.Execute(std::string("DELETE FROM ") + t);
-        db.Close();
-        Gathered g;
-        ASSERT_TRUE(p.records(L, g)) << (g.problems.empty() ? "" : g.problems.front());
-    }
-};
+class SectionDeleted : public UnrecordedJunction {};
 
 bool toldOfDroppedHeights(const Common::Messages& m, const std::string& what) {
     for (const Common::Message& n : m)
@@ -322,7 +259,7 @@ bool toldOfDroppedHeights(const Common::Messages& m, const std::string& what) {
 }
 
 TEST_F(SectionDeleted, TheHeightTypedOnItsStartIsNamedWhenItGoes) {
-    Layout L = layout("0", 1);
+    Layout L = layoutOf("0", 1);
     L.routes = {{R1, {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 2000)}}};
     L.typed = {{R1, "A", 100000}};
     Pipeline p(job, *pf);
@@ -362,7 +299,7 @@ namespace {
 // levelled now (no reader carries the route across it), no typed height goes, and nothing is
 // said of one; the section typed back, the levelling stores what it stored before.
 TEST_F(SectionDeleted, InsideARouteLeavesNoObservationDateBehind) {
-    Layout L = layout("0", 1);
+    Layout L = layoutOf("0", 1);
     L.routes = {{R1, {both("A", "B", Role::Plain, 1000), both("B", "C", Role::Plain, 2000), both("C", "D", Role::Plain, 3000)}}};
     L.typed = {{R1, "A", 100000}, {R1, "D", 160000}};
     Pipeline p(job, *pf);

@@ -40,6 +40,25 @@ inline Res routeStart(const std::string& distance, const std::string& height = "
     return r;
 }
 
+// A tied pair on a route: A (20.0000, the previous survey's 19.9000) tied to X forward (XF, a row
+// without an interval), A observed again, back to X (XB) and X's mean row. The previous survey's
+// means and dates stand on A's two intervals, XB's previous mean on its own; `runs`: A's
+// intervals carry their forward and backward runs. XB is the fourth row.
+inline std::vector<Res> tiedPair(bool runs = false) {
+    Res a{"A", "20260501", "300", runs ? "0.2000" : "", runs ? "-0.2001" : "", "20.0000", "0.2000"};
+    a.prevHeight = "19.9000";
+    a.prevMean = "0.2000";
+    a.prevDate = "20200101";
+    Res xf{"XF", "", "", "", "", "", "", "-3"};
+    Res a2{"A", "20260502", "305", runs ? "-0.2001" : "", runs ? "0.2001" : "", "", "0.2001"};
+    a2.prevMean = "0.2002";
+    a2.prevDate = "20200101";
+    Res xb{"XB", "20260502", "0", "", "", "", "0.0000"};
+    xb.prevMean = "0.0000";
+    Res xm{"X", "", "", "", "", "", ""};
+    return {a, xf, a2, xb, xm};
+}
+
 class PrelimTest : public trend_test::JobDatabaseTest {
 protected:
     // Stores the rows of a route from SaveOrder `from` on; kind may be "" for Null.

@@ -17,6 +17,7 @@ using ravo::test::took;
 using prelim_test::PrelimTest;
 using prelim_test::Res;
 using prelim_test::routeStart;
+using prelim_test::tiedPair;
 
 namespace {
 
@@ -130,18 +131,7 @@ TEST_F(PrelimSaveTest, ReportStartingInsideAPairReopensAsSaved) {
 
 // A tied pair keeps its means and distances through save and reopen.
 TEST_F(PrelimSaveTest, TiedPairRoundTrip) {
-    Res a{"A", "20260501", "300", "0.2000", "-0.2001", "20.0000", "0.2000"};
-    a.prevHeight = "19.9000";
-    a.prevMean = "0.2000";
-    a.prevDate = "20200101";
-    Res xf{"XF", "", "", "", "", "", "", "-3"};
-    Res a2{"A", "20260502", "305", "-0.2001", "0.2001", "", "0.2001"};
-    a2.prevMean = "0.2002";
-    a2.prevDate = "20200101";
-    Res xb{"XB", "20260502", "0", "", "", "", "0.0000"};
-    xb.prevMean = "0.0000";
-    Res xm{"X", "", "", "", "", "", ""};
-    addRoute("0001", {a, xf, a2, xb, xm});
+    addRoute("0001", tiedPair(true));
     expectRoundTrip("0", 1, 5, "7");
 }
 

@@ -21,6 +21,7 @@ using ravo::test::took;
 using prelim_test::PrelimTest;
 using prelim_test::Res;
 using prelim_test::routeStart;
+using prelim_test::tiedPair;
 
 namespace {
 
@@ -98,18 +99,7 @@ TEST_F(PrelimTest, EveryPairOfARouteCountsInTheCumulativeDistance) {
 // A tied pair: the benchmark tied from the one before it forward and back; the mean of
 // the two determinations and of the two legs.
 TEST_F(PrelimTest, TiedPairMeansBothDeterminations) {
-    Res a{"A", "20260501", "300", "", "", "20.0000", "0.2000"};
-    a.prevHeight = "19.9000";
-    a.prevMean = "0.2000";
-    a.prevDate = "20200101";
-    Res xf{"XF", "", "", "", "", "", "", "-3"};
-    Res a2{"A", "20260502", "305", "", "", "", "0.2001"};
-    a2.prevMean = "0.2002";
-    a2.prevDate = "20200101";
-    Res xb{"XB", "20260502", "0", "", "", "", "0.0000"};
-    xb.prevMean = "0.0000";  // keeps the previous value of the mean row
-    Res xm{"X", "", "", "", "", "", ""};
-    addRoute("0001", {a, xf, a2, xb, xm});
+    addRoute("0001", tiedPair());  // XB keeps the previous value of the mean row
     Message m;
     ASSERT_TRUE(took(load("0", 1, 5), m)) << m.text;
     EXPECT_EQ(c(3, pcChusu), "20.2000");
@@ -126,19 +116,9 @@ TEST_F(PrelimTest, TiedPairMeansBothDeterminations) {
 // pair's rows: the report forms each of them from the previous survey's walk of the route
 // (the first start's height and the previous means), as the variation editor does.
 TEST_F(PrelimTest, TiedPairEverySectionPreviousDatedTakesThePreviousWalk) {
-    Res a{"A", "20260501", "300", "", "", "20.0000", "0.2000"};
-    a.prevHeight = "19.9000";
-    a.prevMean = "0.2000";
-    a.prevDate = "20200101";
-    Res xf{"XF", "", "", "", "", "", "", "-3"};
-    Res a2{"A", "20260502", "305", "", "", "", "0.2001"};
-    a2.prevMean = "0.2002";
-    a2.prevDate = "20200101";
-    Res xb{"XB", "20260502", "0", "", "", "", "0.0000"};
-    xb.prevMean = "0.0000";
-    xb.prevDate = "20200101";
-    Res xm{"X", "", "", "", "", "", ""};
-    addRoute("0001", {a, xf, a2, xb, xm});
+    std::vector<Res> rows = tiedPair();
+    rows[3].prevDate = "20200101";  // XB previous-dated as well
+    addRoute("0001", rows);
     Message m;
     ASSERT_TRUE(took(load("0", 1, 5), m)) << m.text;
     EXPECT_EQ(c(3, pcPrev), "20.1000");  // XF: 19.9000 + 0.2000
