@@ -4,17 +4,11 @@
 // A save that deleted a set's rows and inserted them again would put them after every other
 // set's rows: a reader that takes the rows of several sets in the order the table holds them
 // (the results file, a backup) would then read them in another order after a save that changed
-// nothing. Here each row the save writes takes the place (the rowid) of the stored row of the
-// set with the same key (the first one no row written before took), a row with a key the set
-// does not hold is added at the end, and the stored rows no written row took are gone. A save
-// that writes what is stored leaves every row as it stood, byte for byte.
-//
-// The set's rows are deleted once, when the replacement begins, and each written row is
-// inserted again under the rowid of the stored row it takes, with the columns the save does not
-// write copied from that row: as cheap as a plain delete and insert, where writing each row
-// over its stored one by an update cost half as much again. Rows of new keys are inserted when
-// the replacement finishes, after every kept row has its place back, so that none takes a rowid
-// a kept row still waits for. All of it runs inside the save's one transaction.
+// nothing. Here each row the save writes goes over the stored row of the set with the same key
+// (the first one no row written before took), a row with a key the set does not hold is added
+// at the end, and the stored rows no written row took are deleted. A save that writes what is
+// stored leaves every row as it stood, byte for byte: a row whose stored values are those the
+// save writes (as the table would store them) is not written at all.
 
 #include "dao/Dao.h"
 #include "schema/Rows.h"
@@ -52,19 +46,9 @@ public:
             key_.push_back(at);
             keyNames += ", " + schema::nameOf<Row>(k);
         }
-        // The columns the save does not write: a kept row takes them over from its stored row.
-        std::vector<typename Row::Col> others;
-        for (int c = 0; c < Row::ColumnCount; ++c) {
-            const auto col = static_cast<typename Row::Col>(c);
-            bool isWritten = false;
-            for (typename Row::Col w : written.cols()) isWritten = isWritten || w == col;
-            if (!isWritten) others.push_back(col);
-        }
-        std::string otherNames;
-        for (typename Row::Col o : others) otherNames += ", " + schema::nameOf<Row>(o);
         const std::string table(Row::table);
-        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID" + keyNames + otherNames + " FROM " + table +
-                                                  where + " ORDER BY rowid",
+        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID" + keyNames + " FROM " + table + where +
+                                                  " ORDER BY rowid",
                                               dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const double id = vb::CDbl(rs.Fields(0).Value());
@@ -72,21 +56,17 @@ public:
             for (std::size_t i = 0; i < key_.size(); ++i) text += keyText(rs.Fields(static_cast<int>(i + 1)).Value());
             keys_.push_back(std::move(text));
             order_.push_back(id);
-            if (!others.empty()) {
-                dao::Params kept;
-                kept.reserve(others.size());
-                for (std::size_t i = 0; i < others.size(); ++i)
-                    kept.push_back(rs.Fields(static_cast<int>(1 + key_.size() + i)).Value());
-                others_.push_back(std::move(kept));
-            }
         }
         rs.Close();
         taken_.assign(order_.size(), 0);
         insert_ = written.insertInto();
-        std::string marks = "?";
-        for (std::size_t i = 0; i < written.size() + others.size(); ++i) marks += ",?";
-        insertAt_ = "INSERT INTO " + table + " (rowid, " + written.list() + otherNames + ") VALUES (" + marks + ")";
-        if (!order_.empty()) db_.Execute("DELETE FROM " + table + where, params);
+        // The row is written only where a column differs from what it would store: each
+        // comparison takes the column's affinity (as storing the value would) and compares text
+        // byte for byte, whatever collation the column declares.
+        std::string same;
+        for (typename Row::Col c : written.cols())
+            same += (same.empty() ? "" : " AND ") + schema::nameOf<Row>(c) + " IS ? COLLATE BINARY";
+        update_ = written.updateSet() + " WHERE rowid = ?" + (same.empty() ? "" : " AND NOT (" + same + ")");
     }
 
     // Writes one row: the written columns' values, in their order.
@@ -95,19 +75,21 @@ public:
         for (std::size_t k : key_) text += keyText(values.at(k));
         const std::size_t pos = take(text);
         if (pos == order_.size()) {
-            added_.push_back(std::move(values));
+            db_.Execute(insert_, values);
             return;
         }
-        values.insert(values.begin(), vb::Variant(order_[pos]));
-        if (!others_.empty()) values.insert(values.end(), others_[pos].begin(), others_[pos].end());
-        db_.Execute(insertAt_, values);
+        const std::size_t n = values.size();
+        values.reserve(2 * n + 1);
+        values.push_back(vb::Variant(order_[pos]));
+        for (std::size_t i = 0; i < n; ++i) values.push_back(values[i]);
+        db_.Execute(update_, values);
     }
 
-    // Adds the rows of keys the set did not hold, at the table's end. (The stored rows no
-    // written row took were deleted with the set.)
+    // Deletes the stored rows of the set that no written row took.
     void finish() {
-        for (const dao::Params& values : added_) db_.Execute(insert_, values);
-        added_.clear();
+        const std::string del = "DELETE FROM " + std::string(Row::table) + " WHERE rowid = ?";
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            if (!taken_[i]) db_.Execute(del, dao::Params{vb::Variant(order_[i])});
     }
 
 private:
@@ -147,8 +129,6 @@ private:
     std::vector<double> order_;       // the set's rowids, in stored order
     std::vector<std::string> keys_;  // each stored row's key
     std::vector<char> taken_;        // each stored row, whether a written row took it
-    std::vector<dao::Params> others_;  // each stored row's columns the save does not write
-    std::vector<dao::Params> added_;   // the written rows of keys the set did not hold
     std::size_t next_ = 0;           // no stored row before it is left
     bool indexed_ = false;
     struct KeyRows {
@@ -156,7 +136,7 @@ private:
         std::size_t from = 0;         // the first of them not passed
     };
     std::unordered_map<std::string, KeyRows> byKey_;
-    std::string insert_, insertAt_;
+    std::string insert_, update_;
 };
 
 }  // namespace keptrows

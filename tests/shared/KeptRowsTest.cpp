@@ -58,6 +58,12 @@ protected:
         rs.Close();
         return out;
     }
+    long totalChanges() {
+        dao::Recordset rs = db.OpenRecordset("SELECT total_changes()", dao::dbOpenSnapshot);
+        const long n = vb::CLng(rs.Fields(0).Value());
+        rs.Close();
+        return n;
+    }
     std::string dir;
     dao::Database db;
 };
@@ -71,18 +77,19 @@ struct Case {
     const char* name;
     std::vector<Line> written;         // set P1 as the save writes it, in the order it writes
     std::vector<std::string> expected;  // the table afterwards: rowid/project/route/order/height
+    int changes;                        // rows written, added and deleted
 };
 
 const Case kCases[] = {
     {"the same rows stay byte for byte where they stood",
      {{"P1", "R1", 1, "10.0"}, {"P1", "R1", 2, "11.0"}, {"P1", "R2", 1, "12.0"}, {"P1", "R2", 2, "13.0"}},
-     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}},
+     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}, 0},
     {"a changed value is written where its row stands",
      {{"P1", "R1", 1, "10.0"}, {"P1", "R1", 2, "11.5"}, {"P1", "R2", 1, "12.0"}, {"P1", "R2", 2, "13.0"}},
-     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.5", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}},
+     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.5", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}, 1},
     {"a row no longer written is deleted, only it",
      {{"P1", "R1", 1, "10.0"}, {"P1", "R1", 2, "11.0"}, {"P1", "R2", 2, "13.0"}},
-     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}},
+     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}, 1},
     {"a new row goes at the table's end",
      {{"P1", "R1", 1, "10.0"},
       {"P1", "R1", 2, "11.0"},
@@ -90,16 +97,16 @@ const Case kCases[] = {
       {"P1", "R2", 2, "13.0"},
       {"P1", "R2", 3, "14.0"}},
      {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0",
-      "7/P1/R2/3/14.0"}},
+      "7/P1/R2/3/14.0"}, 1},
     {"each route's rows go over that route's rows, whatever order they come in",
      {{"P1", "R2", 1, "12.0"}, {"P1", "R2", 2, "13.0"}, {"P1", "R1", 1, "10.0"}, {"P1", "R1", 2, "11.0"}},
-     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}},
+     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}, 0},
     {"a value that differs only by a trailing blank is written",
      {{"P1", "R1", 1, "10.0"}, {"P1", "R1", 2, "11.0 "}, {"P1", "R2", 1, "12.0"}, {"P1", "R2", 2, "13.0"}},
-     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0 ", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}},
+     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0 ", "4/P1/R2/1/12.0", "5/P2/R1/2/21.0", "6/P1/R2/2/13.0"}, 1},
     {"a route renamed is written anew at the end and its old rows deleted",
      {{"P1", "R1", 1, "10.0"}, {"P1", "R1", 2, "11.0"}, {"P1", "R3", 1, "12.0"}, {"P1", "R3", 2, "13.0"}},
-     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "5/P2/R1/2/21.0", "6/P1/R3/1/12.0", "7/P1/R3/2/13.0"}},
+     {"1/P1/R1/1/10.0", "2/P2/R1/1/20.0", "3/P1/R1/2/11.0", "5/P2/R1/2/21.0", "7/P1/R3/1/12.0", "8/P1/R3/2/13.0"}, 4},
 };
 
 TEST_F(KeptRowsDb, SetRowsKeepTheirPlaces) {
@@ -112,6 +119,7 @@ TEST_F(KeptRowsDb, SetRowsKeepTheirPlaces) {
         const std::vector<std::string> before = table();
         ASSERT_EQ(before.size(), kStored.size());
         const long first = std::stol(before.front().substr(0, before.front().find('/')));
+        const long changesBefore = totalChanges();
         {
             dao::Transaction tx;
             keptrows::Replacement<D> stored(db, " WHERE JobId = ? AND 事業番号 = ?", {vb::Variant("A"), vb::Variant("P1")},
@@ -126,6 +134,7 @@ TEST_F(KeptRowsDb, SetRowsKeepTheirPlaces) {
             expected.push_back(std::to_string(first - 1 + std::stol(e.substr(0, slash))) + e.substr(slash));
         }
         EXPECT_EQ(table(), expected);
+        EXPECT_EQ(totalChanges() - changesBefore, c.changes);
     }
 }
 
