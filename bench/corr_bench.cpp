@@ -4,6 +4,7 @@
 // database file.
 // The counters are those of corr_bench_support.h.
 
+#include "DirectKeptRows.h"
 #include "corr_bench_support.h"
 
 #include "corr/core/Corr.h"
@@ -98,42 +99,34 @@ void bindTextOrNull(sqlite3_stmt* st, int i, const std::string& t) {
         sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_STATIC);
 }
 
-// A direct save begun: a transaction opened, each of the set's deletes run and the insert
-// prepared; commitDirectSave ends it.
-sqlite3_stmt* beginDirectSave(sqlite3* db, std::initializer_list<const char*> deletes, const char* insert) {
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const char* del : deletes) sqlite3_exec(db, del, nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, insert, -1, &st, nullptr);
-    return st;
-}
+// The set of the benchmarks' route, of data kind "0".
+const std::string kSetWhere = " WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND DataKubun = '0'";
 
-void commitDirectSave(sqlite3* db, sqlite3_stmt* st) {
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
+// The key of a row told by its SaveOrder alone.
+std::string orderKey(int order) { return std::to_string(order); }
 
-// The direct single-route save: delete the set, insert each benchmark line of the grid in one
-// transaction, with the 14 columns the program's save stores (an empty cell as Null, the
-// next line's height as the mean but at a route's end).
+// The direct single-route save, in one transaction: each benchmark line of the grid with the
+// 14 columns the program's save stores (an empty cell as Null, the next line's height as the
+// mean but at a route's end), written over the set's stored row of the same SaveOrder where a
+// column differs or inserted where the set holds none; the stored rows left over deleted.
 void saveTanrosenDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace t = cc::tanrosen;
-    sqlite3_stmt* st = beginDirectSave(
-        db,
-        {"DELETE FROM KansokuSeikaDataTanrosen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' "
-         "AND DataKubun = '0'"},
-        "INSERT INTO KansokuSeikaDataTanrosen (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
-        " 距離, 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数)"
-        " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto bind = [st](int i, const std::string& text) { bindTextOrNull(st, i, text); };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bench::DirectKeptRows kept(db, "KansokuSeikaDataTanrosen", kSetWhere, {"SaveOrder"},
+                               {{"JobId", "'A'"}, {"事業番号", "'R1'"}, {"路線番号"}, {"DataKubun", "'0'"}, {"SaveOrder"},
+                                {"水準点番号"}, {"距離"}, {"標高"}, {"単路線補正数"}, {"単路線補正結果"}, {"備考1"},
+                                {"備考2"}, {"RosenEndDataFlg"}, {"中数"}});
+    sqlite3_stmt* st = nullptr;
+    auto bind = [&st](int i, const std::string& text) { bindTextOrNull(st, i, text); };
     const std::string none;
     int order = 0;
     const int last = g.Rows() - 1;
     for (int i = 1; i <= last; ++i) {
         if (g.at(i, t::BM).empty()) continue;
         const std::string& flag = g.at(i, t::FLAG);
+        st = kept.row({orderKey(++order)});
         bind(1, g.at(i, t::ROUTE));
-        sqlite3_bind_int(st, 2, ++order);
+        sqlite3_bind_int(st, 2, order);
         bind(3, g.at(i, t::BM));
         bind(4, g.at(i, t::DIST));
         bind(5, g.at(i, t::HEIGHT));
@@ -143,10 +136,10 @@ void saveTanrosenDirect(sqlite3* db, const cc::TextGrid& g) {
         bind(9, g.at(i + 1, t::REMARK));
         bind(10, flag);
         bind(11, flag == "-1" ? none : g.at(i + 1, t::HEIGHT));
-        sqlite3_step(st);
-        sqlite3_reset(st);
+        kept.write();
     }
-    commitDirectSave(db, st);
+    kept.finish();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // The direct recomputation: the program's pass over the same grid cells, done with plain
@@ -263,52 +256,20 @@ void BM_OrthoRecompute(benchmark::State& state) {
     compare(state, [&] { cc::ortho::recompute(g, 2, fx.f); }, [&] { recomputeDirect(direct, 2, fx.f.unitsPerMetre); });
 }
 
-// The stored rows of a table for job A, each value with its type, in rowid order.
-std::string storedRows(sqlite3* db, const char* table) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " WHERE JobId = 'A' ORDER BY rowid").c_str(), -1,
-                       &st, nullptr);
-    std::string out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            out += std::to_string(sqlite3_column_type(st, c)) + ":";
-            if (const unsigned char* t = sqlite3_column_text(st, c)) out += reinterpret_cast<const char*>(t);
-            out += '\t';
-        }
-        out += '\n';
-    }
-    sqlite3_finalize(st);
-    return out;
-}
-
-// A save pair: once, untimed, the direct save must leave in table the rows the program's save
-// leaves; then both are timed.
-void compareSaves(benchmark::State& state, sqlite3* raw, const char* table, const std::function<void()>& program,
-                  const std::function<void()>& direct) {
-    program();
-    const std::string stored = storedRows(raw, table);
-    direct();
-    if (stored.empty() || storedRows(raw, table) != stored) {
-        state.SkipWithError("the direct save does not store the program's rows");
-        return;
-    }
-    compare(state, program, direct);
-}
-
-// The orthometric save the most direct way: in one transaction the set's rows deleted and one
-// row inserted per interval line of the grid (and per route end), with the same 13 columns
-// the program writes: the benchmark's cells from the line above, the interval's from its own
-// line, an empty cell as Null.
+// The orthometric save the most direct way, in one transaction: one row per interval line of
+// the grid (and per route end) with the same 13 columns the program writes (the benchmark's
+// cells from the line above, the interval's from its own line, an empty cell as Null),
+// written over the set's stored row of the same SaveOrder where a column differs or inserted
+// where the set holds none; the stored rows left over deleted.
 void saveOrthoDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace o = cc::ortho;
-    sqlite3_stmt* st = beginDirectSave(
-        db,
-        {"DELETE FROM KansokuSeikaDataSeihyou WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
-         "DataKubun = '0'"},
-        "INSERT INTO KansokuSeikaDataSeihyou (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
-        " 標高, 備考1, 備考2, RosenEndDataFlg, 中数, 正標高補正数, 正標高結果)"
-        " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bench::DirectKeptRows kept(db, "KansokuSeikaDataSeihyou", kSetWhere, {"SaveOrder"},
+                               {{"JobId", "'A'"}, {"事業番号", "'R1'"}, {"路線番号"}, {"DataKubun", "'0'"}, {"SaveOrder"},
+                                {"水準点番号"}, {"標高"}, {"備考1"}, {"備考2"}, {"RosenEndDataFlg"}, {"中数"},
+                                {"正標高補正数"}, {"正標高結果"}});
+    sqlite3_stmt* st = nullptr;
+    auto bind = [&st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     const std::string none;
     int benchmark = 0, order = 0;
     for (int r = 1; r < g.Rows(); ++r) {
@@ -318,8 +279,9 @@ void saveOrthoDirect(sqlite3* db, const cc::TextGrid& g) {
         const bool end = g.at(r, o::FLAG) == "-1";
         if (!interval && !end) continue;
         const int b = benchmark;
+        st = kept.row({orderKey(++order)});
         bind(1, g.at(b, o::ROUTE));
-        sqlite3_bind_int(st, 2, ++order);
+        sqlite3_bind_int(st, 2, order);
         bind(3, g.at(b, o::BM));
         bind(4, g.at(b, o::RESULT));
         bind(5, g.at(b, o::REMARK));
@@ -328,10 +290,10 @@ void saveOrthoDirect(sqlite3* db, const cc::TextGrid& g) {
         bind(8, end || !interval ? none : g.at(r, o::HEIGHT));
         bind(9, end || !interval ? none : g.at(r, o::CORR));
         bind(10, end || !interval ? none : g.at(r, o::RESULT));
-        sqlite3_step(st);
-        sqlite3_reset(st);
+        kept.write();
     }
-    commitDirectSave(db, st);
+    kept.finish();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void BM_OrthoSave(benchmark::State& state) {
@@ -339,7 +301,7 @@ void BM_OrthoSave(benchmark::State& state) {
     cc::TextGrid g;
     cc::ortho::initGrid(g);
     cc::ortho::load(fx.db, kKey, "", fx.f, g);
-    compareSaves(state, fx.raw, "KansokuSeikaDataSeihyou", [&] { cc::ortho::save(fx.db, kKey, g); },
+    compareSaves(state, fx.raw, {"KansokuSeikaDataSeihyou"}, kSetWhere, [&] { cc::ortho::save(fx.db, kKey, g); },
                  [&] { saveOrthoDirect(fx.raw, g); });
 }
 
@@ -392,28 +354,29 @@ void BM_EllipseSection(benchmark::State& state) {
         });
 }
 
-// The ellipse save the most direct way: in one transaction the set's rows and sections
-// deleted, and each record of the grid (two lines a benchmark, one at a route end) inserted
-// with the same 14 columns the program writes, an empty cell as Null.
+// The ellipse save the most direct way, in one transaction: each record of the grid (two
+// lines a benchmark, one at a route end) with the same 14 columns the program writes, an
+// empty cell as Null, written over the set's stored row of the same route and SaveOrder where
+// a column differs or inserted where the set holds none; the stored rows left over deleted.
+// The grid holds no section: the set's stored sections are deleted.
 void saveEllipseDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace e = cc::ellipse;
-    sqlite3_stmt* st = beginDirectSave(
-        db,
-        {"DELETE FROM KansokuSeikaDataDaen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
-         "DataKubun = '0'",
-         "DELETE FROM DaenHoseiChiHyouData WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
-         "DataKubun = '0'"},
-        "INSERT INTO KansokuSeikaDataDaen (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 距離, 楕円補正値,"
-        " 標高, 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg)"
-        " VALUES ('A', ?, 'R1', ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)");
-    auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bench::DirectKeptRows kept(db, "KansokuSeikaDataDaen", kSetWhere, {"路線番号", "SaveOrder"},
+                               {{"JobId", "'A'"}, {"SaveOrder"}, {"事業番号", "'R1'"}, {"路線番号"}, {"標石番号"},
+                                {"距離"}, {"楕円補正値"}, {"標高"}, {"中数"}, {"楕円補正結果"}, {"備考1"}, {"備考2"},
+                                {"DataKubun", "'0'"}, {"RosenEndDataFlg"}});
+    sqlite3_stmt* st = nullptr;
+    auto bind = [&st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     const std::string none;
     const int n = g.Rows();
     for (int i = 1; i < n;) {
         const std::string& mark = g.at(i, e::MARK);
         const bool end = mark == "-1";
         if (!g.at(i, e::BM).empty() || !g.at(i, e::ORDER).empty()) {
-            sqlite3_bind_int(st, 1, std::atoi(g.at(i, e::ORDER).c_str()));
+            const int order = std::atoi(g.at(i, e::ORDER).c_str());
+            st = kept.row({g.at(i, e::ROUTE), orderKey(order)});
+            sqlite3_bind_int(st, 1, order);
             bind(2, g.at(i, e::ROUTE));
             bind(3, g.at(i, e::BM));
             sqlite3_bind_double(st, 4, end ? 0 : std::round(std::atof(g.at(i + 1, e::DIST).c_str()) * 1000 * 1000) / 1000);
@@ -424,12 +387,13 @@ void saveEllipseDirect(sqlite3* db, const cc::TextGrid& g) {
             bind(9, g.at(i, e::REMARK));
             bind(10, end ? none : g.at(i + 1, e::REMARK));
             bind(11, mark);
-            sqlite3_step(st);
-            sqlite3_reset(st);
+            kept.write();
         }
         i += end ? 1 : 2;
     }
-    commitDirectSave(db, st);
+    kept.finish();
+    sqlite3_exec(db, ("DELETE FROM DaenHoseiChiHyouData" + kSetWhere).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void BM_EllipseSave(benchmark::State& state) {
@@ -437,8 +401,8 @@ void BM_EllipseSave(benchmark::State& state) {
     cc::TextGrid g1, g2;
     cc::ellipse::initGrids(g1, g2);
     cc::ellipse::load(fx.db, kKey, fx.f, g1);
-    compareSaves(state, fx.raw, "KansokuSeikaDataDaen", [&] { cc::ellipse::save(fx.db, kKey, g1, g2); },
-                 [&] { saveEllipseDirect(fx.raw, g1); });
+    compareSaves(state, fx.raw, {"KansokuSeikaDataDaen"}, kSetWhere,
+                 [&] { cc::ellipse::save(fx.db, kKey, g1, g2); }, [&] { saveEllipseDirect(fx.raw, g1); });
 }
 
 void BM_TanrosenLoad(benchmark::State& state) {
@@ -488,8 +452,8 @@ void BM_TanrosenSave(benchmark::State& state) {
     cc::tanrosen::Lists lists;
     cc::tanrosen::load(fx.db, kKey, fx.f, g, lists);
     cc::tanrosen::compute(g, "0", lists.known, fx.f);
-    compareSaves(state, fx.raw, "KansokuSeikaDataTanrosen", [&] { cc::tanrosen::save(fx.db, kKey, g); },
-                 [&] { saveTanrosenDirect(fx.raw, g); });
+    compareSaves(state, fx.raw, {"KansokuSeikaDataTanrosen"}, kSetWhere,
+                 [&] { cc::tanrosen::save(fx.db, kKey, g); }, [&] { saveTanrosenDirect(fx.raw, g); });
 }
 
 // The variation correction: load with dates, then every section to a reference date.
@@ -582,24 +546,28 @@ void BM_HendLoadCompute(benchmark::State& state) {
     if (g.at(1, cc::hend::DAYS_OLD_NEW) != "366" || fx.texts[7] != "366") state.SkipWithError("days");
 }
 
-// The direct save of a variation correction: the grid's texts bound straight into one
-// prepared insert per record, in one transaction.
+// The direct save of a variation correction, in one transaction: each record's texts bound
+// straight into one prepared statement, written over the set's stored row of the same
+// SaveOrder where a column differs or inserted where the set holds none; the stored rows left
+// over deleted.
 void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace h = cc::hend;
-    sqlite3_stmt* st = beginDirectSave(
-        db,
-        {"DELETE FROM KansokuSeikaDataHend WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     '"},
-        "INSERT INTO KansokuSeikaDataHend (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日,"
-        " DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高, 比高差,"
-        " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 備考1, 備考2,"
-        " 新設点BrankFlg, 新設点Flg, 新設点用変動補正量, 新設点用新観測比高, 新設点用旧測年月日,"
-        " 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用基準_新経過日数,"
-        " 新設点用日毎比高変化, 新設点用変動補正結果, 新設点用平均_新観測年月日)"
-        " VALUES ('A', ?, 'R1', 'A-1     ', ?, '2005/04/01', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bench::DirectKeptRows kept(
+        db, "KansokuSeikaDataHend", kSetWhere, {"SaveOrder"},
+        {{"JobId", "'A'"}, {"SaveOrder"}, {"事業番号", "'R1'"}, {"路線番号", "'A-1     '"}, {"標石番号"},
+         {"基準観測日", "'2005/04/01'"}, {"DataKubun", "'0'"}, {"RosenEndDataFlg"}, {"新観測年月日"}, {"新観測比高"},
+         {"旧測年月日"}, {"旧観測比高"}, {"比高差"}, {"新_旧経過日数"}, {"日毎比高変化"}, {"基準_新経過日数"},
+         {"変動補正量"}, {"変動補正結果"}, {"備考1"}, {"備考2"}, {"新設点BrankFlg"}, {"新設点Flg"},
+         {"新設点用変動補正量"}, {"新設点用新観測比高"}, {"新設点用旧測年月日"}, {"新設点用旧観測比高"},
+         {"新設点用比高差"}, {"新設点用新_旧経過日数"}, {"新設点用基準_新経過日数"}, {"新設点用日毎比高変化"},
+         {"新設点用変動補正結果"}, {"新設点用平均_新観測年月日"}});
+    sqlite3_stmt* st = nullptr;
+    auto bind = [&st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     for (int r = 1; r < g.Rows(); r += 2) {
-        sqlite3_bind_int(st, 1, std::atoi(g.at(r, h::ORDER).c_str()));
+        const int order = std::atoi(g.at(r, h::ORDER).c_str());
+        st = kept.row({orderKey(order)});
+        sqlite3_bind_int(st, 1, order);
         bind(2, g.at(r, h::BM));
         bind(3, g.at(r, h::MARK));
         bind(4, g.at(r, h::NEW_DATE));
@@ -633,11 +601,11 @@ void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
         for (const auto& [dr, c] : copies) {
             bind(p++, np ? g.at(r + dr, c) : none);
         }
-        sqlite3_step(st);
-        sqlite3_reset(st);
+        kept.write();
         if (g.at(r, h::MARK) == "-1") break;
     }
-    commitDirectSave(db, st);
+    kept.finish();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void BM_HendSave(benchmark::State& state) {
@@ -645,8 +613,9 @@ void BM_HendSave(benchmark::State& state) {
     cc::TextGrid g;
     loadVariation(fx, g);
     int written = 0;
-    compareSaves(state, fx.raw, "KansokuSeikaDataHend", [&] { written = cc::hend::save(fx.db, kKey, "2005/04/01", g); },
-                 [&] { saveHendDirect(fx.raw, g); });
+    compareSaves(
+        state, fx.raw, {"KansokuSeikaDataHend"}, kSetWhere,
+        [&] { written = cc::hend::save(fx.db, kKey, "2005/04/01", g); }, [&] { saveHendDirect(fx.raw, g); });
     if (written != kBenchmarks) state.SkipWithError("rows");
 }
 

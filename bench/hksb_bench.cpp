@@ -4,6 +4,7 @@
 // snprintf) on the same database file.
 // The counters are those of corr_bench_support.h.
 
+#include "DirectKeptRows.h"
 #include "corr_bench_support.h"
 
 #include "corr/core/Hksb.h"
@@ -120,71 +121,81 @@ std::vector<DirectRow> buildDirect(sqlite3* db) {
     return out;
 }
 
-// The direct save: delete the book, then the grid's cells, trimmed, bound straight into one
-// prepared insert per benchmark (the same columns the program stores), in one transaction.
+// A text without its leading and trailing blanks.
 std::string_view trimmed(std::string_view t) {
     const size_t a = t.find_first_not_of(' ');
     return a == std::string_view::npos ? std::string_view() : t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
+// The book saved, book 7 of the orthometric basis.
+const std::string kBookWhere = " WHERE JobId = 'A' AND 補正値フラグ = '0' AND Trim(変動観測簿No) = '7'";
+
+// The direct save, in one transaction: the grid's cells, trimmed, bound straight into one
+// prepared statement per benchmark (the same columns the program stores), written over the
+// book's stored row of the same SaveOrder where a column differs or inserted where the book
+// holds none, the stored rows left over deleted; then the book's period the same way.
 void saveDirect(sqlite3* db, const cc::TextGrid& g) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "DELETE FROM KansokuSeikaDataHKSNB WHERE JobId = 'A' AND 補正値フラグ = '0' AND 変動観測簿No = '8'",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO KansokuSeikaDataHKSNB (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 補正値フラグ,"
-                       " 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果, 前回観測成果, 今回中数, 正標高補正値,"
-                       " 正標高補正結果, 変動量, 備考1, 備考2, 今回観測日付, 前回観測日付, RosenEndFlg)"
-                       " VALUES ('A', ?, ?, ?, '8', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
-    auto bind = [st](int i, std::string_view t) {
-        if (t.empty())
-            sqlite3_bind_null(st, i);
-        else
-            sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-    };
-    auto year = [](const std::string& header) {
-        const std::string_view t = trimmed(header);
-        const size_t p = t.find(':');
-        return p == std::string_view::npos ? t : t.substr(p + 1);
-    };
-    const std::string_view resultYear = year(g.at(0, k::RESULT)), meanYear = year(g.at(0, k::MEAN));
-    std::string_view project, route;
-    int order = 0;
-    for (int r = 1; r <= g.Rows() - 1; r += 2) {
-        if (!trimmed(g.at(r, k::PROJECT)).empty()) project = trimmed(g.at(r, k::PROJECT));
-        if (!trimmed(g.at(r, k::ROUTE)).empty()) route = trimmed(g.at(r, k::ROUTE));
-        const std::string_view bm = trimmed(g.at(r, k::BM));
-        if (bm.empty()) continue;
-        sqlite3_bind_int(st, 1, ++order);
-        bind(2, project);
-        bind(3, route);
-        bind(4, trimmed(g.at(r, k::PREF)));
-        bind(5, trimmed(g.at(r, k::GUN)));
-        bind(6, trimmed(g.at(r, k::TOWN)));
-        bind(7, bm);
-        bind(8, trimmed(g.at(r, k::HEIGHT)));
-        bind(9, trimmed(g.at(r, k::RESULT)));
-        bind(10, trimmed(g.at(r, k::MEAN)));
-        bind(11, trimmed(g.at(r + 1, k::HEIGHT)));
-        bind(12, trimmed(g.at(r + 1, k::CORR)));
-        bind(13, trimmed(g.at(r + 1, k::RESULT)));
-        bind(14, trimmed(g.at(r, k::VARIATION)));
-        bind(15, trimmed(g.at(r, k::REMARK)));
-        bind(16, trimmed(g.at(r + 1, k::REMARK)));
-        bind(17, resultYear);
-        bind(18, meanYear);
-        const std::string_view mark = trimmed(g.at(r, k::MARK));
-        sqlite3_bind_text(st, 19, mark.empty() ? "" : mark.data(), static_cast<int>(mark.size()), SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_reset(st);
+    {
+        bench::DirectKeptRows kept(
+            db, "KansokuSeikaDataHKSNB", kBookWhere, {"SaveOrder"},
+            {{"JobId", "'A'"}, {"SaveOrder"}, {"事業番号"}, {"路線番号"}, {"変動観測簿No", "'7'"}, {"補正値フラグ", "'0'"},
+             {"都道府県"}, {"郡市"}, {"町村"}, {"水準点番号"}, {"観測比高"}, {"今回観測成果"}, {"前回観測成果"},
+             {"今回中数"}, {"正標高補正値"}, {"正標高補正結果"}, {"変動量"}, {"備考1"}, {"備考2"}, {"今回観測日付"},
+             {"前回観測日付"}, {"RosenEndFlg"}});
+        sqlite3_stmt* st = nullptr;
+        auto bind = [&st](int i, std::string_view t) {
+            if (t.empty())
+                sqlite3_bind_null(st, i);
+            else
+                sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+        };
+        auto year = [](const std::string& header) {
+            const std::string_view t = trimmed(header);
+            const size_t p = t.find(':');
+            return p == std::string_view::npos ? t : t.substr(p + 1);
+        };
+        const std::string_view resultYear = year(g.at(0, k::RESULT)), meanYear = year(g.at(0, k::MEAN));
+        std::string_view project, route;
+        int order = 0;
+        for (int r = 1; r <= g.Rows() - 1; r += 2) {
+            if (!trimmed(g.at(r, k::PROJECT)).empty()) project = trimmed(g.at(r, k::PROJECT));
+            if (!trimmed(g.at(r, k::ROUTE)).empty()) route = trimmed(g.at(r, k::ROUTE));
+            const std::string_view bm = trimmed(g.at(r, k::BM));
+            if (bm.empty()) continue;
+            st = kept.row({std::to_string(++order)});
+            sqlite3_bind_int(st, 1, order);
+            bind(2, project);
+            bind(3, route);
+            bind(4, trimmed(g.at(r, k::PREF)));
+            bind(5, trimmed(g.at(r, k::GUN)));
+            bind(6, trimmed(g.at(r, k::TOWN)));
+            bind(7, bm);
+            bind(8, trimmed(g.at(r, k::HEIGHT)));
+            bind(9, trimmed(g.at(r, k::RESULT)));
+            bind(10, trimmed(g.at(r, k::MEAN)));
+            bind(11, trimmed(g.at(r + 1, k::HEIGHT)));
+            bind(12, trimmed(g.at(r + 1, k::CORR)));
+            bind(13, trimmed(g.at(r + 1, k::RESULT)));
+            bind(14, trimmed(g.at(r, k::VARIATION)));
+            bind(15, trimmed(g.at(r, k::REMARK)));
+            bind(16, trimmed(g.at(r + 1, k::REMARK)));
+            bind(17, resultYear);
+            bind(18, meanYear);
+            const std::string_view mark = trimmed(g.at(r, k::MARK));
+            sqlite3_bind_text(st, 19, mark.empty() ? "" : mark.data(), static_cast<int>(mark.size()), SQLITE_STATIC);
+            kept.write();
+        }
+        kept.finish();
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "DELETE FROM KansokuKikan WHERE JobId = 'A' AND 観測簿種類 = '1' AND 変動観測簿No = '8'", nullptr,
-                 nullptr, nullptr);
-    sqlite3_exec(db, "INSERT INTO KansokuKikan VALUES ('A', '1', '8', '200305', '200404', ' ', ' ')", nullptr, nullptr,
-                 nullptr);
+    bench::DirectKeptRows period(db, "KansokuKikan",
+                                 " WHERE JobId = 'A' AND 観測簿種類 = '1' AND Trim(変動観測簿No) = '7'", {"変動観測簿No"},
+                                 {{"JobId", "'A'"}, {"観測簿種類", "'1'"}, {"変動観測簿No", "'7'"},
+                                  {"新観測年月From", "'200305'"}, {"新観測年月To", "'200404'"},
+                                  {"旧観測年月From", "' '"}, {"旧観測年月To", "' '"}});
+    period.row({"7"});
+    period.write();
+    period.finish();
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
@@ -222,7 +233,8 @@ void BM_BookSave(benchmark::State& state) {
     k::Period p;
     buildBook(fx, g, p);
     k::setYears(g, "2004", "2000");
-    compare(state, [&] { k::save(fx.db, "A", true, "7", g, p); }, [&] { saveDirect(fx.raw, g); });
+    compareSaves(state, fx.raw, {"KansokuSeikaDataHKSNB", "KansokuKikan"}, kBookWhere,
+                 [&] { k::save(fx.db, "A", true, "7", g, p); }, [&] { saveDirect(fx.raw, g); });
 }
 
 // The direct reopen: the book's rows read in order and trimmed into a grid of the
