@@ -24,20 +24,10 @@ inline const std::vector<PendingFinding>& pendingFindings() {
     // One height per benchmark in the corrected readers (test_heights_one_height): the levelling's
     // stored height plus the reader's corrections since the height was last given plus the
     // differences of heights given inside routes where the reader starts again.
-    static const std::string chainBackCorrected =
-        "chain back, corrections typed: a route start no route reaches, counted back from a typed "
-        "junction start or joint, is not at the levelling's stored start in the corrected readers "
-        "(they count back by their corrected means)";
     static const std::string laterStart =
         "later-route start, corrections typed: a start only a later route reaches shows the levelling's "
         "start without the corrections summed along that route";
     static const std::vector<PendingFinding> base = {
-        {"", "one height, corrections typed", "", chainBackCorrected, "route start no route before or after reaches"},
-        {"", "one height, corrections typed", "", chainBackCorrected, "after route start no route before or after reaches"},
-        {"", "one height, corrections typed", "", chainBackCorrected,
-         "route start on a benchmark of a route whose start no route reaches"},
-        {"", "one height, corrections typed", "", chainBackCorrected,
-         "after route start on a benchmark of a route whose start no route reaches"},
         {"", "one height", "", laterStart, "route start only a later route reaches"},
         {"", "one height", "", laterStart, "after route start only a later route reaches"},
         {"", "one height", "", laterStart, "route start on a benchmark of a route only a later route reaches"},
