@@ -529,5 +529,32 @@ TEST_F(ChainBack, GroupStartStaysStoredBeforeAHeightTypedAtItsJoint) {
     EXPECT_EQ(orthoReopen(R1, 2, "7"), "K=24.8500 L=25.0000 M=25.0700 N=25.1000");
 }
 
+// A route start only a later route reaches, corrections typed on the route that later route goes
+// on from: 00000101 A (typed 52.9783) → B +0.8838, +0.9 mm typed; 00000201 C → D −1.9311 → E
+// +0.3662, C only reached by 00000301 B → C +0.1505; 00000401 E → F +1.2932 → G −1.2052. The
+// levelling stores C 54.0126 (B 53.8621 + 0.1505). The corrected B is 53.8630, so route 3 reaches
+// C at 54.0135, and route 2 starts there: one height for C, D 52.0824, E 52.4486, and route 4 goes
+// on from E with the correction too (F 53.7418, G 52.5366). Each route loaded from the route
+// listed before it, in route order, before route 3 has a saved set. (Route 2 once started at the
+// levelling's 54.0126, without the correction route 3 carries: two heights for C.)
+TEST_F(ChainBack, StartOnlyALaterRouteReachesTakesTheCorrectionsOfThatRoute) {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.temperatures = true;
+    L.routes = {{R1, {both("A", "B", Role::Plain, 8838)}},
+                {R2, {both("C", "D", Role::Plain, -19311), both("D", "E", Role::Plain, 3662)}},
+                {R3, {both("B", "C", Role::Plain, 1505)}},
+                {R4, {both("E", "F", Role::Plain, 12932), both("F", "G", Role::Plain, -12052)}}};
+    L.typed = {{R1, "A", 529783}};
+    level(L);
+    EXPECT_EQ(orthoLoad(R1, "", 2, "9"), "A=52.9783 B=53.8630");
+    EXPECT_EQ(orthoLoad(R2, R1), "C=54.0135 D=52.0824 E=52.4486");
+    EXPECT_EQ(orthoLoad(R3, R2), "B=53.8630 C=54.0135");
+    EXPECT_EQ(orthoLoad(R4, R3), "E=52.4486 F=53.7418 G=52.5366");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R2), "C=54.0135 D=52.0824 E=52.4486");
+    EXPECT_EQ(resultsFile("1")[R2], "C=54.0135 D=52.0824 E=52.4486");
+}
+
 }  // namespace
 }  // namespace heights

@@ -22,9 +22,9 @@
 //   through it and shows the through value there;
 // - a route start on an earlier route's benchmark (a junction, a branch, a pair's second leg)
 //   takes the sums where that route left the benchmark; a start only a later route reaches,
-//   where that route reaches it (a second pass over the routes); a start typed, or one no route
-//   reaches (counted back from a typed junction start or joint, or the first start nothing gave),
-//   starts at 0: from the start the levelling saved;
+//   where that route reaches it (passes over the routes until no such start moves); a start
+//   typed, or one no route reaches (counted back from a typed junction start or joint, or the
+//   first start nothing gave), starts at 0: from the start the levelling saved;
 // - after an observed interval a benchmark takes the sums before it plus the interval's
 //   correction; after an unobserved one the sums where the route passed the benchmark before
 //   (a backward benchmark "nB": its forward twin "nF").
@@ -329,11 +329,22 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             leftBy[b] = route;
         }
     };
-    // Two passes over the routes in the order they are listed: the second takes a start only a
-    // later route reaches from where the first pass's routes left it.
-    for (int pass = 0; pass < 2; ++pass) {
-        second = pass == 1;
+    // Passes over the routes in the order they are listed: each after the first takes a start only
+    // a later route reaches from where the pass before left it, until no such start moves (a later
+    // route reaching it may itself hang on a start only a later route reaches).
+    const auto sameSums = [](const std::map<std::string, Sums>& a, const std::map<std::string, Sums>& b) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i->first != j->first || i->second.corrections != j->second.corrections ||
+                i->second.restarts != j->second.restarts)
+                return false;
+        return true;
+    };
+    const std::size_t passes = L.routes.size() + 2;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        second = pass >= 1;
         if (second) {
+            if (pass >= 2 && sameSums(left, later)) break;
             later = left;
             laterWhere = leftWhere;
             laterBy = leftBy;

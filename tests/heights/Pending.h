@@ -24,15 +24,7 @@ inline const std::vector<PendingFinding>& pendingFindings() {
     // One height per benchmark in the corrected readers (test_heights_one_height): the levelling's
     // stored height plus the reader's corrections since the height was last given plus the
     // differences of heights given inside routes where the reader starts again.
-    static const std::string laterStart =
-        "later-route start, corrections typed: a start only a later route reaches shows the levelling's "
-        "start without the corrections summed along that route";
-    static const std::vector<PendingFinding> base = {
-        {"", "one height", "", laterStart, "route start only a later route reaches"},
-        {"", "one height", "", laterStart, "after route start only a later route reaches"},
-        {"", "one height", "", laterStart, "route start on a benchmark of a route only a later route reaches"},
-        {"", "one height", "", laterStart, "after route start on a benchmark of a route only a later route reaches"},
-    };
+    static const std::vector<PendingFinding> base = {};
     return base;
 }
 

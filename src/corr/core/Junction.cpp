@@ -129,6 +129,10 @@ void keepTypedAfterStart(SetWalk& w, std::size_t first) {
     if (!typed) start.own.reset();
 }
 
+// The walk of `rows` by `opt`, a route start the levelling carried from a later route taking
+// where that route stands by these rules (defined below).
+routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, const routewalk::Options& opt);
+
 }  // namespace
 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
@@ -306,7 +310,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             all.push_back(std::move(own[i]));
         }
         all.insert(all.end(), tail.begin(), tail.end());
-        w.walk = routewalk::Walk(all, walkOpt);
+        w.walk = walkWithLaterStarts(all, walkOpt);
         // A later run starting on a benchmark of the group's earlier runs, with no height typed
         // for it, goes on from the group's own height there, whatever a route between gives it.
         bool again = false;
@@ -333,7 +337,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 again = true;
             }
         }
-        if (again) w.walk = routewalk::Walk(all, walkOpt);
+        if (again) w.walk = walkWithLaterStarts(all, walkOpt);
         if (!w.startsLater) keepTypedAfterStart(w, all.size() - tail.size());
         for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
         if (w.startsLater) own.front().own = w.walk.routeOf(w.rowAt[0]).start;
@@ -348,7 +352,10 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     all.reserve(all.size() + own.size() + tail.size());
     all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     all.insert(all.end(), tail.begin(), tail.end());
-    w.walk = routewalk::Walk(all, walkOpt);
+    // (A route before the set whose start the levelling carried from a later route before the set
+    // stands where that route puts it, as the set's own start does: a pair split over that route
+    // and the set is one pair on one height.)
+    w.walk = walkWithLaterStarts(all, walkOpt);
     const std::vector<std::size_t> held = holdGivenBackward(all, w.walk, walkOpt);
     if (!w.startsLater) keepTypedAfterStart(w, w.offset + own.size());
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
@@ -453,7 +460,9 @@ namespace {
 // height that route gives its benchmark) takes where that route stands by these rules: a given
 // height inside it included. A start whose stored height is elsewhere was typed and holds.
 routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, const routewalk::Options& opt) {
-    if (!routewalk::carriedStarts(opt.family) || routewalk::laterStarts(opt)) return routewalk::Walk(rows, opt);
+    // (Also where the walk takes later routes' heights for starts left blank: a start the
+    // levelling saved from a later route is no blank, and is found again here.)
+    if (!routewalk::carriedStarts(opt.family)) return routewalk::Walk(rows, opt);
     // (The levelling's carry as this screen repeats it: through given heights.)
     routewalk::Options levelled = opt;
     levelled.family = routewalk::throughGiven(opt.family);

@@ -117,8 +117,8 @@ public:
         : db_(db), key_(key), previous_(previousRoute), f_(f) {}
 
     // The corrected height the set's first benchmark (of route firstRoute) starts from; where
-    // only a route after the set (up to lastRoute) reaches it (`later`), where that route's
-    // saved set stands at it.
+    // only a route after the set (up to lastRoute) reaches it (`later`), where that route reaches
+    // it with the corrections of the routes it goes on from (see laterStart).
     std::optional<double> first(const std::string& firstRoute, const std::string& lastRoute, const std::string& bm,
                                 bool later) {
         if (vb::Trim(previous_).empty() || firstRoute.empty()) return std::nullopt;
@@ -184,15 +184,62 @@ public:
     }
 
 private:
-    // Where the one walk of the saved sets of the routes after lastRoute puts bm, for a route
-    // firstRoute starting on it ahead of them; none when no such route reaches it.
+    // Where the one walk of the routes after lastRoute puts bm, for a route firstRoute starting
+    // on it ahead of them; none when no such route reaches it. The routes before the set stand
+    // as their saved sets have them, and each route after it as its saved set has it, else as
+    // its results do, starting where the routes before it put its start: a later route going on
+    // from a corrected benchmark of an earlier route reaches bm with that route's corrections.
     std::optional<double> laterStart(const std::string& firstRoute, const std::string& lastRoute,
                                      const std::string& bm) {
         SetRows rows(key_.code);
+        readSaved(rows, firstRoute, false);
         // The set's first benchmark as a route of its own ahead of them.
+        const std::size_t at = rows.rows().size();
         rows.add(firstRoute, bm, {}, {}, {}, {}, "-1");
-        readSaved(rows, lastRoute, true);
-        return startFromLater(rows, f_);
+        readLater(rows, lastRoute);
+        routewalk::Options opt = setWalkOptions(f_, routewalk::Family::Corrections);
+        opt.laterCarried = true;
+        const routewalk::Walk walk(rows.rows(), opt);
+        const routewalk::Route& start = walk.routeOf(at);
+        if (!start.startFrom || *start.startFrom <= at) return std::nullopt;
+        return start.start;
+    }
+
+    // The routes after lastRoute, in route and SaveOrder order: a route with a saved set as saved,
+    // another one by its results records.
+    void readLater(SetRows& rows, const std::string& lastRoute) {
+        SetRows saved(key_.code);
+        readSaved(saved, lastRoute, true);
+        std::vector<std::string> savedRoutes;  // the route numbers of the saved rows, trimmed
+        {
+            dao::Recordset rs = db_.OpenRecordset(
+                "SELECT 路線番号 FROM KansokuSeikaDataSeihyou WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND "
+                "路線番号 > ? ORDER BY 路線番号, SaveOrder",
+                dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, lastRoute});
+            for (; !rs.IsEOF(); rs.MoveNext()) savedRoutes.push_back(trimOrEmpty(rs.Fields(0).Value()));
+            rs.Close();
+        }
+        const std::vector<routewalk::Row>& savedRows = saved.rows();
+        std::size_t next = 0;  // the next saved row to add
+        // Adds the saved rows of the routes before `route` (all: none given).
+        const auto savedUpTo = [&](const std::string* route) {
+            for (; next < savedRows.size() && next < savedRoutes.size() && (!route || savedRoutes[next] < *route); ++next)
+                rows.rows().push_back(savedRows[next]);
+        };
+        std::unordered_set<std::string> withSet(savedRoutes.begin(), savedRoutes.end());
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg, 標高区分 FROM KansokuSeikaData"
+            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, lastRoute});
+        RecordTexts t(rs);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string route(t.text(0));
+            if (withSet.count(route)) continue;
+            savedUpTo(&route);
+            rows.add(t.raw(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6), t.text(7));
+        }
+        rs.Close();
+        savedUpTo(nullptr);
     }
 
     void readSaved(SetRows& rows, const std::string& route, bool after) { readSavedSets(db_, key_, route, after, rows); }
