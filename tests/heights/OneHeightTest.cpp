@@ -545,7 +545,7 @@ TEST_F(OneHeight0, EveryPairOfCellsOnOneChain) {
         GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
 }
 
-// Two layouts that showed the faults first, by hand: a chain counted back from a typed junction
+// Three layouts that showed the faults first, by hand (the third below): a chain counted back from a typed junction
 // start (1003, 25.0000) through a height given inside its route (1002, 24.9608): the levelling
 // stores 1001 at 24.8600; and a pair whose forward leg ends a route and whose backward leg opens
 // the next from a common start given inside the first (2002, 11.0009, levelled 11.0001).
@@ -565,19 +565,32 @@ TEST_F(OneHeight0, NamedLayouts) {
                         {R2, {both("2002", "2003B", Role::ShortB, 3000), both("2003B", "2004", Role::Plain, 500)}}};
     splitPair.typed = {{R1, "2001", 100000}, {R1, "2002", 110009}};
     splitPair.shapes = {"a split pair whose common start is given inside the first route"};
+    // A group's start counted back to a later group's typed joint through a height given inside
+    // the first group, which the chain reaches exactly where it was given (1003, -2.7003): the
+    // levelling stores 1001 at -0.0005; a reader starting again at 1003 reaches the joint (1005,
+    // -2.3415) exactly and must still count back as the levelling does.
+    Layout groups;
+    groups.kind = "1";
+    groups.grade = 1;
+    groups.routes = {{"00000101", {both("1001", "1002", Role::Plain, -19521)}},
+                     {"00000102", {both("1002", "1003", Role::Plain, -7477), both("1003", "1004", Role::Plain, -12465)}},
+                     {"00000201", {both("1004", "1005", Role::Plain, 16053)}},
+                     {"00000202", {both("1005", "1006", Role::Plain, 12821)}}};
+    groups.typed = {{"00000102", "1003", -27003}, {"00000202", "1005", -23415}};
+    groups.shapes = {"a group's start counted back through a height given inside it to a later group's joint"};
     Pipeline p(job, *pf);
     p.reopenChecks = false;
     Findings findings;
     Counts counts;
     const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
-    for (const Layout& L : {chainBack, splitPair})
+    for (const Layout& L : {chainBack, splitPair, groups})
         for (const bool typed : {false, true}) {
             Layout l = L;
             l.seed = typed ? 3 : 0;
             carry(p, l, typed, findings, counts, dump);
         }
     report(findings, counts);
-    EXPECT_EQ(counts.layouts, 4);
+    EXPECT_EQ(counts.layouts, 6);
     const std::string pending = findings.pendingText();
     if (!pending.empty() && !HasFailure())
         GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
