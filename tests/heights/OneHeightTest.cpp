@@ -545,7 +545,7 @@ TEST_F(OneHeight0, EveryPairOfCellsOnOneChain) {
         GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
 }
 
-// Three layouts that showed the faults first, by hand (the third below): a chain counted back from a typed junction
+// Layouts that showed the faults first, by hand (the third and fourth below): a chain counted back from a typed junction
 // start (1003, 25.0000) through a height given inside its route (1002, 24.9608): the levelling
 // stores 1001 at 24.8600; and a pair whose forward leg ends a route and whose backward leg opens
 // the next from a common start given inside the first (2002, 11.0009, levelled 11.0001).
@@ -578,19 +578,33 @@ TEST_F(OneHeight0, NamedLayouts) {
                      {"00000202", {both("1005", "1006", Role::Plain, 12821)}}};
     groups.typed = {{"00000102", "1003", -27003}, {"00000202", "1005", -23415}};
     groups.shapes = {"a group's start counted back through a height given inside it to a later group's joint"};
+    // A start typed (1007, 57.0190) exactly where a later route reaches it in the levelling: it
+    // holds as typed in the corrected readers, which reach it elsewhere with the correction.
+    Layout typedLater;
+    typedLater.kind = "0";
+    typedLater.grade = 2;
+    typedLater.temperatures = true;
+    typedLater.orthometric = 8;
+    typedLater.routes = {{"00000101", {both("1001", "1002", Role::Plain, -19420), both("1002", "1003", Role::Plain, -16750)}},
+                         {"00000201", {both("1003", "1004", Role::Plain, 19520), both("1004", "1005F", Role::ShortF, 9740)}},
+                         {"00000301", {both("1004", "1005B", Role::ShortB, 9750), both("1005B", "1006", Role::Plain, 8890)}},
+                         {"00000401", {both("1007", "1008", Role::Plain, 5280)}},
+                         {"00000501", {both("1006", "1007", Role::Plain, 14290)}}};
+    typedLater.typed = {{"00000101", "1001", 553930}, {"00000201", "1004", 537240}, {"00000401", "1007", 570190}};
+    typedLater.shapes = {"a start typed where a later route reaches it"};
     Pipeline p(job, *pf);
     p.reopenChecks = false;
     Findings findings;
     Counts counts;
     const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
-    for (const Layout& L : {chainBack, splitPair, groups})
+    for (const Layout& L : {chainBack, splitPair, groups, typedLater})
         for (const bool typed : {false, true}) {
             Layout l = L;
             l.seed = typed ? 3 : 0;
             carry(p, l, typed, findings, counts, dump);
         }
     report(findings, counts);
-    EXPECT_EQ(counts.layouts, 6);
+    EXPECT_EQ(counts.layouts, 8);
     const std::string pending = findings.pendingText();
     if (!pending.empty() && !HasFailure())
         GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;

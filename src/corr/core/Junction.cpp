@@ -490,8 +490,9 @@ routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, con
     for (const std::size_t k : starts) {
         const routewalk::Route& route = fromLater.routes()[k];
         const std::size_t first = walk.routes()[k].first;
-        if (route.startFrom && *route.startFrom > route.last && route.start &&
-            sameHeight(*route.start, *rows[first].own))
+        // (A start the save records as given holds, wherever a later route puts the benchmark.)
+        if (rows[first].source != routewalk::Row::Source::Given && route.startFrom && *route.startFrom > route.last &&
+            route.start && sameHeight(*route.start, *rows[first].own))
             carried = true;
         else
             unknown[first].own = rows[first].own;
