@@ -192,28 +192,44 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
                 return true;
         return false;
     };
-    for (std::size_t k = 0; k < routes_.size(); ++k) {
-        if (!routes_[k].startUnknown) continue;
-        for (std::size_t j = k; j < routes_.size(); ++j) {
+    // (The chain is the levelling's: a reader that starts again at a height given inside the
+    // chain's routes finds its typed height where the levelling's walk, going through the given
+    // height, meets it; starting again there, it may reach the typed height exactly and see none.)
+    const std::vector<Route>* chainRoutes = &routes_;
+    Walk levelled;
+    if (givenRestarts(opt.family)) {
+        bool unknown = false;
+        for (const Route& route : routes_) unknown = unknown || route.startUnknown;
+        if (unknown) {
+            Options o = opt;
+            o.family = throughGiven(opt.family);
+            levelled.build(rows, o, later);
+            chainRoutes = &levelled.routes_;
+        }
+    }
+    const std::vector<Route>& chain = *chainRoutes;
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        if (!chain[k].startUnknown) continue;
+        for (std::size_t j = k; j < chain.size(); ++j) {
             // A height typed at a joint of the route (kind-1 route numbers of one group).
-            if (routes_[j].typedJoint) {
-                if (!restarts(routes_[j].first, *routes_[j].typedJoint))
-                    backs.push_back({k, j, true, false, *routes_[j].typedJoint});
+            if (chain[j].typedJoint) {
+                if (!restarts(chain[j].first, *chain[j].typedJoint))
+                    backs.push_back({k, j, true, false, *chain[j].typedJoint});
                 break;
             }
-            if (j + 1 >= routes_.size() || !routes_[j + 1].junction) break;
-            if (routes_[j + 1].typedStart) {
-                backs.push_back({k, j + 1, false, false, routes_[j + 1].first});
+            if (j + 1 >= chain.size() || !chain[j + 1].junction) break;
+            if (chain[j + 1].typedStart) {
+                backs.push_back({k, j + 1, false, false, chain[j + 1].first});
                 break;
             }
-            const Row& end = rows[routes_[j].last];
+            const Row& end = rows[chain[j].last];
             if (opt.givenEnds && end.own && *end.own != 0 && !end.goesOn) {
                 // A height given at the route's end stops the chain: nothing counts back from a
                 // given end. The levelling saves a height typed on the next route's junction start
                 // on this end as well, recorded as carried there: the chain goes back from that
                 // typed start, in every reader as in the levelling.
-                if (typedAtJunction(rows, opt, routes_[j].last))
-                    backs.push_back({k, j + 1, false, true, routes_[j + 1].first});
+                if (typedAtJunction(rows, opt, chain[j].last))
+                    backs.push_back({k, j + 1, false, true, chain[j + 1].first});
                 break;
             }
         }

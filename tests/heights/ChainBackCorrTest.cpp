@@ -1,11 +1,14 @@
-// A chain of routes whose only known height is typed on a later route's start: the corrected
-// sets of the chain's first route count its start back from that height. Hand-worked on the
+// A chain of routes whose only known height is typed on a later route's start: the levelling
+// counts the chain's first start back from that height and stores it; every corrected set starts
+// from the start the levelling stored and adds only its own corrections, so the typed height
+// holds where the chain reaches it and the corrections' sum shows as the misclosure there. (These
+// expectations were once the other way round, the corrected sets counting the start back again
+// by their corrected differences so that the chain closed exactly on the typed height: one
+// benchmark then had two heights, the levelling's and the corrected sets'.) Hand-worked on the
 // loop 00000101 K → L +0.1000, 00000201 L → M +0.0700, 00000301 M (typed 25.0000) → N +0.0300
 // → K −0.2000, levelled K 24.8300, L 24.9300, M 25.0000, N 25.0300:
-// - a reopened orthometric set of route 1 counts K back again when its correction changes;
-// - a correction saved on route 2 (a later route of the chain) moves route 1's start when
-//   route 1 is loaded again (a set saved before it is stale until then, as in the forward
-//   direction), and route 2 loaded again closes exactly on M;
+// - a reopened orthometric set of route 1 keeps K at the stored 24.8300 whatever its correction;
+// - a correction saved on route 2 (a later route of the chain) leaves route 1's start as stored;
 // - the ellipse set of the chain's first route stands on the heights counted back from M, in
 //   its load, its stored rows, its reopen and the results file.
 
@@ -157,58 +160,56 @@ protected:
     const cc::Formats f{1};
 };
 
-// +0.3 mm typed on K → L and saved (K 24.8297, L 24.9300), the set reopened and the correction
-// made +0.5 mm: K 24.9300 − 0.1005 = 24.8295; back to none: K 24.8300.
-TEST_F(ChainBack, ReopenedOrthometricSetCountsTheStartBackAgain) {
+// +0.3 mm typed on K → L and saved (K 24.8300 as stored, L 24.9303), the set reopened and the
+// correction made +0.5 mm: L 24.9305; back to none: L 24.9300. (Once K 24.8297 and 24.8295, L
+// 24.9300: counted back again by the corrected difference.)
+TEST_F(ChainBack, ReopenedOrthometricSetKeepsTheStoredStart) {
     level(loop());
-    EXPECT_EQ(orthoLoad(R1, "", 2, "3"), "K=24.8297 L=24.9300");
-    EXPECT_EQ(orthoReopen(R1, 2, "5"), "K=24.8295 L=24.9300");
-    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8295 L=24.9300");
-    EXPECT_EQ(resultsFile("1")[R1], "K=24.8295 L=24.9300");
+    EXPECT_EQ(orthoLoad(R1, "", 2, "3"), "K=24.8300 L=24.9303");
+    EXPECT_EQ(orthoReopen(R1, 2, "5"), "K=24.8300 L=24.9305");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8300 L=24.9305");
+    EXPECT_EQ(resultsFile("1")[R1], "K=24.8300 L=24.9305");
     EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=24.8300 L=24.9300");
     EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8300 L=24.9300");
 }
 
-// +0.3 mm typed on L → M of route 2. Saved in route order: route 1 L 24.9300 (route 2 has no
-// saved set yet), route 2 from L 24.9300 reaches 25.0003 and the typed M 25.0000 holds (its
-// corrected difference 0.0703). Route 1 loaded again counts back by route 2's saved corrected
-// difference: L 25.0000 − 0.0703 = 24.9297, K 24.9297 − 0.1000 = 24.8297; route 2 loaded again
-// from it closes exactly on M (24.9297 + 0.0703). +0.3 mm then typed on K → L too: K 24.9297 −
-// 0.1003 = 24.8294. Route 1 reopened and recomputed counts back alike.
-TEST_F(ChainBack, CorrectionSavedOnALaterRouteOfTheChainMovesTheStartWhenLoadedAgain) {
+// +0.3 mm typed on L → M of route 2. Saved in route order: route 1 L 24.9300, route 2 from L
+// 24.9300 reaches 25.0003 and the typed M 25.0000 holds (its corrected difference 0.0703, the
+// misclosure 0.3 mm). Route 1 loaded again stays where the levelling stored its start: K 24.8300,
+// L 24.9300, whatever route 2 saved; +0.3 mm then typed on K → L: L 24.9303, and route 2 goes
+// on from there. (Once route 1 was counted back by route 2's saved corrected difference: K
+// 24.8297, L 24.9297, and K 24.8294 with its own +0.3 mm.)
+TEST_F(ChainBack, CorrectionSavedOnALaterRouteOfTheChainLeavesTheStartAsStored) {
     level(loop());
     EXPECT_EQ(orthoLoad(R1, ""), "K=24.8300 L=24.9300");
     EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=24.9300 M=25.0000");
     EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "正標高結果", R2), "L=0.0703 M=");
-    EXPECT_EQ(orthoLoad(R1, ""), "K=24.8297 L=24.9297");
-    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8297 L=24.9297");
-    EXPECT_EQ(resultsFile("1")[R1], "K=24.8297 L=24.9297");
-    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=24.9297 M=25.0000");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=24.8300 L=24.9300");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8300 L=24.9300");
+    EXPECT_EQ(resultsFile("1")[R1], "K=24.8300 L=24.9300");
+    EXPECT_EQ(orthoLoad(R1, "", 2, "3"), "K=24.8300 L=24.9303");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=24.9303 M=25.0000");
     EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "正標高結果", R2), "L=0.0703 M=");
-    EXPECT_EQ(orthoLoad(R1, "", 2, "3"), "K=24.8294 L=24.9297");
-    EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=24.8297 L=24.9297");
+    EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=24.8300 L=24.9300");
     // Route 3 goes on from the typed M, whatever the chain before it holds.
     EXPECT_EQ(orthoLoad(R3, R2), "M=25.0000 N=25.0300 K=24.8300");
 }
 
 // The chain of four routes, +0.3 mm typed on L → M and +0.2 mm on M → P, each route's set saved
-// as the office goes: route 1 counts back by the corrected differences of the later routes
-// whose sets are saved and by the levelled ones of the others.
-// - route 2 saved from L 29.8800 (M 29.9503), route 3 not: M 30.0000 − 0.0500 = 29.9500,
-//   L 29.9500 − 0.0703 = 29.8797, K 29.7797;
-// - route 3 saved from route 2's M 29.9503 (reaching 30.0005, the typed P holding): M 30.0000 −
-//   0.0502 = 29.9498, L 29.8795, K 29.7795;
-// - routes 2 and 3 loaded again from it close exactly on P (29.9498 + 0.0502).
-TEST_F(ChainBack, ChainCountsBackByEachLaterRoutesSavedSetOrItsLevelledDifferences) {
+// as the office goes: route 1 stays at the start the levelling stored (K 29.7800) whatever the
+// later routes saved; route 2 goes on from it (M 29.9503), route 3 from route 2's M (reaching
+// 30.0005, the typed P holding). (Once route 1 was counted back by the later routes' saved
+// corrected differences: K 29.7797, then 29.7795, and routes 2 and 3 closed exactly on P.)
+TEST_F(ChainBack, ChainStartsFromTheStoredStartWhateverTheLaterRoutesSaved) {
     level(chain());
     EXPECT_EQ(orthoLoad(R1, ""), "K=29.7800 L=29.8800");
     EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8800 M=29.9503");
-    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7797 L=29.8797");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7800 L=29.8800");
     EXPECT_EQ(orthoLoad(R3, R2, 2, "2"), "M=29.9503 P=30.0000");
-    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7795 L=29.8795");
-    EXPECT_EQ(resultsFile("1")[R1], "K=29.7795 L=29.8795");
-    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8795 M=29.9498");
-    EXPECT_EQ(orthoLoad(R3, R2, 2, "2"), "M=29.9498 P=30.0000");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7800 L=29.8800");
+    EXPECT_EQ(resultsFile("1")[R1], "K=29.7800 L=29.8800");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8800 M=29.9503");
+    EXPECT_EQ(orthoLoad(R3, R2, 2, "2"), "M=29.9503 P=30.0000");
     EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "正標高結果", R3), "M=0.0502 P=");
     // The route after the typed height goes on from it.
     EXPECT_EQ(orthoLoad(R4, R3), "P=30.0000 Q=30.0100");
@@ -340,10 +341,10 @@ INSTANTIATE_TEST_SUITE_P(Sets, ReopenedSet, ::testing::ValuesIn(reopenCases()),
 // L → MB +0.0704, MB → P +0.0500, 00000301 P typed 30.0000 → Q. Levelled: L 30.0000 − 0.0500 −
 // 0.0702 = 29.8798, K 29.7798. +0.3 mm on L → MF saved on route 2 (from L 29.8798: MF 29.9501,
 // MB 29.9502, the mean 29.95015 → 29.9502, P reaching 30.0002, the typed 30.0000 holding): route
-// 1 counts back by the corrected legs, the route's rise from 0 being MF 0.0703, MB 0.0704, the
-// mean 0.07035 → 0.0704, P 0.1204: L 29.8796, K 29.7796; route 2 again from L 29.8796: MF
-// 29.9499, MB 29.9500, the mean 29.94995 → 29.9500, P 30.0000 exactly.
-TEST_F(ChainBack, PairOnALaterRouteCountsBackByItsCorrectedLegs) {
+// 1 loaded again stays at the stored K 29.7798, and route 2 again from L 29.8798 saves what it
+// saved. (Once route 1 was counted back by route 2's corrected legs: K 29.7796, L 29.8796, and
+// route 2 closed exactly on P.)
+TEST_F(ChainBack, PairOnALaterRouteLeavesTheStoredStart) {
     Layout L;
     L.kind = "0";
     L.grade = 1;
@@ -357,8 +358,8 @@ TEST_F(ChainBack, PairOnALaterRouteCountsBackByItsCorrectedLegs) {
     level(L);
     EXPECT_EQ(orthoLoad(R1, ""), "K=29.7798 L=29.8798");
     EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8798 MF=29.9501 L=29.8798 MB=29.9502 P=30.0000");
-    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7796 L=29.8796");
-    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8796 MF=29.9499 L=29.8796 MB=29.9500 P=30.0000");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=29.7798 L=29.8798");
+    EXPECT_EQ(orthoLoad(R2, R1, 2, "3"), "L=29.8798 MF=29.9501 L=29.8798 MB=29.9502 P=30.0000");
 }
 
 // Generated chains against a reference model written here: two to five routes of plain legs,
@@ -370,9 +371,9 @@ TEST_F(ChainBack, PairOnALaterRouteCountsBackByItsCorrectedLegs) {
 //   its levelled height where that route has no saved set; route j at the typed height; each goes
 //   on by its corrected differences, and the last link of the chain (route j − 1) ends on the
 //   typed height;
-// - the chain's first route ends where the chain back from the typed height puts it: the typed
-//   height less the corrected differences of the saved sets of the routes between (the levelled
-//   differences of those without one); its start is counted back from there by its own.
+// - the chain's first route starts where the levelling stored its start (counted back from the
+//   typed height by the levelled differences) and goes on by its corrected differences, whatever
+//   the later routes' saved sets hold. (Once it was counted back by their corrected differences.)
 // RAVO_CHAIN_CASES sets the number of generated chains (default 8).
 struct ChainModel {
     std::vector<std::vector<Units>> diffs;  // each route's levelled differences
@@ -388,11 +389,7 @@ struct ChainModel {
         d.front() += corrections[r];
         Units start = 0;
         if (r == 0) {
-            Units end = typed;
-            for (std::size_t k = typedAt - 1; k >= 1; --k)
-                for (const Units x : savedDiffs[k] ? *savedDiffs[k] : diffs[k]) end -= x;
-            start = end;
-            for (const Units x : d) start -= x;
+            start = levelled[0].front();
         } else if (r == typedAt) {
             start = typed;
         } else {
@@ -482,8 +479,10 @@ TEST_F(ChainBack, GeneratedChainsHoldTheModelsCorrectedSets) {
 
 // Routes going on from the typed height as a chain of junctions: 00000101 K → X +2.7021 → L
 // −0.1066, 00000201 L typed 21.1500 → M +0.0700, 00000301 M → N, 00000401 N → O (their starts
-// carried from L). +0.7 mm on K → X: K 21.1500 + 0.1066 − 2.7028 = 18.5538, X 21.2566.
-TEST_F(ChainBack, StartCountsBackWhereTheRoutesAfterTheTypedHeightGoOnFromIt) {
+// carried from L). The levelling stores K 21.1500 + 0.1066 − 2.7021 = 18.5545; +0.7 mm on K → X:
+// X 21.2573, the typed L holding. (Once K was counted back by the corrected difference: 18.5538,
+// X 21.2566.)
+TEST_F(ChainBack, StartStaysStoredWhereTheRoutesAfterTheTypedHeightGoOnFromIt) {
     Layout L;
     L.kind = "0";
     L.grade = 1;
@@ -494,15 +493,16 @@ TEST_F(ChainBack, StartCountsBackWhereTheRoutesAfterTheTypedHeightGoOnFromIt) {
                 {R4, {both("N", "O", Role::Plain, 700)}}};
     L.typed = {{R2, "L", 211500}};
     level(L);
-    EXPECT_EQ(orthoLoad(R1, "", 2, "7"), "K=18.5538 X=21.2566 L=21.1500");
+    EXPECT_EQ(orthoLoad(R1, "", 2, "7"), "K=18.5545 X=21.2573 L=21.1500");
     EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=18.5545 X=21.2566 L=21.1500");
 }
 
-// Two round trips whose group start is counted back from a height typed at the group's joint:
-// 00000101 K → L +0.1500, 00000102 L (typed 25.0000) → M +0.0700 → N +0.0300; levelled K
-// 24.8500. +0.7 mm on K → L: K 25.0000 − 0.1507 = 24.8493, in the load, the stored set, the
-// results file and the reopen; the correction taken off again: K 24.8500.
-TEST_F(ChainBack, GroupStartCountsBackFromAHeightTypedAtItsJoint) {
+// Two round trips whose group start the levelling counts back from a height typed at the group's
+// joint: 00000101 K → L +0.1500, 00000102 L (typed 25.0000) → M +0.0700 → N +0.0300; levelled K
+// 24.8500. +0.7 mm on K → L: K stays at the stored 24.8500 in the load, the stored set, the
+// results file and the reopen, the typed L holding. (Once K 25.0000 − 0.1507 = 24.8493 with the
+// correction, 24.8500 without: counted back by the corrected difference.)
+TEST_F(ChainBack, GroupStartStaysStoredBeforeAHeightTypedAtItsJoint) {
     Layout L;
     L.kind = "1";
     L.grade = 1;
@@ -513,14 +513,41 @@ TEST_F(ChainBack, GroupStartCountsBackFromAHeightTypedAtItsJoint) {
     level(L);
     kind = "1";
     EXPECT_EQ(orthoLoad(R1, ""), "K=24.8500 L=25.0000 M=25.0700 N=25.1000");
-    EXPECT_EQ(orthoLoad(R1, "", 2, "7"), "K=24.8493 L=25.0000 M=25.0700 N=25.1000");
-    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8493");
+    EXPECT_EQ(orthoLoad(R1, "", 2, "7"), "K=24.8500 L=25.0000 M=25.0700 N=25.1000");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R1), "K=24.8500");
     EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", "00000102"), "L=25.0000 M=25.0700 N=25.1000");
     const std::map<std::string, std::string> file = resultsFile("1");
-    EXPECT_EQ(file.count(R1) ? file.at(R1) : "", "K=24.8493");
+    EXPECT_EQ(file.count(R1) ? file.at(R1) : "", "K=24.8500");
     EXPECT_EQ(file.count("00000102") ? file.at("00000102") : "", "L=25.0000 M=25.0700 N=25.1000");
     EXPECT_EQ(orthoReopen(R1, 2, "0"), "K=24.8500 L=25.0000 M=25.0700 N=25.1000");
-    EXPECT_EQ(orthoReopen(R1, 2, "7"), "K=24.8493 L=25.0000 M=25.0700 N=25.1000");
+    EXPECT_EQ(orthoReopen(R1, 2, "7"), "K=24.8500 L=25.0000 M=25.0700 N=25.1000");
+}
+
+// A route start only a later route reaches, corrections typed on the route that later route goes
+// on from: 00000101 A (typed 52.9783) → B +0.8838, +0.9 mm typed; 00000201 C → D −1.9311 → E
+// +0.3662, C only reached by 00000301 B → C +0.1505; 00000401 E → F +1.2932 → G −1.2052. The
+// levelling stores C 54.0126 (B 53.8621 + 0.1505). The corrected B is 53.8630, so route 3 reaches
+// C at 54.0135, and route 2 starts there: one height for C, D 52.0824, E 52.4486, and route 4 goes
+// on from E with the correction too (F 53.7418, G 52.5366). Each route loaded from the route
+// listed before it, in route order, before route 3 has a saved set. (Route 2 once started at the
+// levelling's 54.0126, without the correction route 3 carries: two heights for C.)
+TEST_F(ChainBack, StartOnlyALaterRouteReachesTakesTheCorrectionsOfThatRoute) {
+    Layout L;
+    L.kind = "0";
+    L.grade = 1;
+    L.temperatures = true;
+    L.routes = {{R1, {both("A", "B", Role::Plain, 8838)}},
+                {R2, {both("C", "D", Role::Plain, -19311), both("D", "E", Role::Plain, 3662)}},
+                {R3, {both("B", "C", Role::Plain, 1505)}},
+                {R4, {both("E", "F", Role::Plain, 12932), both("F", "G", Role::Plain, -12052)}}};
+    L.typed = {{R1, "A", 529783}};
+    level(L);
+    EXPECT_EQ(orthoLoad(R1, "", 2, "9"), "A=52.9783 B=53.8630");
+    EXPECT_EQ(orthoLoad(R2, R1), "C=54.0135 D=52.0824 E=52.4486");
+    EXPECT_EQ(orthoLoad(R3, R2), "B=53.8630 C=54.0135");
+    EXPECT_EQ(orthoLoad(R4, R3), "E=52.4486 F=53.7418 G=52.5366");
+    EXPECT_EQ(stored("KansokuSeikaDataSeihyou", "標高", R2), "C=54.0135 D=52.0824 E=52.4486");
+    EXPECT_EQ(resultsFile("1")[R2], "C=54.0135 D=52.0824 E=52.4486");
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 //   takes the mean of its two estimates, rounded at the grade's unit half up, and the route
 //   goes on from that mean wherever the pair stands;
 // - a junction takes the height the previous route ends with;
+// - a start nothing before gives, at the head of a chain of junctions to a height typed on a
+//   later start, is counted back from that height by the levelling, which stores it; a reader
+//   that adds corrections (or starts again at given heights) starts there too and adds its own,
+//   the typed height holding where the chain reaches it;
 // - the route end holds its last benchmark's height: a known height given for it where one is
 //   (a plain benchmark, a pair's backward benchmark, a long pair's benchmark reached twice,
 //   a pair's benchmark whose second leg opens the next route), else the height the levelling
@@ -347,7 +351,17 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0, bool givenResta
                     if (prev.anchor >= 0 && !prev.chained) pinned.emplace_back(ri - 1, t->height);
                     if (prev.anchor >= 0 && prev.chained) {
                         const int a = prev.anchor;
-                        const Units d = t->height - prev.end;
+                        // (The levelling counts the chain's first start back from the typed height
+                        // and stores it; a reader adding corrections or starting again at given
+                        // heights starts the chain there too and adds its own, the typed height
+                        // holding where the chain reaches it.)
+                        Units d = t->height - prev.end;
+                        if (firstCorrection != 0 || givenRestarts) {
+                            if (!levelled) levelled = std::make_unique<Model>(modelOf(L));
+                            const std::string& head = L.routes[static_cast<std::size_t>(a)].legs.front().from;
+                            d = levelled->routes[static_cast<std::size_t>(a)].height.at(head) -
+                                M.routes[static_cast<std::size_t>(a)].height.at(head);
+                        }
                         for (RouteModel& m : M.routes)
                             if (m.anchor == a) {
                                 shift(m, d);

@@ -581,9 +581,11 @@ std::vector<Named> cases() {
                        "K 0.0000, L 0.1000, M 0.1700, N 0.2000 stored and printed, the typed M gone"});
     }
     {
-        // The same loop with +0.3 mm typed on K → L: the corrected sets count back from the typed
-        // M by the corrected differences, L 25.0000 - 0.0700 = 24.9300, K 24.9300 - 0.1003 =
-        // 24.8297 (route 3 still ends on K at 25.0300 - 0.2000 = 24.8300); the levelling is as above.
+        // The same loop with +0.3 mm typed on K → L: the corrected sets start K where the levelling
+        // stored it, 24.8300, and add the correction: L 24.9303, M reached at 25.0003 where the
+        // typed 25.0000 holds (route 3 ends on K at 25.0300 - 0.2000 = 24.8300); the levelling is
+        // as above. (Once the corrected sets counted K back by the corrected differences, K 24.8297
+        // and L 24.9300: K then had two heights.)
         Layout L = base("0", 1, Previous::None);
         L.orthometric = 3;
         L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
@@ -1126,7 +1128,8 @@ std::map<std::string, std::string> linesOf(const Gathered& g, const std::string&
 //   route 1 A 10.0000, PF 10.5003, X 10.7010; route 2 (its backward leg alone) PB at PF's
 //   corrected 10.5003, X at the given 10.7010;
 // - the loop whose only known height is M typed 25.0000 at a junction, +0.3 mm typed on K → L:
-//   route 1 counted back from M by the corrected differences, K 24.8297, L 24.9300.
+//   route 1 from K where the levelling stored it, 24.8300, L 24.9303, and route 2 from there, M
+//   holding the typed 25.0000 (once K 24.8297, L 24.9300: counted back by the corrected differences).
 struct StoredSetCase {
     std::string layout;
     std::map<std::string, std::string> lines;  // per route number, "bench=height" in save order
@@ -1184,8 +1187,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"00000201", "L=24.9300 M=25.0000"},
                                      {"00000301", "M=25.0000 N=25.0300 K=24.8300"}}},
                       StoredSetCase{"loop_typed_at_a_junction_orthometric_typed",
-                                    {{"00000101", "K=24.8297 L=24.9300"},
-                                     {"00000201", "L=24.9300 M=25.0000"},
+                                    {{"00000101", "K=24.8300 L=24.9303"},
+                                     {"00000201", "L=24.9303 M=25.0000"},
                                      {"00000301", "M=25.0000 N=25.0300 K=24.8300"}}},
                       StoredSetCase{"given_inside_a_route_on_pairs_kind_0",
                                     {{"00000101", "A=10.0000 B=11.0000 B=11.0000 CF=11.2000 B=11.0000 CB=11.2009 D=11.5009 "

@@ -154,10 +154,11 @@ TEST(GroupJointRows, EarlierNumberEndingOnItsOwnRowOfTheJointShowsTheTypedHeight
 
 // A chain ending at another group's typed joint: 00000101 K → L +0.1000 (its own group), 00000201
 // L → M +0.0700, 00000202 M typed 25.0705 → N +0.0300 (group 0002); the levelling counts K back
-// from M: 24.9005. +0.3 mm typed on L → M in group 0002's orthometric set and saved (L 25.0005,
-// M reached 25.0708, the typed 25.0705 holding): group 0001's set counts K back by group 0002's
-// corrected difference, K 25.0705 − 0.0703 − 0.1000 = 24.9002, L 25.0002; group 0002 loaded
-// again closes exactly on M.
+// from M: 24.9005, and stores it. +0.3 mm typed on L → M in group 0002's orthometric set and saved
+// (L 25.0005, M reached 25.0708, the typed 25.0705 holding): group 0001's set loaded again stays
+// where the levelling stored K, 24.9005, L 25.0005, and group 0002 goes on from there as before.
+// (Once group 0001's set counted K back by group 0002's corrected difference, K 24.9002, L 25.0002,
+// and group 0002 loaded again closed exactly on M: K then had two heights.)
 class ChainToAGroupsJoint : public ShmJobTest {
 protected:
     std::string orthoLoad(const std::string& route, const std::string& previous, int row = 0,
@@ -184,7 +185,7 @@ protected:
     }
 };
 
-TEST_F(ChainToAGroupsJoint, CountsBackByTheGroupsCorrectedDifferences) {
+TEST_F(ChainToAGroupsJoint, StartsWhereTheLevellingStoredTheCountBack) {
     Layout L = layoutOf("1", 1);
     L.routes = {{R1, {both("K", "L", Role::Plain, 1000)}},
                 {"00000201", {both("L", "M", Role::Plain, 700)}},
@@ -195,8 +196,8 @@ TEST_F(ChainToAGroupsJoint, CountsBackByTheGroupsCorrectedDifferences) {
     ASSERT_TRUE(p.level(L, g)) << (g.problems.empty() ? std::string() : g.problems.front());
     EXPECT_EQ(orthoLoad(R1, ""), "K=24.9005 L=25.0005");
     EXPECT_EQ(orthoLoad("00000201", R1, 2, "3"), "L=25.0005 M=25.0705 N=25.1005");
-    EXPECT_EQ(orthoLoad(R1, ""), "K=24.9002 L=25.0002");
-    EXPECT_EQ(orthoLoad("00000201", R1), "L=25.0002 M=25.0705 N=25.1005");
+    EXPECT_EQ(orthoLoad(R1, ""), "K=24.9005 L=25.0005");
+    EXPECT_EQ(orthoLoad("00000201", R1), "L=25.0005 M=25.0705 N=25.1005");
 }
 
 INSTANTIATE_TEST_SUITE_P(Named, OneCell, ::testing::ValuesIn(cases()),

@@ -22,9 +22,9 @@
 //   through it and shows the through value there;
 // - a route start on an earlier route's benchmark (a junction, a branch, a pair's second leg)
 //   takes the sums where that route left the benchmark; a start only a later route reaches,
-//   where that route reaches it (a second pass over the routes); a start typed, or one no route
-//   reaches (counted back from a typed junction start or joint, or the first start nothing gave),
-//   starts at 0: from the start the levelling saved;
+//   where that route reaches it (passes over the routes until no such start moves); a start
+//   typed, or one no route reaches (counted back from a typed junction start or joint, or the
+//   first start nothing gave), starts at 0: from the start the levelling saved;
 // - after an observed interval a benchmark takes the sums before it plus the interval's
 //   correction; after an unobserved one the sums where the route passed the benchmark before
 //   (a backward benchmark "nB": its forward twin "nF").
@@ -329,11 +329,22 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             leftBy[b] = route;
         }
     };
-    // Two passes over the routes in the order they are listed: the second takes a start only a
-    // later route reaches from where the first pass's routes left it.
-    for (int pass = 0; pass < 2; ++pass) {
-        second = pass == 1;
+    // Passes over the routes in the order they are listed: each after the first takes a start only
+    // a later route reaches from where the pass before left it, until no such start moves (a later
+    // route reaching it may itself hang on a start only a later route reaches).
+    const auto sameSums = [](const std::map<std::string, Sums>& a, const std::map<std::string, Sums>& b) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i->first != j->first || i->second.corrections != j->second.corrections ||
+                i->second.restarts != j->second.restarts)
+                return false;
+        return true;
+    };
+    const std::size_t passes = L.routes.size() + 2;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        second = pass >= 1;
         if (second) {
+            if (pass >= 2 && sameSums(left, later)) break;
             later = left;
             laterWhere = leftWhere;
             laterBy = leftBy;
@@ -534,7 +545,7 @@ TEST_F(OneHeight0, EveryPairOfCellsOnOneChain) {
         GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
 }
 
-// Two layouts that showed the faults first, by hand: a chain counted back from a typed junction
+// Layouts that showed the faults first, by hand (the third and fourth below): a chain counted back from a typed junction
 // start (1003, 25.0000) through a height given inside its route (1002, 24.9608): the levelling
 // stores 1001 at 24.8600; and a pair whose forward leg ends a route and whose backward leg opens
 // the next from a common start given inside the first (2002, 11.0009, levelled 11.0001).
@@ -554,19 +565,46 @@ TEST_F(OneHeight0, NamedLayouts) {
                         {R2, {both("2002", "2003B", Role::ShortB, 3000), both("2003B", "2004", Role::Plain, 500)}}};
     splitPair.typed = {{R1, "2001", 100000}, {R1, "2002", 110009}};
     splitPair.shapes = {"a split pair whose common start is given inside the first route"};
+    // A group's start counted back to a later group's typed joint through a height given inside
+    // the first group, which the chain reaches exactly where it was given (1003, -2.7003): the
+    // levelling stores 1001 at -0.0005; a reader starting again at 1003 reaches the joint (1005,
+    // -2.3415) exactly and must still count back as the levelling does.
+    Layout groups;
+    groups.kind = "1";
+    groups.grade = 1;
+    groups.routes = {{"00000101", {both("1001", "1002", Role::Plain, -19521)}},
+                     {"00000102", {both("1002", "1003", Role::Plain, -7477), both("1003", "1004", Role::Plain, -12465)}},
+                     {"00000201", {both("1004", "1005", Role::Plain, 16053)}},
+                     {"00000202", {both("1005", "1006", Role::Plain, 12821)}}};
+    groups.typed = {{"00000102", "1003", -27003}, {"00000202", "1005", -23415}};
+    groups.shapes = {"a group's start counted back through a height given inside it to a later group's joint"};
+    // A start typed (1007, 57.0190) exactly where a later route reaches it in the levelling: it
+    // holds as typed in the corrected readers, which reach it elsewhere with the correction.
+    Layout typedLater;
+    typedLater.kind = "0";
+    typedLater.grade = 2;
+    typedLater.temperatures = true;
+    typedLater.orthometric = 8;
+    typedLater.routes = {{"00000101", {both("1001", "1002", Role::Plain, -19420), both("1002", "1003", Role::Plain, -16750)}},
+                         {"00000201", {both("1003", "1004", Role::Plain, 19520), both("1004", "1005F", Role::ShortF, 9740)}},
+                         {"00000301", {both("1004", "1005B", Role::ShortB, 9750), both("1005B", "1006", Role::Plain, 8890)}},
+                         {"00000401", {both("1007", "1008", Role::Plain, 5280)}},
+                         {"00000501", {both("1006", "1007", Role::Plain, 14290)}}};
+    typedLater.typed = {{"00000101", "1001", 553930}, {"00000201", "1004", 537240}, {"00000401", "1007", 570190}};
+    typedLater.shapes = {"a start typed where a later route reaches it"};
     Pipeline p(job, *pf);
     p.reopenChecks = false;
     Findings findings;
     Counts counts;
     const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
-    for (const Layout& L : {chainBack, splitPair})
+    for (const Layout& L : {chainBack, splitPair, groups, typedLater})
         for (const bool typed : {false, true}) {
             Layout l = L;
             l.seed = typed ? 3 : 0;
             carry(p, l, typed, findings, counts, dump);
         }
     report(findings, counts);
-    EXPECT_EQ(counts.layouts, 4);
+    EXPECT_EQ(counts.layouts, 8);
     const std::string pending = findings.pendingText();
     if (!pending.empty() && !HasFailure())
         GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;

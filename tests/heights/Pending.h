@@ -24,42 +24,7 @@ inline const std::vector<PendingFinding>& pendingFindings() {
     // One height per benchmark in the corrected readers (test_heights_one_height): the levelling's
     // stored height plus the reader's corrections since the height was last given plus the
     // differences of heights given inside routes where the reader starts again.
-    static const std::string chainBack =
-        "chain back through a given inner height: a route start no route reaches, counted back from a "
-        "typed junction start or joint through a height given inside the chain, is not at the "
-        "levelling's stored start in the readers starting again there (they count back from the "
-        "given height)";
-    static const std::string chainBackCorrected =
-        "chain back, corrections typed: a route start no route reaches, counted back from a typed "
-        "junction start or joint, is not at the levelling's stored start in the corrected readers "
-        "(they count back by their corrected means)";
-    static const std::string splitRoot =
-        "split pair root given: a pair's second leg (or a branch) starting on its common start given "
-        "inside the route before starts at the levelled height in the levelling's save and at the "
-        "given height in the corrected readers and the closure set";
-    static const std::string laterStart =
-        "later-route start, corrections typed: a start only a later route reaches shows the levelling's "
-        "start without the corrections summed along that route";
-    static const std::vector<PendingFinding> base = {
-        {"", "one height, corrections typed", "", chainBackCorrected, "route start no route before or after reaches"},
-        {"", "one height, corrections typed", "", chainBackCorrected, "after route start no route before or after reaches"},
-        {"", "one height, corrections typed", "", chainBackCorrected,
-         "route start on a benchmark of a route whose start no route reaches"},
-        {"", "one height, corrections typed", "", chainBackCorrected,
-         "after route start on a benchmark of a route whose start no route reaches"},
-        {"", "one height", "", chainBack, "route start no route before or after reaches"},
-        {"", "one height", "", chainBack, "after route start no route before or after reaches"},
-        {"", "one height", "", chainBack, "route start on a benchmark of a route whose start no route reaches"},
-        {"", "one height", "", chainBack, "after route start on a benchmark of a route whose start no route reaches"},
-        {"", "one height", "", splitRoot, "a split pair's second leg from a common start given inside"},
-        {"", "one height", "", splitRoot, "route start on a benchmark of a split pair's second leg"},
-        {"", "one height", "", splitRoot, "after route start on a benchmark of a split pair's second leg"},
-        {"", "one height", "", splitRoot, "after a pair whose forward leg ended a route before"},
-        {"", "one height", "", laterStart, "route start only a later route reaches"},
-        {"", "one height", "", laterStart, "after route start only a later route reaches"},
-        {"", "one height", "", laterStart, "route start on a benchmark of a route only a later route reaches"},
-        {"", "one height", "", laterStart, "after route start on a benchmark of a route only a later route reaches"},
-    };
+    static const std::vector<PendingFinding> base = {};
     return base;
 }
 

@@ -97,17 +97,6 @@ struct SetKey {
 // next is one pair whichever route's screen computes it.
 struct SetEdges {
     std::vector<routewalk::Row> before, after;
-    // The set's first start heads a chain of junctions that reaches a height typed on a later
-    // route's start (nothing else gives it a height): where the set's first route ends on the way
-    // back from that height, counted back by the corrected differences the chain's later routes
-    // have in their saved sets (by the levelled ones where a route has none; the levelling's end
-    // where none has). The corrected heights count the start back from it by the route's
-    // corrected differences, so that the typed height holds.
-    std::optional<double> chainEnd;
-    // The set's first start (two round trips) is where the levelling counted it back from a height
-    // typed at a later joint of its group, nothing before giving it: the corrected heights count
-    // it back from that height by the group's corrected differences, so that the typed height holds.
-    bool jointBack = false;
     // Heights given for a long pair's benchmark X on a leg's row, by grid row: the row shows its
     // leg's estimate, and the route goes on from the given height.
     std::map<int, double> givenOnLegs;

@@ -103,159 +103,6 @@ void readBefore(dao::Database& db, const SetKey& key, const std::string& firstRo
     readAround(db, key, firstRoute, std::nullopt, rows, none);
 }
 
-// The route number of a walk row (its key up to the separator SetRows puts after it), trimmed.
-std::string_view routeNumberOf(const routewalk::Row& row) {
-    const std::string_view key = row.route;
-    return vb::trimmedView(key.substr(0, key.find('\x1f')));
-}
-
-// Gives the rows of `route` (rows of the results) the corrected differences of its saved
-// correction set among `saved`: the saved route of the same number holding the same records
-// (benchmarks and marks in order), each interval observed in both taking the set's difference.
-// False where no such set is saved: the route keeps its levelled differences.
-bool correctedDifferences(std::vector<routewalk::Row>& rows, const routewalk::Route& route,
-                          const std::vector<routewalk::Row>& saved) {
-    const std::size_t n = route.last - route.first + 1;
-    const std::string_view number = routeNumberOf(rows[route.first]);
-    for (std::size_t j = 0; j < saved.size();) {
-        std::size_t end = j + 1;  // the saved route starting at j: the rows of its key
-        while (end < saved.size() && saved[end].route == saved[j].route) ++end;
-        if (end - j == n && routeNumberOf(saved[j]) == number) {
-            bool same = true;
-            for (std::size_t i = 0; i < n && same; ++i)
-                same = saved[j + i].bench == rows[route.first + i].bench &&
-                       saved[j + i].flag == rows[route.first + i].flag;
-            if (same) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    routewalk::Row& row = rows[route.first + i];
-                    if (row.dated && saved[j + i].dated && saved[j + i].diff) row.diff = saved[j + i].diff;
-                }
-                return true;
-            }
-        }
-        j = end;
-    }
-    return false;
-}
-
-// Where the levelling ends the route starting at row `first` of `rows` (its start not given),
-// when it counted that start back from a height typed on a later route's start, along a chain
-// of junctions (the routes after it, each starting where the one before ends); `stored`: the
-// start height the levelling saved. The junction starts of the chain carry heights as well (the
-// levelling's carry): the first one the levelling also saved on the end of the route before it
-// is the typed one, and the start is counted back from it only where the levelling saved that
-// height, and not where a later route reaching the start's benchmark puts it, with that typed
-// height (and the heights the routes after it carry from it) left out. None for another start.
-// `saved` (when given): the rows of the saved correction sets of the routes after the set (see
-// SavedAfter); each of the chain's routes between the start's route and the typed start whose
-// saved set holds its records counts back by that set's corrected differences, the others by
-// their levelled ones.
-// The same where the chain reaches a height typed at a joint of a group of two round trips (the
-// first row of a later route number of the group, Row::joint) and no junction start on the way
-// carries a height: the group's rows before the joint count back by its saved set's corrected
-// differences as well.
-std::optional<double> jointBackEnd(std::vector<routewalk::Row>& rows, std::size_t first,
-                                   const std::optional<double>& stored, const routewalk::Options& opt,
-                                   const std::vector<routewalk::Row>* saved) {
-    const routewalk::Walk back(rows, opt);
-    const routewalk::Route& route = back.routeOf(first);
-    if (!route.startFrom || *route.startFrom <= route.last || !rows[*route.startFrom].joint || !route.start ||
-        !route.end)
-        return std::nullopt;
-    if (stored && !sameHeight(*stored, *route.start)) return std::nullopt;
-    if (!saved || saved->empty()) return route.end;
-    bool corrected = false;
-    for (std::size_t k = back[first].route + 1; k <= back[*route.startFrom].route; ++k)
-        corrected = correctedDifferences(rows, back.routes()[k], *saved) || corrected;
-    if (!corrected) return route.end;
-    return routewalk::Walk(rows, opt).routeOf(first).end;
-}
-
-std::optional<double> chainBackEnd(std::vector<routewalk::Row> rows, std::size_t first,
-                                   const std::optional<double>& stored, int grade,
-                                   const std::vector<routewalk::Row>* saved = nullptr) {
-    // (The levelling's own walk, whose count back it repeats.)
-    routewalk::Options opt;
-    opt.grade = grade;
-    opt.family = routewalk::Family::Levelling;
-    rows[first].own.reset();
-    // The chain's junction starts with a height of their own, up to the first typed one: the
-    // levelling saves a typed height on the last row of the route before it as well, a carried one
-    // on the start alone (the routes going on from the typed height carry theirs from it).
-    std::vector<std::size_t> owns, beyond;  // beyond: the chain's starts after the typed one
-    bool typedOne = false;  // a junction start the levelling saved as typed (on the route before's end too)
-    {
-        const routewalk::Walk plain(rows, opt);
-        for (std::size_t k = plain[first].route + 1; k < plain.routes().size() && plain.routes()[k].junction; ++k) {
-            const std::size_t at = plain.routes()[k].first;
-            const routewalk::Row& r = rows[at];
-            if (!r.own || *r.own == 0) continue;
-            if (typedOne) {
-                beyond.push_back(at);
-                continue;
-            }
-            // (A height given for the route before's end, which the levelling carries into the
-            // start, is no typed start: nothing counts back from a given end. The save records
-            // which of the two the office gave.)
-            if (r.source == routewalk::Row::Source::Carried && rows[at - 1].source == routewalk::Row::Source::Given)
-                break;
-            owns.push_back(at);
-            typedOne = rows[at - 1].own && sameHeight(*rows[at - 1].own, *r.own);
-        }
-    }
-    // (No junction start typed on the way: the chain may reach a typed joint, the heights its
-    // junction starts carry being the levelling's carry.)
-    if (!typedOne) {
-        for (const std::size_t at : owns) rows[at].own.reset();
-        return jointBackEnd(rows, first, stored, opt, saved);
-    }
-    // (The levelling saves the typed height on the last row of the route before it as well; the
-    // walk below takes it from the start alone.)
-    {
-        const std::size_t end = owns.back() - 1;
-        const std::optional<double>& own = rows[owns.back()].own;
-        if (!rows[end].own || !sameHeight(*rows[end].own, *own)) return std::nullopt;
-        rows[end].own.reset();
-    }
-    for (std::size_t i = 0; i + 1 < owns.size(); ++i) rows[owns[i]].own.reset();
-    const routewalk::Walk back(rows, opt);
-    const routewalk::Route& route = back.routeOf(first);
-    if (!route.startFrom || *route.startFrom != owns.back() || !route.start || !route.end) return std::nullopt;
-    if (stored && !sameHeight(*stored, *route.start)) return std::nullopt;
-    // (Without it, nor the heights the routes after it carry from it.)
-    const std::optional<double> typed = rows[owns.back()].own;
-    rows[owns.back()].own.reset();
-    for (const std::size_t b : beyond) rows[b].own.reset();
-    const routewalk::Walk without(rows, opt);
-    const routewalk::Route& other = without.routeOf(first);
-    if (other.startFrom && other.start && sameHeight(*other.start, *route.start)) return std::nullopt;
-    if (!saved || saved->empty()) return route.end;
-    rows[owns.back()].own = typed;
-    bool corrected = false;
-    for (std::size_t k = back[first].route + 1; k < back[owns.back()].route; ++k)
-        corrected = correctedDifferences(rows, back.routes()[k], *saved) || corrected;
-    if (!corrected) return route.end;
-    return routewalk::Walk(rows, opt).routeOf(first).end;
-}
-
-// Whether the first start of a set of two round trips is where the levelling counted it back from
-// a height typed at a later joint of the set's group (the start saved as carried there, or, saved
-// before the record was kept, at the height the count back gives): the set's rows walked with
-// that start left blank start it from the joint.
-bool countedBackFromJoint(const SetRows& set, const routewalk::Options& opt) {
-    if (!set.kind1() || set.rows().empty()) return false;
-    const routewalk::Row& first = set.rows().front();
-    if (!first.own || first.source == routewalk::Row::Source::Given) return false;
-    std::vector<routewalk::Row> rows = set.rows();
-    rows.front().own.reset();
-    const routewalk::Walk back(rows, opt);
-    const routewalk::Route& route = back.routeOf(0);
-    // (Counted back, the start is given from the joint's row.)
-    if (!route.startFrom || *route.startFrom <= route.first || !rows[*route.startFrom].joint || !route.start)
-        return false;
-    return first.source == routewalk::Row::Source::Carried || sameHeight(*first.own, *route.start);
-}
-
 // The records around a set from those read before and after it: the last two of the route
 // just before it (both of that route) and the first (at most two) of the route after it.
 SetEdges edgesOf(const SetRows& before, const SetRows& after) {
@@ -282,6 +129,10 @@ void keepTypedAfterStart(SetWalk& w, std::size_t first) {
     if (!typed) start.own.reset();
 }
 
+// The walk of `rows` by `opt`, a route start the levelling carried from a later route taking
+// where that route stands by these rules (defined below).
+routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, const routewalk::Options& opt);
+
 }  // namespace
 
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
@@ -294,8 +145,7 @@ std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const 
     return startAfter(rows, firstRoute, firstBench, opt);
 }
 
-SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt,
-                const SavedAfter& savedAfter) {
+SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt) {
     std::vector<routewalk::Row>& own = rows.rows();
     SetWalk w;
     if (own.empty()) return w;
@@ -379,7 +229,6 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // office typed (not where the levelling's walk puts it) holds.
     routewalk::Options walkOpt = opt;
     SetRows later(key.code);
-    std::optional<double> chainEnd;
     if (!start && !firstRoute.empty() && !own.front().bench.empty() && !vb::Trim(lastRoute).empty()) {
         readLater(db, key, lastRoute, later);
         if (!later.rows().empty()) {
@@ -415,12 +264,6 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                     own.front().own.reset();
                 }
             }
-            if (!w.typedStart) chainEnd = chainBackEnd(all, first, given, opt.grade);
-            if (chainEnd && savedAfter) {
-                SetRows saved(key.code);
-                savedAfter(lastRoute, saved);
-                if (!saved.rows().empty()) chainEnd = chainBackEnd(all, first, given, opt.grade, &saved.rows());
-            }
         }
         if (!w.startsLater) later.rows().clear();
     }
@@ -449,8 +292,6 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // The walk sees the routes before the set and the first two records of the route after it,
     // so that a pair whose legs are in two routes is one pair on either side.
     w.edges = edgesOf(before, after);
-    w.edges.chainEnd = chainEnd;
-    w.edges.jointBack = !start && !w.typedStart && !w.startsLater && countedBackFromJoint(rows, opt);
     w.offset = before.rows().size();
     w.count = own.size();
     if (!between.rows().empty()) {
@@ -469,7 +310,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             all.push_back(std::move(own[i]));
         }
         all.insert(all.end(), tail.begin(), tail.end());
-        w.walk = routewalk::Walk(all, walkOpt);
+        w.walk = walkWithLaterStarts(all, walkOpt);
         // A later run starting on a benchmark of the group's earlier runs, with no height typed
         // for it, goes on from the group's own height there, whatever a route between gives it.
         bool again = false;
@@ -496,7 +337,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 again = true;
             }
         }
-        if (again) w.walk = routewalk::Walk(all, walkOpt);
+        if (again) w.walk = walkWithLaterStarts(all, walkOpt);
         if (!w.startsLater) keepTypedAfterStart(w, all.size() - tail.size());
         for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
         if (w.startsLater) own.front().own = w.walk.routeOf(w.rowAt[0]).start;
@@ -511,7 +352,10 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     all.reserve(all.size() + own.size() + tail.size());
     all.insert(all.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     all.insert(all.end(), tail.begin(), tail.end());
-    w.walk = routewalk::Walk(all, walkOpt);
+    // (A route before the set whose start the levelling carried from a later route before the set
+    // stands where that route puts it, as the set's own start does: a pair split over that route
+    // and the set is one pair on one height.)
+    w.walk = walkWithLaterStarts(all, walkOpt);
     const std::vector<std::size_t> held = holdGivenBackward(all, w.walk, walkOpt);
     if (!w.startsLater) keepTypedAfterStart(w, w.offset + own.size());
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
@@ -616,7 +460,9 @@ namespace {
 // height that route gives its benchmark) takes where that route stands by these rules: a given
 // height inside it included. A start whose stored height is elsewhere was typed and holds.
 routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, const routewalk::Options& opt) {
-    if (!routewalk::carriedStarts(opt.family) || routewalk::laterStarts(opt)) return routewalk::Walk(rows, opt);
+    // (Also where the walk takes later routes' heights for starts left blank: a start the
+    // levelling saved from a later route is no blank, and is found again here.)
+    if (!routewalk::carriedStarts(opt.family)) return routewalk::Walk(rows, opt);
     // (The levelling's carry as this screen repeats it: through given heights.)
     routewalk::Options levelled = opt;
     levelled.family = routewalk::throughGiven(opt.family);
@@ -644,8 +490,9 @@ routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, con
     for (const std::size_t k : starts) {
         const routewalk::Route& route = fromLater.routes()[k];
         const std::size_t first = walk.routes()[k].first;
-        if (route.startFrom && *route.startFrom > route.last && route.start &&
-            sameHeight(*route.start, *rows[first].own))
+        // (A start the save records as given holds, wherever a later route puts the benchmark.)
+        if (rows[first].source != routewalk::Row::Source::Given && route.startFrom && *route.startFrom > route.last &&
+            route.start && sameHeight(*route.start, *rows[first].own))
             carried = true;
         else
             unknown[first].own = rows[first].own;

@@ -100,11 +100,9 @@ void readSavedSets(dao::Database& db, const SetKey& key, const std::string& rout
     rs.Close();
 }
 
-// The walk of a set's rows for its load and its reopen alike: a start counted back from a height
-// typed on a later route's start counts back by the saved corrected sets of the chain's routes.
+// The walk of a set's rows for its load and its reopen alike.
 SetWalk walkOrthometric(dao::Database& db, const SetKey& key, SetRows& rows, const Formats& f) {
-    return walkSet(db, key, rows, setWalkOptions(f, routewalk::Family::Corrections),
-                   [&](const std::string& lastRoute, SetRows& saved) { readSavedSets(db, key, lastRoute, true, saved); });
+    return walkSet(db, key, rows, setWalkOptions(f, routewalk::Family::Corrections));
 }
 
 // The saved corrected heights a section of the chosen route starts from, when a route is
@@ -120,8 +118,8 @@ public:
         : db_(db), key_(key), previous_(previousRoute), f_(f) {}
 
     // The corrected height the set's first benchmark (of route firstRoute) starts from; where
-    // only a route after the set (up to lastRoute) reaches it (`later`), where that route's
-    // saved set stands at it.
+    // only a route after the set (up to lastRoute) reaches it (`later`), where that route reaches
+    // it with the corrections of the routes it goes on from (see laterStart).
     std::optional<double> first(const std::string& firstRoute, const std::string& lastRoute, const std::string& bm,
                                 bool later) {
         if (vb::Trim(previous_).empty() || firstRoute.empty()) return std::nullopt;
@@ -187,15 +185,62 @@ public:
     }
 
 private:
-    // Where the one walk of the saved sets of the routes after lastRoute puts bm, for a route
-    // firstRoute starting on it ahead of them; none when no such route reaches it.
+    // Where the one walk of the routes after lastRoute puts bm, for a route firstRoute starting
+    // on it ahead of them; none when no such route reaches it. The routes before the set stand
+    // as their saved sets have them, and each route after it as its saved set has it, else as
+    // its results do, starting where the routes before it put its start: a later route going on
+    // from a corrected benchmark of an earlier route reaches bm with that route's corrections.
     std::optional<double> laterStart(const std::string& firstRoute, const std::string& lastRoute,
                                      const std::string& bm) {
         SetRows rows(key_.code);
+        readSaved(rows, firstRoute, false);
         // The set's first benchmark as a route of its own ahead of them.
+        const std::size_t at = rows.rows().size();
         rows.add(firstRoute, bm, {}, {}, {}, {}, "-1");
-        readSaved(rows, lastRoute, true);
-        return startFromLater(rows, f_);
+        readLater(rows, lastRoute);
+        routewalk::Options opt = setWalkOptions(f_, routewalk::Family::Corrections);
+        opt.laterCarried = true;
+        const routewalk::Walk walk(rows.rows(), opt);
+        const routewalk::Route& start = walk.routeOf(at);
+        if (!start.startFrom || *start.startFrom <= at) return std::nullopt;
+        return start.start;
+    }
+
+    // The routes after lastRoute, in route and SaveOrder order: a route with a saved set as saved,
+    // another one by its results records.
+    void readLater(SetRows& rows, const std::string& lastRoute) {
+        SetRows saved(key_.code);
+        readSaved(saved, lastRoute, true);
+        std::vector<std::string> savedRoutes;  // the route numbers of the saved rows, trimmed
+        {
+            dao::Recordset rs = db_.OpenRecordset(
+                "SELECT 路線番号 FROM KansokuSeikaDataSeihyou WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND "
+                "路線番号 > ? ORDER BY 路線番号, SaveOrder",
+                dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, lastRoute});
+            for (; !rs.IsEOF(); rs.MoveNext()) savedRoutes.push_back(trimOrEmpty(rs.Fields(0).Value()));
+            rs.Close();
+        }
+        const std::vector<routewalk::Row>& savedRows = saved.rows();
+        std::size_t next = 0;  // the next saved row to add
+        // Adds the saved rows of the routes before `route` (all: none given).
+        const auto savedUpTo = [&](const std::string* route) {
+            for (; next < savedRows.size() && next < savedRoutes.size() && (!route || savedRoutes[next] < *route); ++next)
+                rows.rows().push_back(savedRows[next]);
+        };
+        std::unordered_set<std::string> withSet(savedRoutes.begin(), savedRoutes.end());
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 観測年月日, 中数, 距離, 標高, RosenEndDataFlg, 標高区分 FROM KansokuSeikaData"
+            " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 > ? ORDER BY 路線番号, SaveOrder",
+            dao::dbOpenSnapshot, {key_.job, key_.project, key_.code, lastRoute});
+        RecordTexts t(rs);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const std::string route(t.text(0));
+            if (withSet.count(route)) continue;
+            savedUpTo(&route);
+            rows.add(t.raw(0), t.text(1), t.text(2), t.text(3), t.text(4), t.text(5), t.text(6), t.text(7));
+        }
+        rs.Close();
+        savedUpTo(nullptr);
     }
 
     void readSaved(SetRows& rows, const std::string& route, bool after) { readSavedSets(db_, key_, route, after, rows); }
@@ -244,15 +289,6 @@ bool carriedByLevelling(const routewalk::Row& row, CarriedStarts& starts) {
 // the height read by value (SetRows keeps none for 0, so "0.0000" is no restart either) on a
 // record not marked "-2".
 bool restartsAt(const routewalk::Row& row) { return row.own.has_value() && row.flag != "-2"; }
-
-// Whether the route of walk rows first..last ends where its start puts it: no height inside it
-// (after its start, before its end) starts the heights again. Only then does a start counted back
-// from a height typed further on move with the route's end.
-bool endFollowsStart(const std::vector<routewalk::Row>& rows, std::size_t first, std::size_t last) {
-    for (std::size_t i = first + 1; i < last; ++i)
-        if (restartsAt(rows[i])) return false;
-    return true;
-}
 
 // How each record's benchmark is reached, for a recompute: "S" a start of the running
 // heights (a section's start, a given height, a benchmark not passed before after the end of a
@@ -378,18 +414,6 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const routewalk::Point& end = walk.walk[walk.walk.routes()[p.route - 1].last];
         return end.reached && end.height && *end.reached != *end.height && p.height == end.height;
     };
-    // A first start counted back from a height typed on a later route's start: the first route
-    // ends where the chain back from that height puts its end (by the corrected differences
-    // saved for the chain's later routes), where its end follows from its start.
-    std::optional<double> chainStart;
-    if (walk.edges.chainEnd && !walk.typedStart) {
-        const routewalk::Route& route = walk.walk.routeOf(walk.at(0));
-        const routewalk::Point& end = walk.walk[route.last];
-        const std::optional<std::size_t> last = walk.setRow(route.last);
-        const std::optional<double> reached = end.reached ? end.reached : route.end;
-        if (last && reached && endFollowsStart(walkRows, 0, *last))
-            chainStart = walk.height(0).value_or(0) + (*walk.edges.chainEnd - *reached);
-    }
     // The mean of a split pair whose second leg is set row i (shown at its estimate moved by
     // `legOffset`) and whose first leg ends the route before, as that route's saved set has it.
     const auto splitMean = [&](std::size_t i, double legOffset) -> std::optional<double> {
@@ -424,9 +448,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 // route, and it is not where the previous route's results end (the height the
                 // levelling carries into such a start).
                 std::optional<double> carried;
-                if (i == 0 && chainStart) {
-                    carried = chainStart;
-                } else if (i == 0) {
+                if (i == 0) {
                     if (!walk.typedStart)
                         carried = carriedStarts.first(firstRoute, routeNumbers.back(), walkRows[i].bench,
                                                       walk.startsLater);
@@ -799,47 +821,6 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     routewalk::Walk walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
     // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
     holdGivenBackward(rows, walk, setWalkOptions(f, routewalk::Family::Corrections));
-    // A start counted back from a height typed on a later route's start (along a chain of
-    // junctions) is counted back by the corrected differences: the set's first route ends where
-    // the chain back from that height ends it (SetEdges::chainEnd), so the typed height holds. A
-    // start typed over holds, and so does one whose route a height inside it starts again.
-    if (s == 1 && before == 0 && edges && edges->chainEnd && !lines.empty() && !rows.empty() &&
-        (g.at(s, WRITTEN).empty() || g.at(s, RESULT) == g.at(s, WRITTEN)) &&
-        endFollowsStart(rows, 0, walk.routes().front().last)) {
-        // (Where the route reaches its end, before a height given there holds.)
-        std::vector<routewalk::Row> reaching = rows;
-        const routewalk::Route& first = walk.routes().front();
-        for (std::size_t i = first.first + 1; i <= first.last; ++i)
-            if (reaching[i].bench == reaching[first.last].bench) reaching[i].own.reset();
-        const std::optional<double> end =
-            routewalk::Walk(reaching, setWalkOptions(f, routewalk::Family::Corrections)).routes().front().end;
-        if (end && rows.front().own) {
-            const double start = *rows.front().own + (*edges->chainEnd - *end);
-            rows.front().own = std::round(start * f.unitsPerMetre) / f.unitsPerMetre;
-            walk = routewalk::Walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
-            lines.front().keeps = false;
-        }
-    }
-    // A group start of two round trips the levelling counted back from a height typed at a later
-    // joint of the group is counted back by the corrected differences: the walk starts it from
-    // that height (the first row of a later route number going on in the route). A start typed
-    // over holds.
-    if (s == 1 && before == 0 && edges && edges->jointBack && !edges->chainEnd && rows.size() > 1 &&
-        (g.at(s, WRITTEN).empty() || g.at(s, RESULT) == g.at(s, WRITTEN))) {
-        std::vector<routewalk::Row> back = rows;
-        back.front().own.reset();
-        for (std::size_t k = 1; k < lines.size() && k < back.size(); ++k)
-            back[k].joint = back[k].route == back[k - 1].route && back[k - 1].flag != "-1" &&
-                            g.at(lines[k].r, ROUTE) != g.at(lines[k - 1].r, ROUTE);
-        routewalk::Walk counted(back, setWalkOptions(f, routewalk::Family::Corrections));
-        const routewalk::Route& first = counted.routes().front();
-        if (first.startFrom && *first.startFrom > first.first && back[*first.startFrom].joint && first.start) {
-            rows = std::move(back);
-            rows.front().own = std::round(*first.start * f.unitsPerMetre) / f.unitsPerMetre;
-            walk = routewalk::Walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
-            lines.front().keeps = false;
-        }
-    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;

@@ -13,7 +13,6 @@
 #include "vb/Blanks.h"
 
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -204,16 +203,7 @@ struct SetWalk {
     std::optional<double> lineHeight(std::size_t i) const;
     std::optional<double> height(std::size_t i) const { return walk.height(at(i)); }
 };
-// The saved correction sets of the routes after a set's last route (`lastRoute`, as stored),
-// added to `rows` in route and SaveOrder order, each observed interval at its corrected
-// difference.
-using SavedAfter = std::function<void(const std::string& lastRoute, SetRows& rows)>;
-// `savedAfter` (when given): where the set's first start is counted back from a height typed on a
-// later route's start (SetEdges::chainEnd), the chain's later routes count back by the corrected
-// differences of their saved sets (a route without one by its levelled differences), as a set's
-// start is taken from the saved set of the route before it. Read only for such a start.
-SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt,
-                const SavedAfter& savedAfter = {});
+SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const routewalk::Options& opt);
 
 // The same for rows of earlier routes a reader has gathered itself (a saved correction set):
 // where the walk of `earlier` stands at firstBench for a route firstRoute starting on it; none
