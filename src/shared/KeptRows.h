@@ -9,13 +9,6 @@
 // at the end, and the stored rows no written row took are deleted. A save that writes what is
 // stored leaves every row as it stood, byte for byte: a row whose stored values are those the
 // save writes (as the table would store them) is not written at all.
-//
-// Most rows of a save are written as they are stored. Each stored row's values are read once,
-// as the engine's literals (quote()) joined by commas, which name one list of values only; a
-// written row whose values give the same literals, as storing them would leave them (a text in
-// a text column, a whole number in a column of whole numbers, Null anywhere), is passed over
-// without a statement. Any other value (a number in a text column, a fraction) is left to the
-// update, which compares each column as the table stores it.
 
 #include "dao/Dao.h"
 #include "schema/Rows.h"
@@ -23,9 +16,6 @@
 #include "vb/Strings.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -57,18 +47,8 @@ public:
             keyNames += ", " + schema::nameOf<Row>(k);
         }
         const std::string table(Row::table);
-        std::string literals;
-        for (typename Row::Col c : written.cols()) {
-            literals += (literals.empty() ? "quote(" : " || ',' || quote(") + schema::nameOf<Row>(c) + ")";
-            const std::string_view kind = Row::columns[static_cast<std::size_t>(c)].kind;
-            kinds_.push_back(kind.rfind("TEXT", 0) == 0 || kind == "MEMO" ? Kind::Text
-                             : kind == "LONG" || kind == "SHORT" || kind == "BYTE" ? Kind::Whole
-                                                                                     : Kind::Other);
-        }
-        if (literals.empty()) literals = "''";
-        const int litAt = static_cast<int>(key_.size()) + 1;
-        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID" + keyNames + ", " + literals + " AS LIT FROM " +
-                                                  table + where + " ORDER BY rowid",
+        dao::Recordset rs = db_.OpenRecordset("SELECT rowid AS RID" + keyNames + " FROM " + table + where +
+                                                  " ORDER BY rowid",
                                               dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const double id = vb::CDbl(rs.Fields(0).Value());
@@ -76,8 +56,6 @@ public:
             for (std::size_t i = 0; i < key_.size(); ++i) text += keyText(rs.Fields(static_cast<int>(i + 1)).Value());
             keys_.push_back(std::move(text));
             order_.push_back(id);
-            const vb::Variant lit = rs.Fields(litAt).Value();
-            literals_.push_back(lit.isNull() ? std::string() : vb::CStr(lit));
         }
         rs.Close();
         taken_.assign(order_.size(), 0);
@@ -100,7 +78,6 @@ public:
             db_.Execute(insert_, values);
             return;
         }
-        if (const auto lit = literalsOf(values); lit && *lit == literals_[pos]) return;
         const std::size_t n = values.size();
         values.reserve(2 * n + 1);
         values.push_back(vb::Variant(order_[pos]));
@@ -116,39 +93,6 @@ public:
     }
 
 private:
-    enum class Kind { Text, Whole, Other };
-
-    // The values as the engine's literals, as storing them in their columns would leave them and
-    // quote() would give them back; none where a value's stored form is not that plain.
-    std::optional<std::string> literalsOf(const dao::Params& values) const {
-        if (values.size() != kinds_.size()) return std::nullopt;
-        std::string out;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (i) out += ',';
-            const auto& s = values[i].storage();
-            if (std::holds_alternative<std::monostate>(s) || std::holds_alternative<vb::NullTag>(s)) {
-                out += "NULL";
-            } else if (const auto* str = std::get_if<std::string>(&s); str && kinds_[i] == Kind::Text) {
-                if (std::memchr(str->data(), 0, str->size())) return std::nullopt;
-                out += '\'';
-                for (char ch : *str) {
-                    out += ch;
-                    if (ch == '\'') out += '\'';
-                }
-                out += '\'';
-            } else if (kinds_[i] == Kind::Whole && std::holds_alternative<std::int16_t>(s)) {
-                out += std::to_string(std::get<std::int16_t>(s));
-            } else if (kinds_[i] == Kind::Whole && std::holds_alternative<std::int32_t>(s)) {
-                out += std::to_string(std::get<std::int32_t>(s));
-            } else if (kinds_[i] == Kind::Whole && std::holds_alternative<std::uint8_t>(s)) {
-                out += std::to_string(std::get<std::uint8_t>(s));
-            } else {
-                return std::nullopt;
-            }
-        }
-        return out;
-    }
-
     // The position of the first stored row with the key that no row written before took (the
     // number of stored rows where there is none), taken. Rows are mostly written in the order
     // they are stored: the first row not taken is tried first, the rows by key only otherwise.
@@ -185,8 +129,6 @@ private:
     std::vector<double> order_;       // the set's rowids, in stored order
     std::vector<std::string> keys_;  // each stored row's key
     std::vector<char> taken_;        // each stored row, whether a written row took it
-    std::vector<std::string> literals_;  // each stored row's written columns as literals
-    std::vector<Kind> kinds_;            // each written column, what it keeps
     std::size_t next_ = 0;           // no stored row before it is left
     bool indexed_ = false;
     struct KeyRows {
