@@ -279,14 +279,18 @@ TEST_F(Dump, CountsRowsInTheCaptionAtAPaceAPersonReads) {
             at.push_back(now);
         });
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - from).count();
-        if (r.total > kRows && r.prefix.empty()) EXPECT_GT(seconds, 10);
+        if (r.total > kRows && r.prefix.empty()) {
+            EXPECT_GT(seconds, 10);
+        }
         // The counts: the deletion first says what it does.
         const size_t first = captions.size() > 0 && captions.front() == "削除" ? 1 : 0;
         ASSERT_GE(captions.size(), first + 2);
         EXPECT_EQ(captions.back(), "バックアップ・リストア");
         const size_t totalAt = captions.size() - 2;
         EXPECT_EQ(captions[totalAt], r.prefix + std::to_string(r.total));
-        if (r.prefix.empty()) EXPECT_EQ(captions[first], "1");  // (the deletion counts a table at once)
+        if (r.prefix.empty()) {
+            EXPECT_EQ(captions[first], "1");  // (the deletion counts a table at once)
+        }
         const auto totalShown = at.back() - at[totalAt];
         if (at[totalAt] - at[first] >= backup::CountCaption::Pace) {
             EXPECT_GE(totalShown, backup::CountCaption::Pace) << "the total was replaced at once";
