@@ -12,6 +12,7 @@
 #include "Legs.h"
 #include "Pipeline.h"
 #include "ShmJob.h"
+#include "StoredText.h"
 
 #include "reports/core/Seikahyou.h"
 #include "resultsfile/core/ResultsFile.h"
@@ -43,13 +44,7 @@ std::vector<std::string> tableBytes(dao::Database& db, const std::string& table)
                                          dao::dbOpenSnapshot);
     std::vector<std::string> rows;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        std::string row;
-        for (int i = 0; i < rs.Fields().Count(); ++i) {
-            const vb::Variant v = rs.Fields(i).Value();
-            row += rs.Fields(i).Name() + "(" + std::to_string(static_cast<int>(v.type())) + ")=" +
-                   (v.isNull() ? std::string("Null") : vb::CStr(v)) + " ";
-        }
-        rows.push_back(std::move(row));
+        rows.push_back(storedtext::typedRow(rs));
     }
     rs.Close();
     return rows;
@@ -500,19 +495,8 @@ TEST_F(VariationTexts, StandAsTypedWhenTheSetIsOpenedAndSaved) {
         h::save(db, key, reference, grid);
     }
     auto stored = [&] {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 標石番号, 基準観測日, 変動補正量, 変動補正結果, 備考1, 備考2 FROM KansokuSeikaDataHend ORDER BY SaveOrder",
-            dao::dbOpenSnapshot);
-        std::string out;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            for (int c = 0; c < 6; ++c) {
-                const vb::Variant v = rs.Fields(c).Value();
-                out += "[" + (v.isNull() ? std::string("Null") : vb::CStr(v)) + "]";
-            }
-            out += "\n";
-        }
-        rs.Close();
-        return out;
+        return storedtext::bracketedRows(db, "SELECT 標石番号, 基準観測日, 変動補正量, 変動補正結果, 備考1, 備考2"
+                                               " FROM KansokuSeikaDataHend ORDER BY SaveOrder");
     };
     // The results table of the variation kind: the remarks, correction and corrected difference.
     auto readers = [&] {
