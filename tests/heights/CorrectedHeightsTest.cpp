@@ -54,11 +54,6 @@
 namespace heights {
 namespace {
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atol(v) : fallback;
-}
-
 
 // One stored row of the levelling (KansokuSeikaData) with the record of where its height comes from.
 struct LevelRow {

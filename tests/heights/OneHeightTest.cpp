@@ -72,11 +72,6 @@
 namespace heights {
 namespace {
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atol(v) : fallback;
-}
-
 // A stored row of the levelling (KansokuSeikaData) and of an orthometric set
 // (KansokuSeikaDataSeihyou), by route in SaveOrder.
 struct LevelRow {

@@ -24,11 +24,6 @@
 namespace heights {
 namespace {
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atol(v) : fallback;
-}
-
 constexpr int kShards = 4;
 constexpr long kLayoutsPerShard = 300;
 

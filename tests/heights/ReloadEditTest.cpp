@@ -22,11 +22,6 @@
 namespace heights {
 namespace {
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atol(v) : fallback;
-}
-
 constexpr long kLayouts = 60;
 
 // What the office does to one typed height: nothing, change it by a fixed amount, or clear it.

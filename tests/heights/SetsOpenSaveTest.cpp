@@ -30,11 +30,6 @@ namespace {
 
 namespace cc = corr::core;
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atol(v) : fallback;
-}
-
 // Every row of a table as stored, each column by its name, kind and text, in the order of the
 // rows' keys.
 std::vector<std::string> tableBytes(dao::Database& db, const std::string& table) {

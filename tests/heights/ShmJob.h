@@ -13,6 +13,12 @@
 
 namespace heights {
 
+// A whole number from the environment (a longer or other run of a test), the fallback unless set.
+inline long envNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atol(v) : fallback;
+}
+
 class ShmJobTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -31,11 +31,6 @@
 namespace heights {
 namespace {
 
-long envNumber(const char* name, long fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atol(v) : fallback;
-}
-
 
 // Every reader's first and last line of each route number held against the stored start and
 // end; the mismatches as text (none: empty).
