@@ -16,6 +16,8 @@
 #include "vb/Strings.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -62,27 +64,35 @@ public:
         insert_ = written.insertInto();
         // The row is written only where a column differs from what it would store: each
         // comparison takes the column's affinity (as storing the value would) and compares text
-        // byte for byte, whatever collation the column declares.
-        std::string same;
-        for (typename Row::Col c : written.cols())
-            same += (same.empty() ? "" : " AND ") + schema::nameOf<Row>(c) + " IS ? COLLATE BINARY";
-        update_ = written.updateSet() + " WHERE rowid = ?" + (same.empty() ? "" : " AND NOT (" + same + ")");
+        // byte for byte, whatever collation the column declares. The values are bound once,
+        // as ?1 … ?n, each used by its column's assignment and its comparison; the rowid is ?n+1.
+        std::string set, same;
+        std::size_t n = 0;
+        for (typename Row::Col c : written.cols()) {
+            const std::string name = schema::nameOf<Row>(c);
+            const std::string value = "?" + std::to_string(++n);
+            set += (set.empty() ? "" : ", ") + name + " = " + value;
+            same += (same.empty() ? "" : " AND ") + name + " IS " + value + " COLLATE BINARY";
+        }
+        update_ = "UPDATE " + table + " SET " + set + " WHERE rowid = ?" + std::to_string(n + 1) + " AND NOT (" +
+                  same + ")";
     }
 
     // Writes one row: the written columns' values, in their order.
-    void write(dao::Params values) {
-        std::string text;
-        for (std::size_t k : key_) text += keyText(values.at(k));
-        const std::size_t pos = take(text);
-        if (pos == order_.size()) {
-            db_.Execute(insert_, values);
-            return;
-        }
-        const std::size_t n = values.size();
-        values.reserve(2 * n + 1);
-        values.push_back(vb::Variant(order_[pos]));
-        for (std::size_t i = 0; i < n; ++i) values.push_back(values[i]);
-        db_.Execute(update_, values);
+    void write(dao::Params&& values) {
+        row_.reserve(values.size() + 1);
+        row_.assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+        put();
+    }
+    void write(const dao::Params& values) {
+        row_.reserve(values.size() + 1);
+        row_.assign(values.begin(), values.end());
+        put();
+    }
+    void write(std::initializer_list<vb::Variant> values) {
+        row_.reserve(values.size() + 1);
+        row_.assign(values.begin(), values.end());
+        put();
     }
 
     // Deletes the stored rows of the set that no written row took.
@@ -93,6 +103,20 @@ public:
     }
 
 private:
+    // Writes the row in row_ (held with room for the rowid, so that no row's values move
+    // again to make room for it).
+    void put() {
+        std::string text;
+        for (std::size_t k : key_) text += keyText(row_.at(k));
+        const std::size_t pos = take(text);
+        if (pos == order_.size()) {
+            db_.Execute(insert_, row_);
+            return;
+        }
+        row_.push_back(vb::Variant(order_[pos]));
+        db_.Execute(update_, row_);
+    }
+
     // The position of the first stored row with the key that no row written before took (the
     // number of stored rows where there is none), taken. Rows are mostly written in the order
     // they are stored: the first row not taken is tried first, the rows by key only otherwise.
@@ -137,6 +161,7 @@ private:
     };
     std::unordered_map<std::string, KeyRows> byKey_;
     std::string insert_, update_;
+    dao::Params row_;  // the row being written, kept from row to row
 };
 
 }  // namespace keptrows

@@ -7,7 +7,8 @@
 // as vb::Error with the engine's error number and text (see README.md).
 //
 // Values never go into SQL text: Execute and OpenRecordset take bound parameters
-// for the '?' placeholders of a statement.
+// for the '?' placeholders of a statement, in their order, or for "?1" … "?n", the n-th
+// value wherever its number stands (a statement takes one form only).
 //
 // Because <cstdio> defines EOF as a macro, the recordset's EOF and BOF properties
 // are spelled IsEOF() and IsBOF().

@@ -70,10 +70,11 @@ std::string quoteIdent(std::string_view name);
 std::string upper(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
 
-// Rewrites a DML or SELECT statement for SQLite: numbers the '?' placeholders,
+// Rewrites a DML or SELECT statement for SQLite: numbers the '?' placeholders (or
+// takes the caller's "?1" … "?n", each number used, never mixed with plain ones),
 // accepts DELETE * FROM, lets BETWEEN take its bounds in either order, drops
 // DISTINCTROW and WITH OWNERACCESS OPTION, and renames the functions Left and
-// Right (keywords in SQLite). paramCount receives the number of placeholders.
+// Right (keywords in SQLite). paramCount receives the number of values to bind.
 std::string rewriteStatement(std::string_view sql, int& paramCount);
 
 // ---- column kinds -----------------------------------------------------------
@@ -175,7 +176,7 @@ struct RecordsetPlan {
     std::shared_ptr<Names> names;
 };
 
-// An action statement as Execute runs it: the rewritten text and its '?' count, and
+// An action statement as Execute runs it: the rewritten text and its values' count, and
 // its prepared statement while the connection's statements of `generation` stand.
 struct ExecPlan {
     std::string text;

@@ -299,6 +299,9 @@ bool isDeleteClauseWord(const Token& t) {
 
 }  // namespace
 
+// The highest placeholder number SQLite takes (its default limit).
+constexpr size_t kMaxParams = 32766;
+
 std::string rewriteStatement(std::string_view sql, int& paramCount) {
     const auto toks = tokenize(sql);
     // Text pieces: each token is re-emitted from the source unless replaced.
@@ -307,12 +310,27 @@ std::string rewriteStatement(std::string_view sql, int& paramCount) {
     for (size_t i = 0; i < toks.size(); ++i) piece[i] = std::string(sql.substr(toks[i].pos, toks[i].len));
 
     paramCount = 0;
+    const auto syntaxError = [&] { raise(3075, "Syntax error in query expression '" + std::string(sql) + "'."); };
+    // Placeholders are plain ('?', numbered here in their order) or numbered by the caller
+    // ("?1" … "?n", one value bound to each number wherever it stands); a statement takes
+    // one form only, and numbered ones use every number from 1 to the highest, so the
+    // values given are exactly the values used.
+    int plain = 0;
+    std::vector<bool> numbered;
     for (size_t i = 0; i < toks.size(); ++i) {
         const Token& t = toks[i];
         if (t.kind == Tok::Param) {
-            if (t.text != "?") raise(3075, "Syntax error in query expression '" + std::string(sql) + "'.");
-            piece[i] = '?';
-            piece[i] += std::to_string(++paramCount);
+            if (t.text == "?") {
+                piece[i] = '?';
+                piece[i] += std::to_string(++plain);
+            } else {
+                // The tokenizer gives a '?' digits only; ':name' and '@name' are refused.
+                if (t.text[0] != '?' || t.text[1] == '0' || t.text.size() > 6) syntaxError();
+                const auto number = static_cast<size_t>(std::stoi(t.text.substr(1)));
+                if (number > kMaxParams) syntaxError();
+                if (numbered.size() < number) numbered.resize(number, false);
+                numbered[number - 1] = true;
+            }
             if (toks[i + 1].pos == t.pos + t.len && toks[i + 1].kind == Tok::Word) piece[i] += ' ';
         } else if (isWord(t, "DELETE")) {
             size_t j = i + 1;
@@ -380,6 +398,11 @@ std::string rewriteStatement(std::string_view sql, int& paramCount) {
         for (size_t x = andTok + 2; x < k; ++x) drop[x] = true;
         i = k - 1;
     }
+
+    if (plain && !numbered.empty()) syntaxError();
+    for (bool used : numbered)
+        if (!used) syntaxError();
+    paramCount = plain ? plain : static_cast<int>(numbered.size());
 
     std::string out;
     out.reserve(sql.size() + 16);

@@ -2,6 +2,8 @@
 
 #include "vb/Conversion.h"
 
+#include <utility>
+
 namespace vb {
 
 std::string_view trimmedView(std::string_view s, std::string_view blanks) {
@@ -25,5 +27,7 @@ std::string trimmed(const Variant& v) {
 bool isBlank(std::string_view s) { return s.find_first_not_of(kBlank) == std::string_view::npos; }
 
 Variant emptyToNull(const std::string& s) { return isBlank(s) ? Variant::null() : Variant(s); }
+
+Variant emptyToNull(std::string&& s) { return isBlank(s) ? Variant::null() : Variant(std::move(s)); }
 
 }  // namespace vb

@@ -30,5 +30,7 @@ std::string trimmed(const Variant& v);
 bool isBlank(std::string_view s);
 // What a cell stores: Null for an empty or blank text, else the text as it stands (not trimmed).
 Variant emptyToNull(const std::string& s);
+// The same for a text made for it (a cell trimmed, say), taken without a copy.
+Variant emptyToNull(std::string&& s);
 
 }  // namespace vb

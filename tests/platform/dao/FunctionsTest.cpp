@@ -86,8 +86,64 @@ TEST_F(DaoStatements, PlaceholderGluedToTheNextWord) {
     EXPECT_EQ(orders("SELECT * FROM R WHERE JobId ='B'AND 事業番号 ='P1'"), (Strings{"4"}));
     db.Execute("DELETE FROM R WHERE 事業番号 = ?AND JobId = ?", {vb::Variant("P1"), vb::Variant("A")});
     EXPECT_EQ(db.RecordsAffected(), 3);
-    // Numbered placeholders stay refused.
-    expectError(3075, [&] { db.Execute("DELETE FROM R WHERE JobId = ?1", {vb::Variant("A")}); });
+}
+
+// A placeholder numbered by the caller takes the value of its number wherever it stands,
+// once bound however often it is used; a statement mixing the two forms, leaving a number
+// out or naming its values is refused, and the values given must be the values used.
+TEST_F(DaoStatements, NumberedPlaceholders) {
+    const Params aP1{vb::Variant("A"), vb::Variant("P1")};
+    struct Read {
+        const char* sql;
+        Params params;
+        Strings orders;
+    };
+    const Read reads[] = {
+        {"SELECT * FROM R WHERE 事業番号 = ?2 AND JobId = ?1 ORDER BY SaveOrder", aP1, {"1", "2", "3"}},
+        {"SELECT * FROM R WHERE JobId = ?1AND 事業番号 = ?2ORDER BY SaveOrder DESC", aP1, {"3", "2", "1"}},
+        {"SELECT * FROM R WHERE JobId = ?1 OR 鎖部No = ?1 OR 鎖部数 = ?1 ORDER BY SaveOrder", {vb::Variant("B")},
+         {"4"}},
+        {"SELECT * FROM R WHERE SaveOrder BETWEEN ?2 AND ?1 ORDER BY SaveOrder", {vb::Variant(3), vb::Variant(2)},
+         {"2", "3"}},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.sql);
+        EXPECT_EQ(orders(r.sql, r.params), r.orders);
+    }
+
+    // An update that writes a value and compares with it binds it once.
+    db.Execute("UPDATE R SET 鎖部数 = ?1 WHERE SaveOrder = ?2 AND NOT (鎖部数 IS ?1)",
+               {vb::Variant("11"), vb::Variant(1)});
+    EXPECT_EQ(db.RecordsAffected(), 1);
+    db.Execute("UPDATE R SET 鎖部数 = ?1 WHERE SaveOrder = ?2 AND NOT (鎖部数 IS ?1)",
+               {vb::Variant("11"), vb::Variant(1)});
+    EXPECT_EQ(db.RecordsAffected(), 0);
+    EXPECT_EQ(orders("SELECT * FROM R WHERE 鎖部数 = '11'"), (Strings{"1"}));
+
+    struct Refused {
+        const char* sql;
+        Params params;
+        long error;
+    };
+    const Refused refused[] = {
+        {"DELETE FROM R WHERE JobId = ?1 AND 事業番号 = ?", aP1, 3075},  // both forms
+        {"DELETE FROM R WHERE JobId = ? AND 事業番号 = ?2", aP1, 3075},
+        {"DELETE FROM R WHERE JobId = ?2", aP1, 3075},                    // number 1 left out
+        {"DELETE FROM R WHERE JobId = ?0", {vb::Variant("A")}, 3075},
+        {"DELETE FROM R WHERE JobId = ?32767", {vb::Variant("A")}, 3075},
+        {"DELETE FROM R WHERE JobId = ?0000001", {vb::Variant("A")}, 3075},
+        {"DELETE FROM R WHERE JobId = :job", {vb::Variant("A")}, 3075},
+        {"DELETE FROM R WHERE JobId = @job", {vb::Variant("A")}, 3075},
+        {"DELETE FROM R WHERE JobId = ?1 AND 事業番号 = ?2", {vb::Variant("A")}, 3061},  // too few
+        {"DELETE FROM R WHERE JobId = ?1", aP1, 3001},                                   // too many
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.sql);
+        expectError(r.error, [&] { db.Execute(r.sql, r.params); });
+        // The same condition read by a recordset ("DELETE FROM R" is 13 characters).
+        expectError(r.error, [&] { orders("SELECT * FROM R" + std::string(r.sql).substr(13), r.params); });
+    }
+    EXPECT_EQ(orders("SELECT * FROM R ORDER BY SaveOrder"), (Strings{"1", "2", "3", "4"}));
 }
 
 // A positional INSERT whose value count differs from the table's columns fails with
