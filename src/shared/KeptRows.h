@@ -66,16 +66,23 @@ public:
         // comparison takes the column's affinity (as storing the value would) and compares text
         // byte for byte, whatever collation the column declares. The values are bound once,
         // as ?1 … ?n, each used by its column's assignment and its comparison; the rowid is ?n+1.
+        // (Built by appending: GCC 12 at -O3 warns falsely on a literal followed by a string.)
         std::string set, same;
         std::size_t n = 0;
         for (typename Row::Col c : written.cols()) {
             const std::string name = schema::nameOf<Row>(c);
-            const std::string value = "?" + std::to_string(++n);
-            set += (set.empty() ? "" : ", ") + name + " = " + value;
-            same += (same.empty() ? "" : " AND ") + name + " IS " + value + " COLLATE BINARY";
+            std::string value("?");
+            value += std::to_string(++n);
+            if (n > 1) {
+                set += ", ";
+                same += " AND ";
+            }
+            set.append(name).append(" = ").append(value);
+            same.append(name).append(" IS ").append(value).append(" COLLATE BINARY");
         }
-        update_ = "UPDATE " + table + " SET " + set + " WHERE rowid = ?" + std::to_string(n + 1) + " AND NOT (" +
-                  same + ")";
+        update_ = "UPDATE ";
+        update_.append(table).append(" SET ").append(set).append(" WHERE rowid = ?").append(std::to_string(n + 1));
+        update_.append(" AND NOT (").append(same).append(")");
     }
 
     // Writes one row: the written columns' values, in their order.
