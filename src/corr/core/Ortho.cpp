@@ -818,9 +818,15 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             if (&e != &edges->after.front()) rows.back().own.reset();
         }
     }
-    routewalk::Walk walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
+    const routewalk::Options walkOpt = setWalkOptions(f, routewalk::Family::Corrections);
+    // (The section's start keeps the height the load gave it, a start a later route gives
+    // included: the plain walk, made again by the same.)
+    const auto plainWalk = [](const std::vector<routewalk::Row>& r, const routewalk::Options& o) {
+        return routewalk::Walk(r, o);
+    };
+    routewalk::Walk walk = plainWalk(rows, walkOpt);
     // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
-    holdGivenBackward(rows, walk, setWalkOptions(f, routewalk::Family::Corrections));
+    holdGivenBackward(rows, walk, walkOpt, plainWalk);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;
