@@ -344,3 +344,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testsupport::nameOf(info.param.name); });
 
 }  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// A route starting where the route before ends, past a height given on a short pair's xB at its
+// leg's estimate: 00000101 A 10.0000 → P +0.1000 → xF +0.2000, P → xB +0.2006 (given 10.3006, its
+// leg's estimate; the mean 10.3003) → K +0.1000; 00000201 K (stored at the levelled 10.4003) → L
+// +0.1000. Where heights restart at given ones K stands at 10.3006 + 0.1000 = 10.4006 in either
+// route's load, L at 10.5006; the single-route closure goes on from the mean: K 10.4003, L 10.5003.
+class JunctionAfterAHeldGiven : public corr_test::JobDb {};
+
+TEST_F(JunctionAfterAHeldGiven, TheRouteAfterStartsWhereTheRouteBeforeEnds) {
+    addResults({{"00000101", 1, "A", "100", "10", "0.1"},
+                {"00000101", 2, "P", "100", vb::Null, "0.2"},
+                {"00000101", 3, "xF", vb::Null, vb::Null, vb::Null},
+                {"00000101", 4, "P", "100", vb::Null, "0.2006"},
+                {"00000101", 5, "xB", "100", "10.3006", "0.1"},
+                {"00000101", 6, "K", vb::Null, vb::Null, vb::Null, "-1"},
+                {"00000201", 1, "K", "100", "10.4003", "0.1"},
+                {"00000201", 2, "L", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Lines before = {{"A", "10.0000"},  {"P", "10.1000"},  {"xF", "10.3000"},
+                          {"P", "10.1000"}, {"xB", "10.3006"}, {"K", "10.4006"}};
+    const Lines closedBefore = {{"A", "10.0000"},  {"P", "10.1000"},  {"xF", "10.3000"},
+                                {"P", "10.1000"}, {"xB", "10.3006"}, {"K", "10.4003"}};
+    for (const Load& l : loads()) {
+        TextGrid g1, g2;
+        l.load(db, SetKey{"A", "R1", "00000101", "0"}, Formats(1), g1);
+        l.load(db, SetKey{"A", "R1", "00000201", "0"}, Formats(1), g2);
+        EXPECT_EQ(shownBy(l, g1), l.restarts ? before : closedBefore) << l.name;
+        EXPECT_EQ(shownBy(l, g2), l.restarts ? (Lines{{"K", "10.4006"}, {"L", "10.5006"}})
+                                             : (Lines{{"K", "10.4003"}, {"L", "10.5003"}}))
+            << l.name;
+    }
+}
+
+}  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// A start only a later route gives, that route past a height given on a short pair's xB at its
+// leg's estimate: 00000101 A (stored at the levelled 11.0003) → B +0.1000; 00000201 P 10.0000 →
+// xF +0.2000, P → xB +0.2006 (given 10.2006, its leg's estimate; the mean 10.2003) → A +0.8000.
+// Where heights restart at given ones A stands at 10.2006 + 0.8000 = 11.0006, B 11.1006: in the
+// ellipse load, and in the orthometric load with no route listed before it or with a saved set
+// listed before it (00000301 X 7.0000 → Y).
+class LaterStartPastAHeldGiven : public corr_test::JobDb {};
+
+TEST_F(LaterStartPastAHeldGiven, StartsWhereTheLaterRouteHoldsTheGivenHeight) {
+    addResults({{"00000101", 1, "A", "100", "11.0003", "0.1"},
+                {"00000101", 2, "B", vb::Null, vb::Null, vb::Null, "-1"},
+                {"00000201", 1, "P", "100", "10", "0.2"},
+                {"00000201", 2, "xF", vb::Null, vb::Null, vb::Null},
+                {"00000201", 3, "P", "100", vb::Null, "0.2006"},
+                {"00000201", 4, "xB", "100", "10.2006", "0.8"},
+                {"00000201", 5, "A", vb::Null, vb::Null, vb::Null, "-1"},
+                {"00000301", 1, "X", "100", "7", "1"},
+                {"00000301", 2, "Y", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Formats f(1);
+    const SetKey key{"A", "R1", "00000101", "0"};
+    {
+        TextGrid g;
+        ortho::initGrid(g);
+        ortho::load(db, SetKey{"A", "R1", "00000301", "0"}, "00000201", f, g);
+        ortho::save(db, SetKey{"A", "R1", "00000301", "0"}, g);
+    }
+    const Lines want = {{"A", "11.0006"}, {"B", "11.1006"}};
+    for (const std::string previous : {"", "00000301"}) {
+        TextGrid g;
+        ortho::initGrid(g);
+        ortho::load(db, key, previous, f, g);
+        EXPECT_EQ(shownBy(loads()[1], g), want) << "listed before: " << previous;
+    }
+    TextGrid e1, e2;
+    ellipse::initGrids(e1, e2);
+    ellipse::load(db, key, f, e1);
+    EXPECT_EQ(shownBy(loads()[2], e1), want);
+}
+
+}  // namespace later_route_start_test

@@ -528,7 +528,11 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
     earlier.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
     const std::size_t at = earlier.rows().size() - 1;
     if (later) earlier.rows().insert(earlier.rows().end(), later->begin(), later->end());
-    const routewalk::Walk walk = walkWithLaterStarts(earlier.rows(), opt);
+    routewalk::Walk walk = walkWithLaterStarts(earlier.rows(), opt);
+    // (Walked as the set's own walk is: a height given on a short pair's backward benchmark holds,
+    // even at its leg's estimate, so that a route going on from it starts where it ends.)
+    for (const std::size_t h : holdGivenBackward(earlier.rows(), walk, opt, walkWithLaterStarts))
+        earlier.rows()[h].own.reset();
     earlier.rows().resize(at);
     const routewalk::Route& start = walk.routeOf(at);
     if (!start.junction && !start.startFrom) return std::nullopt;

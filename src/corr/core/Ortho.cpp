@@ -200,7 +200,13 @@ private:
         readLater(rows, lastRoute);
         routewalk::Options opt = setWalkOptions(f_, routewalk::Family::Corrections);
         opt.laterCarried = true;
-        const routewalk::Walk walk(rows.rows(), opt);
+        const auto plainWalk = [](const std::vector<routewalk::Row>& r, const routewalk::Options& o) {
+            return routewalk::Walk(r, o);
+        };
+        routewalk::Walk walk = plainWalk(rows.rows(), opt);
+        // (A route read from its records holds a height given on a short pair's backward
+        // benchmark at its leg's estimate, as the set's own walk does.)
+        holdGivenBackward(rows.rows(), walk, opt, plainWalk);
         const routewalk::Route& start = walk.routeOf(at);
         if (!start.startFrom || *start.startFrom <= at) return std::nullopt;
         return start.start;
