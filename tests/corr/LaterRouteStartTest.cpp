@@ -244,3 +244,181 @@ TEST_F(LaterStartClosed, AClosureStartsWhereALaterRoutesSavedClosurePutsItsBench
 }
 
 }  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// A route start the levelling carried from a later route of the set's walk, and a height given
+// on a short pair's backward benchmark xB at its leg's estimate, in one set: X 7.0000 → Y +1 (a
+// route of its own); A (stored 11.0000) → P +0.1000 → xF +0.2000, P → xB +0.2006 (xB given
+// `given`) → C +0.1000; Q 10.0000 → G +0.6000 (G given 10.6002) → A +0.4000. Levelled through
+// the given G, the last route puts A at 11.0000 (the stored start, so carried); where heights
+// restart at given ones, at 10.6002 + 0.4000 = 11.0002: P 11.1002, xF 11.3002, xB's leg
+// 11.1002 + 0.2006 = 11.3008, the given height itself, which holds: C 11.3008 + 0.1000 =
+// 11.4008 (not from the mean 11.3005). Without the last route A holds its typed 11.0000 and a
+// given 11.3006 is xB's leg's estimate: C 11.4006. The single-route closure walks through the
+// given heights: A 11.0000, xB's leg 11.3006, C from the mean 11.3003, 11.4003. Each as one route
+// number alone, with a route after the set, and as two round trips whose routes are route
+// numbers of group 0001 with a route of group 0002 between them.
+struct HeldCase {
+    std::string name;
+    std::string kind;
+    bool laterRoute;  // Q → G → A after the route of A
+    bool routeAfter;  // a route numbered after the set's (Z → W)
+    Lines restarting;
+    Lines levelled;
+};
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class CarriedStartAndHeldGiven : public corr_test::JobDb, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(CarriedStartAndHeldGiven, EveryLoadStartsTheRouteWhereTheLaterRoutePutsIt) {
+    const HeldCase& c = GetParam();
+    const std::string& k = c.kind;
+    // Data kind "1": the set's routes are route numbers of one group, another group's between.
+    const bool runs = k == "1";
+    const std::string first = "00000101", second = runs ? "01000101" : first, third = runs ? "01000102" : first;
+    const int o2 = runs ? 0 : 2, o3 = runs ? 0 : 8;
+    std::vector<Rec> recs = {{first, 1, "X", "100", "7", "1", "  ", k},
+                             {first, 2, "Y", vb::Null, vb::Null, vb::Null, "-1", k},
+                             {second, o2 + 1, "A", "100", "11", "0.1", "  ", k},
+                             {second, o2 + 2, "P", "100", vb::Null, "0.2", "  ", k},
+                             {second, o2 + 3, "xF", vb::Null, vb::Null, vb::Null, "  ", k},
+                             {second, o2 + 4, "P", "100", vb::Null, "0.2006", "  ", k},
+                             {second, o2 + 5, "xB", "100", c.laterRoute ? "11.3008" : "11.3006", "0.1", "  ", k},
+                             {second, o2 + 6, "C", vb::Null, vb::Null, vb::Null, "-1", k}};
+    if (c.laterRoute) {
+        recs.push_back({third, o3 + 1, "Q", "100", "10", "0.6", "  ", k});
+        recs.push_back({third, o3 + 2, "G", "100", "10.6002", "0.4", "  ", k});
+        recs.push_back({third, o3 + 3, "A", vb::Null, vb::Null, vb::Null, "-1", k});
+    }
+    if (runs) {
+        recs.push_back({"00000201", 1, "M", "100", "3", "1", "  ", k});
+        recs.push_back({"00000201", 2, "N", vb::Null, vb::Null, vb::Null, "-1", k});
+    }
+    if (c.routeAfter) {
+        recs.push_back({"00000301", 1, "Z", "100", "5", "1", "  ", k});
+        recs.push_back({"00000301", 2, "W", vb::Null, vb::Null, vb::Null, "-1", k});
+    }
+    addResults(recs);
+    const SetKey key{"A", "R1", first, k};
+    const Formats f(1);
+    for (const Load& l : loads()) {
+        TextGrid g;
+        l.load(db, key, f, g);
+        EXPECT_EQ(shownBy(l, g), l.restarts ? c.restarting : c.levelled) << l.name;
+    }
+    // The orthometric recompute, no correction typed, goes on from the load's heights to the same.
+    TextGrid g;
+    SetEdges edges;
+    ortho::initGrid(g);
+    ortho::load(db, key, "", f, g, &edges);
+    const Load result = loads()[1];
+    const Lines loaded = shownBy(result, g);
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.at(r, ortho::BM).empty()) ortho::recompute(g, r, f, &edges);
+    EXPECT_EQ(shownBy(result, g), loaded);
+}
+
+const Lines kCarriedRestarting = {{"X", "7.0000"},  {"Y", "8.0000"},  {"A", "11.0002"}, {"P", "11.1002"},
+                                  {"xF", "11.3002"}, {"P", "11.1002"}, {"xB", "11.3008"}, {"C", "11.4008"},
+                                  {"Q", "10.0000"}, {"G", "10.6002"}, {"A", "11.0002"}};
+const Lines kCarriedLevelled = {{"X", "7.0000"},  {"Y", "8.0000"},  {"A", "11.0000"}, {"P", "11.1000"},
+                                {"xF", "11.3000"}, {"P", "11.1000"}, {"xB", "11.3006"}, {"C", "11.4003"},
+                                {"Q", "10.0000"}, {"G", "10.6000"}, {"A", "11.0000"}};
+const Lines kTypedRestarting = {{"X", "7.0000"},  {"Y", "8.0000"},  {"A", "11.0000"}, {"P", "11.1000"},
+                                {"xF", "11.3000"}, {"P", "11.1000"}, {"xB", "11.3006"}, {"C", "11.4006"}};
+const Lines kTypedLevelled = {{"X", "7.0000"},  {"Y", "8.0000"},  {"A", "11.0000"}, {"P", "11.1000"},
+                              {"xF", "11.3000"}, {"P", "11.1000"}, {"xB", "11.3006"}, {"C", "11.4003"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CarriedStartAndHeldGiven,
+    ::testing::Values(
+        HeldCase{"one route number with a route after it", "0", true, true, kCarriedRestarting, kCarriedLevelled},
+        HeldCase{"one route number alone", "0", true, false, kCarriedRestarting, kCarriedLevelled},
+        HeldCase{"one route number alone, no later route", "0", false, false, kTypedRestarting, kTypedLevelled},
+        HeldCase{"route numbers with another group between", "1", true, false, kCarriedRestarting, kCarriedLevelled},
+        HeldCase{"route numbers with another group between and a route after", "1", true, true, kCarriedRestarting,
+                 kCarriedLevelled},
+        HeldCase{"route numbers with another group between, no later route", "1", false, false, kTypedRestarting,
+                 kTypedLevelled}),
+    [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+}  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// A route starting where the route before ends, past a height given on a short pair's xB at its
+// leg's estimate: 00000101 A 10.0000 → P +0.1000 → xF +0.2000, P → xB +0.2006 (given 10.3006, its
+// leg's estimate; the mean 10.3003) → K +0.1000; 00000201 K (stored at the levelled 10.4003) → L
+// +0.1000. Where heights restart at given ones K stands at 10.3006 + 0.1000 = 10.4006 in either
+// route's load, L at 10.5006; the single-route closure goes on from the mean: K 10.4003, L 10.5003.
+class JunctionAfterAHeldGiven : public corr_test::JobDb {};
+
+TEST_F(JunctionAfterAHeldGiven, TheRouteAfterStartsWhereTheRouteBeforeEnds) {
+    addResults({{"00000101", 1, "A", "100", "10", "0.1"},
+                {"00000101", 2, "P", "100", vb::Null, "0.2"},
+                {"00000101", 3, "xF", vb::Null, vb::Null, vb::Null},
+                {"00000101", 4, "P", "100", vb::Null, "0.2006"},
+                {"00000101", 5, "xB", "100", "10.3006", "0.1"},
+                {"00000101", 6, "K", vb::Null, vb::Null, vb::Null, "-1"},
+                {"00000201", 1, "K", "100", "10.4003", "0.1"},
+                {"00000201", 2, "L", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Lines before = {{"A", "10.0000"},  {"P", "10.1000"},  {"xF", "10.3000"},
+                          {"P", "10.1000"}, {"xB", "10.3006"}, {"K", "10.4006"}};
+    const Lines closedBefore = {{"A", "10.0000"},  {"P", "10.1000"},  {"xF", "10.3000"},
+                                {"P", "10.1000"}, {"xB", "10.3006"}, {"K", "10.4003"}};
+    for (const Load& l : loads()) {
+        TextGrid g1, g2;
+        l.load(db, SetKey{"A", "R1", "00000101", "0"}, Formats(1), g1);
+        l.load(db, SetKey{"A", "R1", "00000201", "0"}, Formats(1), g2);
+        EXPECT_EQ(shownBy(l, g1), l.restarts ? before : closedBefore) << l.name;
+        EXPECT_EQ(shownBy(l, g2), l.restarts ? (Lines{{"K", "10.4006"}, {"L", "10.5006"}})
+                                             : (Lines{{"K", "10.4003"}, {"L", "10.5003"}}))
+            << l.name;
+    }
+}
+
+}  // namespace later_route_start_test
+
+namespace later_route_start_test {
+
+// A start only a later route gives, that route past a height given on a short pair's xB at its
+// leg's estimate: 00000101 A (stored at the levelled 11.0003) → B +0.1000; 00000201 P 10.0000 →
+// xF +0.2000, P → xB +0.2006 (given 10.2006, its leg's estimate; the mean 10.2003) → A +0.8000.
+// Where heights restart at given ones A stands at 10.2006 + 0.8000 = 11.0006, B 11.1006: in the
+// ellipse load, and in the orthometric load with no route listed before it or with a saved set
+// listed before it (00000301 X 7.0000 → Y).
+class LaterStartPastAHeldGiven : public corr_test::JobDb {};
+
+TEST_F(LaterStartPastAHeldGiven, StartsWhereTheLaterRouteHoldsTheGivenHeight) {
+    addResults({{"00000101", 1, "A", "100", "11.0003", "0.1"},
+                {"00000101", 2, "B", vb::Null, vb::Null, vb::Null, "-1"},
+                {"00000201", 1, "P", "100", "10", "0.2"},
+                {"00000201", 2, "xF", vb::Null, vb::Null, vb::Null},
+                {"00000201", 3, "P", "100", vb::Null, "0.2006"},
+                {"00000201", 4, "xB", "100", "10.2006", "0.8"},
+                {"00000201", 5, "A", vb::Null, vb::Null, vb::Null, "-1"},
+                {"00000301", 1, "X", "100", "7", "1"},
+                {"00000301", 2, "Y", vb::Null, vb::Null, vb::Null, "-1"}});
+    const Formats f(1);
+    const SetKey key{"A", "R1", "00000101", "0"};
+    {
+        TextGrid g;
+        ortho::initGrid(g);
+        ortho::load(db, SetKey{"A", "R1", "00000301", "0"}, "00000201", f, g);
+        ortho::save(db, SetKey{"A", "R1", "00000301", "0"}, g);
+    }
+    const Lines want = {{"A", "11.0006"}, {"B", "11.1006"}};
+    for (const std::string previous : {"", "00000301"}) {
+        TextGrid g;
+        ortho::initGrid(g);
+        ortho::load(db, key, previous, f, g);
+        EXPECT_EQ(shownBy(loads()[1], g), want) << "listed before: " << previous;
+    }
+    TextGrid e1, e2;
+    ellipse::initGrids(e1, e2);
+    ellipse::load(db, key, f, e1);
+    EXPECT_EQ(shownBy(loads()[2], e1), want);
+}
+
+}  // namespace later_route_start_test

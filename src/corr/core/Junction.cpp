@@ -311,6 +311,8 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
         }
         all.insert(all.end(), tail.begin(), tail.end());
         w.walk = walkWithLaterStarts(all, walkOpt);
+        // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
+        std::vector<std::size_t> held = holdGivenBackward(all, w.walk, walkOpt, walkWithLaterStarts);
         // A later run starting on a benchmark of the group's earlier runs, with no height typed
         // for it, goes on from the group's own height there, whatever a route between gives it.
         bool again = false;
@@ -337,14 +339,24 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
                 again = true;
             }
         }
-        if (again) w.walk = walkWithLaterStarts(all, walkOpt);
+        if (again) {
+            w.walk = walkWithLaterStarts(all, walkOpt);
+            const std::vector<std::size_t> more = holdGivenBackward(all, w.walk, walkOpt, walkWithLaterStarts);
+            held.insert(held.end(), more.begin(), more.end());
+        }
         if (!w.startsLater) keepTypedAfterStart(w, all.size() - tail.size());
         for (std::size_t i = 0; i < own.size(); ++i) own[i] = std::move(all[w.rowAt[i]]);
+        // (The heights given to hold a given one are the walk's, not the records'.)
+        for (const std::size_t h : held)
+            if (const std::optional<std::size_t> i = w.setRow(h)) own[*i].own.reset();
         if (w.startsLater) own.front().own = w.walk.routeOf(w.rowAt[0]).start;
         return w;
     }
     if (before.rows().empty() && tail.empty()) {
-        w.walk = routewalk::Walk(own, opt);
+        // (Walked as below: a route start carried from a later route of the set takes where that
+        // route stands, and a given height on a short pair's backward benchmark holds.)
+        w.walk = walkWithLaterStarts(own, opt);
+        for (const std::size_t h : holdGivenBackward(own, w.walk, opt, walkWithLaterStarts)) own[h].own.reset();
         return w;
     }
     // The set's rows are moved in between the others for the walk and back again after it.
@@ -356,7 +368,7 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
     // stands where that route puts it, as the set's own start does: a pair split over that route
     // and the set is one pair on one height.)
     w.walk = walkWithLaterStarts(all, walkOpt);
-    const std::vector<std::size_t> held = holdGivenBackward(all, w.walk, walkOpt);
+    const std::vector<std::size_t> held = holdGivenBackward(all, w.walk, walkOpt, walkWithLaterStarts);
     if (!w.startsLater) keepTypedAfterStart(w, w.offset + own.size());
     std::move(all.begin() + static_cast<std::ptrdiff_t>(w.offset),
               all.begin() + static_cast<std::ptrdiff_t>(w.offset + own.size()), own.begin());
@@ -516,7 +528,11 @@ std::optional<double> startAfter(SetRows& earlier, const std::string& firstRoute
     earlier.add(firstRoute, vb::Trim(firstBench), {}, {}, {}, {}, {});
     const std::size_t at = earlier.rows().size() - 1;
     if (later) earlier.rows().insert(earlier.rows().end(), later->begin(), later->end());
-    const routewalk::Walk walk = walkWithLaterStarts(earlier.rows(), opt);
+    routewalk::Walk walk = walkWithLaterStarts(earlier.rows(), opt);
+    // (Walked as the set's own walk is: a height given on a short pair's backward benchmark holds,
+    // even at its leg's estimate, so that a route going on from it starts where it ends.)
+    for (const std::size_t h : holdGivenBackward(earlier.rows(), walk, opt, walkWithLaterStarts))
+        earlier.rows()[h].own.reset();
     earlier.rows().resize(at);
     const routewalk::Route& start = walk.routeOf(at);
     if (!start.junction && !start.startFrom) return std::nullopt;

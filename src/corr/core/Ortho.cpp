@@ -200,7 +200,13 @@ private:
         readLater(rows, lastRoute);
         routewalk::Options opt = setWalkOptions(f_, routewalk::Family::Corrections);
         opt.laterCarried = true;
-        const routewalk::Walk walk(rows.rows(), opt);
+        const auto plainWalk = [](const std::vector<routewalk::Row>& r, const routewalk::Options& o) {
+            return routewalk::Walk(r, o);
+        };
+        routewalk::Walk walk = plainWalk(rows.rows(), opt);
+        // (A route read from its records holds a height given on a short pair's backward
+        // benchmark at its leg's estimate, as the set's own walk does.)
+        holdGivenBackward(rows.rows(), walk, opt, plainWalk);
         const routewalk::Route& start = walk.routeOf(at);
         if (!start.startFrom || *start.startFrom <= at) return std::nullopt;
         return start.start;
@@ -818,9 +824,15 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
             if (&e != &edges->after.front()) rows.back().own.reset();
         }
     }
-    routewalk::Walk walk(rows, setWalkOptions(f, routewalk::Family::Corrections));
+    const routewalk::Options walkOpt = setWalkOptions(f, routewalk::Family::Corrections);
+    // (The section's start keeps the height the load gave it, a start a later route gives
+    // included: the plain walk, made again by the same.)
+    const auto plainWalk = [](const std::vector<routewalk::Row>& r, const routewalk::Options& o) {
+        return routewalk::Walk(r, o);
+    };
+    routewalk::Walk walk = plainWalk(rows, walkOpt);
     // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
-    holdGivenBackward(rows, walk, setWalkOptions(f, routewalk::Family::Corrections));
+    holdGivenBackward(rows, walk, walkOpt, plainWalk);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].keeps) continue;
         const int r = lines[i].r;

@@ -140,10 +140,12 @@ inline bool sameHeight(double a, double b) { return std::llround(a * 10000) == s
 // from it, also where it is the leg's own estimate: the walk reads a row at its leg's estimate
 // as carrying no given height (a set whose every row carries the height it shows), while rows
 // read from records or a grid carry only given or typed heights. The row after such a row is
-// given the given height plus its difference and the walk made again (the Corrections family only).
-// Returns the rows given a height so.
-inline std::vector<std::size_t> holdGivenBackward(std::vector<routewalk::Row>& rows, routewalk::Walk& walk,
-                                                  const routewalk::Options& opt) {
+// given the given height plus its difference and the walk made again (the Corrections family only)
+// by `walker` (called as walker(rows, opt)), the one that made `walk`: a walk that took a route
+// start from a later route takes it again. Returns the rows given a height so.
+template <class Walker>
+std::vector<std::size_t> holdGivenBackward(std::vector<routewalk::Row>& rows, routewalk::Walk& walk,
+                                           const routewalk::Options& opt, Walker&& walker) {
     std::vector<std::size_t> held;
     if (!routewalk::givenRestarts(opt.family)) return held;
     for (std::size_t i = 1; i + 1 < rows.size() && i < walk.size(); ++i) {
@@ -157,7 +159,7 @@ inline std::vector<std::size_t> holdGivenBackward(std::vector<routewalk::Row>& r
         next.own = std::round((*rows[i].own + *rows[i].diff) * 10000) / 10000;
         held.push_back(i + 1);
     }
-    if (!held.empty()) walk = routewalk::Walk(rows, opt);
+    if (!held.empty()) walk = walker(rows, opt);
     return held;
 }
 
