@@ -481,17 +481,24 @@ routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, con
     const routewalk::Walk walk(rows, opt);
     // Starts with a height of their own that no route before gives, whose benchmark (or a
     // backward benchmark's forward twin) a later route has.
+    const std::vector<routewalk::Route>& routes = walk.routes();
+    auto ownStart = [&](const routewalk::Route& route) {
+        const routewalk::Row& row = rows[route.first];
+        return !route.junction && !route.startFrom && row.own && *row.own != 0;
+    };
+    // (Only the routes after the first such start are looked through: most walks have none.)
+    std::size_t firstOwn = 0;
+    while (firstOwn < routes.size() && !ownStart(routes[firstOwn])) ++firstOwn;
     std::vector<std::size_t> starts;
     std::unordered_set<std::string_view> later;
-    for (std::size_t k = walk.routes().size(); k-- > 0;) {
-        const routewalk::Route& route = walk.routes()[k];
-        const routewalk::Row& row = rows[route.first];
-        const bool ownStart = !route.junction && !route.startFrom && row.own && *row.own != 0;
-        const std::string& bm = row.bench;
-        if (ownStart && (later.count(bm) ||
-                         (!bm.empty() && bm.back() == 'B' && later.count(std::string(bm, 0, bm.size() - 1) + "F"))))
+    for (std::size_t k = routes.size(); k-- > firstOwn;) {
+        const routewalk::Route& route = routes[k];
+        const std::string& bm = rows[route.first].bench;
+        if (ownStart(route) && (later.count(bm) || (!bm.empty() && bm.back() == 'B' &&
+                                                    later.count(std::string(bm, 0, bm.size() - 1) + "F"))))
             starts.push_back(k);
-        for (std::size_t r = route.first; r <= route.last; ++r) later.insert(rows[r].bench);
+        if (k > firstOwn)
+            for (std::size_t r = route.first; r <= route.last; ++r) later.insert(rows[r].bench);
     }
     if (starts.empty()) return walk;
     std::vector<routewalk::Row> unknown = rows;
