@@ -45,22 +45,10 @@ inline void reopenedSets(Pipeline& p, const Layout& L, Gathered& g) {
 // The results table rows of the orthometric kind: each benchmark row's height.
 inline void orthometricTable(Pipeline& p, const Layout& L, Gathered& g) {
     namespace rc = reports::core;
-    rc::SeikahyouRequest rq;
-    rq.kind = rc::SeikahyouKind::Seihyou;
-    rq.jobId = "A";
-    rq.tokyu = L.grade;
-    rq.projectText = kProject;
-    dao::Database db = p.open();
-    std::string firstKind;
-    rc::SeikahyouRows rows;
-    try {
-        rows = rc::buildSeikahyouRows(db, rq, firstKind);
-    } catch (const std::exception& e) {
-        db.Close();
-        g.problems.push_back(std::string("orthometric results table rows: ") + e.what());
-        return;
-    }
-    db.Close();
+    const std::optional<rc::SeikahyouRows> built =
+        p.seikahyouRows(rc::SeikahyouKind::Seihyou, L, g, "orthometric results table rows");
+    if (!built) return;
+    const rc::SeikahyouRows& rows = *built;
     const bool oneWay = L.kind == "3";
     std::string lastRoute;
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -786,22 +786,10 @@ public:
     void resultsTable(const Layout& L, const Model& M, Gathered& out) {
         modelOfRows_ = M;
         namespace rc = reports::core;
-        rc::SeikahyouRequest rq;
-        rq.kind = rc::SeikahyouKind::Daen;
-        rq.jobId = "A";
-        rq.tokyu = L.grade;
-        rq.projectText = kProject;
-        dao::Database db = open();
-        std::string firstKind;
-        rc::SeikahyouRows rows;
-        try {
-            rows = rc::buildSeikahyouRows(db, rq, firstKind);
-        } catch (const std::exception& e) {
-            db.Close();
-            fail(out, "results table rows", e.what());
-            return;
-        }
-        db.Close();
+        const std::optional<rc::SeikahyouRows> built =
+            seikahyouRows(rc::SeikahyouKind::Daen, L, out, "results table rows");
+        if (!built) return;
+        const rc::SeikahyouRows& rows = *built;
         Reading* rd = nullptr;
         auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -820,6 +808,28 @@ public:
                         bench = rm->pairs[at->second].t;
             rd->lines.push_back({model, bench, text(rows.cell(i, rc::wCol108)), false});
         }
+    }
+
+    // The results tables' work rows of `kind` for the job's project, none where building them
+    // failed (the failure noted in `out` under `what`).
+    std::optional<reports::core::SeikahyouRows> seikahyouRows(reports::core::SeikahyouKind kind, const Layout& L,
+                                                              Gathered& out, const std::string& what) {
+        namespace rc = reports::core;
+        rc::SeikahyouRequest rq;
+        rq.kind = kind;
+        rq.jobId = "A";
+        rq.tokyu = L.grade;
+        rq.projectText = kProject;
+        dao::Database db = open();
+        std::string firstKind;
+        std::optional<rc::SeikahyouRows> rows;
+        try {
+            rows = rc::buildSeikahyouRows(db, rq, firstKind);
+        } catch (const std::exception& e) {
+            fail(out, what, e.what());
+        }
+        db.Close();
+        return rows;
     }
 
     // The results file of a correction kind: each benchmark record's height, of the orthometric

@@ -5,17 +5,15 @@
 
 #include "dao/Dao.h"
 #include "schema/Schema.h"
+#include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using D = schema::KansokuSeikaDataDaenRow;
 
 // One row: project, route, SaveOrder and height ("P1", "R1", 1, "10.0").
@@ -33,17 +31,8 @@ dao::Params params(const Line& l) {
 
 class KeptRowsDb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/keptrowsXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        schema::createMaster(dir + "/RAVOBASE.mdb");
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(dir + "/RAVOBASE.mdb");
-    }
-    void TearDown() override {
-        db.Close();
-        fs::remove_all(dir);
-    }
+    void SetUp() override { db = dao::DBEngine::Workspaces(0).OpenDatabase(pf.masterPath()); }
+    void TearDown() override { db.Close(); }
     // The table's rows in the order it holds them, each with its rowid.
     std::vector<std::string> table() {
         std::vector<std::string> out;
@@ -64,7 +53,7 @@ protected:
         rs.Close();
         return n;
     }
-    std::string dir;
+    ravo::test::ProgramFolder pf;  // a master database of its own
     dao::Database db;
 };
 

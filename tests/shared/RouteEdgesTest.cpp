@@ -6,21 +6,19 @@
 
 #include "dao/Dao.h"
 #include "schema/Schema.h"
+#include "support/ProgramFolder.h"
 #include "vb/Conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // A stored layout: route numbers (8 characters) in the order the levelling saved them, each with
 // its benchmarks; SaveOrder counts on within a route (data kind "1": over numbers next to each
@@ -32,17 +30,8 @@ struct Stored {
 
 class RouteEdgesDb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/routeedgesXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        schema::createMaster(dir + "/RAVOBASE.mdb");
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(dir + "/RAVOBASE.mdb");
-    }
-    void TearDown() override {
-        db.Close();
-        fs::remove_all(dir);
-    }
+    void SetUp() override { db = dao::DBEngine::Workspaces(0).OpenDatabase(pf.masterPath()); }
+    void TearDown() override { db.Close(); }
 
     void insert(const std::string& job, const std::string& project, const vb::Variant& kind, const std::string& route,
                 long order, const std::string& bench) {
@@ -62,7 +51,7 @@ protected:
         }
     }
 
-    std::string dir;
+    ravo::test::ProgramFolder pf;  // a master database of its own
     dao::Database db;
 };
 

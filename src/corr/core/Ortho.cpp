@@ -200,10 +200,7 @@ private:
         readLater(rows, lastRoute);
         routewalk::Options opt = setWalkOptions(f_, routewalk::Family::Corrections);
         opt.laterCarried = true;
-        const auto plainWalk = [](const std::vector<routewalk::Row>& r, const routewalk::Options& o) {
-            return routewalk::Walk(r, o);
-        };
-        routewalk::Walk walk = plainWalk(rows.rows(), opt);
+        routewalk::Walk walk(rows.rows(), opt);
         // (A route read from its records holds a height given on a short pair's backward
         // benchmark at its leg's estimate, as the set's own walk does.)
         holdGivenBackward(rows.rows(), walk, opt, plainWalk);
@@ -827,10 +824,7 @@ void recompute(TextGrid& g, int r0, const Formats& f, const SetEdges* edges) {
     const routewalk::Options walkOpt = setWalkOptions(f, routewalk::Family::Corrections);
     // (The section's start keeps the height the load gave it, a start a later route gives
     // included: the plain walk, made again by the same.)
-    const auto plainWalk = [](const std::vector<routewalk::Row>& r, const routewalk::Options& o) {
-        return routewalk::Walk(r, o);
-    };
-    routewalk::Walk walk = plainWalk(rows, walkOpt);
+    routewalk::Walk walk(rows, walkOpt);
     // (A height given on a short pair's backward benchmark holds, even at its leg's estimate.)
     holdGivenBackward(rows, walk, walkOpt, plainWalk);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -136,6 +136,12 @@ inline routewalk::Options setWalkOptions(const Formats& f, routewalk::Family fam
 // Whether two heights are the same at 0.0001 m.
 inline bool sameHeight(double a, double b) { return std::llround(a * 10000) == std::llround(b * 10000); }
 
+// The walk of rows by opt, nothing more: the walker of a walk that takes no route start from
+// a later route.
+inline routewalk::Walk plainWalk(const std::vector<routewalk::Row>& rows, const routewalk::Options& opt) {
+    return routewalk::Walk(rows, opt);
+}
+
 // A height given on a short pair's backward benchmark inside a route holds, the route going on
 // from it, also where it is the leg's own estimate: the walk reads a row at its leg's estimate
 // as carrying no given height (a set whose every row carries the height it shows), while rows
