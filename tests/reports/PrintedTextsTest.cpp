@@ -17,6 +17,8 @@
 #include "reports/core/HendHoseiHyou.h"
 #include "reports/core/HendKnsb.h"
 #include "reports/core/SeikahyouSheet.h"
+#include "vb/DateTime.h"
+#include "vb/StoredDay.h"
 
 #include <QDate>
 #include <QDir>
@@ -74,6 +76,17 @@ const std::vector<DateForm>& dateForms() {
         // A time after its half of the day, and the time of day in the international form.
         {"平成１７年１２月３１日（土）　午後１１時５９分５９秒", "2005/12/31"},
         {"2005-04-01T12:34:56", "2005/04/01"},
+        // A time right after the weekday's bracket, an era's first character, a year of two
+        // digits (read by the runtime's window).
+        {"2005年4月1日(金)12:34", "2005/04/01"},
+        {"平17.4.1", "2005/04/01"},
+        {"05/04/01", "2005/04/01"},
+        {"99/12/31", "1999/12/31"},
+        // A day followed by more than its weekday and time: the day, and the mark for the rest.
+        {"平成17年12月31日(土) 午後13時", "2005/12/31…"},
+        {"2005-04-01T12:34:56.789", "2005/04/01…"},
+        {"2005-04-01T12:34:56+09:00", "2005/04/01…"},
+        {"2005年4月1日 24時00分", "2005/04/01…"},
         // Forms that name no day print as stored, in half-width digits and signs.
         {"2005/02/30", ""},
         {"２００５／１３／０１", ""},
@@ -390,15 +403,39 @@ TEST_F(ResultsTable, GeneratedDateFormsPrintTheirDayOnTheLandscapeHeads) {
 // Texts written as dates that name no day (31 April, 30 February, month 13, a weekday not the
 // day's, a time past the day's last second): words as any other text, never a day.
 const char* const kNoDays[] = {"平成十七年四月三十一日", "２００５年２月３０日", "令和五年十三月一日",
-                               "2005年4月1日(月)", "2005年4月1日 24時00分"};
+                               "2005年4月1日(月)", "2005年4月1日(月) 12:00", "2005/04/011", "H17.4.1X"};
 
 TEST(StoredDay, ATextThatNamesNoDayIsNone) {
     for (const char* t : kNoDays) EXPECT_FALSE(rc::storedDay(t).has_value()) << t;
+    for (const char* t : kNoDays) EXPECT_FALSE(vb::printedDay(t).has_value()) << t;
+    EXPECT_FALSE(rc::storedDay("2005年4月1日 24時00分").has_value());
     EXPECT_FALSE(rc::storedDay("2005/04/01 25:00:00").has_value());
     EXPECT_FALSE(rc::storedDay("2005年4月1日 23時60分").has_value());
     // Past the twelfth hour of a named half of the day.
     EXPECT_FALSE(rc::storedDay("平成１７年１２月３１日（土）　午後１３時００分").has_value());
     EXPECT_FALSE(rc::storedDay("2005/04/01 午前 13:00:00").has_value());
+}
+
+// A stored date as every page reads it: the day it names alone, or the day and the mark where
+// more was stored after it; the day of a two-digit year is the one the runtime's own reading
+// (CDate, IsDate) gives, and the day alone is what the stored-date reader of the screens takes.
+TEST(StoredDay, EachFormReadsAsItsDayAndTheMarkWhereMoreWasStored) {
+    for (const DateForm& f : dateForms()) {
+        SCOPED_TRACE(f.stored);
+        const std::optional<std::string> printedText = vb::printedDay(f.stored);
+        EXPECT_EQ(printedText.value_or(""), f.day);
+        const bool more = QString::fromStdString(f.day).endsWith(QChar(0x2026));
+        EXPECT_EQ(rc::storedDay(f.stored).has_value(), !f.day.empty() && !more);
+    }
+    for (const char* t : {"05/04/01", "99/12/31", "29-1-5", "30-1-5", "05年4月1日"}) {
+        SCOPED_TRACE(t);
+        const std::optional<double> runtime = vb::parseDate(t);
+        const std::optional<vb::CalendarDate> d = rc::storedDay(t);
+        ASSERT_TRUE(runtime.has_value());
+        ASSERT_TRUE(d.has_value());
+        const vb::DateParts p = vb::partsFromSerial(*runtime);
+        EXPECT_EQ(vb::CalendarDate({p.year, p.month, p.day}), *d);
+    }
 }
 
 // Whether the pages show a text whole, or its start ending in the mark; and no "#" signs.
