@@ -323,10 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HensaBuildFailure,
     ::testing::Values(
         // A first date an older job holds in a wider column, no date and too long for the
-        // head row's date (a text that is no date goes on as it is stored).
+        // head row's date (a text that is no date goes on as it is stored; a day with its time
+        // prints as the day).
         FailureCase{"head_date_too_long", false,
                     "ALTER TABLE HensaKansokuHead ALTER COLUMN 自観測年月日 TEXT(255)\n"
-                    "UPDATE HensaKansokuHead SET 自観測年月日 = '2023/04/03 09:00' WHERE 観測者名_分類番号 = '2'",
+                    "UPDATE HensaKansokuHead SET 自観測年月日 = '2023年4月上旬の観測' WHERE 観測者名_分類番号 = '2'",
                     "CreateKansokushaHeadRpt"},
         // A sum of UU/S whose formula text is longer than its column.
         FailureCase{"formula_too_long", true,
