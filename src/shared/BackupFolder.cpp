@@ -185,13 +185,17 @@ void writeBackupMark(const std::string& markPath, const std::string& journalPath
 std::optional<std::string> backupMarkHolder(const std::string& markPath) {
     const std::optional<std::string> bytes = readChangeFile(markPath, MarkSizeLimit, "バックアップフォルダにある変更の印");
     if (!bytes) return std::nullopt;
+    return backupMarkHolderOf(*bytes);
+}
+
+std::string backupMarkHolderOf(const std::string& bytes) {
     const std::string head = std::string(MarkHead) + "\n", line = "\njournal ";
-    if (bytes->compare(0, head.size(), head) != 0) return std::string();
-    const std::size_t at = bytes->find(line);
+    if (bytes.compare(0, head.size(), head) != 0) return std::string();
+    const std::size_t at = bytes.find(line);
     if (at == std::string::npos) return std::string();
-    const std::size_t start = at + line.size(), end = bytes->find('\n', start);
+    const std::size_t start = at + line.size(), end = bytes.find('\n', start);
     try {
-        return bytesOfHex(bytes->substr(start, end == std::string::npos ? std::string::npos : end - start));
+        return bytesOfHex(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
     } catch (const vb::Error&) {
         return std::string();
     }

@@ -76,6 +76,8 @@ void writeBackupMark(const std::string& markPath, const std::string& journalPath
 // The journal that holds the mark; nothing when there is no mark, "" when the file is no mark.
 // A mark that is no regular file of a mark's size is refused in words (JournalStop).
 std::optional<std::string> backupMarkHolder(const std::string& markPath);
+// The journal that the mark of bytes names, "" when the bytes are no mark (touching nothing).
+std::string backupMarkHolderOf(const std::string& bytes);
 // Whether two journal paths name the same journal: the same text, or the same file name in the
 // same folder reached by another path.
 bool sameJournal(const std::string& a, const std::string& b);
