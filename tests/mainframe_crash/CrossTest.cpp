@@ -979,6 +979,13 @@ protected:
                 EXPECT_TRUE(backupsOfOneOf(backup, sides) || (previous && named && backupsOfOneOf(backup, {&before, &after})))
                     << "the backups after both starts: " << backupDifferences(backup, before) << " / "
                     << backupDifferences(backup, after) << "\n  told: " << inCopy.err << inOriginal.err;
+                // Where they stand under other jobs' letters, the words say whose backup stands
+                // where and how to put them right.
+                if (previous && !sides.empty() && !backupsOfOneOf(backup, sides)) {
+                    const std::string told = inCopy.err + inOriginal.err;
+                    EXPECT_NE(told.find("のバックアップがあります"), std::string::npos) << "whose backup stands where: " << told;
+                    EXPECT_NE(told.find("をそれぞれ選んでメインメニューを終了すると"), std::string::npos) << told;
+                }
                 for (const std::string& at : {copy, prog}) {
                     const Outcome again = start(at);
                     EXPECT_EQ(again.code, 0) << at << ": " << again.err;

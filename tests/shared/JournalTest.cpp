@@ -617,7 +617,7 @@ TEST_F(JournalDrop, APreviousReleaseJournalActsOnItsBackupsOnlyWhereTheNamesTell
     const std::vector<Case> cases = {
         {"both parked, as left", 3, {{"A_WORK", "A"}, {"B_WORK", "B"}}, {{"A", "A"}, {"B", "B"}}, ""},
         {"exchanged, as left or undone already", 5, {{"A", "B"}, {"B", "A"}}, {{"A", "B"}, {"B", "A"}},
-         "「" + backup + "A」「" + backup + "A_WORK」「" + backup + "B」「" + backup + "B_WORK」が、変更を中断したときのままか"},
+         "「" + backup + "A」「" + backup + "B」が、変更を中断したときのままか"},
         {"parked, undone by a copy", 3, {{"A", "A"}, {"B", "B"}}, {{"A", "A"}, {"B", "B"}},
          "「" + backup + "A」がすでにある"},
     };
@@ -648,6 +648,83 @@ TEST_F(JournalDrop, APreviousReleaseJournalActsOnItsBackupsOnlyWhereTheNamesTell
         } else {
             EXPECT_EQ(all.find("バックアップフォルダ"), std::string::npos) << all;
         }
+    }
+}
+
+// A journal of the release before that moved backups between letters (an exchange, a rotation,
+// a letter changed) and was killed where its names cannot tell whether a copy's start carried
+// its steps on already: the backups stay where they stand (no guess), and the words say which
+// job's backup stands under which letter if the journal's progress is true, and that taking each
+// job's automatic backup again puts them right, naming only folders that are there. The program
+// folder's step goes the way the change goes.
+TEST_F(JournalDrop, APreviousReleaseJournalThatCannotTellSaysWhichBackupStandsWhere) {
+    const std::string prog = dir + "/prog/", backup = dir + "/VandrelBackUp/", journal = prog + "change.journal";
+    const auto op = [](const std::string& a, const std::string& b) {
+        return "op 0 " + hexOf(a) + " " + hexOf(b) + "    0 1\n";
+    };
+    const auto moves = [&](const std::vector<std::pair<std::string, std::string>>& list) {
+        std::string t;
+        for (const auto& [a, b] : list) t += op("B" + a, "B" + b);
+        return t;
+    };
+    const std::string exchange = moves({{"A", "A_WORK"}, {"B", "B_WORK"}, {"A_WORK", "B"}, {"B_WORK", "A"}});
+    const std::string rotation =
+        moves({{"A", "A_WORK"}, {"B", "B_WORK"}, {"C", "C_WORK"}, {"A_WORK", "B"}, {"B_WORK", "C"}, {"C_WORK", "A"}});
+    const std::string renamed = moves({{"A", "A_WORK"}, {"A_WORK", "D"}});
+    const auto where = [&](const std::string& folder, const std::string& job) {
+        return "「" + backup + folder + "」にはジョブ「" + job + "」のバックアップ";
+    };
+    struct Case {
+        const char* name;
+        std::string ops;
+        int done, point;
+        std::map<std::string, std::string> found;  // backup folder -> whose backup it holds (unchanged by the start)
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases = {
+        {"an exchange undone after its moves", exchange, 4, 6, {{"A", "B"}, {"B", "A"}},
+         {where("A", "B") + "、" + where("B", "A") + "があります", "ジョブ「A」「B」をそれぞれ選んでメインメニューを終了すると"}},
+        {"a rotation undone after its moves", rotation, 6, 8, {{"A", "C"}, {"B", "A"}, {"C", "B"}},
+         {where("A", "C") + "、" + where("B", "A") + "、" + where("C", "B"), "ジョブ「A」「B」「C」をそれぞれ選んで"}},
+        {"an exchange finished before its moves", exchange, 0, 0, {{"A", "A"}, {"B", "B"}},
+         {where("A", "B") + "、" + where("B", "A") + "があります", "ジョブ「A」「B」をそれぞれ選んで"}},
+        {"a letter changed, finished before its moves", renamed, 0, 0, {{"A", "A"}},
+         {where("A", "D") + "があります", "ジョブ「D」をそれぞれ選んで",
+          "「" + backup + "A」は取り直しでは置き換わりません。"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(P(prog));
+        fs::remove_all(P(backup));
+        // The program folder's step (the first) made, then the backups' moves, then one more step.
+        fs::create_directories(P(prog + "x_WORK"));
+        fs::create_directories(P(prog + "y"));
+        for (const auto& [folder, job] : c.found) writeText(backup + folder + "/who.txt", job);
+        const std::string done = std::to_string(c.done + 1);
+        writeText(journal, "RAVO-JOURNAL 2\nstate commit \ndone " + std::string(10 - done.size(), '0') + done + "\n" +
+                               op("Px", "Px_WORK") + c.ops + op("Py", "Py_WORK") +
+                               (c.point ? "point " + std::to_string(c.point + 1) + "\n" : std::string()) + "end\n");
+        std::vector<std::string> told;
+        EXPECT_TRUE(Common::Journal::recover(journal, &told));
+        std::string all;
+        for (const std::string& t : told) all += t;
+        EXPECT_NE(all.find("見分けられない"), std::string::npos) << all;
+        for (const std::string& w : c.words) EXPECT_NE(all.find(w), std::string::npos) << w << "\n" << all;
+        // Left as they stood.
+        for (const auto& [folder, job] : c.found) {
+            std::ifstream in(P(backup + folder + "/who.txt"));
+            std::string w;
+            std::getline(in, w);
+            EXPECT_EQ(w, job) << folder;
+        }
+        // Every folder the words name is there.
+        for (std::size_t at = all.find("「" + backup); at != std::string::npos; at = all.find("「" + backup, at + 1)) {
+            const std::size_t end = all.find("」", at);
+            const std::string named = all.substr(at + std::string("「").size(), end - at - std::string("「").size());
+            EXPECT_TRUE(fs::exists(P(named))) << named;
+        }
+        EXPECT_EQ(fs::exists(P(prog + "x")), c.point != 0);
+        EXPECT_FALSE(fs::exists(P(journal)));
     }
 }
 
