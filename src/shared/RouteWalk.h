@@ -369,6 +369,11 @@ struct Route {
     // counts back from; rows after a height given after a section end): the levelling names it,
     // the first route's included.
     bool heightElsewhere = false;
+    // The start was counted back from a typed height (a typed junction start or joint a chain of
+    // junctions reaches; *8, a known height on a benchmark of its chain; startFrom is its row), not
+    // taken from a later route standing at the benchmark: a reader of a start the levelling saved
+    // so holds it where it was saved.
+    bool countedBack = false;
     // A junction whose start holds a known height of its own (typed) that the route before ends
     // on, whatever the levelling reaches there.
     bool typedStart = false;
@@ -405,6 +410,7 @@ private:
     struct LaterStart {
         std::size_t row = 0, from = 0;
         std::optional<double> height;
+        bool back = false;  // counted back from the typed (or, *8, known) height on row `from`
     };
     void build(const std::vector<Row>& rows, const Options& options, const std::vector<LaterStart>& later);
     // Starts nothing gave, heading a chain of junctions to a typed start: given from it.
