@@ -116,9 +116,9 @@ void DeviationScreen::pull(ui::FlexGrid& grid, core::TextGrid& g) {
         for (int c = 0; c < g.Cols() && c < grid.Cols(); ++c) g.set(r, c, grid.TextMatrix(r, c));
 }
 
-void DeviationScreen::saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
+bool DeviationScreen::saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
                                const std::function<void(dao::Database&)>& save, const std::string& routine) {
-    if (!mdlGrid::FcGridCheckCells(grid)) return;
+    if (!mdlGrid::FcGridCheckCells(grid)) return false;
     Common::SetMousePointer(11);
     pull(grid, g);
     bool saved = false;
@@ -133,6 +133,7 @@ void DeviationScreen::saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
     }
     if (saved) ui::MsgBox("保存しました");
     Common::SetMousePointer(0);
+    return saved;
 }
 
 void DeviationScreen::report(const std::exception& e, const std::string& routine) {

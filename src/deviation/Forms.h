@@ -64,8 +64,9 @@ protected:
     // the message of the first one missing and gives false.
     static bool chosen(std::initializer_list<std::pair<std::string, const char*>> choices);
     // Takes the grid's cells as the operator left them and saves them on the job database with the
-    // busy pointer; then "保存しました", or the failure reported under the routine's name.
-    static void saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
+    // busy pointer; then "保存しました", or the failure reported under the routine's name. True
+    // when saved.
+    static bool saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
                          const std::function<void(dao::Database&)>& save, const std::string& routine);
     static void fill(ui::ComboBox& box, const std::vector<std::string>& items);
     static void fill(ui::ListBox& box, const std::vector<std::string>& items);
@@ -132,6 +133,8 @@ public:
 private:
     void showModel();
     void clearBenchmarks();
+    // The saved-data tab's project numbers as the job holds them, the one chosen kept chosen.
+    void fillSavedProjects();
     std::vector<core::BenchmarkItem> bms_;
 };
 
@@ -236,6 +239,9 @@ private:
     void showModel();
     void clearSource();
     void fillSavedProjects();
+    // After a save: the saved-data tab's lists as the job now holds them, each choice made
+    // there kept where it is still listed.
+    void refreshSavedLists();
     void setTitles();
     std::vector<core::BenchmarkItem> bms_;
 };

@@ -155,6 +155,33 @@ void frmKansoku::fillSavedProjects() {
     }
 }
 
+void frmKansoku::refreshSavedLists() {
+    auto pick = [](auto& box, const std::string& text) {
+        if (text.empty()) return false;
+        for (int i = 0; i < box.ListCount(); ++i)
+            if (box.List(i) == text) {
+                box.setListIndex(i);  // raises its click: the lists below it filled again
+                return true;
+            }
+        return false;
+    };
+    auto chosenOf = [](auto& box) { return box.ListIndex() >= 0 ? box.Text() : std::string(); };
+    const std::string project = chosenOf(CmbJigyoBango2), entry = chosenOf(LstKansokushaBango2),
+                      number = CmbHensahyouNo.Text();
+    fillSavedProjects();
+    if (!pick(CmbJigyoBango2, project)) {
+        LstKansokushaBango2.Clear();
+        lblKansokushaBunruiBango3.setCaption("");
+        lblKansokushaMei3.setCaption("");
+        lblKansokushaMeiKanji3.setCaption("");
+        CmbHensahyouNo.Clear();
+        return;
+    }
+    if (!pick(LstKansokushaBango2, entry)) return;
+    LstKansokushaBango2_LostFocus();
+    pick(CmbHensahyouNo, number);
+}
+
 void frmKansoku::Form_Load() {
     core::FcKansokuReadIni();
     mode = 0;
@@ -467,7 +494,10 @@ void frmKansoku::m0item0_Click(int Index) {
         }
         if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
-        saveGrid(Grid1, model.g1, [&](dao::Database& db) { k::save(db, Start.CurJobId, model); }, "FcKanHensaKanoskuDataSave");
+        // What was saved is at once listed for reopening.
+        if (saveGrid(Grid1, model.g1, [&](dao::Database& db) { k::save(db, Start.CurJobId, model); },
+                     "FcKanHensaKanoskuDataSave"))
+            refreshSavedLists();
         break;
     }
     case 2:

@@ -73,6 +73,16 @@ void frmZensen::showModel() {
 void frmZensen::Form_Load() {
     core::FcZenReadIni();
     FcZenInitGrids();
+    fillSavedProjects();
+    LstDataKubun.Clear();
+    fill(LstDataKubun, z::kindItems());
+    SSTab1.setTab(1);
+    FcZenSetTabIndex();
+}
+
+void frmZensen::fillSavedProjects() {
+    const std::string chosen = CmbJigyoBango2.ListIndex() >= 0 ? CmbJigyoBango2.Text() : std::string();
+    CmbJigyoBango2.Clear();
     try {
         dao::Database db = openJob();
         const auto items = z::savedProjects(db, Start.CurJobId);
@@ -81,10 +91,12 @@ void frmZensen::Form_Load() {
     } catch (const std::exception& e) {
         report(e, "FcZenSetCmbJigyoBango2");
     }
-    LstDataKubun.Clear();
-    fill(LstDataKubun, z::kindItems());
-    SSTab1.setTab(1);
-    FcZenSetTabIndex();
+    if (chosen.empty()) return;
+    for (int i = 0; i < CmbJigyoBango2.ListCount(); ++i)
+        if (CmbJigyoBango2.List(i) == chosen) {
+            CmbJigyoBango2.setListIndex(i);
+            break;
+        }
 }
 
 void frmZensen::FcZenInitGrids() {
@@ -255,7 +267,10 @@ void frmZensen::m0Item1_Click(int Index) {
         show(model.g3, Grid3);
         break;
     case 1: {
-        saveGrid(Grid1, model.g1, [&](dao::Database& db) { z::save(db, Start.CurJobId, model); }, "FcZenHensaDataSave");
+        // What was saved is at once listed for reopening.
+        if (saveGrid(Grid1, model.g1, [&](dao::Database& db) { z::save(db, Start.CurJobId, model); },
+                     "FcZenHensaDataSave"))
+            fillSavedProjects();
         break;
     }
     case 2:

@@ -280,7 +280,7 @@ TEST_F(Ravodev, WholeLineReadsComputesSavesAndReopens) {
 
     f.m0Item1[0].trigger();
     EXPECT_EQ(f.Grid1.TextMatrix(1, 0), "");
-    f.CmbJigyoBango2.AddItem("P1");
+    ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 1) << "what was saved is listed in the same window";
     f.CmbJigyoBango2.setListIndex(0);
     f.CmdReOpen.click();
     EXPECT_EQ(f.Grid1.TextMatrix(1, 8), "m");
@@ -317,7 +317,7 @@ TEST_F(Ravodev, PerObserverChecksTheNumberSavesAndReopens) {
     EXPECT_EQ(rows("SELECT 偏差表No, 処理区分 FROM HensaKansokuHead"), (Cells{{"12", "0"}}));
 
     f.m0item0[0].trigger();
-    f.CmbJigyoBango2.AddItem("P1");
+    ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 1) << "what was saved is listed in the same window";
     f.CmbJigyoBango2.setListIndex(0);
     ASSERT_EQ(f.LstKansokushaBango2.ListCount(), 1);
     f.LstKansokushaBango2.setListIndex(0);
@@ -328,6 +328,78 @@ TEST_F(Ravodev, PerObserverChecksTheNumberSavesAndReopens) {
     EXPECT_EQ(f.Grid1.TextMatrix(3, 0), "3");
     EXPECT_EQ(f.Grid2.TextMatrix(1, 0), "3");
     EXPECT_EQ(f.lblKansokushaMei2.Caption(), "YAMADA");
+}
+
+// A save lists what it saved on the saved-data tab of the same window: the whole-line table's
+// project number, and on the per-observer screen the project, the observer and every table
+// number saved, the choices made there kept (both modes).
+TEST_F(Ravodev, ASaveListsWhatItSavedInTheSameWindow) {
+    pf.insertRows(db, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名", "使用機械番号"},
+                  {{"A", "5", "LEVEL", "N1"}});
+    {
+        frmZensen& f = openWholeLine();
+        ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 0);
+        f.CmdHensa.click();
+        f.m0Item1[1].trigger();
+        ASSERT_EQ(messages(), std::vector<std::string>{"保存しました"});
+        ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 1);
+        EXPECT_EQ(f.CmbJigyoBango2.List(0), "P1");
+        f.CmbJigyoBango2.setListIndex(0);
+        f.m0Item1[0].trigger();
+        f.CmdReOpen.click();
+        EXPECT_EQ(f.lblJigyoBango.Caption(), "P1");
+        EXPECT_EQ(f.Grid1.TextMatrix(1, 2), "3.500");
+        f.m0Item1[1].trigger();  // saved again: listed once, still chosen
+        ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 1);
+        EXPECT_EQ(f.CmbJigyoBango2.ListIndex(), 0);
+        EXPECT_EQ(messages(), (std::vector<std::string>{"保存しました", "保存しました"}));
+        f.m0Item1[2].trigger();
+    }
+    for (int m : {0, 1}) {
+        prompter.clear();
+        openMenu();
+        forms::frmHensaMenu->CmdKanoskuOpen.click();
+        frmKansoku& f = *forms::frmKansoku;
+        f.optSyori[m].setValue(true);
+        f.optSyori_Click(m);
+        f.optSyori2_GotFocus(m);
+        const int before = f.CmbJigyoBango2.ListCount();
+        f.LstKansokushaBango1.setListIndex(0);
+        f.LstDataKubun.setListIndex(0);
+        f.CmbJigyoBango1.setListIndex(0);
+        f.CmbRosenBango1.setListIndex(0);
+        f.LstJISuiJunTen.setListIndex(0);
+        f.LstItaruSuiJunTen.setListIndex(indexOf(f.LstItaruSuiJunTen, "C"));
+        f.txtNo.setText("12");
+        f.CmdOpen.click();
+        f.CmdHensa.click();
+        f.m0item0[1].trigger();
+        ASSERT_EQ(messages(), std::vector<std::string>{"保存しました"}) << "mode " << m;
+        EXPECT_EQ(before, 0) << "mode " << m;
+        ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 1) << "mode " << m;
+        f.CmbJigyoBango2.setListIndex(0);
+        ASSERT_EQ(f.LstKansokushaBango2.ListCount(), 1) << "mode " << m;
+        f.LstKansokushaBango2.setListIndex(0);
+        f.LstKansokushaBango2_LostFocus();
+        ASSERT_EQ(f.CmbHensahyouNo.ListCount(), 1) << "mode " << m;
+        f.CmbHensahyouNo.setListIndex(0);
+        // The same sections saved as table 13: listed beside 12, the choices kept.
+        f.txtNo.setText("13");
+        f.m0item0[0].trigger();
+        f.CmdOpen.click();
+        f.m0item0[1].trigger();
+        ASSERT_EQ(f.CmbHensahyouNo.ListCount(), 2) << "mode " << m;
+        EXPECT_EQ(f.CmbHensahyouNo.List(1), "13");
+        EXPECT_EQ(f.CmbHensahyouNo.Text(), "12");
+        EXPECT_EQ(f.CmbJigyoBango2.Text(), "P1");
+        EXPECT_EQ(f.lblKansokushaBunruiBango3.Caption(), m == 0 ? "1" : "5");
+        prompter.clear();
+        f.CmdReOpen.click();
+        EXPECT_EQ(messages(), std::vector<std::string>{}) << "mode " << m;
+        EXPECT_EQ(f.lblNo.Caption(), "12");
+        EXPECT_EQ(f.Grid1.TextMatrix(3, 0), "3");
+        f.m0item0[2].trigger();
+    }
 }
 
 TEST_F(Ravodev, UnopenableDatabaseIsReportedByTheLists) {
@@ -558,7 +630,7 @@ TEST_F(Ravodev, AnObserverStoredUnderAnEarlierLimitIsShownAndSavedWhole) {
     EXPECT_EQ(rows(head), (Cells{{name, kanji}}));
 
     f.m0item0[0].trigger();
-    f.CmbJigyoBango2.AddItem("P1");
+    ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 1) << "what was saved is listed in the same window";
     f.CmbJigyoBango2.setListIndex(0);
     ASSERT_EQ(f.LstKansokushaBango2.ListCount(), 1);
     f.LstKansokushaBango2.setListIndex(0);
@@ -602,7 +674,7 @@ TEST_F(Ravodev, AWholeLineTableSavedWithANonNumberNamesItsCellOnCompute) {
         d.Close();
     }
     f.m0Item1[0].trigger();
-    f.CmbJigyoBango2.AddItem("P1");
+    ASSERT_EQ(f.CmbJigyoBango2.ListCount(), 1) << "what was saved is listed in the same window";
     f.CmbJigyoBango2.setListIndex(0);
     f.CmdReOpen.click();
     ASSERT_EQ(f.Grid1.TextMatrix(1, deviation::core::zensen::UUS), "1-2");
