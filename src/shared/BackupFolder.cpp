@@ -506,9 +506,9 @@ std::string earlierBackupUnprovenText(const std::string& journal, const std::str
 std::string backupOwedText(const std::string& journal, const std::string& root, const std::string& owed,
                            const std::string& home) {
     const std::string where =
-        home.empty() ? "変更を始めたときのバックアップフォルダの横に戻して起動すると行います（そのバックアップフォルダがもうないときは、"
-                       "起動するたびに、この手順をやめるかどうかをお尋ねします）。"
-                     : "変更を始めたときのバックアップフォルダ「" + home + "」の横に戻して起動すると行います。";
+        (home.empty() ? std::string("変更を始めたときのバックアップフォルダの横に戻して起動すると行います。")
+                      : "変更を始めたときのバックアップフォルダ「" + home + "」の横に戻して起動すると行います。") +
+        "それまでは起動するたびに、この手順をやめるかどうかをお尋ねします。";
     return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
            "」での手順は行いませんでした。このバックアップフォルダは、この変更を始めたときのバックアップフォルダではありません"
            "（プログラムフォルダだけが移されたか、変更の印だけが写されています）。そのバックアップフォルダでの手順は「" + owed +

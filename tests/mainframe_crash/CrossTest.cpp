@@ -1130,7 +1130,8 @@ protected:
 
     // The change killed at each sampled step, then the whole installation (the program folder
     // with its backup folder) copied with its parent while the original stands, copied while
-    // the original is gone, and moved (its parent renamed); a start in each. Every start
+    // the original is gone, and moved (its parent renamed); or the change made through a link to
+    // the parent that is gone before the start; a start in each. Every start
     // succeeds and takes its own backup folder as the change's: every job and every backup is
     // wholly before or after the change, under its own letter, no owed journal nor mark is left,
     // what was done is told in the change's words, and no word names a folder that does not
@@ -1147,7 +1148,7 @@ protected:
                 fs::remove_all(P(first));
                 continue;
             }
-            const auto notices = leftNotices(first + "/prog/");
+            auto notices = leftNotices(first + "/prog/");
             const std::string kept = first + " copy", gone = first + " copy 2", moved = first + " moved";
             fs::copy(P(first), P(kept), fs::copy_options::recursive);
             fs::copy(P(first), P(gone), fs::copy_options::recursive);
@@ -1178,8 +1179,18 @@ protected:
             fs::rename(P(first), P(moved));
             startIn(gone, "copied with its parent, the original gone");
             startIn(moved, "moved, its parent renamed");
+            // The change made through a link to the parent, the link gone before the start.
+            const std::string reached = copyOfGolden(), link = reached + " link";
+            fs::create_directory_symlink(P(reached), P(link));
+            const Outcome throughLink = runSubject(change.backupProgram ? BACKUP_SUBJECT : CRASH_SUBJECT, change.args(link), n);
+            ASSERT_EQ(throughLink.code, ravo::test::kStoppedCode) << throughLink.err;
+            fs::remove(P(link));
+            if (!markedPrevious || asMarkedPreviousRelease(reached + "/prog/")) {
+                notices = leftNotices(reached + "/prog/");
+                startIn(reached, "made through a link to its parent, the link gone");
+            }
             ++runs;
-            for (const std::string& r : {kept, gone, moved}) fs::remove_all(P(r));
+            for (const std::string& r : {kept, gone, moved, reached}) fs::remove_all(P(r));
             if (HasFailure()) return;
         }
         std::printf("%s: %d steps, %d runs\n", change.name.c_str(), steps, runs);
