@@ -92,6 +92,15 @@ vb::Variant dayOrAsStored(const vb::Variant& value) {
     return value;
 }
 
+std::optional<std::string> storedDayText(const vb::Variant& value, const char* pattern) {
+    if (value.isNull()) return std::nullopt;
+    const std::optional<vb::StoredDayRead> r = vb::readStoredDay(vb::Trim(vb::CStr(value)));
+    if (!r) return std::nullopt;
+    char text[48];
+    std::snprintf(text, sizeof text, pattern, r->day.year, r->day.month, r->day.day);
+    return std::string(text) + (r->more ? kShortenedMark : "");
+}
+
 void putReferenceDate(sheet::Range cell, const vb::Variant& value) {
     const vb::Variant text = referenceDateText(value, true);
     if (text.isNull()) return;
