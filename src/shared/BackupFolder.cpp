@@ -185,13 +185,17 @@ void writeBackupMark(const std::string& markPath, const std::string& journalPath
 std::optional<std::string> backupMarkHolder(const std::string& markPath) {
     const std::optional<std::string> bytes = readChangeFile(markPath, MarkSizeLimit, "バックアップフォルダにある変更の印");
     if (!bytes) return std::nullopt;
+    return backupMarkHolderOf(*bytes);
+}
+
+std::string backupMarkHolderOf(const std::string& bytes) {
     const std::string head = std::string(MarkHead) + "\n", line = "\njournal ";
-    if (bytes->compare(0, head.size(), head) != 0) return std::string();
-    const std::size_t at = bytes->find(line);
+    if (bytes.compare(0, head.size(), head) != 0) return std::string();
+    const std::size_t at = bytes.find(line);
     if (at == std::string::npos) return std::string();
-    const std::size_t start = at + line.size(), end = bytes->find('\n', start);
+    const std::size_t start = at + line.size(), end = bytes.find('\n', start);
     try {
-        return bytesOfHex(bytes->substr(start, end == std::string::npos ? std::string::npos : end - start));
+        return bytesOfHex(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
     } catch (const vb::Error&) {
         return std::string();
     }
@@ -263,7 +267,8 @@ BackupClaimFound claimBackupFolder(const std::string& root, const std::string& m
 
 // ---- A journal of the release before ----
 
-std::string earlierBackupUnproven(const EarlierBackupSteps& steps, const std::function<bool(const std::string&)>& exists) {
+std::string earlierBackupUnproven(const EarlierBackupSteps& steps, const std::function<bool(const std::string&)>& exists,
+                                  std::size_t* asLeft) {
     const auto& moves = steps.moves;
     const std::size_t n = moves.size();
     // Each name as it stood before the change: a name first moved away was there, one first
@@ -284,6 +289,7 @@ std::string earlierBackupUnproven(const EarlierBackupSteps& steps, const std::fu
     }
     std::string mismatch;
     std::set<std::string> unproven;
+    bool cannotTell = false;
     for (std::size_t k : candidates) {
         std::map<std::string, bool> now = before;
         for (std::size_t i = 0; i < k; ++i) {
@@ -320,14 +326,74 @@ std::string earlierBackupUnproven(const EarlierBackupSteps& steps, const std::fu
         bool ownNames = true;
         for (const auto& [name, count] : uses) ownNames = ownNames && count == 1;
         if (evidence || ownNames) return {};
+        if (asLeft && !cannotTell) *asLeft = k;
+        cannotTell = true;
+        // (Named only where they are: a parked name the progress leaves empty is not.)
         for (const auto& [name, count] : uses) {
             (void)count;
-            unproven.insert(name);
+            if (exists(name)) unproven.insert(name);
         }
     }
-    if (!unproven.empty())
-        return quotedList(unproven) + "が、変更を中断したときのままか、別の起動が続きを済ませたあとかを記録から見分けられない";
+    if (cannotTell)
+        return (unproven.empty() ? std::string("その手順の名前") : quotedList(unproven)) +
+               "が、変更を中断したときのままか、別の起動が続きを済ませたあとかを記録から見分けられない";
     return mismatch;
+}
+
+std::string earlierBackupStandingText(const EarlierBackupSteps& steps, std::size_t asLeft, const std::string& root,
+                                      const std::function<bool(const std::string&)>& exists) {
+    const auto& moves = steps.moves;
+    // What each name held before the change (a name first moved away held its own backup; one
+    // first moved into was made by the change), and after m of the moves.
+    std::map<std::string, std::string> before;
+    std::set<std::string> seen;
+    for (const auto& [a, b] : moves) {
+        if (seen.insert(a).second) before[a] = a;
+        seen.insert(b);
+    }
+    const auto after = [&](std::size_t m) {
+        std::map<std::string, std::string> holds = before;
+        for (std::size_t i = 0; i < m && i < moves.size(); ++i) {
+            const auto it = holds.find(moves[i].first);
+            if (it == holds.end()) continue;
+            const std::string backup = it->second;
+            holds.erase(it);
+            holds[moves[i].second] = backup;
+        }
+        return holds;
+    };
+    // The place of each backup once the change is finished or undone: its job's letter then.
+    std::map<std::string, std::string> home;
+    for (const auto& [name, backup] : after(steps.forward ? moves.size() : 0)) home[backup] = name;
+    const auto letterOf = [&](const std::string& name) {
+        const std::string rest = name.compare(0, root.size(), root) == 0 ? name.substr(root.size()) : std::string();
+        return rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'Z' ? rest : std::string();
+    };
+    std::string standing;
+    std::set<std::string> retaken, misplaced, strays;
+    for (const auto& [name, backup] : after(asLeft)) {
+        const auto h = home.find(backup);
+        if (h == home.end() || h->second == name || !exists(name)) continue;
+        const std::string job = letterOf(h->second);
+        standing += std::string(standing.empty() ? "" : "、") + "「" + name + "」には" +
+                    (job.empty() ? "変更前に「" + backup + "」にあったバックアップ" : "ジョブ「" + job + "」のバックアップ");
+        if (!job.empty()) retaken.insert(job);
+        misplaced.insert(name);
+    }
+    if (standing.empty()) return {};
+    // A misplaced folder under the letter of a job whose backup is retaken is replaced by it; any
+    // other is named.
+    for (const std::string& name : misplaced)
+        if (!retaken.count(letterOf(name))) strays.insert(name);
+    std::string jobs;
+    for (const std::string& j : retaken) jobs += "「" + j + "」";
+    std::string words = "記録のとおりにバックアップが移されたままなら、いま" + standing +
+                        "があります（別の起動がすでに続きを済ませていれば、どのバックアップもそのジョブの文字の下にあります）。";
+    if (!jobs.empty())
+        words += "どちらの場合も、ジョブ" + jobs +
+                 "をそれぞれ選んでメインメニューを終了すると、そのジョブのバックアップがそのジョブの文字の下に取り直されます。";
+    for (const std::string& s : strays) words += "「" + s + "」は取り直しでは置き換わりません。中身を確かめてから片付けてください。";
+    return words;
 }
 
 // ---- Owed journals ----
@@ -423,8 +489,15 @@ void Journal::checkEarlierBackup() {
     }
     for (const std::string& r : steps.forward ? cleanup : staged)
         if (inBackup(r)) steps.removed.push_back(r);
-    const std::string found = earlierBackupUnproven(steps, [](const std::string& p) { return pathExists(p); });
-    if (!found.empty()) leaveBackup(earlierBackupUnprovenText(path_, backupRoot(), found));
+    const auto exists = [](const std::string& p) { return pathExists(p); };
+    std::size_t asLeft = static_cast<std::size_t>(-1);
+    const std::string found = earlierBackupUnproven(steps, exists, &asLeft);
+    if (found.empty()) return;
+    // Where the names cannot tell, the words say where each backup stands if the progress is
+    // true, and how the office puts them right.
+    const std::string standing =
+        asLeft == static_cast<std::size_t>(-1) ? std::string() : earlierBackupStandingText(steps, asLeft, backupRoot(), exists);
+    leaveBackup(earlierBackupUnprovenText(path_, backupRoot(), found) + standing);
 }
 
 // ---- Words ----

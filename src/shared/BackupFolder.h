@@ -76,6 +76,8 @@ void writeBackupMark(const std::string& markPath, const std::string& journalPath
 // The journal that holds the mark; nothing when there is no mark, "" when the file is no mark.
 // A mark that is no regular file of a mark's size is refused in words (JournalStop).
 std::optional<std::string> backupMarkHolder(const std::string& markPath);
+// The journal that the mark of bytes names, "" when the bytes are no mark (touching nothing).
+std::string backupMarkHolderOf(const std::string& bytes);
 // Whether two journal paths name the same journal: the same text, or the same file name in the
 // same folder reached by another path.
 bool sameJournal(const std::string& a, const std::string& b);
@@ -124,7 +126,16 @@ struct EarlierBackupSteps {
 // Whether the journal may act on its backup steps: "" when it may, else what was found (for
 // the words: "「…」が見つからない", "「…」がすでにある", or that the names cannot tell).
 // exists tells whether a name is there.
-std::string earlierBackupUnproven(const EarlierBackupSteps& steps, const std::function<bool(const std::string&)>& exists);
+// asLeft: where the names cannot tell, how many of the moves the journal's progress says ran.
+std::string earlierBackupUnproven(const EarlierBackupSteps& steps, const std::function<bool(const std::string&)>& exists,
+                                  std::size_t* asLeft = nullptr);
+// Where the names cannot tell, which backup stands under which folder of the backup folder root
+// (ending with its separator) if the journal's progress is true (asLeft moves ran), against the
+// job whose backup it is once the change is finished or undone, and how the office puts them
+// right; "" when every backup then stands under its own job's letter. Only folders found there
+// are named (exists).
+std::string earlierBackupStandingText(const EarlierBackupSteps& steps, std::size_t asLeft, const std::string& root,
+                                      const std::function<bool(const std::string&)>& exists);
 
 // ---- Owed journals ----
 

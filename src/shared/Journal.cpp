@@ -18,8 +18,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -633,71 +633,192 @@ std::optional<Journal> Journal::load(const std::string& path) {
     // (Never waited on: a journal that is no regular file of a journal's size is refused in words.)
     const std::optional<std::string> bytes = readChangeFile(path, JournalSizeLimit, "中断していた変更の記録");
     if (!bytes) return std::nullopt;
-    std::istringstream in(*bytes);
+    return read(path, *bytes);
+}
+
+namespace {
+
+// A number of a journal: decimal digits only (no sign, blank, point or anything else), at most
+// max; nothing for anything else, whatever its length.
+std::optional<std::size_t> journalNumber(const std::string& text, std::size_t max) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    unsigned long long v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v > max) return std::nullopt;
+    return static_cast<std::size_t>(v);
+}
+
+// A value as the words of a damaged journal show it: short printable text as it stands, else
+// nothing (the line and its key say where).
+std::string shownValue(const std::string& v) {
+    if (v.empty()) return "（空）";
+    if (v.size() > 40) return std::string();
+    for (unsigned char c : v)
+        if (c < 0x21 || c > 0x7e) return std::string();
+    return "「" + v + "」";
+}
+
+}  // namespace
+
+std::string damagedJournalText(const std::string& journal, std::size_t line, const std::string& what) {
+    const std::string where = line > 0 ? std::to_string(line) + " 行目：" : std::string();
+    return "中断していた変更の記録「" + journal + "」は壊れている（" + where + what +
+           "）ため、読み込みませんでした。ジョブとバックアップフォルダには何もしていません。「" + journal +
+           "」は残してあります。ジョブとそのバックアップを確かめたうえで、「" + journal +
+           "」をこのフォルダの外へ移してください（移すまで、このフォルダでの起動と変更は行いません）。";
+}
+
+Journal Journal::read(const std::string& path, const std::string& bytes) {
     Journal j(path);
     j.readBack_ = true;
-    std::string line;
-    bool header = false, end = false, earlier = false;
-    const auto broken = [&] { vb::raise(5, "Broken journal '" + path + "'"); };
-    while (std::getline(in, line)) {
+    // Every line is one the journal's version writes, each single one at most once, every number
+    // whole and in range: anything else refuses the journal as damaged, naming the line, before
+    // anything is acted on.
+    std::size_t lineNo = 0;
+    const auto damaged = [&](const std::string& what) -> void {
+        throw JournalStop(75, damagedJournalText(path, lineNo, what));
+    };
+    const auto hexValue = [&](const std::string& key, const std::string& hex) {
+        try {
+            return bytesOfHex(hex);
+        } catch (const vb::Error&) {
+            damaged("「" + key + "」の値が16進の文字列ではない");
+        }
+        return std::string();
+    };
+    int version = 0;  // 0 until the head is read
+    bool end = false;
+    std::set<std::string> seen;
+    // Numbers whose range depends on the steps read after them: (line, key, value).
+    struct Pending {
+        std::size_t line;
+        std::string key, value;
+    };
+    std::vector<Pending> counts;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t stop = bytes.find('\n', start);
+        if (stop == std::string::npos) stop = bytes.size();
+        const std::string line = bytes.substr(start, stop - start);
+        start = stop + 1;
+        ++lineNo;
         const auto f = fields(line);
-        if (f[0] == "RAVO-JOURNAL") {
-            header = f.size() == 2 && (line.rfind(ChangeJournalHead, 0) == 0 ||
-                                       line.rfind(RelativeChangeJournalHead, 0) == 0 ||
-                                       line.rfind(EarlierChangeJournalHead, 0) == 0);
-            earlier = line.rfind(EarlierChangeJournalHead, 0) == 0;
-            j.earlierRelease_ = line.rfind(ChangeJournalHead, 0) != 0;
-            if (!header) broken();
-        } else if (f[0] == "begun" && f.size() == 2) {
-            j.backupStep_ = static_cast<std::size_t>(std::stoull(f[1]));
-        } else if (f[0] == "mark" && f.size() == 2) {
+        const std::string& key = f[0];
+        if (lineNo == 1) {
+            if (f.size() == 2 && key == "RAVO-JOURNAL" && (f[1] == "1" || f[1] == "2" || f[1] == "3"))
+                version = f[1][0] - '0';
+            else
+                damaged("先頭の行が変更の記録の見出し（RAVO-JOURNAL 1、2、3）ではない");
+            continue;
+        }
+        if (end) damaged("「end」の行の後にも行がある");
+        const bool single = key == "state" || key == "done" || key == "begun" || key == "mark" || key == "root" ||
+                            key == "holder" || key == "point" || key == "notice" || key == "finished" || key == "end";
+        const bool listed = key == "staged" || key == "cleanup" || key == "drop" || key == "sweep" || key == "op";
+        if (!single && !listed) {
+            const std::string shown = shownValue(key);
+            damaged("記録にない種類の行" + (shown == "（空）" ? "（空の行）" : shown));
+        }
+        // The backup folder's lines came with version 3.
+        if (version < 3 && (key == "begun" || key == "mark" || key == "root" || key == "holder"))
+            damaged("「" + key + "」の行は RAVO-JOURNAL " + std::to_string(version) + " の記録にはない");
+        if (single && !seen.insert(key).second) damaged("「" + key + "」の行が二つある");
+        const std::size_t want = key == "end" ? 1 : key == "op" ? 9 : 2;
+        // (An early journal of the first version wrote steps without the record of their old state.)
+        if (f.size() != want && !(key == "op" && version == 1 && f.size() == 8))
+            damaged("「" + key + "」の行の欄の数が合わない");
+        if (key == "end") {
+            end = true;
+        } else if (key == "state") {
+            if (f[1] == "prepare")
+                j.state = State::Prepare;
+            else if (f[1] == "commit")
+                j.state = State::Commit;
+            else if (f[1] == "undo")
+                j.state = State::Undo;
+            else
+                damaged("「state」の値" + shownValue(f[1]) + "が prepare、commit、undo のどれでもない");
+        } else if (key == "done" || key == "begun" || key == "point") {
+            counts.push_back({lineNo, key, f[1]});
+        } else if (key == "mark") {
+            bool hex = f[1].size() <= 64;
+            for (char c : f[1]) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+            if (!hex) damaged("「mark」の値" + shownValue(f[1]) + "が変更の印の番号ではない");
             j.backupMark_ = f[1];
-            for (char c : j.backupMark_)
-                if (!std::isxdigit(static_cast<unsigned char>(c))) broken();
-        } else if (f[0] == "root" && f.size() == 2) {
-            j.backupRootId_ = bytesOfHex(f[1]);
-        } else if (f[0] == "holder" && f.size() == 2) {
-            j.holderName_ = bytesOfHex(f[1]);
+        } else if (key == "root") {
+            j.backupRootId_ = hexValue(key, f[1]);
+        } else if (key == "holder") {
+            j.holderName_ = hexValue(key, f[1]);
             if (j.holderName_.empty() || j.holderName_ == "." || j.holderName_ == ".." ||
                 j.holderName_.find_first_of("/\\") != std::string::npos)
-                broken();
-        } else if (f[0] == "state" && f.size() == 2) {
-            j.state = f[1] == "commit" ? State::Commit : f[1] == "undo" ? State::Undo : State::Prepare;
-        } else if (f[0] == "done" && f.size() == 2) {
-            j.done = static_cast<std::size_t>(std::stoul(f[1]));
-        } else if (f[0] == "staged" && f.size() == 2) {
-            j.staged.push_back(bytesOfHex(f[1]));
-        } else if (f[0] == "cleanup" && f.size() == 2) {
-            j.cleanup.push_back(bytesOfHex(f[1]));
-        } else if (f[0] == "drop" && f.size() == 2) {
-            j.drop.push_back(bytesOfHex(f[1]));
-        } else if (f[0] == "point" && f.size() == 2) {
-            j.point = static_cast<std::size_t>(std::stoul(f[1]));
-        } else if (f[0] == "notice" && f.size() == 2) {
-            j.notice = bytesOfHex(f[1]);
-        } else if (f[0] == "sweep" && f.size() == 2) {
-            j.sweep.push_back(bytesOfHex(f[1]));
-        } else if (f[0] == "finished" && f.size() == 2) {
-            j.finishedNotice = bytesOfHex(f[1]);
-        } else if (f[0] == "op" && (f.size() == 8 || f.size() == 9)) {
+                damaged("「holder」の値がこのフォルダの変更の記録の名前ではない");
+        } else if (key == "staged") {
+            j.staged.push_back(hexValue(key, f[1]));
+        } else if (key == "cleanup") {
+            j.cleanup.push_back(hexValue(key, f[1]));
+        } else if (key == "drop") {
+            j.drop.push_back(hexValue(key, f[1]));
+        } else if (key == "notice") {
+            j.notice = hexValue(key, f[1]);
+        } else if (key == "sweep") {
+            j.sweep.push_back(hexValue(key, f[1]));
+        } else if (key == "finished") {
+            j.finishedNotice = hexValue(key, f[1]);
+        } else if (key == "op") {
             JournalOp op;
-            const int kind = std::stoi(f[1]);
-            if (kind < JournalOp::Move || kind > JournalOp::FillDatabase) broken();
-            op.kind = static_cast<JournalOp::Kind>(kind);
-            op.a = bytesOfHex(f[2]);
-            op.b = bytesOfHex(f[3]);
-            op.c = bytesOfHex(f[4]);
-            op.d = bytesOfHex(f[5]);
-            op.e = bytesOfHex(f[6]);
-            op.hasOld = f[7] == "1";
+            const std::optional<std::size_t> kind = journalNumber(f[1], JournalOp::FillDatabase);
+            if (!kind)
+                damaged("「op」の手順の種類" + shownValue(f[1]) + "が 0 から " + std::to_string(JournalOp::FillDatabase) +
+                        " までの数ではない");
+            op.kind = static_cast<JournalOp::Kind>(*kind);
+            op.a = hexValue(key, f[2]);
+            op.b = hexValue(key, f[3]);
+            op.c = hexValue(key, f[4]);
+            op.d = hexValue(key, f[5]);
+            op.e = hexValue(key, f[6]);
+            const auto flag = [&](const std::string& v) {
+                if (v != "0" && v != "1") damaged("「op」の値" + shownValue(v) + "が 0 か 1 ではない");
+                return v == "1";
+            };
+            op.hasOld = flag(f[7]);
             // A journal of an earlier release recorded no old state where it wrote none.
-            op.oldRecorded = f.size() == 9 ? f[8] == "1" : op.hasOld;
+            op.oldRecorded = f.size() == 9 ? flag(f[8]) : op.hasOld;
             j.ops.push_back(std::move(op));
-        } else if (f[0] == "end") {
-            end = true;
         }
     }
-    if (!header || !end || j.done > j.ops.size()) broken();
+    if (version == 0) {
+        lineNo = 0;
+        damaged("空のファイル");
+    }
+    if (!end) {
+        lineNo = 0;
+        damaged("最後の「end」の行がなく、途中で切れている");
+    }
+    for (const char* required : {"state", "done"})
+        if (!seen.count(required)) {
+            lineNo = 0;
+            damaged(std::string("「") + required + "」の行がない");
+        }
+    if (version == 3 && !seen.count("begun")) {
+        lineNo = 0;
+        damaged("「begun」の行がない");
+    }
+    // The counts against the steps read: done and the step begun at most the number of steps (the
+    // step begun also the mark of a backup folder left to itself), the point at most one past it.
+    const std::size_t n = j.ops.size();
+    for (const Pending& c : counts) {
+        lineNo = c.line;
+        const std::size_t max = c.key == "point" ? n + 1 : c.key == "begun" ? LeftAlone : n;
+        const std::optional<std::size_t> v = journalNumber(c.value, max);
+        if (!v || (c.key == "begun" && *v > n && *v != LeftAlone))
+            damaged("「" + c.key + "」の値" + shownValue(c.value) + "が 0 から " + std::to_string(c.key == "point" ? n + 1 : n) +
+                    " までの数ではない");
+        (c.key == "done" ? j.done : c.key == "begun" ? j.backupStep_ : j.point) = *v;
+    }
+    j.earlierRelease_ = version < 3;
+    const bool earlier = version == 1;
 
     // The paths, resolved against the folder the journal lies in (see Journal.h).
     const Roots here = rootsOf(path);

@@ -50,7 +50,11 @@
 //
 // A journal is read only as a regular file of a sane size (Common::readChangeFile,
 // BackupFolder.h): a FIFO, a device, a link to one or a file too large stops the recovery in
-// words naming it, never waits.
+// words naming it, never waits. It is read whole and strictly (Journal::read): its head first,
+// only the lines its version writes, each single one once, every number decimal digits alone and
+// within its range (a count of done steps no more than the steps), "end" last. A journal that is
+// not so is damaged: refused in words naming it, the line and what is wrong, with nothing acted
+// on and the journal kept for the office (damagedJournalText).
 
 #include "vb/Error.h"
 
@@ -176,6 +180,14 @@ public:
     void save();
     // The journal at path, or nothing when there is none.
     static std::optional<Journal> load(const std::string& path);
+    // The journal of bytes as if read from path (its paths resolved against path's folders),
+    // without touching anything: load() after reading the file. A journal that is not whole, or
+    // holds a line its version does not write, a number that is not whole digits in its range, or
+    // a value that cannot be read, is refused as damaged (JournalStop, damagedJournalText); so are
+    // paths that are not its folder's (see above).
+    static Journal read(const std::string& path, const std::string& bytes);
+    // The journal as save() writes it.
+    std::string text() const;
 
     // Records state Commit and carries out the operations. On a failure the done ones
     // are undone and the error is thrown on.
@@ -221,7 +233,6 @@ private:
     // What a change does before its journal's first write (recoverBeforeChange, and its own
     // journal's path when it is not one of the folder's).
     void enter();
-    std::string text() const;
     // save() for a change of the state or of the count of done operations only: where the disk
     // has no room for the journal's new copy, both are written over the file in place.
     void saveProgress();
@@ -288,6 +299,9 @@ private:
 void recoverBeforeChange(const std::string& appDir, std::vector<std::string>* told);
 // The refusal's words for a change running on the journal at journalPath.
 std::string runningChangeText(const std::string& journalPath);
+// The words of a journal (or owed journal) at journal that cannot be read as one: what is wrong
+// and where (its line, 0 for the file as a whole), that nothing was acted on, and what to do.
+std::string damagedJournalText(const std::string& journal, std::size_t line, const std::string& what);
 
 // Whether a path relative to a folder (a journal's recorded rest) names something below it: no
 // root of its own, no drive, no step out ("..") or in place (".").

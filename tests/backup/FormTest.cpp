@@ -419,7 +419,14 @@ INSTANTIATE_TEST_SUITE_P(
                       [](ravo::test::ProgramFolder& pf) {
                           std::ofstream(pf.path(backup::RunJournalFile), std::ios::binary) << "not a journal";
                       },
-                      [](const std::string& dir) { return systemError(dir + "RAVOBASE.mdb"); }},
+                      [](const std::string& dir) {
+                          // Refused in words naming it, before the window ends.
+                          LoadedWindow w = systemError(dir + "RAVOBASE.mdb");
+                          w.messages.insert(w.messages.begin(),
+                                            Common::damagedJournalText(dir + backup::RunJournalFile, 1,
+                                                                       "先頭の行が変更の記録の見出し（RAVO-JOURNAL 1、2、3）ではない"));
+                          return w;
+                      }},
             StartCase{"NoCurrentJob", [](ravo::test::ProgramFolder& pf) { fs::remove(pf.path("JobSel.txt")); },
                       [](const std::string& dir) { return systemError(dir + "RAVOBASE.mdb"); }}),
         ::testing::Bool()),

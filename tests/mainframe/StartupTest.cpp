@@ -445,9 +445,12 @@ INSTANTIATE_TEST_SUITE_P(
                     pf.writeJobData({"A,ちくＡ,地区Ａ,1"});
                     std::ofstream(pf.path(Common::CatalogJournalFile), std::ios::binary) << "not a journal";
                 },
-                [](const std::string&) {
+                [](const std::string& dir) {
+                    // Refused in words naming it, then the start ends.
                     StartedSelection s;
-                    s.messages = {"開始時にエラーが発生しました。プログラムを終了します。"};
+                    s.messages = {Common::damagedJournalText(dir + Common::CatalogJournalFile, 1,
+                                                             "先頭の行が変更の記録の見出し（RAVO-JOURNAL 1、2、3）ではない"),
+                                  "開始時にエラーが発生しました。プログラムを終了します。"};
                     s.ends = 1;
                     return s;
                 }},

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -978,6 +979,13 @@ protected:
                 EXPECT_TRUE(backupsOfOneOf(backup, sides) || (previous && named && backupsOfOneOf(backup, {&before, &after})))
                     << "the backups after both starts: " << backupDifferences(backup, before) << " / "
                     << backupDifferences(backup, after) << "\n  told: " << inCopy.err << inOriginal.err;
+                // Where they stand under other jobs' letters, the words say whose backup stands
+                // where and how to put them right.
+                if (previous && !sides.empty() && !backupsOfOneOf(backup, sides)) {
+                    const std::string told = inCopy.err + inOriginal.err;
+                    EXPECT_NE(told.find("のバックアップがあります"), std::string::npos) << "whose backup stands where: " << told;
+                    EXPECT_NE(told.find("をそれぞれ選んでメインメニューを終了すると"), std::string::npos) << told;
+                }
                 for (const std::string& at : {copy, prog}) {
                     const Outcome again = start(at);
                     EXPECT_EQ(again.code, 0) << at << ": " << again.err;
@@ -1354,6 +1362,113 @@ TEST_F(FolderOfThreeJobs, HostileJournalsAndMarksAreRefusedInWords) {
             fs::remove_all(P(root));
             if (HasFailure()) return;
         }
+    }
+}
+
+// What a folder holds, entry by entry (a file with its bytes), lock files apart: what a refused
+// start must leave as it found.
+std::map<std::string, std::string> treeOf(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(P(root))) {
+        const std::string rel = S(e.path()).substr(root.size());
+        if (rel.size() > 5 && rel.substr(rel.size() - 5) == ".lock") continue;
+        if (e.is_symlink() || !e.is_regular_file()) {
+            tree[rel] = e.is_directory() ? "folder" : "other";
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        tree[rel] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return tree;
+}
+
+// The letter exchange killed with its journal committed and a step done, the journal's numbers
+// then damaged (letters in a count, a count too long for any number, a sign, blanks, a count past
+// its steps, an empty count, a step of no kind): every start, automatic backup and catalogue
+// change of the folder refuses in words naming the journal and saying what to do, and acts on
+// nothing (the jobs, their backups and the journal as the kill left them). The journal mended
+// (its own bytes put back), a start finishes or undoes the change as it would have.
+TEST_F(FolderOfThreeJobs, DamagedNumbersInAJournalAreRefusedInWordsAndNothingIsActedOn) {
+    const Change& exchange = changeNamed("Exchange");
+    const State before = stateBefore();
+    const State after = *exchange.model(before);
+    const auto journalOf = [](const std::string& root) {
+        std::ifstream in(P(root + "/prog/" + Common::CatalogJournalFile), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The first step of the exchange at which its journal is committed with a step done in the
+    // backup folder (read as 0, the change would be undone from the wrong place).
+    int killedAt = 0;
+    for (int n = 1; n < 80 && !killedAt; ++n) {
+        const std::string root = copyOfGolden();
+        ASSERT_EQ(runChange(exchange, root, n).code, ravo::test::kStoppedCode);
+        const std::string j = journalOf(root);
+        if (j.find("\nstate commit") != std::string::npos && j.find("\ndone 0000000000") == std::string::npos &&
+            j.find("\ndone ") != std::string::npos && fs::exists(P(root + "/VandrelBackUp/A_WORK")))
+            killedAt = n;
+        fs::remove_all(P(root));
+    }
+    ASSERT_GT(killedAt, 0) << "the exchange is never killed with a backup parked and a step done";
+
+    // Each damage: the line it replaces (by its start) and the new line.
+    struct Damage {
+        const char* name;
+        std::string line, replacement, why;
+    };
+    const std::vector<Damage> damages = {
+        {"letters in the count", "done ", "done 00000000zz", "「done」の値「00000000zz」"},
+        {"a 25-digit count", "done ", "done 1234567890123456789012345", "「done」の値「1234567890123456789012345」"},
+        {"a negative count", "done ", "done -000000001", "「done」の値「-000000001」"},
+        {"a count with a plus", "done ", "done +000000001", "「done」の値「+000000001」"},
+        {"blanks in the count", "done ", "done 00000 00001", "「done」の行の欄の数が合わない"},
+        {"a count past its steps", "done ", "done 0000009999", "「done」の値「0000009999」が 0 から"},
+        {"a count past every number", "done ", "done 18446744073709551616", "「done」の値「18446744073709551616」"},
+        {"an empty count", "done ", "done", "「done」の行の欄の数が合わない"},
+        {"a step begun past its steps", "begun ", "begun 0000009999", "「begun」の値「0000009999」"},
+        {"a step of no kind", "op ", "op x", "「op」の手順の種類「x」"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        const std::string root = copyOfGolden();
+        const std::string prog = root + "/prog/", journal = prog + Common::CatalogJournalFile;
+        ASSERT_EQ(runChange(exchange, root, killedAt).code, ravo::test::kStoppedCode);
+        const std::string whole = journalOf(root);
+        // The damaged line: the first that starts so (for a step, its kind and the blank after it).
+        std::string damaged;
+        std::istringstream lines(whole);
+        bool replacedOne = false;
+        for (std::string l; std::getline(lines, l);) {
+            if (!replacedOne && l.rfind(d.line, 0) == 0) {
+                l = d.line == "op " ? d.replacement + l.substr(l.find(' ', 3)) : d.replacement;
+                replacedOne = true;
+            }
+            damaged += l + "\n";
+        }
+        ASSERT_TRUE(replacedOne) << whole;
+        writeText(journal, damaged);
+        const auto kept = treeOf(root);
+        for (const QStringList& args : {QStringList{"start", Q(prog)}, QStringList{"autobackup", Q(prog), "A"},
+                                        QStringList{"xupdate", Q(prog), "0"}}) {
+            SCOPED_TRACE(args[0].toStdString());
+            const Outcome o = runSubject(CRASH_SUBJECT, args, 0);
+            EXPECT_EQ(o.code, 1) << o.err;
+            EXPECT_NE(o.err.find("中断していた変更の記録「" + journal + "」は壊れている（"), std::string::npos) << o.err;
+            EXPECT_NE(o.err.find(d.why), std::string::npos) << o.err;
+            EXPECT_NE(o.err.find("「" + journal + "」をこのフォルダの外へ移してください"), std::string::npos) << o.err;
+            EXPECT_EQ(o.err.find("stoul"), std::string::npos) << o.err;
+            EXPECT_EQ(o.err.find("Broken"), std::string::npos) << o.err;
+            EXPECT_TRUE(treeOf(root) == kept) << "a refused start changed the folder";
+        }
+        // Mended, the journal is carried on: every job and backup wholly before or after.
+        writeText(journal, whole);
+        const Outcome mended = runStart(root);
+        EXPECT_EQ(mended.code, 0) << mended.err;
+        std::string why;
+        const std::vector<const State*> sides = sidesOf(prog, before, after, why);
+        EXPECT_FALSE(sides.empty()) << why;
+        EXPECT_TRUE(backupsOfOneOf(root + "/VandrelBackUp/", sides)) << mended.err;
+        fs::remove_all(P(root));
+        if (HasFailure()) return;
     }
 }
 

@@ -2,12 +2,14 @@
 // totals per page, display numbers, formats, the formula), the choice lists, builds that fail,
 // the cells of the sheets page by page, the PDFs read back page by page and the first pages.
 
+#include "DateForms.h"
 #include "HensaFixture.h"
 #include "schema/PrintedLengths.h"
 #include "SheetFixture.h"
 #include "reports/core/HensaHyou.h"
 #include "sheet/Render.h"
 #include "support/CaseNames.h"
+#include "support/PaperCheck.h"
 #include "vb/Conversion.h"
 #include "vb/Format.h"
 
@@ -323,10 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HensaBuildFailure,
     ::testing::Values(
         // A first date an older job holds in a wider column, no date and too long for the
-        // head row's date (a text that is no date goes on as it is stored).
+        // head row's date (a text that is no date goes on as it is stored; a day with its time
+        // prints as the day).
         FailureCase{"head_date_too_long", false,
                     "ALTER TABLE HensaKansokuHead ALTER COLUMN 自観測年月日 TEXT(255)\n"
-                    "UPDATE HensaKansokuHead SET 自観測年月日 = '2023/04/03 09:00' WHERE 観測者名_分類番号 = '2'",
+                    "UPDATE HensaKansokuHead SET 自観測年月日 = '2023年4月上旬の観測' WHERE 観測者名_分類番号 = '2'",
                     "CreateKansokushaHeadRpt"},
         // A sum of UU/S whose formula text is longer than its column.
         FailureCase{"formula_too_long", true,
@@ -334,6 +337,45 @@ INSTANTIATE_TEST_SUITE_P(
                         "' WHERE 事業番号 = '1 4151016'",
                     "sub_CreateZensenFootRpt"}),
     testsupport::ByNameMember{});
+
+// ---- The period of a table's head, stored in every form of the stored-date table ----
+
+// Row I: the observation period an older job keeps in a wider column, in every form of the
+// stored-date table that names its day alone, prints on paper as those days; and the day
+// with its time an older program stored prints as the day. (A day followed by more is eleven
+// characters with its mark, more than the work row's date takes: only a wider column holds
+// one, and it prints as stored where it fits.)
+TEST_F(HensaTable, TheStoredDateTablePrintsAsItsDayInThePeriod) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    KansokuSet set;
+    saveKansoku(db, "A", set);
+    db.Execute("ALTER TABLE HensaKansokuHead ALTER COLUMN 自観測年月日 TEXT(255)");
+    db.Execute("ALTER TABLE HensaKansokuHead ALTER COLUMN 至観測年月日 TEXT(255)");
+    std::vector<date_forms::DateForm> forms = {{"2023/04/03 09:00", "2023/04/03"}};
+    for (const date_forms::DateForm& f : date_forms::storedDateTable())
+        if (!QString::fromStdString(f.day).endsWith(QChar(0x2026))) forms.push_back(f);
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const date_forms::DateForm &from = forms[i], &to = forms[(i + 1) % forms.size()];
+        SCOPED_TRACE(from.stored + " ～ " + to.stored);
+        db.Execute("UPDATE HensaKansokuHead SET 自観測年月日 = ?, 至観測年月日 = ?",
+                   {vb::Variant(from.stored), vb::Variant(to.stored)});
+        rc::buildKansokushaWorkTables(db, "A", choiceOf(set));
+        pdfAnswer = pf.path("period.pdf");
+        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), set.tokyu,
+                                                                     rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+        const std::vector<testsupport::PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+        auto words = [&](const std::string& text) {
+            int n = 0;
+            for (const testsupport::PaperPage& p : pages)
+                for (const testsupport::PaperWord& w : p.words) n += w.text == QString::fromStdString(text);
+            return n;
+        };
+        const int each = from.day == to.day ? 2 : 1;
+        EXPECT_EQ(words(from.day), each) << testsupport::paperText(pages).toStdString();
+        EXPECT_EQ(words(to.day), each);
+    }
+}
 
 // ---- Whole line: the lines' benchmarks under their display numbers ----
 

@@ -3,6 +3,9 @@
 //   and full-width digits, western years and both eras, with and without zero padding, "/" and
 //   年月日) on the variation-correction computation table and on both layouts of the variation
 //   results table: each prints whole, as stored or as the date it names;
+// - the stored-date table (tests/reports/DateForms.h: the forms that name a day, generated days'
+//   forms, forms that store more after the day) on those pages and both variation books' heads:
+//   each form prints as its day, followed by "…" where more was stored;
 // - places of full-width letters and digits at their lengths on both variation diagrams: a place
 //   is words, it wraps or is shortened with the mark, never printed as "#" signs;
 // - benchmark names of full-width letters and digits on the preliminary report's charts, whole,
@@ -11,12 +14,15 @@
 #include "SeikahyouFixture.h"
 #include "SheetFixture.h"
 #include "Support.h"
+#include "DateForms.h"
 #include "KnsbFixture.h"
 #include "SokuhouFixture.h"
 #include "support/PaperCheck.h"
 #include "reports/core/HendHoseiHyou.h"
 #include "reports/core/HendKnsb.h"
 #include "reports/core/SeikahyouSheet.h"
+#include "vb/DateTime.h"
+#include "vb/StoredDay.h"
 
 #include <QDate>
 #include <QDir>
@@ -29,150 +35,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace printed_dates_test {
 
 namespace rc = reports::core;
-
-// A stored form and the day it names ("yyyy/mm/dd"; empty: it names none).
-struct DateForm {
-    std::string stored;
-    std::string day;
-};
-
-const std::vector<DateForm>& dateForms() {
-    static const std::vector<DateForm> forms = {
-        {"2005/04/01", "2005/04/01"},
-        {"2005/4/1", "2005/04/01"},
-        {"20050401", "2005/04/01"},
-        {"2005年04月01日", "2005/04/01"},
-        {"2005年4月1日", "2005/04/01"},
-        {"２００５年０４月０１日", "2005/04/01"},
-        {"２００５年４月１日", "2005/04/01"},
-        {"２００５／０４／０１", "2005/04/01"},
-        {"２００５／４／１", "2005/04/01"},
-        {"平成17年4月1日", "2005/04/01"},
-        {"平成17年04月01日", "2005/04/01"},
-        {"平成１７年４月１日", "2005/04/01"},
-        {"平成１７年０４月０１日", "2005/04/01"},
-        {"平成十七年四月一日", "2005/04/01"},
-        {"2005/04/01 0:00:00", "2005/04/01"},
-        {"平成31年12月31日", "2019/12/31"},
-        {"令和5年12月31日", "2023/12/31"},
-        {"令和05年04月01日", "2023/04/01"},
-        {"令和５年１２月３１日", "2023/12/31"},
-        {"令和０５年０４月０１日", "2023/04/01"},
-        {"令和元年五月一日", "2019/05/01"},
-        {"H17.4.1", "2005/04/01"},
-        {"R5.12.31", "2023/12/31"},
-        // A time in its units and a weekday after the day.
-        {"２００５年１２月３１日　２３時５９分５９秒", "2005/12/31"},
-        {"2005年4月1日(金)", "2005/04/01"},
-        // A time after its half of the day, and the time of day in the international form.
-        {"平成１７年１２月３１日（土）　午後１１時５９分５９秒", "2005/12/31"},
-        {"2005-04-01T12:34:56", "2005/04/01"},
-        // Forms that name no day print as stored, in half-width digits and signs.
-        {"2005/02/30", ""},
-        {"２００５／１３／０１", ""},
-    };
-    return forms;
-}
-
-// ---- the model of written dates: every form a day is stored in, and the day it names ----
-
-// A number in kanji numerals: digit by digit ("二〇〇五"), or by tens ("十七", "三十一").
-std::string kanjiDigits(int n) {
-    static const char* const digits[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-    const std::string s = std::to_string(n);
-    std::string out;
-    for (char c : s) out += digits[c - '0'];
-    return out;
-}
-std::string kanjiNumber(int n) {
-    static const char* const digits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-    if (n < 10) return digits[n];
-    return std::string(n / 10 > 1 ? digits[n / 10] : "") + "十" + digits[n % 10];
-}
-// A text with its half-width digits and signs in their full-width forms.
-std::string fullWidthOf(const std::string& ascii) {
-    QString out;
-    for (QChar c : QString::fromStdString(ascii))
-        out += c.unicode() >= 0x21 && c.unicode() <= 0x7E ? QChar(c.unicode() + 0xFEE0) : c;
-    return out.toStdString();
-}
-std::string printed(const char* pattern, int a, int b, int c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, a, b, c);
-    return buf;
-}
-
-// The weekday of a day as written after it ("金").
-std::string weekdayOf(int y, int m, int d) {
-    static const char* const names[] = {"月", "火", "水", "木", "金", "土", "日"};
-    return names[QDate(y, m, d).dayOfWeek() - 1];
-}
-
-// The written forms of the i-th generated day (each of its own year, 1990 on, so that every
-// form names a day of its own): western digits of either width with and without leading zeros,
-// parted by "/", "-" or 年月日, eight digits, kanji numerals, a time after the day (with colons,
-// or in its units in digits of either width or in kanji numerals), the day's weekday after it,
-// and the era's name or letter with digits of either width or kanji numerals (元 for its first
-// year).
-DateForm generatedDate(int i) {
-    const int y = 1989 + i, m = 1 + (i * 5) % 12, d = 1 + (i * 11) % 28;
-    const int hh = (i * 7) % 24, mm = (i * 13) % 60, ss = (i * 17) % 60;
-    const std::string wd = weekdayOf(y, m, d);
-    const bool reiwa = y > 2019 || (y == 2019 && m >= 5);
-    const std::string era = reiwa ? "令和" : "平成", letter = reiwa ? "R" : "H";
-    const int ey = y - (reiwa ? 2018 : 1988);
-    const std::string eraYear = ey == 1 ? std::string("元") : kanjiNumber(ey);
-    const std::vector<std::string> forms = {
-        printed("%04d/%02d/%02d 0:00:00", y, m, d),
-        printed("%d/%d/%d 12:30:00", y, m, d),
-        printed("%04d/%d/%d", y, m, d),
-        fullWidthOf(printed("%04d/%02d/%02d", y, m, d)),
-        printed("%04d年%d月%d日", y, m, d),
-        fullWidthOf(printed("%04d", y, m, d)) + "年" + fullWidthOf(printed("%02d", m, 0, 0)) + "月" +
-            fullWidthOf(printed("%02d", d, 0, 0)) + "日",
-        kanjiDigits(y) + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日",
-        era + printed("%d年%d月%d日", ey, m, d),
-        era + fullWidthOf(printed("%02d", ey, 0, 0)) + "年" + fullWidthOf(printed("%02d", m, 0, 0)) + "月" +
-            fullWidthOf(printed("%02d", d, 0, 0)) + "日",
-        era + eraYear + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日",
-        letter + printed("%d.%d.%d", ey, m, d),
-        era + eraYear + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日 0:00:00",
-        printed("%04d%02d%02d", y, m, d),
-        printed("%04d-%02d-%02d", y, m, d),
-        fullWidthOf(printed("%04d", y, m, d)) + "年" + fullWidthOf(printed("%d", m, 0, 0)) + "月" +
-            fullWidthOf(printed("%d", d, 0, 0)) + "日　" + fullWidthOf(printed("%02d", hh, 0, 0)) + "時" +
-            fullWidthOf(printed("%02d", mm, 0, 0)) + "分" + fullWidthOf(printed("%02d", ss, 0, 0)) + "秒",
-        printed("%04d年%d月%d日 ", y, m, d) + printed("%d時%d分", hh, mm, 0),
-        era + eraYear + "年" + kanjiNumber(m) + "月" + kanjiNumber(d) + "日" + (hh ? kanjiNumber(hh) : "〇") + "時",
-        printed("%d年%d月%d日", y, m, d) + "(" + wd + ")",
-        printed("%04d/%02d/%02d", y, m, d) + "（" + wd + "）",
-        era + printed("%d年%d月%d日", ey, m, d) + wd + "曜日",
-        printed("%d年%d月%d日", y, m, d) + "(" + wd + ") " + printed("%d:%02d", hh, mm, 0),
-        printed("%04d-%02d-%02d", y, m, d) + printed("T%02d:%02d:%02d", hh, mm, ss),
-        era + fullWidthOf(printed("%d", ey, 0, 0)) + "年" + fullWidthOf(printed("%d", m, 0, 0)) + "月" +
-            fullWidthOf(printed("%d", d, 0, 0)) + "日（" + wd + "）　" + (hh < 12 ? "午前" : "午後") +
-            fullWidthOf(printed("%d", hh % 12, 0, 0)) + "時" + fullWidthOf(printed("%d", mm, 0, 0)) + "分" +
-            fullWidthOf(printed("%d", ss, 0, 0)) + "秒",
-    };
-    return {forms[static_cast<std::size_t>(i) % forms.size()], printed("%04d/%02d/%02d", y, m, d)};
-}
-
-// The generated forms: each rendering twice by default (RAVO_DATE_FORMS asks for more, up to a
-// day of every year to 2039).
-std::vector<DateForm> generatedDates() {
-    int n = 28;
-    if (const char* more = std::getenv("RAVO_DATE_FORMS")) n = std::clamp(std::atoi(more), 1, 50);
-    std::vector<DateForm> out;
-    for (int i = 1; i <= n; ++i) out.push_back(generatedDate(i));
-    return out;
-}
+using namespace date_forms;
 
 // The page's text with every blank and line break taken out: a date printed on two lines
 // or split by the layout still reads whole.
@@ -184,12 +56,6 @@ QString joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-// A text with its full-width letters, digits and signs in their half-width forms.
-QString halfWidth(QString s) {
-    for (QChar& c : s)
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
-    return s;
-}
 
 // Whether the page shows the date whole: a date cell shows the day a stored form names, never
 // the form itself; a form that names no day prints as stored, in half-width digits and signs.
@@ -316,20 +182,27 @@ void keepPdf(const std::string& pdf, const std::string& name) {
     QFile::remove(dir + "/" + QString::fromStdString(name));
     QFile::copy(QString::fromStdString(pdf), dir + "/" + QString::fromStdString(name));
 }
-std::string cutWords(const std::vector<testsupport::PaperPage>& pages) {
+// Every word that shows a cut (the mark or "#" signs), but for the days with the mark that
+// stand for forms that stored more after the day.
+std::string cutWords(const std::vector<testsupport::PaperPage>& pages, const std::vector<DateForm>& forms = {}) {
     std::string out;
     for (const testsupport::PaperPage& p : pages)
-        for (const testsupport::PaperWord& w : p.words)
-            if (w.text.contains(QChar(0x2026)) || w.text.contains('#')) out += testsupport::describe(w) + "\n";
+        for (const testsupport::PaperWord& w : p.words) {
+            const bool expected = std::any_of(forms.begin(), forms.end(),
+                                              [&](const DateForm& f) { return w.text == QString::fromStdString(f.day); });
+            if (!expected && (w.text.contains(QChar(0x2026)) || w.text.contains('#')))
+                out += testsupport::describe(w) + "\n";
+        }
     return out;
 }
 
-// Row 8: a page per generated form, each of its 30 rows with the form as its old observation
+// Row 8: a page per form of the stored-date table, each of its 30 rows with the form as its old observation
 // date (D) and its reference date (K of the page's first row): every one of the 31 date cells
-// of the page shows the day the form names, as one word, legible, with no rule through it.
+// of the page shows the day the form names (with the mark where more was stored), as one word,
+// legible, with no rule through it.
 TEST_F(CorrectionTable, GeneratedDateFormsPrintTheirDayInEveryDateCell) {
     if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
-    const std::vector<DateForm> forms = generatedDates();
+    const std::vector<DateForm> forms = storedDateTable();
     std::vector<reports_test::HendRow> rows;
     for (std::size_t p = 0; p < forms.size(); ++p)
         for (int k = 1; k <= 30; ++k) {
@@ -351,15 +224,16 @@ TEST_F(CorrectionTable, GeneratedDateFormsPrintTheirDayInEveryDateCell) {
         SCOPED_TRACE(forms[p].stored);
         EXPECT_EQ(wordsReading({pages[p]}, QString::fromStdString(forms[p].day)), 31) << "page " << p + 1;
     }
-    EXPECT_EQ(cutWords(pages), "");
+    EXPECT_EQ(cutWords(pages, forms), "");
     EXPECT_EQ(testsupport::paperFaults(pages), std::vector<std::string>{});
 }
 
-// Row 5, landscape: a route per generated form, its reference date the form: each route's head
-// shows the day the form names, whole, and nothing is cut.
+// Row 5, landscape: a route per form of the stored-date table, its reference date the form: each
+// route's head shows the day the form names (with the mark where more was stored), whole, and
+// nothing else is cut.
 TEST_F(ResultsTable, GeneratedDateFormsPrintTheirDayOnTheLandscapeHeads) {
     if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
-    const std::vector<DateForm> forms = generatedDates();
+    const std::vector<DateForm> forms = storedDateTable();
     for (std::size_t i = 0; i < forms.size(); ++i) {
         const std::string route = printed("%08d", static_cast<int>(i) + 1, 0, 0);
         std::vector<seikahyou_test::Row> rows = seikahyou_test::rowsWithMasters(3);
@@ -382,7 +256,92 @@ TEST_F(ResultsTable, GeneratedDateFormsPrintTheirDayOnTheLandscapeHeads) {
     ASSERT_FALSE(pages.empty());
     for (const DateForm& f : forms)
         EXPECT_GE(testsupport::timesPrintedWhole(pages, QString::fromStdString(f.day)), 1) << f.stored;
-    EXPECT_EQ(cutWords(pages), "");
+    EXPECT_EQ(cutWords(pages, forms), "");
+}
+
+// ---- the variation books' heads ----
+
+class VariationBooks : public reports_test::JobSheetFixture {
+protected:
+    void SetUp() override {
+        openJob("rptHendKnsb.json");
+        reports_test::installTemplate(pf, "rptSeikHendKnsb.json");
+    }
+    // A book of one page per form, each page's rows with the form as the new observation's date
+    // and the next form as the old one's; printed to PDF and read back.
+    std::vector<testsupport::PaperPage> printBook(rc::KnsbKind kind, const std::vector<DateForm>& forms) {
+        const bool observed = kind == rc::KnsbKind::Observed;
+        const std::string table = observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB";
+        db.Execute("DELETE FROM " + table);
+        int k = 0;
+        for (std::size_t p = 0; p < forms.size(); ++p)
+            for (int j = 1; j <= 30; ++j) {
+                knsb_test::Row r = knsb_test::observedRow(++k);
+                if (!observed) {
+                    r.erase("郡市町");
+                    r.erase("前回中数");
+                    r["郡市"] = "郡";
+                    r["町村"] = "町";
+                    r["観測比高"] = "1.100";
+                    r["正標高補正値"] = "0.0001";
+                    r["正標高補正結果"] = "9.100";
+                    r["補正値フラグ"] = "0";
+                }
+                r["JobId"] = "A";
+                r["変動観測簿No"] = "1";
+                r["SaveOrder"] = k;
+                r["今回観測日付"] = forms[p].stored;
+                r["前回観測日付"] = forms[(p + 1) % forms.size()].stored;
+                knsb_test::insertRow(db, table, r);
+            }
+        rc::buildKnsbWorkRows(db, kind, "A", "1", 0, "###0.0000");
+        const std::string name = observed ? "observed_book_dates.pdf" : "results_book_dates.pdf";
+        pdfAnswer = pf.path(name);
+        const rc::OutputResult r =
+            rc::fnc_Print_HendKnsb(spreadsheet, db, kind, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
+        EXPECT_TRUE(r.ok()) << r.message;
+        keepPdf(*pdfAnswer, name);
+        return testsupport::readPaper(*pdfAnswer);
+    }
+};
+
+// Rows K and L: the head of each page shows its two observation dates as every date column
+// does: the day each form names, with the mark where more was stored, never "#" signs.
+TEST_F(VariationBooks, TheStoredDateTablePrintsAsItsDayOnBothBooksHeads) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const std::vector<DateForm> forms = storedDateTable();
+    for (rc::KnsbKind kind : {rc::KnsbKind::Observed, rc::KnsbKind::Results}) {
+        SCOPED_TRACE(kind == rc::KnsbKind::Observed ? "observed book" : "results book");
+        const std::vector<testsupport::PaperPage> pages = printBook(kind, forms);
+        // The dates each page's head is written from: those of the page's first work row.
+        std::map<long, std::pair<std::string, std::string>> heads;
+        dao::Recordset rs = db.OpenRecordset(std::string("SELECT wPage, 今回観測日付, 前回観測日付 FROM ") +
+                                             (kind == rc::KnsbKind::Observed ? "HendKnsbRpt" : "SeikaHendKnsbRpt") +
+                                             " ORDER BY wPage, SaveOrder");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            heads.emplace(vb::CLng(rs["wPage"].Value()),
+                          std::pair{vb::CStr(rs["今回観測日付"].Value()), vb::CStr(rs["前回観測日付"].Value())});
+        rs.Close();
+        ASSERT_EQ(pages.size(), heads.size());
+        auto dayOf = [&](const std::string& stored) {
+            for (const DateForm& f : forms)
+                if (f.stored == stored) return QString::fromStdString(f.day);
+            ADD_FAILURE() << stored << " is not in the table";
+            return QString();
+        };
+        std::set<std::string> seen;
+        for (const auto& [page, dates] : heads) {
+            SCOPED_TRACE(dates.first + " / " + dates.second + ", page " + std::to_string(page));
+            const QString now = dayOf(dates.first), before = dayOf(dates.second);
+            const testsupport::PaperPage& onPaper = pages.at(static_cast<std::size_t>(page - 1));
+            EXPECT_EQ(wordsReading({onPaper}, now), now == before ? 2 : 1);
+            EXPECT_EQ(wordsReading({onPaper}, before), now == before ? 2 : 1);
+            seen.insert(dates.first);
+        }
+        EXPECT_EQ(seen.size(), forms.size());
+        EXPECT_EQ(cutWords(pages, forms), "");
+        EXPECT_EQ(testsupport::paperFaults(pages), std::vector<std::string>{});
+    }
 }
 
 // ---- stored texts written as dates that name no day ----
@@ -390,15 +349,39 @@ TEST_F(ResultsTable, GeneratedDateFormsPrintTheirDayOnTheLandscapeHeads) {
 // Texts written as dates that name no day (31 April, 30 February, month 13, a weekday not the
 // day's, a time past the day's last second): words as any other text, never a day.
 const char* const kNoDays[] = {"平成十七年四月三十一日", "２００５年２月３０日", "令和五年十三月一日",
-                               "2005年4月1日(月)", "2005年4月1日 24時00分"};
+                               "2005年4月1日(月)", "2005年4月1日(月) 12:00", "2005/04/011", "H17.4.1X"};
 
 TEST(StoredDay, ATextThatNamesNoDayIsNone) {
     for (const char* t : kNoDays) EXPECT_FALSE(rc::storedDay(t).has_value()) << t;
+    for (const char* t : kNoDays) EXPECT_FALSE(vb::printedDay(t).has_value()) << t;
+    EXPECT_FALSE(rc::storedDay("2005年4月1日 24時00分").has_value());
     EXPECT_FALSE(rc::storedDay("2005/04/01 25:00:00").has_value());
     EXPECT_FALSE(rc::storedDay("2005年4月1日 23時60分").has_value());
     // Past the twelfth hour of a named half of the day.
     EXPECT_FALSE(rc::storedDay("平成１７年１２月３１日（土）　午後１３時００分").has_value());
     EXPECT_FALSE(rc::storedDay("2005/04/01 午前 13:00:00").has_value());
+}
+
+// A stored date as every page reads it: the day it names alone, or the day and the mark where
+// more was stored after it; the day of a two-digit year is the one the runtime's own reading
+// (CDate, IsDate) gives, and the day alone is what the stored-date reader of the screens takes.
+TEST(StoredDay, EachFormReadsAsItsDayAndTheMarkWhereMoreWasStored) {
+    for (const DateForm& f : dateForms()) {
+        SCOPED_TRACE(f.stored);
+        const std::optional<std::string> printedText = vb::printedDay(f.stored);
+        EXPECT_EQ(printedText.value_or(""), f.day);
+        const bool more = QString::fromStdString(f.day).endsWith(QChar(0x2026));
+        EXPECT_EQ(rc::storedDay(f.stored).has_value(), !f.day.empty() && !more);
+    }
+    for (const char* t : {"05/04/01", "99/12/31", "29-1-5", "30-1-5", "05年4月1日"}) {
+        SCOPED_TRACE(t);
+        const std::optional<double> runtime = vb::parseDate(t);
+        const std::optional<vb::CalendarDate> d = rc::storedDay(t);
+        ASSERT_TRUE(runtime.has_value());
+        ASSERT_TRUE(d.has_value());
+        const vb::DateParts p = vb::partsFromSerial(*runtime);
+        EXPECT_EQ(vb::CalendarDate({p.year, p.month, p.day}), *d);
+    }
 }
 
 // Whether the pages show a text whole, or its start ending in the mark; and no "#" signs.

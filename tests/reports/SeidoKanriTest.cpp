@@ -2,6 +2,7 @@
 // packed into their rows, the whole line, the map picture, the texts of the experience years,
 // check dates and survey kind, the PDF read back, and outputs that fail.
 
+#include "DateForms.h"
 #include "Support.h"
 #include "mainframe/core/Comments.h"
 #include "reports/core/SeidoKanri.h"
@@ -147,6 +148,37 @@ TEST_F(SeidoSheet, MissingMastersAndFiguresLeaveTheTemplateCells) {
     EXPECT_TRUE(ws.shapes().empty());
     ASSERT_EQ(notices.size(), 1u);  // no picture: told, and the sheet is made without it
     EXPECT_NE(notices[0].find("精度管理表.bmp"), std::string::npos);
+}
+
+// Row M: the check dates of the instruments and rods, typed into their 10 characters in every
+// form of the stored-date table that fits them, print on paper as the day each names, in the
+// sheet's year, month and day, with the mark where more was stored.
+TEST_F(SeidoSheet, TheStoredDateTablePrintsAsItsDayInTheCheckDates) {
+    addJob();
+    std::vector<date_forms::DateForm> forms;
+    for (const date_forms::DateForm& f : date_forms::storedDateTable())
+        if (QString::fromStdString(f.stored).size() <= 10) forms.push_back(f);
+    ASSERT_GE(forms.size(), 20u);
+    auto sheetDay = [](const std::string& day) {  // "2005/04/01…" as "2005年04月01日…"
+        return day.substr(0, 4) + "年" + day.substr(5, 2) + "月" + day.substr(8, 2) + "日" + day.substr(10);
+    };
+    pdfAnswer = pf.path("seido_dates.pdf");
+    for (std::size_t i = 0; i < forms.size(); i += 4) {
+        std::vector<date_forms::DateForm> four;
+        for (std::size_t k = 0; k < 4; ++k) four.push_back(forms[(i + k) % forms.size()]);
+        db.Execute("UPDATE wSeidoKanri SET 測器１検定年月日 = ?, 測器２検定年月日 = ?, 標尺１検定年月日 = ?, "
+                   "標尺２検定年月日 = ?",
+                   {vb::Variant(four[0].stored), vb::Variant(four[1].stored), vb::Variant(four[2].stored),
+                    vb::Variant(four[3].stored)});
+        const rc::OutputResult r = rc::seidoSheetOutput(spreadsheet, db, kProject, "", context(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+        QString text = reports_test::pdfText(*pdfAnswer);
+        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        text.remove(' ');
+        for (const date_forms::DateForm& f : four)
+            EXPECT_TRUE(text.contains(QString::fromStdString("検定年月日：" + sheetDay(f.day))))
+                << f.stored << "\n" << text.toStdString();
+    }
 }
 
 TEST_F(SeidoSheet, PdfReadBackAndFailedOutputs) {

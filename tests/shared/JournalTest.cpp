@@ -4,6 +4,7 @@
 #include "shared/Journal.h"
 
 #include "shared/BackupFolder.h"
+#include "shared/FirstStart.h"
 #include "shared/KeptNotice.h"
 
 #include "support/OwnMount.h"
@@ -433,6 +434,103 @@ TEST_F(JournalDrop, AJournalOfAnotherFolderIsNamedNeverActedOn) {
     }
 }
 
+// A journal whose numbers or lines are damaged (by a disk, a tool or a hand) is refused in words
+// naming the file and what is wrong, before anything is acted on: every file stays as the kill
+// left it and the journal stays byte for byte, whether a start finds it among the folder's
+// journals or as steps owed to the backup folder. The same journal undamaged is carried out
+// (a refusal for the right reason, not for any journal).
+TEST_F(JournalDrop, ADamagedJournalIsRefusedInWordsAndNothingIsActedOn) {
+    const std::string prog = dir + "/prog/";
+    const auto op = [](const std::string& kind, const std::string& a, const std::string& b, const std::string& flags) {
+        return "op " + kind + " " + hexOf(a) + " " + hexOf(b) + "    " + flags + "\n";
+    };
+    // Of this release: the first of two moves done, the second to do; of the release before and
+    // the one before it likewise.
+    const std::string v3 = "RAVO-JOURNAL 3\nstate commit \ndone 0000000001\nbegun 0000000000\n" +
+                           op("0", "Px", "Px_WORK", "0 1") + op("0", "Py", "Py_WORK", "0 1") + "point 1\nend\n";
+    const std::string v2 = "RAVO-JOURNAL 2\nstate commit \ndone 0000000001\n" + op("0", "Px", "Px_WORK", "0 1") +
+                           op("0", "Py", "Py_WORK", "0 1") + "end\n";
+    const std::string v1 = "RAVO-JOURNAL 1\nstate commit\ndone 1\n" + op("0", prog + "x", prog + "x_WORK", "0") +
+                           op("0", prog + "y", prog + "y_WORK", "0") + "end\n";
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string opY = op("0", "Py", "Py_WORK", "0 1");
+    struct Case {
+        const char* name;
+        std::string journal;
+        const char* why;  // what the words say is wrong ("" none: carried out)
+    };
+    const std::vector<Case> cases = {
+        {"this release's, whole", v3, ""},
+        {"the release before's, whole", v2, ""},
+        {"an earlier release's, whole", v1, ""},
+        {"letters in the count", replaced(v3, "done 0000000001", "done 00000000zz"), "「done」の値「00000000zz」が 0 から 2 までの数ではない"},
+        {"a 25-digit count", replaced(v3, "done 0000000001", "done 1234567890123456789012345"), "「done」の値「1234567890123456789012345」"},
+        {"a count past every number", replaced(v3, "done 0000000001", "done 99999999999999999999"), "「done」の値"},
+        {"a negative count", replaced(v3, "done 0000000001", "done -000000001"), "「done」の値「-000000001」"},
+        {"a count with a plus", replaced(v3, "done 0000000001", "done +000000001"), "「done」の値「+000000001」"},
+        {"a blank inside the count", replaced(v3, "done 0000000001", "done 00000 00001"), "「done」の行の欄の数が合わない"},
+        {"two blanks before the count", replaced(v3, "done 0000000001", "done  0000000001"), "「done」の行の欄の数が合わない"},
+        {"a tab before the count", replaced(v3, "done 0000000001", "done\t0000000001"), "記録にない種類の行"},
+        {"an empty count", replaced(v3, "done 0000000001", "done "), "「done」の行の欄の数が合わない"},
+        {"more done than steps", replaced(v3, "done 0000000001", "done 0000000003"), "「done」の値「0000000003」が 0 から 2 までの数ではない"},
+        {"a step begun past the steps", replaced(v3, "begun 0000000000", "begun 0000000007"), "「begun」の値「0000000007」"},
+        {"a point past the steps", replaced(v3, "point 1", "point 4"), "「point」の値「4」が 0 から 3 までの数ではない"},
+        {"an empty point", replaced(v3, "point 1", "point 0x"), "「point」の値「0x」"},
+        {"a step of no kind", replaced(v3, opY, op("x", "Py", "Py_WORK", "0 1")), "「op」の手順の種類「x」が 0 から 7 までの数ではない"},
+        {"a step of a kind past the last", replaced(v3, opY, op("8", "Py", "Py_WORK", "0 1")), "「op」の手順の種類「8」"},
+        {"a negative step kind", replaced(v3, opY, op("-0", "Py", "Py_WORK", "0 1")), "「op」の手順の種類「-0」"},
+        {"a step's flag not 0 or 1", replaced(v3, opY, op("0", "Py", "Py_WORK", "0 2")), "「op」の値「2」が 0 か 1 ではない"},
+        {"a step's path not hex", replaced(v3, opY, "op 0 zz " + hexOf("Py_WORK") + "    0 1\n"), "「op」の値が16進の文字列ではない"},
+        {"a state of no name", replaced(v3, "state commit ", "state commitx"), "「state」の値「commitx」が prepare、commit、undo のどれでもない"},
+        {"the count twice", replaced(v3, "done 0000000001\n", "done 0000000001\ndone 0000000000\n"), "「done」の行が二つある"},
+        {"no count", replaced(v3, "done 0000000001\n", ""), "「done」の行がない"},
+        {"cut before its end", replaced(v3, "end\n", ""), "途中で切れている"},
+        {"a line after its end", v3 + "done 0000000000\n", "「end」の行の後にも行がある"},
+        {"a line of no kind", replaced(v3, "end\n", "dome 0000000001\nend\n"), "記録にない種類の行「dome」"},
+        {"no head", replaced(v3, "RAVO-JOURNAL 3", "RAVO-JOURNAL 9"), "先頭の行が変更の記録の見出し"},
+        {"the release before's with letters in the count", replaced(v2, "done 0000000001", "done 00000000zz"), "「done」の値「00000000zz」"},
+        {"the release before's with a step begun", replaced(v2, "done 0000000001\n", "done 0000000001\nbegun 0000000000\n"), "「begun」の行は RAVO-JOURNAL 2 の記録にはない"},
+        {"an earlier release's with a negative count", replaced(v1, "done 1", "done -1"), "「done」の値「-1」"},
+    };
+    for (const bool owed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (owed ? ", owed" : ""));
+            // (An owed journal of the first version is none: owed journals came with marks.)
+            if (owed && c.journal.rfind("RAVO-JOURNAL 3", 0) != 0) continue;
+            fs::remove_all(P(prog));
+            fs::create_directories(P(prog + "x_WORK"));  // (the first move made)
+            fs::create_directories(P(prog + "y"));
+            const std::string journal = prog + (owed ? "RAVOHOME.catalog.owed.00ff.journal" : Common::CatalogJournalFile);
+            writeText(journal, c.journal);
+            std::vector<std::string> told;
+            std::string words;
+            try {
+                Common::recoverBeforeChange(prog, &told);
+            } catch (const Common::JournalStop& e) {
+                words = e.Description;
+            }
+            if (!*c.why) {
+                EXPECT_EQ(words, "");
+                EXPECT_TRUE(fs::exists(P(prog + "y_WORK")));
+                EXPECT_FALSE(fs::exists(P(journal)));
+                continue;
+            }
+            EXPECT_NE(words.find("中断していた変更の記録「" + journal + "」は壊れている（"), std::string::npos) << words;
+            EXPECT_NE(words.find(c.why), std::string::npos) << words;
+            EXPECT_NE(words.find("「" + journal + "」をこのフォルダの外へ移してください"), std::string::npos) << words;
+            EXPECT_TRUE(fs::exists(P(prog + "x_WORK")));
+            EXPECT_TRUE(fs::exists(P(prog + "y")));
+            EXPECT_FALSE(fs::exists(P(prog + "x")));
+            EXPECT_FALSE(fs::exists(P(prog + "y_WORK")));
+            EXPECT_EQ(bytesOf(journal), c.journal);
+        }
+    }
+}
+
 // A journal (or any file a recovery reads) that is no regular file of a sane size is refused at
 // once in words naming it: a FIFO (no writer: a read would wait for ever), a link to a device
 // (endless), a file over the size; a link to a regular file is read through.
@@ -519,7 +617,7 @@ TEST_F(JournalDrop, APreviousReleaseJournalActsOnItsBackupsOnlyWhereTheNamesTell
     const std::vector<Case> cases = {
         {"both parked, as left", 3, {{"A_WORK", "A"}, {"B_WORK", "B"}}, {{"A", "A"}, {"B", "B"}}, ""},
         {"exchanged, as left or undone already", 5, {{"A", "B"}, {"B", "A"}}, {{"A", "B"}, {"B", "A"}},
-         "「" + backup + "A」「" + backup + "A_WORK」「" + backup + "B」「" + backup + "B_WORK」が、変更を中断したときのままか"},
+         "「" + backup + "A」「" + backup + "B」が、変更を中断したときのままか"},
         {"parked, undone by a copy", 3, {{"A", "A"}, {"B", "B"}}, {{"A", "A"}, {"B", "B"}},
          "「" + backup + "A」がすでにある"},
     };
@@ -550,6 +648,83 @@ TEST_F(JournalDrop, APreviousReleaseJournalActsOnItsBackupsOnlyWhereTheNamesTell
         } else {
             EXPECT_EQ(all.find("バックアップフォルダ"), std::string::npos) << all;
         }
+    }
+}
+
+// A journal of the release before that moved backups between letters (an exchange, a rotation,
+// a letter changed) and was killed where its names cannot tell whether a copy's start carried
+// its steps on already: the backups stay where they stand (no guess), and the words say which
+// job's backup stands under which letter if the journal's progress is true, and that taking each
+// job's automatic backup again puts them right, naming only folders that are there. The program
+// folder's step goes the way the change goes.
+TEST_F(JournalDrop, APreviousReleaseJournalThatCannotTellSaysWhichBackupStandsWhere) {
+    const std::string prog = dir + "/prog/", backup = dir + "/VandrelBackUp/", journal = prog + "change.journal";
+    const auto op = [](const std::string& a, const std::string& b) {
+        return "op 0 " + hexOf(a) + " " + hexOf(b) + "    0 1\n";
+    };
+    const auto moves = [&](const std::vector<std::pair<std::string, std::string>>& list) {
+        std::string t;
+        for (const auto& [a, b] : list) t += op("B" + a, "B" + b);
+        return t;
+    };
+    const std::string exchange = moves({{"A", "A_WORK"}, {"B", "B_WORK"}, {"A_WORK", "B"}, {"B_WORK", "A"}});
+    const std::string rotation =
+        moves({{"A", "A_WORK"}, {"B", "B_WORK"}, {"C", "C_WORK"}, {"A_WORK", "B"}, {"B_WORK", "C"}, {"C_WORK", "A"}});
+    const std::string renamed = moves({{"A", "A_WORK"}, {"A_WORK", "D"}});
+    const auto where = [&](const std::string& folder, const std::string& job) {
+        return "「" + backup + folder + "」にはジョブ「" + job + "」のバックアップ";
+    };
+    struct Case {
+        const char* name;
+        std::string ops;
+        int done, point;
+        std::map<std::string, std::string> found;  // backup folder -> whose backup it holds (unchanged by the start)
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases = {
+        {"an exchange undone after its moves", exchange, 4, 6, {{"A", "B"}, {"B", "A"}},
+         {where("A", "B") + "、" + where("B", "A") + "があります", "ジョブ「A」「B」をそれぞれ選んでメインメニューを終了すると"}},
+        {"a rotation undone after its moves", rotation, 6, 8, {{"A", "C"}, {"B", "A"}, {"C", "B"}},
+         {where("A", "C") + "、" + where("B", "A") + "、" + where("C", "B"), "ジョブ「A」「B」「C」をそれぞれ選んで"}},
+        {"an exchange finished before its moves", exchange, 0, 0, {{"A", "A"}, {"B", "B"}},
+         {where("A", "B") + "、" + where("B", "A") + "があります", "ジョブ「A」「B」をそれぞれ選んで"}},
+        {"a letter changed, finished before its moves", renamed, 0, 0, {{"A", "A"}},
+         {where("A", "D") + "があります", "ジョブ「D」をそれぞれ選んで",
+          "「" + backup + "A」は取り直しでは置き換わりません。"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(P(prog));
+        fs::remove_all(P(backup));
+        // The program folder's step (the first) made, then the backups' moves, then one more step.
+        fs::create_directories(P(prog + "x_WORK"));
+        fs::create_directories(P(prog + "y"));
+        for (const auto& [folder, job] : c.found) writeText(backup + folder + "/who.txt", job);
+        const std::string done = std::to_string(c.done + 1);
+        writeText(journal, "RAVO-JOURNAL 2\nstate commit \ndone " + std::string(10 - done.size(), '0') + done + "\n" +
+                               op("Px", "Px_WORK") + c.ops + op("Py", "Py_WORK") +
+                               (c.point ? "point " + std::to_string(c.point + 1) + "\n" : std::string()) + "end\n");
+        std::vector<std::string> told;
+        EXPECT_TRUE(Common::Journal::recover(journal, &told));
+        std::string all;
+        for (const std::string& t : told) all += t;
+        EXPECT_NE(all.find("見分けられない"), std::string::npos) << all;
+        for (const std::string& w : c.words) EXPECT_NE(all.find(w), std::string::npos) << w << "\n" << all;
+        // Left as they stood.
+        for (const auto& [folder, job] : c.found) {
+            std::ifstream in(P(backup + folder + "/who.txt"));
+            std::string w;
+            std::getline(in, w);
+            EXPECT_EQ(w, job) << folder;
+        }
+        // Every folder the words name is there.
+        for (std::size_t at = all.find("「" + backup); at != std::string::npos; at = all.find("「" + backup, at + 1)) {
+            const std::size_t end = all.find("」", at);
+            const std::string named = all.substr(at + std::string("「").size(), end - at - std::string("「").size());
+            EXPECT_TRUE(fs::exists(P(named))) << named;
+        }
+        EXPECT_EQ(fs::exists(P(prog + "x")), c.point != 0);
+        EXPECT_FALSE(fs::exists(P(journal)));
     }
 }
 

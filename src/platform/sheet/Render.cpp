@@ -508,12 +508,12 @@ bool neverEndsALine(char32_t u) {
 }
 
 // A date written with its year, month and day, in every form it is stored in ("2005/4/1",
-// "平成１７年４月１日", "平成十七年四月一日", "令和元年5月1日", "H17.4.1"): its year, month and day
+// "平成１７年４月１日", "平成十七年四月一日", "令和元年5月1日", "H17.4.1", "平17.4.1"): its year, month and day
 // in digits of either width or kanji numerals, an era's name or letter before them. A time may
 // follow the day ("2005/04/01 0:00:00"). The pattern of one such date, anywhere in a text.
 const QRegularExpression& writtenDatePattern() {
     static const QRegularExpression date(QStringLiteral(
-        "(?:(?:明治|大正|昭和|平成|令和|[MTSHRmtshrＭＴＳＨＲｍｔｓｈｒ])\\s*)?"
+        "(?:(?:明治|大正|昭和|平成|令和|[明大昭平令]|[MTSHRmtshrＭＴＳＨＲｍｔｓｈｒ])\\s*)?"
         "(?:[0-9０-９]{1,4}|[〇一二三四五六七八九十百千]{1,6}|元)\\s*(?:年|[/／.．\\-－])\\s*"
         "(?:[0-9０-９]{1,2}|[〇一二三四五六七八九十]{1,3})\\s*(?:月|[/／.．\\-－])\\s*"
         "(?:[0-9０-９]{1,2}|[〇一二三四五六七八九十]{1,3})(?:\\s*日)?"));
@@ -999,10 +999,21 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         last.chop(last.size() > 1 && last.back().isLowSurrogate() ? 2 : 1);
         last = withoutTrailingBlanks(last);
     }
-    // The date alone where it leaves no room for the mark: the day is what the cell shows.
-    const bool marked = widthOf(last + ellipsis()) <= w + kEps || keep == 0;
-    lines.back() = marked ? last + ellipsis() : last.left(keep);
-    f.shortened = marked;
+    // What follows the day goes with the mark after it; where the line leaves the mark no room,
+    // the mark takes a line of its own, and where the room has no line for it the cell shows
+    // "#" signs: the day alone would read as all that was stored.
+    if (keep == 0 || widthOf(last + ellipsis()) <= w + kEps) {
+        lines.back() = last + ellipsis();
+    } else if (static_cast<int>(lines.size()) < maxLines) {
+        lines.back() = last.left(keep);
+        lines.push_back(ellipsis());
+    } else {
+        const bool roomForALine = f.fits;
+        f = hashesFor(room.width() / kLeast, kLeast, widthOf);
+        f.fits = roomForALine;
+        return f;
+    }
+    f.shortened = true;
     f.lines = std::move(lines);
     f.widths.clear();
     for (const QString& l : f.lines) {

@@ -168,9 +168,10 @@ Variant Time() {
     return Variant::date(std::fabs(c - std::trunc(c)));
 }
 
+int yearOfTwoDigits(int yy) { return yy < 30 ? 2000 + yy : 1900 + yy; }
+
 Variant DateSerial(int year, int month, int day) {
-    if (year >= 0 && year <= 29) year += 2000;
-    else if (year >= 30 && year <= 99) year += 1900;
+    if (year >= 0 && year <= 99) year = yearOfTwoDigits(year);
     // In 64 bits throughout: month - 1 does not fit an int for the lowest month.
     long long total = static_cast<long long>(year) * 12 + (static_cast<long long>(month) - 1);
     long long y = total >= 0 ? total / 12 : (total - 11) / 12;
@@ -278,7 +279,7 @@ std::optional<double> parseDate(std::string_view text) {
     if (!readInt(s, p, d, nd) || nd > 2) return std::nullopt;
     if (kanji && !consume(s, p, "日")) return std::nullopt;
     if (ny > 4 || ny == 3) return std::nullopt;
-    if (ny <= 2) y += y < 30 ? 2000 : 1900;
+    if (ny <= 2) y = yearOfTwoDigits(y);
     if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return std::nullopt;
     long long secs = 0;
     if (p < s.size()) {

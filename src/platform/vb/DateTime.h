@@ -32,6 +32,10 @@ Variant Date();
 Variant Time();
 void setClockForTests(std::optional<double> serial);  // nullopt: back to the system clock
 
+// The year a year of one or two digits names, by the runtime's window: 0..29 are 2000..2029,
+// 30..99 are 1930..1999 (DateSerial, CDate and IsDate read such years by it).
+int yearOfTwoDigits(int yy);
+
 // DateSerial normalises months and days beyond their range (month 13 is January of
 // the next year, day 0 the last day of the month before); years 0..29 are 2000..2029,
 // 30..99 are 1930..1999; a result outside 100..9999 is error 5.

@@ -4,6 +4,7 @@
 
 #include "vb/StoredDay.h"
 
+#include "vb/DateTime.h"
 #include "vb/Strings.h"
 
 #include <QRegularExpression>
@@ -96,18 +97,51 @@ int weekdayOf(const CalendarDate& d) {
 
 }  // namespace
 
+namespace {
+
+// A part of a written day or time: digits (one or two), or kanji numerals.
+const QString kNumber = QStringLiteral("[0-9]{1,2}|[〇一二三四五六七八九十]{1,3}");
+
+// The day itself, from the start of a text: an era's name, its first character or its letter,
+// the year, the month and the day, parted by 年月日 or by "/", "." or "-".
+const QString& dayPattern() {
+    static const QString day =
+        QStringLiteral("^(?<era>明治|大正|昭和|平成|令和|[明大昭平令]|[MTSHRmtshr])?\\s*"
+                       "(?<y>[0-9]{1,4}|[〇一二三四五六七八九十百千]{1,6}|元)\\s*(?<ysep>年|[/.\\-])\\s*(?<m>") +
+        kNumber + QStringLiteral(")\\s*(?<msep>月|[/.\\-])\\s*(?<d>") + kNumber + QStringLiteral(")(?:\\s*日)?");
+    return day;
+}
+
+// A weekday after the day: in brackets, or as its name with 曜.
+const QString& weekdayPattern() {
+    static const QString weekday =
+        QStringLiteral("(?:\\s*(?:\\(\\s*(?<wb>[日月火水木金土])(?:曜日?)?\\s*\\)|(?<wn>[日月火水木金土])曜日?))");
+    return weekday;
+}
+
+// The first year of the era a name, a first character or a letter stands for.
+int eraFirstYear(const QString& era) {
+    static const QString meiji = QStringLiteral("明治明M"), taisho = QStringLiteral("大正大T"),
+                         showa = QStringLiteral("昭和昭S"), heisei = QStringLiteral("平成平H");
+    const QString e = era.toUpper();
+    if (meiji.contains(e)) return 1868;
+    if (taisho.contains(e)) return 1912;
+    if (showa.contains(e)) return 1926;
+    if (heisei.contains(e)) return 1989;
+    return 2019;
+}
+
+}  // namespace
+
 std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnnamed) {
-    static const QString number = QStringLiteral("([0-9]{1,2}|[〇一二三四五六七八九十]{1,3})");
+    static const QString number = QStringLiteral("(") + kNumber + QStringLiteral(")");
     static const QRegularExpression form(
-        QStringLiteral("^(明治|大正|昭和|平成|令和|[MTSHRmtshr])?\\s*([0-9]{1,4}|[〇一二三四五六七八九十百千]{1,6}|元)\\s*"
-                       "(?:年|[/.\\-])\\s*") +
-        number + QStringLiteral("\\s*(?:月|[/.\\-])\\s*") + number + QStringLiteral("\\s*日?") +
-        // A weekday: in brackets, or as its name with 曜.
-        QStringLiteral("(?:\\s*(?:\\(\\s*([日月火水木金土])(?:曜日?)?\\s*\\)|([日月火水木金土])曜日?))?") +
-        // A time of day: with colons (after a blank, or after "T" as "2005-04-01T12:34:56"), or in
-        // its units (hours, then minutes, then seconds); either may name its half of the day first
-        // ("午後１１時５９分５９秒", "午後 11:59:59").
-        QStringLiteral("(?:(?:T|\\s+(?:(?<cHalf>午前|午後)\\s*)?)(?<cH>[0-9]{1,2}):(?<cM>[0-9]{2})(?::(?<cS>[0-9]{2}))?"
+        dayPattern() + weekdayPattern() + QStringLiteral("?") +
+        // A time of day: with colons (after a blank, right after the weekday's bracket, or after
+        // "T" as "2005-04-01T12:34:56"), or in its units (hours, then minutes, then seconds);
+        // either may name its half of the day first ("午後１１時５９分５９秒", "午後 11:59:59").
+        QStringLiteral("(?:(?:T|(?:\\s+|(?<=\\)))(?:(?<cHalf>午前|午後)\\s*)?)(?<cH>[0-9]{1,2}):(?<cM>[0-9]{2})"
+                       "(?::(?<cS>[0-9]{2}))?"
                        "|\\s*(?:(?<uHalf>午前|午後)\\s*)?(?<uH>") +
         number + QStringLiteral(")\\s*時(?:\\s*(?<uM>") + number + QStringLiteral(")\\s*分(?:\\s*(?<uS>") + number +
         QStringLiteral(")\\s*秒)?)?)?$"));
@@ -120,20 +154,24 @@ std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnname
     }
     const QRegularExpressionMatch f = form.match(t);
     if (!f.hasMatch()) return std::nullopt;
-    const std::optional<int> year = part(f.captured(2)), month = part(f.captured(3)), day = part(f.captured(4));
+    auto cap = [&](const char16_t* name) { return f.captured(QStringView(name)); };
+    const std::optional<int> year = part(cap(u"y")), month = part(cap(u"m")), day = part(cap(u"d"));
     if (!year || !month || !day) return std::nullopt;
     int y = *year;
-    const QString era = f.captured(1).toUpper();
+    const QString era = cap(u"era");
+    const QString ysep = cap(u"ysep"), msep = cap(u"msep");
     bool yearNamed = true;
+    static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{1,2}$"));
     if (!era.isEmpty()) {
-        const int first = era == "明治" || era == "M"   ? 1868
-                          : era == "大正" || era == "T" ? 1912
-                          : era == "昭和" || era == "S" ? 1926
-                          : era == "平成" || era == "H" ? 1989
-                                                        : 2019;
         if (y < 1) return std::nullopt;
-        y += first - 1;
-    } else if (f.captured(2) == QStringLiteral("元") || y < 1000) {
+        y += eraFirstYear(era) - 1;
+    } else if (twoDigits.match(cap(u"y")).hasMatch() &&
+               ((ysep == QStringLiteral("年") && msep == QStringLiteral("月")) ||
+                (ysep != QStringLiteral(".") && ysep != QStringLiteral("年") && ysep == msep))) {
+        // A year of one or two digits, written as the runtime reads a date ("05/04/01",
+        // "05-04-01", "05年4月1日"): the year its window names, as CDate and IsDate read it.
+        y = yearOfTwoDigits(y);
+    } else if (cap(u"y") == QStringLiteral("元") || y < 1000) {
         // A year of an era not named, or of fewer than four digits.
         if (!yearMayBeUnnamed) return std::nullopt;
         yearNamed = false;
@@ -142,13 +180,13 @@ std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnname
     const CalendarDate d{y, *month, *day};
     if (!isCalendarDate(d.year, d.month, d.day)) return std::nullopt;
     // A weekday names that day's, where the year is known.
-    const QString weekday = f.captured(5).isEmpty() ? f.captured(6) : f.captured(5);
+    const QString weekday = cap(u"wb").isEmpty() ? cap(u"wn") : cap(u"wb");
     if (!weekday.isEmpty() && yearNamed && QStringLiteral("日月火水木金土").indexOf(weekday) != weekdayOf(d))
         return std::nullopt;
     // A time names a time of day: hours to 23, or to 12 in a named half of the day.
-    const bool colons = !f.captured(QStringView(u"cH")).isEmpty();
+    const bool colons = !cap(u"cH").isEmpty();
     auto timePart = [&](const char16_t* withColons, const char16_t* inUnits) {
-        return f.captured(QStringView(colons ? withColons : inUnits));
+        return cap(colons ? withColons : inUnits);
     };
     const QString h = timePart(u"cH", u"uH"), m = timePart(u"cM", u"uM"), s = timePart(u"cS", u"uS");
     const bool halfNamed = !timePart(u"cHalf", u"uHalf").isEmpty();
@@ -159,6 +197,40 @@ std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnname
     };
     if (!within(h, halfNamed ? 12 : 23) || !within(m, 59) || !within(s, 59)) return std::nullopt;
     return d;
+}
+
+std::optional<StoredDayRead> readStoredDay(std::string_view stored) {
+    const QString t = narrowed(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
+    if (const std::optional<CalendarDate> d = writtenDay(t)) return StoredDayRead{*d, false};
+    // A text that starts with a day and goes on with what is no weekday or time of it.
+    static const QRegularExpression day(dayPattern());
+    static const QRegularExpression weekday(weekdayPattern());
+    const QRegularExpressionMatch m = day.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    qsizetype end = m.capturedEnd();
+    // The day stands apart from what follows: "2005/04/011" and "2005/04/01X" name no day; a
+    // time after "T" ("2005-04-01T12:34:56.789") follows it.
+    if (end < t.size()) {
+        const QChar next = t.at(end);
+        const bool timeAfter = next == QChar('T') && end + 1 < t.size() && t.at(end + 1).isDigit();
+        if (!timeAfter && next.unicode() < 0x80 && next.isLetterOrNumber()) return std::nullopt;
+        if (QStringLiteral("〇一二三四五六七八九十").contains(next) && !m.captured().endsWith(QChar(0x65E5)))
+            return std::nullopt;
+    }
+    // A weekday right after the day is the day's own, or the text names no day.
+    if (const QRegularExpressionMatch w =
+            weekday.match(t, end, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        w.hasMatch())
+        end = w.capturedEnd();
+    const std::optional<CalendarDate> d = writtenDay(t.left(end));
+    if (!d) return std::nullopt;
+    return StoredDayRead{*d, !t.mid(end).trimmed().isEmpty()};
+}
+
+std::optional<std::string> printedDay(std::string_view stored) {
+    const std::optional<StoredDayRead> r = readStoredDay(stored);
+    if (!r) return std::nullopt;
+    return slashedDate(r->day) + (r->more ? "…" : "");
 }
 
 std::optional<CalendarDate> storedDay(std::string_view stored) {

@@ -4,8 +4,10 @@
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "vb/Conversion.h"
+#include "vb/DateTime.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "vb/StoredDay.h"
 #include "vb/Strings.h"
 
 namespace reports::core {
@@ -139,7 +141,12 @@ void coverProjectNumbers(dao::Database& db, const std::string& jobId, int kind,
 std::string coverEraDate(const vb::Variant& value) {
     const std::string text = value.isNull() ? std::string() : vb::Trim(vb::CStr(value));
     if (text.empty()) return {};
-    return vb::Format(vb::CDate(vb::Variant(text)), "ggge年mm月dd日");
+    // The day a stored date names in any form the suite keeps, in the era's words; a text that
+    // names no day prints as stored rather than stopping the sheet.
+    const std::optional<vb::StoredDayRead> r = vb::readStoredDay(text);
+    if (!r) return text;
+    return vb::Format(vb::DateSerial(r->day.year, r->day.month, r->day.day), "ggge年mm月dd日") +
+           (r->more ? kShortenedMark : "");
 }
 
 std::vector<std::string> coverRouteTexts(dao::Database& db, const std::string& jobId, const std::string& project) {

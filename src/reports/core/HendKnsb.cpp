@@ -450,7 +450,7 @@ void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, 
     std::string series;
     if (!rows.empty()) {
         const vb::Variant& d = col(rows.front(), s今回観測日付);
-        series = "(" + (d.isNull() ? std::string() : vb::CStr(d)) + ")";
+        series = "(" + (d.isNull() ? std::string() : vb::CStr(dayOrAsStored(d))) + ")";
     }
     int point = 0;
     for (const KnsbKept& k : kept) {
@@ -552,8 +552,10 @@ OutputResult fnc_Print_HendKnsb(Spreadsheet& spreadsheet, dao::Database& db, Kns
         auto header = [&](long page, const KnsbSheetRow& r) {
             const long top = kKnsbPageRows * (page - 1);
             put(top + 3, 2, r.project);
-            put(top + 8, nowCol, r.nowDate);
-            put(top + 8, nowCol + 1, r.prevDate);
+            // The observation dates as every date column prints them: the day a stored date
+            // names (an older book's "平成１７年４月１日"), any other label as typed.
+            put(top + 8, nowCol, dayOrAsStored(r.nowDate));
+            put(top + 8, nowCol + 1, dayOrAsStored(r.prevDate));
         };
         std::map<long, int> onPage;
         vb::Variant place1, place2;  // the last place names that were not empty

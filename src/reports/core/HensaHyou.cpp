@@ -121,8 +121,17 @@ vb::Variant hensaDateText(const vb::Variant& stored) {
     if (stored.isDate()) return vb::Variant(vb::Format(stored, "yyyy/mm/dd"));
     if (stored.isNull()) return stored;
     // yyyymmdd and an older job's 2023/04/03 are the one day, read by the rule the screen
-    // shows the period by; a text that is no date prints as stored.
-    return vb::Variant(vb::shownDateAt(vb::DatePlace::DeviationPeriod, vb::CStr(stored)));
+    // shows the period by, and every other stored form of a day as that day; a text that is no
+    // date prints as stored. A day with more stored after it (only an older job's wider column
+    // holds one) prints with the mark where the work row's 10 characters take it, else as
+    // stored.
+    constexpr long kWorkDateLength = 10;
+    const std::string text = vb::CStr(stored);
+    if (!vb::readDateAt(vb::DatePlace::DeviationPeriod, vb::Trim(text)))
+        if (const std::optional<std::string> day = storedDayText(stored, "%04d/%02d/%02d");
+            day && vb::Len(*day) <= kWorkDateLength)
+            return vb::Variant(*day);
+    return vb::Variant(vb::shownDateAt(vb::DatePlace::DeviationPeriod, text));
 }
 
 std::string squaredDeviationFormula(const vb::Variant& sum, const vb::Variant& count) {

@@ -77,12 +77,28 @@ vb::Variant referenceDateText(const vb::Variant& value, bool asStored) {
         return vb::Variant(vb::slashedDate(*d));
     if (asStored) {
         // A date cell shows the date: a stored form that names a day (full-width, an era, kanji
-        // numerals, a time after the day) prints as that day; any other prints as stored, in
-        // half-width digits and signs, so that it fits the date column whole.
-        if (const std::optional<vb::CalendarDate> d = storedDay(text)) return vb::Variant(vb::slashedDate(*d));
+        // numerals, a time after the day) prints as that day, followed by the mark where more
+        // was stored after it; any other prints as stored, in half-width digits and signs, so
+        // that it fits the date column whole.
+        if (const std::optional<std::string> day = vb::printedDay(text)) return vb::Variant(*day);
         return vb::Variant(halfWidthSigns(text));
     }
     vb::raise(13, "基準観測日 \"" + text + "\" は日付として読めません。");
+}
+
+vb::Variant dayOrAsStored(const vb::Variant& value) {
+    if (!value.isString()) return value;
+    if (const std::optional<std::string> day = vb::printedDay(vb::Trim(value.str()))) return vb::Variant(*day);
+    return value;
+}
+
+std::optional<std::string> storedDayText(const vb::Variant& value, const char* pattern) {
+    if (value.isNull()) return std::nullopt;
+    const std::optional<vb::StoredDayRead> r = vb::readStoredDay(vb::Trim(vb::CStr(value)));
+    if (!r) return std::nullopt;
+    char text[48];
+    std::snprintf(text, sizeof text, pattern, r->day.year, r->day.month, r->day.day);
+    return std::string(text) + (r->more ? kShortenedMark : "");
 }
 
 void putReferenceDate(sheet::Range cell, const vb::Variant& value) {

@@ -139,10 +139,19 @@ std::optional<vb::CalendarDate> storedDay(const std::string& stored);
 // in one of that rule's forms, "20240101" among them); Null gives Null. A text that reads as
 // no date raises error 13 naming it, unless `asStored`: then a date cell shows the date, so a
 // stored form that names a day (storedDay: "平成十七年四月一日", "２００５／０４／０１",
-// "2005/04/01 0:00:00") is that day as "yyyy/mm/dd", and any other the trimmed text as stored
-// with its full-width digits, letters and signs in half-width, so that it prints whole in the
-// date columns.
+// "2005/04/01 0:00:00") is that day as "yyyy/mm/dd", one that starts with a day and goes on
+// with more ("平成17年12月31日(土) 午後13時") that day followed by "…" (vb::printedDay), and any
+// other the trimmed text as stored with its full-width digits, letters and signs in
+// half-width, so that it prints whole in the date columns.
 vb::Variant referenceDateText(const vb::Variant& value, bool asStored = false);
+// A stored date of a cell that holds a label as well (the variation book's observation dates):
+// a text that names a day as that day, followed by "…" where more was stored after it
+// (vb::printedDay); any other value as it stands.
+vb::Variant dayOrAsStored(const vb::Variant& value);
+// The day a stored date names or starts with (vb::readStoredDay) written by `pattern` (a printf
+// pattern of the year, month and day: "%04d年%02d月%02d日"), followed by "…" where more was
+// stored; nothing when the value names no day.
+std::optional<std::string> storedDayText(const vb::Variant& value, const char* pattern);
 // Writes a reference date into a cell as text (the cell's format set to text first), so that
 // no stored form is read as a number or pushed through a date format it does not fit; a
 // text that is no date prints as stored.

@@ -81,6 +81,9 @@ std::string seidoExperienceText(const vb::Variant& years) {
 }
 
 std::string seidoCheckDateText(const vb::Variant& date) {
+    // A stored date in any form the suite keeps is read as its day; any other text is cut into
+    // its year, month and day as the sheet's own yyyy/mm/dd form would be.
+    if (const std::optional<std::string> day = storedDayText(date, "%04d年%02d月%02d日")) return "検定年月日：" + *day;
     return "検定年月日：" + midOf(date, 1, 4) + "年" + midOf(date, 6, 2) + "月" + midOf(date, 9, 2) + "日";
 }
 

@@ -13,12 +13,15 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
+#include "vb/StoredDay.h"
 #include "vb/Strings.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 namespace reports::core {
 
@@ -420,12 +423,29 @@ void CreateSokuhouHead(dao::Database& db, const std::string& jobId, const std::s
         auto japanese = [](const std::string& d) {
             return vb::Left(d, 4) + "年" + vb::Mid(d, 5, 2) + "月" + vb::Right(d, 2) + "日";
         };
-        if (!rs.IsEOF()) {
-            from = japanese(text(rs.Fields(0).Value()));
-            rs.MoveLast();
-            to = japanese(text(rs.Fields(0).Value()));
-        }
+        // The period runs from the earliest day to the latest the rows name, each stored date
+        // read as its day in whatever form it was kept (yyyymmdd, an older row's 2005/4/1);
+        // only where no row's date names a day are the first and last texts cut as yyyymmdd.
+        std::vector<std::string> stored;
+        for (; !rs.IsEOF(); rs.MoveNext()) stored.push_back(text(rs.Fields(0).Value()));
         rs.Close();
+        std::optional<std::pair<vb::CalendarDate, std::string>> first, last;
+        auto before = [](const vb::CalendarDate& a, const vb::CalendarDate& b) {
+            return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+        };
+        for (const std::string& t : stored)
+            if (const std::optional<vb::StoredDayRead> r = vb::readStoredDay(vb::Trim(t))) {
+                const std::string shown = *storedDayText(vb::Variant(t), "%04d年%02d月%02d日");
+                if (!first || before(r->day, first->first)) first = {r->day, shown};
+                if (!last || before(last->first, r->day)) last = {r->day, shown};
+            }
+        if (first) {
+            from = first->second;
+            to = last->second;
+        } else if (!stored.empty()) {
+            from = japanese(stored.front());
+            to = japanese(stored.back());
+        }
     }
     // The head of the report's own route: for data kind "1" characters 3 to 6 of the route,
     // otherwise the whole route (heads saved before the route was kept in full are found by
