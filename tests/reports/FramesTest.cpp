@@ -228,11 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, FooterGroups, ::testing::ValuesIn([] {
 // ---- The results tables (menu rows 3 to 6), landscape and portrait: ordinary display numbers,
 // an instrument and a rod stored by the main program's save, ordinary and at the masters' limits.
 
-struct ResultsCase {
-    std::string name;
-    rc::SeikahyouKind kind;
-    bool portrait;
-};
+using seikahyou_test::ResultsCase;
 
 class ResultsTables : public seikahyou_test::SeikahyouSheet, public ::testing::WithParamInterface<ResultsCase> {};
 
@@ -257,13 +253,7 @@ TEST_P(ResultsTables, OrdinaryAndLimitTextsInsideTheirFrames) {
     expectInFrames(p, {kHalfNumber, kFullNumber, kDigits});
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ResultsTables,
-                         ::testing::Values(ResultsCase{"landscape_orthometric", rc::SeikahyouKind::Seihyou, false},
-                                           ResultsCase{"landscape_ellipse", rc::SeikahyouKind::Daen, false},
-                                           ResultsCase{"landscape_variation", rc::SeikahyouKind::Hend, false},
-                                           ResultsCase{"landscape_single_route", rc::SeikahyouKind::Tanrosen, false},
-                                           ResultsCase{"portrait_ellipse", rc::SeikahyouKind::Daen, true},
-                                           ResultsCase{"portrait_variation", rc::SeikahyouKind::Hend, true}),
+INSTANTIATE_TEST_SUITE_P(Kinds, ResultsTables, ::testing::ValuesIn(seikahyou_test::resultsTables()),
                          [](const auto& info) { return info.param.name; });
 
 // The masters' texts the results tables print: an instrument number at the longest the master

@@ -147,11 +147,6 @@ int expectIdentifiersApart(sheet::Worksheet& ws, const std::string& what) {
 const QString kFull20 = textsApartAtEachPlace(Width::Full, 20).front();
 const QString kFull20Last = textsApartAtEachPlace(Width::Full, 20).back();
 
-// The words of a PDF page that lie inside a frame, joined in reading order.
-QString wordsInFrame(const std::vector<PaperPage>& pages, const sheet::DrawnText& t) {
-    return paper::textInFrame(pages, t);
-}
-
 // Prints through `print` while recording; the pages of the PDF and what the renderer drew. The
 // file is kept under <build>/reports/identifiers for a person to look at.
 template <class Print>
@@ -181,7 +176,7 @@ void expectWholeOnPaper(const std::vector<PaperPage>& pages, const std::vector<s
             if (t.text != text) continue;
             ++cells;
             EXPECT_FALSE(t.shortened) << t.drawn.toStdString();
-            const QString onPaper = wordsInFrame(pages, t);
+            const QString onPaper = paper::textInFrame(pages, t);
             EXPECT_EQ(onPaper, paper::joined(text)) << "on page " << t.page;
             read.insert(onPaper);
         }
@@ -217,11 +212,7 @@ TEST_F(SokuhouIdentifiers, TwoFullWidthNumbersDifferingInTheirLastCharacterPrint
 
 // ---- The results tables (rows 3 to 6): display numbers, the footer's instrument and rod lines.
 
-struct ResultsCase {
-    std::string name;
-    rc::SeikahyouKind kind;
-    bool portrait;
-};
+using seikahyou_test::ResultsCase;
 
 class ResultsIdentifiers : public seikahyou_test::SeikahyouSheet, public ::testing::WithParamInterface<ResultsCase> {
 protected:
@@ -250,13 +241,7 @@ TEST_P(ResultsIdentifiers, TwoFullWidthNumbersDifferingInTheirLastCharacterPrint
     expectWholeOnPaper(pages, frames, {kFull20, kFull20Last});
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ResultsIdentifiers,
-                         ::testing::Values(ResultsCase{"landscape_orthometric", rc::SeikahyouKind::Seihyou, false},
-                                           ResultsCase{"landscape_ellipse", rc::SeikahyouKind::Daen, false},
-                                           ResultsCase{"landscape_variation", rc::SeikahyouKind::Hend, false},
-                                           ResultsCase{"landscape_single_route", rc::SeikahyouKind::Tanrosen, false},
-                                           ResultsCase{"portrait_ellipse", rc::SeikahyouKind::Daen, true},
-                                           ResultsCase{"portrait_variation", rc::SeikahyouKind::Hend, true}),
+INSTANTIATE_TEST_SUITE_P(Kinds, ResultsIdentifiers, ::testing::ValuesIn(seikahyou_test::resultsTables()),
                          [](const auto& info) { return info.param.name; });
 
 // ---- The correction tables (rows 7 and 8), the deviation tables (rows 9 and 10) and the

@@ -836,8 +836,9 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
             breaks && maxLines > 1 ? wrapLines(text, w, widthOf, *breaks) : std::vector<QString>{oneLine};
         return std::tuple{std::move(lines), maxLines, w, h};
     };
-    auto fitsAt = [&](double k, std::optional<Breaks> breaks) {
-        auto [lines, maxLines, w, h] = linesAt(k, breaks);
+    // Takes lines laid out at scale k where the room holds them: no more than its `maxLines`,
+    // none wider than a line of `w`, the room `h` high enough for one.
+    auto takeIfHeld = [&](std::vector<QString> lines, int maxLines, double w, double h, double k) {
         if (h + kEps < lastLine || static_cast<int>(lines.size()) > maxLines) return false;
         std::vector<double> widths;
         for (const QString& l : lines) {
@@ -848,6 +849,10 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         f.widths = std::move(widths);
         f.k = k;
         return true;
+    };
+    auto fitsAt = [&](double k, std::optional<Breaks> breaks) {
+        auto [lines, maxLines, w, h] = linesAt(k, breaks);
+        return takeIfHeld(std::move(lines), maxLines, w, h, k);
     };
     // Words of a text with blanks (and a cell's words without one) break at their blanks only,
     // each word whole, at the font's own size or smaller down to the least legible size; only
@@ -900,7 +905,6 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         // begun by another (a name never parts from its label across lines).
         auto fitsFieldsApartAt = [&](double k) {
             const double w = room.width() * kFitSlack / k, h = room.height() / k;
-            if (h + kEps < lastLine) return false;
             std::vector<QString> lines;
             for (const QString& field : fieldsOf(text)) {
                 std::vector<QString> own = wrapLines(field, w, widthOf, Breaks::AtBlanks);
@@ -908,16 +912,7 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
                     own = wrapLines(field, w, widthOf, Breaks::AtPlaces);
                 lines.insert(lines.end(), own.begin(), own.end());
             }
-            if (static_cast<int>(lines.size()) > maxLinesAt(k)) return false;
-            std::vector<double> widths;
-            for (const QString& l : lines) {
-                widths.push_back(widthOf(l));
-                if (widths.back() > w + kEps) return false;
-            }
-            f.lines = std::move(lines);
-            f.widths = std::move(widths);
-            f.k = k;
-            return true;
+            return takeIfHeld(std::move(lines), maxLinesAt(k), w, h, k);
         };
         if (fitsFieldsApartAt(1)) return f;
         for (double k : scales)
