@@ -181,12 +181,14 @@ void fDHsei::CmdKanDaenReOpen_Click() {
     FcDHseiInitGrid();
     edges_ = {};
     Common::SetMousePointer(11);
+    std::vector<core::MovedStart> moved;
     withJob("FcDHseiDBReOpen", [&](dao::Database& db) {
-        e::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid1, &edges_);
+        e::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid1, &edges_, &moved);
         e::reopenSections(db, labelKey(), grid2);
     });
     Common::SetMousePointer(0);
     afterLoad();
+    if (const std::optional<std::string> notice = core::movedStartsNotice(moved, true)) ui::MsgBox(*notice, ui::vbExclamation);
 }
 
 void fDHsei::CmdDaenCal_Click() {

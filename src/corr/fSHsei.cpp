@@ -70,10 +70,12 @@ void fSHsei::CmdDataOpen_Click() {
 }
 
 void fSHsei::CmdReOpen_Click() {
+    std::vector<core::MovedStart> moved;
     openSet(2, "FcDBReOpen", [&](dao::Database& db) {
         o::reopen(db, core::makeKey(Start.CurJobId, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(), LstDataKubun1.Text()),
-                  core::Formats(Start.CurTokyu), grid, &edges_);
+                  core::Formats(Start.CurTokyu), grid, &edges_, &moved);
     });
+    if (const std::optional<std::string> notice = core::movedStartsNotice(moved, false)) ui::MsgBox(*notice, ui::vbExclamation);
 }
 
 void fSHsei::Grid1_KeyPress(int& KeyAscii) {

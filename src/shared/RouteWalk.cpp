@@ -279,7 +279,7 @@ void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vect
                       : through->routes_[b.typed - 1].closedEnd;
         const std::optional<double>& own = rows[typedRow].own;
         if (!head.start || !reached || !own) continue;
-        found.push_back({head.first, typedRow, metres(units(*head.start) + units(*own) - units(*reached))});
+        found.push_back({head.first, typedRow, metres(units(*head.start) + units(*own) - units(*reached)), true});
     }
     later.resize(before);
     later.insert(later.end(), found.begin(), found.end());
@@ -471,6 +471,7 @@ void Walk::build(const std::vector<Row>& rows, const Options& opt, const std::ve
                 } else if (fromLater) {
                     p.height = fromLater->height;
                     routes_.back().startFrom = fromLater->from;
+                    routes_.back().countedBack = fromLater->back;
                 } else {
                     if (ownAt(r)) p.height = row.own;
                     else if (zeroStart(opt.family)) p.height = 0.0;

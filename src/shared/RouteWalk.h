@@ -347,6 +347,10 @@ struct Route {
     // Nothing gave the start a height: no junction, no known height of its own (blank or 0)
     // and no earlier route with its first benchmark.
     bool startUnknown = false;
+    // The start was counted back from a typed height (a typed junction start or joint a chain of
+    // junctions reaches; startFrom is its row), not taken from a later route standing at the
+    // benchmark: a reader of a start the levelling saved so holds it where it was saved.
+    bool countedBack = false;
     // A junction whose start holds a known height of its own (typed) that the route before ends
     // on, whatever the levelling reaches there.
     bool typedStart = false;
@@ -383,6 +387,7 @@ private:
     struct LaterStart {
         std::size_t row = 0, from = 0;
         std::optional<double> height;
+        bool back = false;  // counted back from the typed height on row `from`
     };
     void build(const std::vector<Row>& rows, const Options& options, const std::vector<LaterStart>& later);
     // Starts nothing gave, heading a chain of junctions to a typed start: given from it.

@@ -119,3 +119,26 @@ std::vector<std::string> routeNumbers(dao::Database& db, ChooserTable table, con
 }
 
 }  // namespace corr::core
+
+namespace corr::core {
+
+std::optional<std::string> movedStartsNotice(const std::vector<MovedStart>& moved, bool replaced) {
+    if (moved.empty()) return std::nullopt;
+    std::string list;
+    std::size_t count = 0;
+    for (const MovedStart& m : moved) {
+        if (++count > 10) continue;
+        list += "\r水準点 " + m.bench + "：路線番号 " + m.route + " " + m.stored + " → " + m.levelled;
+    }
+    if (count > 10) list += "\r…";
+    const std::string head =
+        "保存されている補正の路線の始点の標高が、水準計算の記録した標高と違う水準点があります（以前のリリースが"
+        "別の方法で計算して保存したか、始点に入力された標高です）。";
+    return head +
+           (replaced ? "この路線の標高は始点から同じだけ変わります。保存すると次の標高に置き換わります（保存前に確かめて"
+                       "ください）。"
+                     : "保存されている標高のまま表示しています。水準計算の標高にするには、始点の補正結果に入力してください。") +
+           list;
+}
+
+}  // namespace corr::core

@@ -116,6 +116,18 @@ SetKey makeKey(const std::string& job, const std::string& project, const std::st
 std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
                                     const std::string& firstBench, const Formats& f);
 
+// A route start of a saved correction set whose stored height is not the one the levelling's
+// record gives it (a set an earlier release saved by its own rule, or a start the office typed
+// over in the set): named with both heights when the set is opened again; nothing is stored
+// before the office saves.
+struct MovedStart {
+    std::string route, bench;     // as stored, trimmed
+    std::string stored, levelled;  // the set's stored height and the one the record gives
+};
+// The notice naming them (none when there are none). `replaced`: the reopen shows the recorded
+// height, which the save stores; else the stored one, which stays unless the office types another.
+std::optional<std::string> movedStartsNotice(const std::vector<MovedStart>& moved, bool replaced);
+
 // The tables the choosers read.
 enum class ChooserTable { Results, Orthometric, Ellipse, Variation, ClosureCorrection };
 // Distinct project numbers of the job and data kind, in order; trimmed unless `raw`.
@@ -152,7 +164,11 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
           SetEdges* edges = nullptr);
 // Loads a saved correction. The observed heights are found in the results by route and
 // benchmark number in order, whatever the results' SaveOrder values are.
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, SetEdges* edges = nullptr);
+// A route start whose stored corrected height is not where the levelling's record puts it (a start
+// given, counted back or left at 0, which no correction moves) is named in `moved` (when given)
+// and shown as stored: the office may have typed it over.
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, SetEdges* edges = nullptr,
+            std::vector<MovedStart>* moved = nullptr);
 // What a key does in cell (r, c).
 enum class KeyUse { None, Edit, EditEnterRecomputes };
 KeyUse keyUse(const TextGrid& g, int r, int c);
@@ -190,7 +206,11 @@ const std::array<std::string, SEC_COLS>& sectionHeaders();
 void initGrids(TextGrid& g1, TextGrid& g2);
 // `edges` (when given) receives the records around the set, for computeSection.
 void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges = nullptr);
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges = nullptr);
+// A benchmark whose stored height is not where the levelling's record puts it (as the load gives
+// it) shows that height, its corrected height moved with it; the route starts among them are
+// named in `moved` (when given).
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges = nullptr,
+            std::vector<MovedStart>* moved = nullptr);
 // Cells that take keys: remarks always, corrections and corrected heights after a reopen.
 bool keyAllowed(int c, bool reopened);
 // Whether a typed character (not Backspace, not a control code) still goes into the section

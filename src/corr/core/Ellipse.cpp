@@ -15,6 +15,7 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corr::core::ellipse {
@@ -114,6 +115,43 @@ std::string padCut(const std::string& s, long n) { return vb::Left(s + std::stri
 
 }  // namespace
 
+namespace {
+
+// A reopened set's route starts at the heights the levelling's record gives them (as the load puts
+// them): a set an earlier release saved by another rule may hold another height on a start. Such
+// a start shows the recorded height and the benchmarks it carries move with it (each row of its
+// route as long as the load moves it by the start's own difference), their corrected heights by
+// the same amount; the start is named in `moved`.
+void heldStarts(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, std::vector<MovedStart>* moved) {
+    TextGrid l1, l2;
+    initGrids(l1, l2);
+    load(db, key, f, l1);
+    const int rows = std::min(g1.Rows(), l1.Rows());
+    bool start = true;
+    for (int r = 1; r < rows; ++r) {
+        if (g1.at(r, BM).empty()) continue;
+        const bool routeStart = start;
+        start = g1.at(r, MARK) == "-1";
+        if (!routeStart || l1.at(r, BM) != g1.at(r, BM)) continue;
+        const std::string stored = vb::Trim(g1.at(r, HEIGHT)), recorded = vb::Trim(l1.at(r, HEIGHT));
+        if (stored.empty() || recorded.empty()) continue;
+        const double delta = value(recorded) - value(stored);
+        if (sameHeight(value(recorded), value(stored))) continue;
+        if (moved) moved->push_back({vb::Trim(g1.at(r, ROUTE)), g1.at(r, BM), stored, recorded});
+        for (int k = r; k < rows; ++k) {
+            if (g1.at(k, BM).empty()) continue;
+            if (l1.at(k, BM) != g1.at(k, BM)) break;
+            const std::string h = vb::Trim(g1.at(k, HEIGHT)), lh = vb::Trim(l1.at(k, HEIGHT));
+            if (h.empty() || lh.empty() || !sameHeight(value(h) + delta, value(lh))) break;
+            g1.set(k, HEIGHT, f.fmtHeight(value(lh)));
+            if (!vb::Trim(g1.at(k, RESULT)).empty()) g1.set(k, RESULT, f.fmtHeight(value(g1.at(k, RESULT)) + delta));
+            if (g1.at(k, MARK) == "-1") break;
+        }
+    }
+}
+
+}  // namespace
+
 void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges) {
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
@@ -178,7 +216,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, 
     if (edges) *edges = walk.edges;
 }
 
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges) {
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1, SetEdges* edges,
+            std::vector<MovedStart>* moved) {
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     // The rows of one save stand in the order the save added them: the grid order.
@@ -217,6 +256,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1
     }
     rs.Close();
     if (edges && r > 0) *edges = edgesAround(db, key, g1.at(1, ROUTE), g1.at(lastRecordRow(g1), ROUTE));
+    if (r > 0) heldStarts(db, key, f, g1, moved);
 }
 
 // ---- Section computation ----

@@ -250,7 +250,9 @@ SetWalk walkSet(dao::Database& db, const SetKey& key, SetRows& rows, const route
             levelled.laterCarried = true;
             const routewalk::Walk plain(all, levelled);
             const routewalk::Route& route = plain.routeOf(first);
-            if (route.startFrom && *route.startFrom > route.last) {
+            // (A start the levelling counted back from a typed height stands where it saved it:
+            // no later route gives it.)
+            if (route.startFrom && *route.startFrom > route.last && !route.countedBack) {
                 // (As the levelling save records it; results saved before the record was kept: a
                 // start saved where that later route puts it was carried.)
                 const bool typedThere = source == routewalk::Row::Source::Unknown
@@ -509,9 +511,11 @@ routewalk::Walk walkWithLaterStarts(const std::vector<routewalk::Row>& rows, con
     for (const std::size_t k : starts) {
         const routewalk::Route& route = fromLater.routes()[k];
         const std::size_t first = walk.routes()[k].first;
-        // (A start the save records as given holds, wherever a later route puts the benchmark.)
+        // (A start the save records as given holds, wherever a later route puts the benchmark; so
+        // does one the levelling counted back from a typed height: the later route that also
+        // reaches its benchmark is not where its height came from.)
         if (rows[first].source != routewalk::Row::Source::Given && route.startFrom && *route.startFrom > route.last &&
-            route.start && sameHeight(*route.start, *rows[first].own))
+            !route.countedBack && route.start && sameHeight(*route.start, *rows[first].own))
             carried = true;
         else
             unknown[first].own = rows[first].own;

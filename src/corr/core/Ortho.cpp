@@ -508,7 +508,8 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     }
 }
 
-void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, SetEdges* edges) {
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, SetEdges* edges,
+            std::vector<MovedStart>* moved) {
     // The set's result records by route and benchmark number, in SaveOrder order: the n-th
     // saved row of a benchmark pairs with its n-th result record, whatever the results'
     // SaveOrder values are.
@@ -600,10 +601,12 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
     const SetWalk walk = walkOrthometric(db, key, walkRows, f);
     if (edges) *edges = walk.edges;
     const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), restarts);
+    std::vector<int> benchRow(saved.size(), 0);
     int r = 0;
     for (std::size_t i = 0; i < saved.size(); ++i) {
         const Saved& sv = saved[i];
         g.moveRow(++r);
+        benchRow[i] = r;
         g.set(r, BM, sv.bm);
         g.set(r, HEIGHT, f.fmtHeight(walk.lineHeight(i).value_or(0)));
         g.set(r, RESULT, sv.result);
@@ -636,6 +639,23 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
                 g.set(r, SAVED_BLANK, std::move(blanks));
             }
         }
+    }
+    // A route start whose height the levelling's record alone gives (given or typed on its row,
+    // counted back from a typed height, or 0 where nothing gives it: no route's corrections reach
+    // it) stands at that height, unless the office typed another one over it in the set. A set an
+    // earlier release saved by another rule may hold another one there too: which of the two it
+    // is the set cannot tell, so the start stays as stored and is named with both heights.
+    if (!moved) return;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        const Saved& sv = saved[i];
+        if (sv.blankResult || (i > 0 && saved[i - 1].flag != "-1")) continue;
+        const std::size_t at = walk.at(i);
+        const routewalk::Route& route = walk.walk.routeOf(at);
+        if (!walk.walk[at].routeStart || route.first != at || route.junction ||
+            (route.startFrom && !route.countedBack) || !route.start)
+            continue;
+        if (sameHeight(detail::plainValue(sv.result), *route.start)) continue;
+        moved->push_back({vb::Trim(g.at(benchRow[i], ROUTE)), sv.bm, vb::Trim(sv.result), f.fmtHeight(*route.start)});
     }
 }
 
