@@ -78,18 +78,7 @@ protected:
         records(p, L);
         Levelled out;
         using namespace fieldbook;
-        lc = LevelContext();
-        lc.kind = L.kind;
-        lc.tokyu = L.grade;
-        lc.formats = levelFormatsFor(lc.tokyu);
-        grid = LevelGrid();
-        {
-            dao::Database db = p.open();
-            Messages m;
-            EXPECT_TRUE(L.kind == "1" ? ravo::test::took(FcSuijyun4AvrgFix(db, job, kProject, lc, grid), m)
-                                      : ravo::test::took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m));
-            db.Close();
-        }
+        load(p, L);
         for (const TypedHeight& t : L.typed) {
             const int row = rowOf(t.route, t.bench);
             EXPECT_GT(row, 0) << t.route << " " << t.bench;
