@@ -3,6 +3,7 @@
 
 #include "Forms.h"
 #include "Mainframe.h"
+#include "shared/BackupFolder.h"
 #include "shared/FirstStart.h"
 
 #include "shared/Common.h"
@@ -173,6 +174,14 @@ bool Main() {
     // What the recovery finished or undid (and what earlier ones kept unshown) is shown once,
     // each notice let go as soon as it has been shown.
     Common::showTold(steps->told, [](const std::string& t) { ui::MsgBox(t, ui::vbExclamation); });
+    // Steps a change still owes a backup folder this program folder no longer stands beside:
+    // asked about at every start until they are done there, or the office gives them up (the
+    // owed journal goes, never a backup).
+    if (!steps->recoveryFailed)
+        for (const Common::OwedWaiting& w : Common::waitingOwedJournals(Common::AppDir))
+            if (ui::MsgBox(w.question, ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2) == ui::vbYes &&
+                Common::giveUpOwedJournal(w.path))
+                ui::MsgBox(Common::owedGivenUpText(w.path), ui::vbInformation);
     win::FileSystemObject fso;
     // A job list that another program's running change has put aside for the moment is no
     // first start: the start ends rather than make a new list over the jobs.

@@ -6,6 +6,7 @@
 #include "vb/Error.h"
 #include "vb/TempSweep.h"
 #include "vb/Utf8Path.h"
+#include "win/FileLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +56,34 @@ std::string markIdOf(const std::string& name) {
 // What a recovery that leaves the backup folder to itself tells, ending with what to do.
 const char* const RetakeBackupText =
     "ジョブの自動バックアップは、ジョブを選んでメインメニューを終了すると取り直されます。";
+
+// The backup root beside the program folder of a journal at journalPath ("" for none).
+std::string journalBackupRoot(const std::string& journalPath) {
+    const std::string prog = folderPart(journalPath);
+    if (prog.size() < 2) return {};
+    const std::string parent = folderPart(prog.substr(0, prog.size() - 1));
+    return parent.empty() ? std::string() : parent + "VandrelBackUp/";
+}
+
+// Whether the journal at journalPath stands beside the backup root root (its program folder's
+// parent is root's).
+bool standsBeside(const std::string& journalPath, const std::string& root) {
+    const std::string its = journalBackupRoot(journalPath);
+    if (its.empty()) return false;
+    std::error_code ec;
+    return fs::equivalent(vb::utf8Path(its), vb::utf8Path(root), ec) && !ec;
+}
+
+// The journal that stands to the backup root root as journalPath stood to its own: the same
+// program folder name and file name, under root's parent ("" when it has no such parts).
+std::string besideRoot(const std::string& root, const std::string& journalPath) {
+    const std::string prog = folderPart(journalPath);
+    if (prog.size() < 2 || root.size() < 2) return {};
+    const std::string progName = prog.substr(folderPart(prog.substr(0, prog.size() - 1)).size());
+    const std::string parent = folderPart(root.substr(0, root.size() - 1));
+    if (parent.empty() || progName.empty()) return {};
+    return parent + progName + journalPath.substr(prog.size());
+}
 
 std::string quotedList(const std::set<std::string>& names) {
     std::string out;
@@ -236,31 +265,52 @@ BackupClaimFound claimBackupFolder(const std::string& root, const std::string& m
     if (root.empty() || !fs::is_directory(vb::utf8Path(root), ec)) return {BackupClaim::Missing, {}};
     const std::string mark = backupMarkPath(root, markId);
     const std::optional<std::string> holder = markId.empty() ? std::nullopt : backupMarkHolder(mark);
-    if (holder && !holder->empty() && (sameJournal(*holder, journalPath) || sameJournal(*holder, origin)))
-        return {BackupClaim::Own, {}};
-    // Another folder than the one the change began in: whatever mark stands there (copied with
-    // it, or by hand) is not this change's.
+    const auto isThisJournal = [&](const std::string& j) { return sameJournal(j, journalPath) || sameJournal(j, origin); };
+    if (holder && !holder->empty() && isThisJournal(*holder)) return {BackupClaim::Own, {}};
+    // The folder the change began in (reached by another path, or under a renamed parent), as
+    // far as the file system tells; a journal of the release before recorded none.
     const std::string here = folderIdentity(root);
-    if (!recordedIdentity.empty() && !here.empty() && recordedIdentity != here) return {BackupClaim::NotItsFolder, {}};
-    if (!holder) return {BackupClaim::Done, {}};
-    // Held by a journal that still records this mark (a copy of the program folder beside this
-    // one): that journal's to carry on.
-    if (!holder->empty()) {
-        std::optional<std::string> other;
-        try {
-            other = readChangeFile(*holder, JournalSizeLimit, "変更の印「" + mark + "」が指す変更の記録");
-        } catch (const JournalStop&) {
-            throw;
-        } catch (const vb::Error&) {
-            return {BackupClaim::HeldElsewhere, *holder};  // there but unreadable: still held
-        }
-        if (other && (other->empty() || other->find("\nmark " + markId + "\n") != std::string::npos))
-            return {BackupClaim::HeldElsewhere, *holder};
+    const bool recorded = !recordedIdentity.empty() && !here.empty();
+    const bool sameFolder = recorded && recordedIdentity == here;
+    if (!holder) {
+        // Without the mark: the change's steps there were done by another copy of the program
+        // folder (or the mark went by hand), or the folder is another than the change's.
+        return recorded && !sameFolder ? BackupClaimFound{BackupClaim::NotItsFolder, {}} : BackupClaimFound{BackupClaim::Done, {}};
     }
-    // Left by a journal no longer found where the mark says (the folder renamed, or reached by a
-    // path that is gone), in the folder the journal records: taken over. Without that record the
-    // folder cannot be told from one the mark was copied into, and is left.
-    if (recordedIdentity.empty() || here.empty()) return {BackupClaim::Done, {}};
+    if (!holder->empty()) {
+        // Held by a journal beside this folder that still records the mark: the journal the
+        // mark names (a copy of the program folder beside this one), or, in a copy of the whole
+        // installation, the journal standing where it stood. That journal carries them on.
+        for (const std::string& j : {*holder, besideRoot(root, *holder)}) {
+            if (j.empty() || isThisJournal(j) || !standsBeside(j, root)) continue;
+            std::optional<std::string> other;
+            try {
+                other = readChangeFile(j, JournalSizeLimit, "変更の印「" + mark + "」が指す変更の記録");
+            } catch (const JournalStop&) {
+                throw;
+            } catch (const vb::Error&) {
+                return {BackupClaim::HeldElsewhere, j};  // there but unreadable: still held
+            }
+            if (other && (other->empty() || other->find("\nmark " + markId + "\n") != std::string::npos))
+                return {BackupClaim::HeldElsewhere, j};
+        }
+        // Not the folder the change began in (a copy, or another installation's) or not told:
+        // the change's own while the mark stands to this journal as it stood to its holder, that
+        // is unless the folder its holder stood beside still holds the mark while the holder has
+        // gone from it (the program folder moved alone, the mark copied here without it).
+        if (!sameFolder) {
+            const std::string first = journalBackupRoot(*holder);
+            std::error_code e1;
+            const bool thisOne = !first.empty() && fs::equivalent(vb::utf8Path(first), vb::utf8Path(root), e1) && !e1;
+            if (!thisOne && !first.empty() && pathExists(backupMarkPath(first, markId)) && !pathExists(*holder))
+                return {BackupClaim::NotItsFolder, {}, first};
+        }
+    } else if (!sameFolder && recorded) {
+        // A mark that names no journal, in another folder than the change's.
+        return {BackupClaim::NotItsFolder, {}};
+    }
+    // Left by a journal no longer found where the mark says, or by one beside another copy of
+    // the whole installation: taken over.
     writeBackupMark(mark, journalPath);
     return {BackupClaim::Own, {}};
 }
@@ -526,11 +576,93 @@ std::string earlierBackupUnprovenText(const std::string& journal, const std::str
            RetakeBackupText;
 }
 
-std::string backupOwedText(const std::string& journal, const std::string& root, const std::string& owed) {
+std::string backupOwedText(const std::string& journal, const std::string& root, const std::string& owed,
+                           const std::string& home) {
+    const std::string where =
+        (home.empty() ? std::string("変更を始めたときのバックアップフォルダの横に戻して起動すると行います。")
+                      : "変更を始めたときのバックアップフォルダ「" + home + "」の横に戻して起動すると行います。") +
+        "それまでは起動するたびに、この手順をやめるかどうかをお尋ねします。";
     return "中断していた変更の記録「" + journal + "」のうち、バックアップフォルダ「" + root +
            "」での手順は行いませんでした。このバックアップフォルダは、この変更を始めたときのバックアップフォルダではありません"
            "（プログラムフォルダだけが移されたか、変更の印だけが写されています）。そのバックアップフォルダでの手順は「" + owed +
-           "」に残してあり、プログラムフォルダを元のバックアップフォルダの横に戻して起動すると行います。";
+           "」に残してあり、プログラムフォルダを" + where;
+}
+
+std::string owedWaitingQuestion(const std::string& owed, const std::string& root, const std::vector<std::string>& left) {
+    std::string here;
+    if (!root.empty() && pathExists(root)) here = "（このプログラムフォルダの横のバックアップフォルダ「" + root + "」ではありません）";
+    std::string stays;
+    for (const std::string& l : left) stays += l;
+    if (stays.empty()) stays = "ジョブのバックアップは、変更の途中のまま残っています。";
+    return "中断していた変更のうち、バックアップフォルダでの手順が「" + owed +
+           "」に残っています。この手順は、変更を始めたときのバックアップフォルダ" + here +
+           "で行うもので、プログラムフォルダをそのバックアップフォルダの横に戻して起動すると行います。記録では、そのバックアップフォルダの" +
+           stays +
+           "\n\nこの手順をやめますか？\n「はい」を選ぶと、「" + owed +
+           "」だけを削除します。どのバックアップフォルダのバックアップも削除しません（変更を始めたときのバックアップフォルダに残っているものは、"
+           "そのまま残ります）。\n「いいえ」を選ぶと、手順を残し、次に起動したときにもお尋ねします。";
+}
+
+std::string owedGivenUpText(const std::string& owed) {
+    return "バックアップフォルダに残っていた手順（「" + owed +
+           "」）をやめ、その記録を削除しました。バックアップは削除していません。";
+}
+
+std::vector<OwedWaiting> waitingOwedJournals(const std::string& appDir) {
+    std::vector<OwedWaiting> out;
+    for (const std::string& p : owedJournals(appDir)) {
+        if (Journal::running(p)) continue;
+        std::optional<Journal> j;
+        try {
+            j = Journal::load(p);
+        } catch (const vb::Error&) {
+            continue;
+        }
+        if (j) out.push_back({p, j->waitingQuestion()});
+    }
+    return out;
+}
+
+bool giveUpOwedJournal(const std::string& path) {
+    if (!isOwedJournalName(path.substr(folderPart(path).size())) || !pathExists(path)) return false;
+    if (Journal::running(path)) return false;
+    win::FileLock lock(Journal::lockPath(path));
+    if (!lock.held()) return false;
+    // Only the owed journal: the backups, wherever they stand, stay as they are.
+    removeAll(path);
+    lock.release();
+    return true;
+}
+
+std::string Journal::waitingQuestion() const {
+    // What the recorded progress leaves in the backup folder the change began in: each name
+    // moved into holding another's backup, and the things the change made there that its
+    // remaining steps remove.
+    const std::string root = backupRoot();
+    const auto name = [&](const std::string& p) { return p.compare(0, root.size(), root) == 0 ? p.substr(root.size()) : p; };
+    std::map<std::string, std::string> holds;  // name -> the name whose backup it holds ("" none)
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < done && i < ops.size(); ++i) {
+        const JournalOp& op = ops[i];
+        if (op.kind != JournalOp::Move) continue;
+        const std::string a = name(op.a), b = name(op.b);
+        const std::string was = holds.count(a) ? holds[a] : a;
+        holds[a] = "";
+        holds[b] = was;
+        for (const std::string& n : {a, b})
+            if (std::find(order.begin(), order.end(), n) == order.end()) order.push_back(n);
+    }
+    std::vector<std::string> left;
+    for (const std::string& n : order) {
+        const std::string& was = holds[n];
+        if (!was.empty() && was != n) left.push_back("「" + n + "」には変更前の「" + was + "」のバックアップがあります。");
+    }
+    const bool forward = state == State::Commit && done >= point;
+    std::set<std::string> made;
+    for (const std::string& p : forward ? cleanup : staged)
+        if (inBackup(p)) made.insert(name(p));
+    if (!made.empty()) left.push_back(quotedList(made) + "は、この変更が" + (forward ? "置き換えたものです。" : "作ったものです。"));
+    return owedWaitingQuestion(path_, root, left);
 }
 
 std::string owedFinishedText(const std::string& owed, const std::string& root) {

@@ -9,22 +9,31 @@
 //   records the mark's id and the folder's identity (the file system's number of the folder: the
 //   same folder reached by another path, or under a renamed parent, keeps it; a copy of it, or
 //   another installation's folder, has its own).
-// - A recovery acts on the backup folder beside it while it finds the mark held by its journal
-//   (Own), or left by a journal no longer found where the mark says while the folder is the one
-//   the journal records (the program folder renamed, or reached by a path that is gone: the
-//   mark is taken over). A mark copied into another folder is never taken over.
+// - The backup folder is the change's own while the mark and the journal stand to each other as
+//   they stood when the change began: the mark held by the journal (Own); or left by a journal
+//   no longer found where the mark says, or by one that stands beside another backup folder
+//   (the whole installation, the program folder with its backup folder, renamed, moved or
+//   copied with its parent: the mark is taken over) - unless the backup folder that journal
+//   stood beside still holds the mark while the journal has gone from it (the program folder
+//   moved alone, the mark copied here without its journal: not its folder). The identity
+//   recorded tells the folder the change began in at once; a journal of the release before,
+//   which records a mark but no identity, is told by the mark and journal alone.
 // - The folder the journal records, without the mark, has had the change's steps there done by
 //   another copy of the program folder (or lost the mark by hand): its steps are left, the
-//   folder named. Likewise a folder whose mark another journal holds and still records (a copy
-//   of the program folder beside this one, started first): that journal carries them on.
+//   folder named. Likewise a folder whose mark another journal beside it holds and still
+//   records (a copy of the program folder beside this one, started first; or, in a copy of the
+//   whole installation, the journal standing where the mark's holder stood): that journal
+//   carries them on.
 // - A folder beside that is not the one the journal records (the program folder moved alone
 //   under another parent, or the mark copied there) is left as it is, and what the change still
 //   owes its own backup folder stays owed: before the journal goes, those steps are written with
 //   their progress, the way the change goes (finished or undone), the mark and the folder's
 //   identity, as a journal of their own beside it ("<journal>.owed.<mark id>.journal", an owed
-//   journal). The start says so, naming both folders. Every later start and change of the
-//   program folder looks at the owed journals first: not beside its backup folder, an owed
-//   journal waits and says nothing more; beside it (its mark held by the journal it came from,
+//   journal). The start says so, naming both folders (the one the change began in where the
+//   mark tells it). Every later start and change of the program folder looks at the owed
+//   journals first: not beside its backup folder, an owed journal waits, and every start asks
+//   the office, naming what stays where, whether to give its steps up (the owed journal goes,
+//   never a backup); beside it (its mark held by the journal it came from,
 //   or by it) its steps are finished or undone there and told; beside its folder without the
 //   mark (another copy did them), or with the mark another journal holds, it goes, named.
 //   A mark whose owed journal stands is never taken for one a killed change left.
@@ -99,6 +108,9 @@ enum class BackupClaim {
 struct BackupClaimFound {
     BackupClaim claim = BackupClaim::Missing;
     std::string holder;  // HeldElsewhere: the journal that holds the mark
+    // NotItsFolder: the backup folder the change began in, where the mark tells it and it still
+    // stands ("" unknown).
+    std::string home;
 };
 
 // Whose the backup folder root is for the journal at journalPath that recorded the mark markId
@@ -157,8 +169,29 @@ std::string backupHeldElsewhereText(const std::string& journal, const std::strin
 std::string backupStepMissingText(const std::string& journal, const std::string& root, const std::string& found);
 // A journal of the release before whose steps in the backup folder cannot be told done or not.
 std::string earlierBackupUnprovenText(const std::string& journal, const std::string& root, const std::string& found);
-// The steps owed to the journal's own backup folder, kept in owed while root beside is left.
-std::string backupOwedText(const std::string& journal, const std::string& root, const std::string& owed);
+// The steps owed to the journal's own backup folder, kept in owed while root beside is left;
+// home: that folder, where it is known ("" not).
+std::string backupOwedText(const std::string& journal, const std::string& root, const std::string& owed,
+                           const std::string& home);
+// What an owed journal still waiting for its backup folder leaves where (the owed journal in
+// the program folder, the names its recorded progress leaves in that folder), asking whether
+// the office gives its steps up (Yes) or keeps them for a later start (No).
+std::string owedWaitingQuestion(const std::string& owed, const std::string& root, const std::vector<std::string>& left);
+// The owed journals of the program folder appDir that wait for their backup folder (none that
+// another live process holds), oldest mark first, each with owedWaitingQuestion's words. Asked at
+// every start until their steps are done or given up. A journal that cannot be read is left
+// to the recovery, which refuses it in words.
+struct OwedWaiting {
+    std::string path;
+    std::string question;
+};
+std::vector<OwedWaiting> waitingOwedJournals(const std::string& appDir);
+// Gives up the steps of the owed journal at path: the owed journal goes (with its lock file),
+// never a backup. False, leaving it, when another live process holds it or path names no owed
+// journal.
+bool giveUpOwedJournal(const std::string& path);
+// What the start says once an owed journal is given up.
+std::string owedGivenUpText(const std::string& owed);
 // What a recovery of an owed journal tells: finished, or undone.
 std::string owedFinishedText(const std::string& owed, const std::string& root);
 std::string owedUndoneText(const std::string& owed, const std::string& root);

@@ -949,7 +949,7 @@ bool Journal::claimBackup() {
     case BackupClaim::NotItsFolder:
         if (owed()) return false;
         // The root beside is not the change's: what is left to do in its own stays owed to it.
-        if (left) leaveBackup(backupOwedText(path_, root, oweBackup()));
+        if (left) leaveBackup(backupOwedText(path_, root, oweBackup(), found.home));
         return true;
     case BackupClaim::Done:
         if (left) leaveBackup(backupNotMarkedText(path_, root));

@@ -217,6 +217,9 @@ public:
     static std::string reservePath(const std::string& journalPath) { return journalPath + ".reserve"; }
     // The lock file beside a journal.
     static std::string lockPath(const std::string& journalPath) { return journalPath + ".lock"; }
+    // The words of an owed journal waiting for its backup folder (Common::owedWaitingQuestion),
+    // from its recorded progress.
+    std::string waitingQuestion() const;
 
 private:
     void apply(const JournalOp& op) const;

@@ -164,9 +164,104 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 q.routeEnd ? routes_[q.route].end : givenInside(rows, points_, opt, *at) ? rows[*at].own : q.height;
             if (h) later.push_back({route.first, *at, h});
         }
-        if (later.size() == before) break;
+        // (Only where no later route gives a start's own benchmark: a start counted back from a
+        // height the routes give another benchmark of its chain.)
+        if (later.size() == before && !chainAnywhere(rows, opt, later, rowsOf)) break;
         build(rows, opt, later);
     }
+    chainAnywhere(rows, opt, later, rowsOf, true);
+}
+
+bool Walk::chainAnywhere(const std::vector<Row>& rows, const Options& opt, std::vector<LaterStart>& later,
+                         const std::unordered_map<std::string_view, std::vector<std::size_t>>& rowsOf, bool mark) {
+    // A start nothing gave heads a chain: the routes whose heights hang on it (itself; a route
+    // going on from the end of one of them, at the next route number or any other, whose start
+    // nothing else gives; a route leaving one of their benchmarks likewise, its first benchmark
+    // included). The first known height the routes give a benchmark of the chain, on a row outside
+    // it (a route's start typed or given there, a route standing on a known height, a height given
+    // on its row), or a height typed at a joint inside it, counts the head back: the head stands
+    // where the chain then reaches that height. Nothing counts back from a given end, and a height
+    // given after a section end cuts the rows after it off the chain (as for a chain of junctions).
+    // The chain is walked as the levelling walks it, through heights given inside its routes.
+    const Walk* through = this;
+    Walk throughWalk;
+    if (givenRestarts(opt.family)) {
+        Options o = opt;
+        o.family = throughGiven(opt.family);
+        throughWalk.build(rows, o, later);
+        through = &throughWalk;
+    }
+    const std::vector<Route>& chainRoutes = through->routes_;
+    const std::vector<bool> known = grounded(later);
+    auto ownGiven = [&](std::size_t r) {
+        return rows[r].own && *rows[r].own != 0 && (opt.readCarried || !rows[r].carried) &&
+               rows[r].source != Row::Source::Carried && rows[r].flag != "-2";
+    };
+    std::vector<LaterStart> found;
+    std::vector<std::size_t> inChain(routes_.size(), routes_.size());  // the head each route hangs on
+    for (std::size_t k = 0; k < routes_.size(); ++k) {
+        if (!routes_[k].startUnknown || !chainRoutes[k].start || inChain[k] != routes_.size()) continue;
+        std::vector<std::size_t> chain{k};
+        inChain[k] = k;
+        std::optional<LaterStart> back;
+        auto counted = [&](std::size_t from, double reached, double height) {
+            back = LaterStart{routes_[k].first, from, metres(units(*chainRoutes[k].start) + units(height) - units(reached)), true};
+        };
+        for (std::size_t c = 0; c < chain.size() && !back; ++c) {
+            const std::size_t j = chain[c];
+            const Route& route = chainRoutes[j];
+            const std::size_t last = route.last;
+            const bool givenEnd = opt.givenEnds && ownGiven(last) && !rows[last].goesOn;
+            for (std::size_t r = route.first; r <= last && !back; ++r) {
+                if (!mark && r > route.first && ownGiven(r) && !rows[r - 1].dated && r != last) break;
+                if (route.typedJoint == r) {
+                    if (route.jointReached && rows[r].own) counted(r, *route.jointReached, *rows[r].own);
+                    break;
+                }
+                if (!mark && r == last && givenEnd) break;
+                const std::optional<double> reached =
+                    r == last ? route.closedEnd : through->points_[r].height;
+                const std::string& bench = rows[r].bench;
+                for (const std::string& name : {bench, endsWith(bench, 'B') ? stem(bench) + "F" : std::string()}) {
+                    if (back || name.empty()) continue;
+                    const auto it = rowsOf.find(name);
+                    if (it == rowsOf.end()) continue;
+                    for (const std::size_t q : it->second) {
+                        const std::size_t m = points_[q].route;
+                        if (inChain[m] == k) continue;
+                        const Route& other = routes_[m];
+                        if (q == other.first && inChain[m] == routes_.size()) {
+                            // A route going on from this row with no start of its own hangs on the chain.
+                            const bool fromHere =
+                                !other.typedStart &&
+                                ((other.junction && m == j + 1 && r == last) ||
+                                 (other.startFrom && *other.startFrom < q && points_[*other.startFrom].route == j));
+                            if (fromHere) {
+                                inChain[m] = k;
+                                chain.push_back(m);
+                                continue;
+                            }
+                        }
+                        // (A start whose height comes from the route before or an earlier row, its own
+                        // where that puts it, gives no height of its own.)
+                        if (q == other.first && !known[m] && (other.junction ? !other.typedStart : other.startFrom.has_value()))
+                            continue;
+                        std::optional<double> h;
+                        if (known[m]) h = points_[q].routeEnd ? other.end : ownGiven(q) && !points_[q].routeStart ? rows[q].own : points_[q].height;
+                        else if (ownGiven(q)) h = rows[q].own;
+                        if (h && (reached || mark)) {
+                            counted(q, reached.value_or(0), *h);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        if (back && mark) routes_[k].heightElsewhere = true;
+        else if (back) found.push_back(*back);
+    }
+    later.insert(later.end(), found.begin(), found.end());
+    return !found.empty();
 }
 
 void Walk::chainBack(const std::vector<Row>& rows, const Options& opt, std::vector<LaterStart>& later) {

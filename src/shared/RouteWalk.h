@@ -30,7 +30,10 @@
 //                                                                                       end stops the chain);
 //                                                                                       else (by family, *6)
 //                                                                                       that later route's
-//                                                                                       height
+//                                                                                       height; else (*8) the
+//                                                                                       chain back from a known
+//                                                                                       height on any benchmark
+//                                                                                       hanging on the start
 //   route end: plain               holds; `reached` keeps the   -                       levelled
 //                                  levelled end
 //   route end: a short pair's F    holds as the benchmark's     -                       the pair's mean (legs
@@ -127,6 +130,19 @@
 //    so (Options::laterCarried): the start is left blank and the walk finds it again as the
 //    levelling did, a typed junction start holding as there (not one recorded carried), with this
 //    family's other cells (a given height inside the later route included).
+// *8 (Where later routes are looked in, *7: the Levelling family and a reader that finds the
+//    levelling's later starts again) A start that neither an earlier route, a later route's row
+//    of its own benchmark nor a chain of junctions gives is counted back from the first known
+//    height the routes give a benchmark hanging on it, whatever the routes' numbers: its chain is
+//    the route, every route going on from a chain route's end (at the next number or any other)
+//    or leaving one of its benchmarks (its first included) with no start of its own, and so on;
+//    the height is a typed joint inside a chain route, or, on a row outside the chain with one of
+//    the chain's benchmarks, a start typed or given there, a route standing on a known height (*4),
+//    or a height given on the row. As for a chain of junctions (*5), a given end of a chain route
+//    stops it and a height given after a section end cuts the rows after it off. A start still
+//    unknown whose chain meets such a height all the same (at a given end, after such a cut) is
+//    marked (Route::heightElsewhere): the levelling names it, the first route's included, and its
+//    save refuses it. So renumbering the routes moves no height that one known height determines.
 //
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
@@ -180,6 +196,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace routewalk {
@@ -347,9 +364,15 @@ struct Route {
     // Nothing gave the start a height: no junction, no known height of its own (blank or 0)
     // and no earlier route with its first benchmark.
     bool startUnknown = false;
+    // (By family, *6: where later routes are looked in) Nothing counts the start, though a height
+    // the routes give stands on a benchmark whose height hangs on it (a given end, which nothing
+    // counts back from; rows after a height given after a section end): the levelling names it,
+    // the first route's included.
+    bool heightElsewhere = false;
     // The start was counted back from a typed height (a typed junction start or joint a chain of
-    // junctions reaches; startFrom is its row), not taken from a later route standing at the
-    // benchmark: a reader of a start the levelling saved so holds it where it was saved.
+    // junctions reaches; *8, a known height on a benchmark of its chain; startFrom is its row), not
+    // taken from a later route standing at the benchmark: a reader of a start the levelling saved
+    // so holds it where it was saved.
     bool countedBack = false;
     // A junction whose start holds a known height of its own (typed) that the route before ends
     // on, whatever the levelling reaches there.
@@ -387,11 +410,19 @@ private:
     struct LaterStart {
         std::size_t row = 0, from = 0;
         std::optional<double> height;
-        bool back = false;  // counted back from the typed height on row `from`
+        bool back = false;  // counted back from the typed (or, *8, known) height on row `from`
     };
     void build(const std::vector<Row>& rows, const Options& options, const std::vector<LaterStart>& later);
     // Starts nothing gave, heading a chain of junctions to a typed start: given from it.
     void chainBack(const std::vector<Row>& rows, const Options& options, std::vector<LaterStart>& later);
+    // (By family, *6) Starts nothing gave that no chain of junctions counts back: each is counted
+    // back from the first known height the routes give a benchmark whose height hangs on it,
+    // whatever the routes' numbers. Whether one was added.
+    // (`mark`: nothing is counted; each start still unknown whose chain meets such a height on any
+    // of its rows is marked Route::heightElsewhere.)
+    bool chainAnywhere(const std::vector<Row>& rows, const Options& options, std::vector<LaterStart>& later,
+                       const std::unordered_map<std::string_view, std::vector<std::size_t>>& rowsOf,
+                       bool mark = false);
     // Whether each route's heights come from a known height (not from a start nothing gave).
     std::vector<bool> grounded(const std::vector<LaterStart>& later) const;
 

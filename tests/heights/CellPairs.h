@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -45,8 +46,19 @@ public:
         SplitPairRootGiven,   // the same, the pair's common start given inside the first route
         JointTyped,           // two round trips: a later route number's joint typed
         JointCarried,         // two round trips: a later route number going on from the number before
-        kCount
+        // (The cells below came later: their chains follow those of the cells above, which keep
+        // their places and seeds.)
+        FirstBenchStart,      // a route starting on the chain's first benchmark
+        ReachFirstStart,      // a route from the chain's end reaching its first start (a few units off
+                              // where the chain puts it: that start counted back, or given, holds)
+        LongPairSplit,        // a long pair whose forward leg ends a route and whose backward leg opens the next
+        LoopInGroup,          // two round trips: a loop inside a group, back to a benchmark it passed
+        kCount,
+        // Not a cell: a route of its own (typed start, new benchmarks) between two cells, so that
+        // the second stands in route numbers not adjacent to the first's.
+        Gap = 100
     };
+    static constexpr int kFirstLater = FirstBenchStart;
     static const char* name(int c) {
         static const char* const names[] = {
             "first start typed", "first start nothing gives", "junction start typed", "junction start carried",
@@ -56,36 +68,54 @@ public:
             "route end on a long pair", "route end on a long pair, given", "given inside a route",
             "given on a pair's benchmark inside a route", "given after a section end",
             "after a section end, a benchmark seen before", "split pair", "split pair, its common start given",
-            "two round trips joint typed", "two round trips joint carried"};
+            "two round trips joint typed", "two round trips joint carried", "start on the chain's first benchmark",
+            "a route reaching the chain's first start", "long pair split", "a loop inside a group"};
+        if (c == Gap) return "route numbers not adjacent";
         return c >= 0 && c < kCount ? names[c] : "?";
     }
     static bool first(int c) { return c == FirstTyped || c == FirstNothing; }
-    static bool joint(int c) { return c == JointTyped || c == JointCarried; }
+    static bool joint(int c) { return c == JointTyped || c == JointCarried || c == LoopInGroup; }
     // Cells two round trips cannot hold (pairs, section ends: the field book of two round trips
     // has none in these layouts).
     static bool noRoundTrips(int c) {
         return c == EndShortPair || c == EndShortPairGiven || c == EndLongPair || c == EndLongPairGiven ||
                c == InsidePairGiven || c == AfterBreakGiven || c == AfterBreakSeen || c == SplitPair ||
-               c == SplitPairRootGiven;
+               c == SplitPairRootGiven || c == LongPairSplit;
     }
 
     // The chains made: every ordered pair (a, b) of cells (a first-start cell only at the head),
     // a two round trips joint never beside a cell two round trips cannot hold; then the chains of
     // three. Each a list of cells in chain order; a chain without a first-start cell starts with
     // one drawn from its seed.
+    // Then every pair with a later cell; then, in route numbers not adjacent (a route of its own
+    // between the two cells), every pair with one of the later cells and every sixth of the others
+    // (RAVO_ONE_HEIGHT_GAPS=1: every pair).
     static std::vector<std::vector<int>> chains() {
         std::vector<std::vector<int>> out;
-        for (int a = 0; a < kCount; ++a)
-            for (int b = 0; b < kCount; ++b) {
-                if (first(b) || (joint(a) && noRoundTrips(b)) || (joint(b) && noRoundTrips(a))) continue;
-                out.push_back({a, b});
-            }
+        const auto allowed = [](int a, int b) {
+            return !(first(b) || (joint(a) && noRoundTrips(b)) || (joint(b) && noRoundTrips(a)));
+        };
+        for (int a = 0; a < kFirstLater; ++a)
+            for (int b = 0; b < kFirstLater; ++b)
+                if (allowed(a, b)) out.push_back({a, b});
         out.push_back({FirstNothing, InsideGiven, JunctionTyped});
         out.push_back({FirstNothing, InsideGiven, JunctionCarried, JunctionTyped});
         out.push_back({FirstNothing, JunctionTyped, LaterThroughGiven});
         out.push_back({FirstNothing, InsideGiven, JointTyped});
         out.push_back({FirstTyped, InsideGiven, JointTyped});
         out.push_back({FirstNothing, SplitPairRootGiven, JunctionTyped});
+        for (int a = 0; a < kCount; ++a)
+            for (int b = 0; b < kCount; ++b)
+                if ((a >= kFirstLater || b >= kFirstLater) && allowed(a, b)) out.push_back({a, b});
+        // The chain of the start counted back that a later route also reaches.
+        out.push_back({FirstNothing, JunctionTyped, ReachFirstStart});
+        out.push_back({FirstNothing, JunctionTyped, FirstBenchStart});
+        const char* every = std::getenv("RAVO_ONE_HEIGHT_GAPS");
+        int n = 0;
+        for (int a = 0; a < kCount; ++a)
+            for (int b = 0; b < kCount; ++b)
+                if (allowed(a, b) && !joint(b) && (a >= kFirstLater || b >= kFirstLater || (every && *every == '1') || n++ % 6 == 0))
+                    out.push_back({a, Gap, b});
         return out;
     }
 
@@ -95,7 +125,7 @@ public:
         L_ = Layout{};
         L_.seed = seed_;
         bool roundTrips = false;
-        for (int c : cells_) roundTrips = roundTrips || joint(c);
+        for (int c : cells_) roundTrips = roundTrips || (c != Gap && joint(c));
         static const char* const kinds[] = {"0", "2", "3", "4"};
         L_.kind = roundTrips ? "1" : kinds[pick(0, 3)];
         L_.grade = roundTrips ? 1 : pick(1, 2);
@@ -184,8 +214,65 @@ private:
             open();
             const std::string start = fresh();
             h_[start] = 0;
+            first_ = start;
             if (c == FirstTyped) type(start, 500000 + pick(0, 99999) / unit() * unit());
             end_ = legs(start);
+            return;
+        }
+        case Gap: {
+            // A route of its own: its start typed, its benchmarks new; the chain goes on from
+            // where it stood.
+            const std::string keep = end_;
+            open();
+            const std::string start = fresh();
+            h_[start] = 0;
+            type(start, 300000 + pick(0, 99999) / unit() * unit());
+            legs(start);
+            end_ = keep;
+            return;
+        }
+        case FirstBenchStart: {
+            open();
+            end_ = legs(first_);
+            return;
+        }
+        case ReachFirstStart: {
+            // From the chain's end to its first start, a few units off where the chain stands there.
+            open();
+            const std::string from = end_;
+            const Units r = at(first_) - at(from) + off();
+            current().legs.push_back(L_.kind == "3" ? oneWay(from, first_, Role::Plain, r) : both(from, first_, Role::Plain, r));
+            end_ = legs(first_);
+            return;
+        }
+        case LongPairSplit: {
+            // X → nF, nF → t ending a route; nB → t opening the next, which goes on from t.
+            open();
+            const std::string X = plain(end_);
+            const std::string stem = fresh(), t = fresh();
+            leg(X, stem + "F", Role::LongIn, run());
+            h_[stem + "B"] = at(stem + "F");
+            const Units r = run();
+            leg(stem + "F", t, Role::LongF, r);
+            open();
+            const Units r2 = r + (pick(0, 1) ? unit() : -unit());
+            leg(stem + "B", t, Role::LongB, r2, false);
+            h_[t] = meanOf(at(stem + "F") + r, at(stem + "B") + r2, unit());
+            end_ = plain(t, false);
+            return;
+        }
+        case LoopInGroup: {
+            // K → A → B → K (observed: the group reaches K again a few units off) → C; the next
+            // number of the group goes on from C.
+            open();
+            const std::string K = end_;
+            const std::string A = plain(K), B = plain(A);
+            const Units r = at(K) - at(B) + off();
+            current().legs.push_back(both(B, K, Role::Plain, r));
+            h_[K] = at(B) + r;
+            end_ = plain(K, false);
+            open(true);
+            end_ = legs(end_);
             return;
         }
         case JunctionTyped:
@@ -330,6 +417,7 @@ private:
     std::map<std::string, Units> h_;  // where the levelling puts each benchmark (about)
     std::vector<std::string> inner_;
     std::string end_;
+    std::string first_;  // the chain's first benchmark
     int counter_ = 0, group_ = 0, number_ = 0;
 };
 

@@ -141,9 +141,17 @@ inline std::map<std::string, long> distancesAlong(const Layout& L, const std::st
 // number sorts before that of the group saved before it, from whose end it starts.
 // "1 interleaved, going on from an earlier benchmark": such a layout where a later route number
 // of the group goes on from a benchmark of the group that is not where its number before ended.
+// "long pair split": a long pair whose forward leg ends a route and whose backward leg opens the
+// next.
 // "split given, orthometric typed": a height given where a route ends on a pair's first leg
 // (its second leg opening the next route) in a layout whose orthometric correction is typed.
 inline std::string pendingKind(const Layout& L) {
+    for (std::size_t i = 0; i + 1 < L.routes.size(); ++i) {
+        const Route &r = L.routes[i], &next = L.routes[i + 1];
+        if (!r.legs.empty() && !next.legs.empty() && r.legs.back().role == Role::LongF &&
+            next.legs.front().role == Role::LongB && next.legs.front().to == r.legs.back().to)
+            return "long pair split";
+    }
     if (L.typedOrthometric() != 0)
         for (const Route& r : L.routes)
             if (!r.legs.empty() && (r.legs.back().role == Role::ShortF || r.legs.back().role == Role::LongF) &&

@@ -32,8 +32,8 @@ protected:
     fieldbook::LevelGrid grid;
     bool took = false;  // the last save went through
 
-    // The levelling opened and computed: what the load and the computation told.
-    fieldbook::Messages open(Pipeline& p, const Layout& L) {
+    // The levelling opened, not yet computed: what the load told.
+    fieldbook::Messages load(Pipeline& p, const Layout& L) {
         using namespace fieldbook;
         lc = LevelContext();
         lc.kind = L.kind;
@@ -46,6 +46,12 @@ protected:
                                           : ravo::test::took(FcSuijyuntenOpen(db, job, kProject, lc, grid), m);
         db.Close();
         EXPECT_TRUE(opened);
+        return m;
+    }
+    // The levelling opened and computed: what the load and the computation told.
+    fieldbook::Messages open(Pipeline& p, const Layout& L) {
+        using namespace fieldbook;
+        Messages m = load(p, L);
         Messages computed;
         EXPECT_TRUE(L.kind == "1" ? ravo::test::took(FcCalculateDataKbn1(grid, lc), computed)
                                   : ravo::test::took(FcCalculate(grid, lc), computed));

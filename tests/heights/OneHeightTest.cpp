@@ -21,8 +21,9 @@
 //   after it and to routes going on from those benchmarks; the single-route closure set goes
 //   through it and shows the through value there;
 // - a route start on an earlier route's benchmark (a junction, a branch, a pair's second leg)
-//   takes the sums where that route left the benchmark; a start only a later route reaches,
-//   where that route reaches it (passes over the routes until no such start moves); a start
+//   takes the sums where that route left the benchmark; a start only a later route reaches and
+//   that the levelling took from it (stored at that route's levelled height there), where that
+//   route reaches it (passes over the routes until no such start moves); a start
 //   typed, or one no route reaches (counted back from a typed junction start or joint, or the
 //   first start nothing gave), starts at 0: from the start the levelling saved;
 // - after an observed interval a benchmark takes the sums before it plus the interval's
@@ -114,6 +115,9 @@ Units correctionUnits(const std::string& text, const Layout& L) {
 // differences of the given heights inside routes that the readers starting again there carry.
 struct Sums {
     std::optional<Units> corrections, restarts;
+    // Whether the heights stand on a known one (a height given or typed, a start counted back from
+    // one), not on a start nothing gave: the levelling takes a later route's height only from such.
+    bool known = true;
 };
 
 // What every corrected reader must show for a benchmark of a route.
@@ -184,6 +188,9 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
     // (Second pass) where the first pass's routes left each benchmark, and by which route.
     std::map<std::string, Sums> later;
     std::map<std::string, std::string> laterWhere, laterBy;
+    // Where the routes so far left each benchmark's levelled height, and (second pass) the first
+    // pass's: a start the levelling stored at a later route's levelled height came from that route.
+    std::map<std::string, Units> leftLev, laterLev;
     bool second = false;
     // One route (a group of two round trips) walked from its start's sums; none: by the routes so far.
     auto walk = [&](const std::string& route) {
@@ -202,6 +209,7 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
         }
         std::map<std::string, Sums> here;  // where the route passed each benchmark
         std::map<std::string, std::string> hereWhere;
+        std::map<std::string, Units> hereLev;  // the levelled height the route left each benchmark at
         Sums s;
         std::string where;
         // Where the route hangs on, handed to every route starting on one of its benchmarks: a
@@ -226,7 +234,11 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
                 if (const std::optional<Units> end = heightUnits(r.mean)) lev = end;
             const bool pair = pairs.count(b) > 0;
             if (i == 0) {
-                const auto at = left.find(b);
+                // (A pair's backward mark opening the route: where the routes left its forward twin.)
+                std::string twinF = b;
+                if (!twinF.empty() && twinF.back() == 'B') twinF.back() = 'F';
+                const std::string& from = left.count(b) || twinF == b ? b : twinF;
+                const auto at = left.find(from);
                 // A pair whose forward leg ended a route before and whose backward leg opens this one.
                 const bool split = rows.size() > 1 && !rows[1].bench.empty() && rows[1].bench.back() == 'B';
                 if (given) {
@@ -234,22 +246,25 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
                     where = "route start, given";
                 } else if (at != left.end()) {
                     s = at->second;
-                    if (split && leftWhere[b] == "a benchmark given inside an earlier route") {
+                    if (split && leftWhere[from] == "a benchmark given inside an earlier route") {
                         where = "a split pair's second leg from a common start given inside an earlier route";
                         mark = "a benchmark of a split pair's second leg";
                     } else {
-                        where = "route start on " + leftWhere[b];
-                        if (leftWhere[b].rfind("a benchmark of ", 0) == 0) mark = leftWhere[b];
+                        where = "route start on " + leftWhere[from];
+                        if (leftWhere[from].rfind("a benchmark of ", 0) == 0) mark = leftWhere[from];
                     }
-                } else if (const auto lt = later.find(b); lt != later.end() && laterBy[b] != route) {
-                    // Given by a later route: where that route reaches it.
+                } else if (const auto lt = later.find(b);
+                           lt != later.end() && laterBy[b] != route && lt->second.known && lev &&
+                           laterLev.count(b) && laterLev[b] == *lev) {
+                    // Given by a later route (the levelling stored the start where that route
+                    // reaches it): where that route reaches it.
                     s = lt->second;
                     where = "route start only a later route reaches (on " + laterWhere[b] + ")";
                     mark = "a benchmark of a route only a later route reaches";
                 } else {
                     // Counted back from a typed junction start or joint, or nothing gave it: from the
-                    // start the levelling saved.
-                    s = {0, 0};
+                    // start the levelling saved (known unless it stands at 0).
+                    s = {0, 0, lev && *lev != 0};
                     where = "route start no route before or after reaches";
                     mark = "a benchmark of a route whose start no route reaches";
                 }
@@ -311,6 +326,8 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             const bool through = inside && observedBefore;
             if (lev) e.at[r.route][b] = Want{*lev, s, endHolds, pair, through ? readBack : std::nullopt, whereHere};
             here[b] = s;
+            if (lev) hereLev[b] = *lev;
+            else hereLev.erase(b);
             hereWhere[b] = !mark.empty() ? mark
                            : whereHere.find("given inside") != std::string::npos
                                ? (inside ? "a benchmark given inside an earlier route"
@@ -322,6 +339,8 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             left[b] = sums;
             leftWhere[b] = hereWhere[b];
             leftBy[b] = route;
+            if (const auto h = hereLev.find(b); h != hereLev.end()) leftLev[b] = h->second;
+            else leftLev.erase(b);
         }
     };
     // Passes over the routes in the order they are listed: each after the first takes a start only
@@ -343,9 +362,11 @@ Expected expectedHeights(Pipeline& p, const Layout& L, const Gathered& g) {
             later = left;
             laterWhere = leftWhere;
             laterBy = leftBy;
+            laterLev = leftLev;
             left.clear();
             leftWhere.clear();
             leftBy.clear();
+            leftLev.clear();
             givenInside.clear();
             e.at.clear();
             e.problems.clear();

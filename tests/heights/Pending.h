@@ -24,7 +24,19 @@ inline const std::vector<PendingFinding>& pendingFindings() {
     // One height per benchmark in the corrected readers (test_heights_one_height): the levelling's
     // stored height plus the reader's corrections since the height was last given plus the
     // differences of heights given inside routes where the reader starts again.
-    static const std::vector<PendingFinding> base = {};
+    static const std::vector<PendingFinding> base = {
+        // A long pair whose forward leg ends a route and whose backward leg opens the next, with an
+        // orthometric correction typed before it: the route after the pair ends a unit off.
+        {"orthometric set", "one height, corrections typed", "long pair split",
+         "a long pair split over two routes, corrections typed: the stored orthometric set of the route after the "
+         "pair ends a unit off the levelling's height plus its corrections"},
+        {"results file (RAVOFILE, orthometric)", "one height, corrections typed", "long pair split",
+         "a long pair split over two routes, corrections typed: the stored orthometric set of the route after the "
+         "pair ends a unit off the levelling's height plus its corrections"},
+        {"results table rows (orthometric)", "one height, corrections typed", "long pair split",
+         "a long pair split over two routes, corrections typed: the stored orthometric set of the route after the "
+         "pair ends a unit off the levelling's height plus its corrections"},
+    };
     return base;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MainframeFixture.h"
 
+#include "shared/BackupFolder.h"
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
 #include "shared/Journal.h"
@@ -476,6 +477,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Ahead" : "AtStart");
     });
+
+// Steps a change still owes a backup folder this program folder no longer stands beside (an
+// owed journal whose backup folder is elsewhere): every start asks, naming the owed journal and
+// what its recorded progress left in that backup folder, with giving up not the default. "No"
+// keeps them for the next start, which asks again; "Yes" removes the owed journal only and says
+// so; a start after it asks nothing.
+TEST_F(MainframeStart, StepsOwedToABackupFolderElsewhereAreAskedAboutAtEachStartUntilGivenUp) {
+    pf->writeJobData({"A,ちくＡ,地区Ａ,1"});
+    const auto hex = [](const std::string& t) {
+        std::string h;
+        for (unsigned char ch : t) h += "0123456789abcdef"[ch >> 4], h += "0123456789abcdef"[ch & 15];
+        return h;
+    };
+    const std::string name = "RAVOHOME.catalog.owed.0123abcd.journal";
+    // The letters A and B exchanged in the backup folder the change began in: B parked, then A
+    // moved to B, then B_WORK to A; the first step recorded done.
+    writeFile(name, "RAVO-JOURNAL 3\nstate commit\ndone 0000000001\nbegun 0000000000\nmark 0123abcd\nroot " +
+                        hex("1-2") + "\nholder " + hex(Common::CatalogJournalFile) + "\nop 0 " + hex("BB") + " " +
+                        hex("BB_WORK") + "    0 1\nop 0 " + hex("BA") + " " + hex("BB") + "    0 1\nop 0 " +
+                        hex("BB_WORK") + " " + hex("BA") + "    0 1\nend\n");
+    const auto start = [&](int answer) {
+        prompter.clear();
+        prompter.answerMsgBox(answer);
+        if (frmJobSelect.exists()) frmJobSelect->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mainframe::resetForTests();
+        mainframe::InstanceName = "RAVOHOME-test-" + std::to_string(QCoreApplication::applicationPid());
+        mainframe::setProgramEnd([this] { ++ends; });
+        EXPECT_TRUE(mainframe::Main());
+        return prompter.messages();
+    };
+    const std::string owed = path(name);
+    for (int answer : {ui::vbNo, ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbYes ? "given up" : "kept");
+        const std::vector<ui::PromptRecord> asked = start(answer);
+        ASSERT_GE(asked.size(), 1u);
+        EXPECT_EQ(asked[0].buttons, ui::vbYesNo);
+        EXPECT_EQ(asked[0].defaultButton, 2);
+        EXPECT_NE(asked[0].text.find("「" + owed + "」に残っています"), std::string::npos) << asked[0].text;
+        EXPECT_NE(asked[0].text.find("「B_WORK」には変更前の「B」のバックアップがあります。"), std::string::npos)
+            << asked[0].text;
+        EXPECT_NE(asked[0].text.find("どのバックアップフォルダのバックアップも削除しません"), std::string::npos);
+        EXPECT_EQ(exists(name), answer != ui::vbYes);
+        if (answer == ui::vbYes) {
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_EQ(asked[1].text, Common::owedGivenUpText(owed));
+        } else {
+            EXPECT_EQ(asked.size(), 1u);
+        }
+    }
+    EXPECT_TRUE(start(ui::vbYes).empty()) << "asked again after the steps were given up";
+    EXPECT_FALSE(exists(name + ".lock"));
+}
 
 // What was read ahead serves the first job selection only: shown again, it reads afresh.
 TEST_F(MainframeStart, StepsTakenAheadServeTheFirstJobSelectionOnly) {

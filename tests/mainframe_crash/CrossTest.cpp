@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -828,9 +829,23 @@ TEST_F(FolderOfThreeJobs, NoticeBeingShownByOneStartIsNotShownByAnother) {
 // share the parent's backup folder; a start in the copy, then in the original), or moved alone
 // under another parent whose backup folder is another installation's.
 // (MarkCopied: moved alone after the change's marks were copied into the other installation's
-// backup folder. PreviousCopied, PreviousMovedAlone: copied or moved alone with the journal
-// written as the release before wrote it.)
-enum class Way { Link, Renamed, Copied, MovedAlone, MarkCopied, PreviousCopied, PreviousMovedAlone };
+// backup folder; MarkedMarkCopied the same with the journal as the previous release wrote it, its
+// mark recorded but not its backup folder. PreviousCopied, PreviousMovedAlone: copied or moved
+// alone with the journal written as the release before that wrote it. Whole, MarkedWhole: the
+// whole installation, the program folder with its backup folder, copied with its parent or
+// moved, with today's journal and with the previous release's.)
+enum class Way {
+    Link,
+    Renamed,
+    Copied,
+    MovedAlone,
+    MarkCopied,
+    PreviousCopied,
+    PreviousMovedAlone,
+    MarkedMarkCopied,
+    Whole,
+    MarkedWhole
+};
 
 bool fullMoved() {
     const char* v = std::getenv("RAVO_MOVED_FULL");
@@ -918,6 +933,47 @@ bool asPreviousRelease(const std::string& prog, const std::string& backup) {
     return any;
 }
 
+// The journal a killed change left in prog written as the previous release wrote it: its mark
+// recorded, the backup folder's identity not. False when it left none.
+bool asMarkedPreviousRelease(const std::string& prog) {
+    bool any = false;
+    for (const char* file : {Common::CatalogJournalFile, Common::BackupJournalFile}) {
+        const std::string path = prog + file;
+        if (!fs::exists(P(path))) continue;
+        std::ifstream in(P(path), std::ios::binary);
+        std::string text, line;
+        while (std::getline(in, line))
+            if (line.rfind("root ", 0) != 0) text += line + "\n";
+        in.close();
+        writeText(path, text);
+        any = true;
+    }
+    return any;
+}
+
+// The folders that told words name (「…/」) and that do not exist.
+std::string missingFoldersNamed(const std::string& told) {
+    std::string missing;
+    for (std::size_t at = told.find("「"); at != std::string::npos; at = told.find("「", at + 1)) {
+        const std::size_t from = at + std::string("「").size(), to = told.find("」", from);
+        if (to == std::string::npos) break;
+        const std::string named = told.substr(from, to - from);
+        if (!named.empty() && named.front() == '/' && named.back() == '/' && !fs::is_directory(P(named)))
+            missing += named + "; ";
+    }
+    return missing;
+}
+
+// Every path below root with its size (a folder's -1): what a start elsewhere must not touch.
+std::map<std::string, std::intmax_t> snapshot(const std::string& root) {
+    std::map<std::string, std::intmax_t> out;
+    for (const auto& e : fs::recursive_directory_iterator(P(root))) {
+        const std::string rel = S(e.path()).substr(root.size());
+        out[rel] = e.is_regular_file() ? static_cast<std::intmax_t>(e.file_size()) : -1;
+    }
+    return out;
+}
+
 class ChangeKilledInMovedFolder : public FolderOfThreeJobs,
                                   public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {
 protected:
@@ -942,7 +998,8 @@ protected:
             const std::string backup = root + "/VandrelBackUp/";
             const Outcome killed = runChange(change, root, n);
             ASSERT_EQ(killed.code, ravo::test::kStoppedCode) << killed.err;
-            if (previous && !asPreviousRelease(prog, backup)) {
+            if ((previous && !asPreviousRelease(prog, backup)) ||
+                (way == Way::MarkedMarkCopied && !asMarkedPreviousRelease(prog))) {
                 fs::remove_all(P(root));
                 continue;
             }
@@ -1005,11 +1062,11 @@ protected:
                 for (char b : {'A', 'B', 'C'})
                     others.backups[b] = Backup{std::string("other ") + b, std::string("other ") + b};
                 // The change's marks copied there with its backups' names (by hand, or a tool).
-                if (way == Way::MarkCopied)
+                if (way == Way::MarkCopied || way == Way::MarkedMarkCopied)
                     for (const auto& e : fs::directory_iterator(P(backup)))
                         if (isChangeMark(S(e.path().filename())))
                             fs::copy_file(e.path(), P(otherBackup + S(e.path().filename())));
-                const bool marksThere = way == Way::MarkCopied;
+                const bool marksThere = way == Way::MarkCopied || way == Way::MarkedMarkCopied;
                 const std::string moved = other + "prog/";
                 fs::rename(P(prog), P(moved));
                 const Outcome first = start(moved);
@@ -1035,15 +1092,21 @@ protected:
                         EXPECT_NE(first.err.find(told), std::string::npos) << "not told: " << told << "; told: " << first.err;
                     }
                 }
-                const Outcome again = start(moved);
-                EXPECT_EQ(again.code, 0) << again.err;
-                EXPECT_EQ(again.err.find("told:"), std::string::npos) << "the second start found more: " << again.err;
+                bool owed = false;
+                for (const auto& e : fs::directory_iterator(P(moved))) owed = owed || isOwedJournal(S(e.path().filename()));
+                // Every later start asks about the steps still owed, naming the owed journal, and
+                // sends the office to no folder that does not exist.
+                for (int k = 0; k < 2; ++k) {
+                    const Outcome again = start(moved);
+                    EXPECT_EQ(again.code, 0) << again.err;
+                    EXPECT_EQ(again.err.find("told:"), std::string::npos) << "the second start found more: " << again.err;
+                    EXPECT_EQ(again.err.find("asked: ") != std::string::npos, owed) << again.err;
+                    EXPECT_EQ(missingFoldersNamed(first.err + again.err), "") << first.err << again.err;
+                }
                 EXPECT_EQ(backupDifferences(otherBackup, others, marksThere), "") << "the other installation's backups";
                 EXPECT_EQ(databasesWithoutTables(moved), "");
 
                 // Back home: what the change owed its own backup folder is done there, and told.
-                bool owed = false;
-                for (const auto& e : fs::directory_iterator(P(moved))) owed = owed || isOwedJournal(S(e.path().filename()));
                 EXPECT_FALSE(previous && owed) << "a journal of the release before left steps owed";
                 fs::rename(P(moved), P(prog));
                 if (!previous) {
@@ -1058,14 +1121,84 @@ protected:
                         EXPECT_NE(home.err.find("残っていたバックアップフォルダ「" + backup + "」での手順"), std::string::npos)
                             << "the start back home does not say what it finished; told: " << home.err;
                     }
+                    EXPECT_EQ(home.err.find("asked: "), std::string::npos) << home.err;
                     const Outcome homeAgain = start(prog);
                     EXPECT_EQ(homeAgain.code, 0) << homeAgain.err;
                     EXPECT_EQ(homeAgain.err.find("told:"), std::string::npos) << "home found more: " << homeAgain.err;
+                    EXPECT_EQ(homeAgain.err.find("asked: "), std::string::npos) << homeAgain.err;
                     EXPECT_EQ(backupDifferences(otherBackup, others, marksThere), "") << "the other installation's backups";
                 }
             }
             ++runs;
             fs::remove_all(P(root));
+            if (HasFailure()) return;
+        }
+        std::printf("%s: %d steps, %d runs\n", change.name.c_str(), steps, runs);
+    }
+
+    // The change killed at each sampled step, then the whole installation (the program folder
+    // with its backup folder) copied with its parent while the original stands, copied while
+    // the original is gone, and moved (its parent renamed); or the change made through a link to
+    // the parent that is gone before the start; a start in each. Every start
+    // succeeds and takes its own backup folder as the change's: every job and every backup is
+    // wholly before or after the change, under its own letter, no owed journal nor mark is left,
+    // what was done is told in the change's words, and no word names a folder that does not
+    // exist; a start in a copy touches nothing of the original; a second start finds nothing.
+    void wholeInstallation(const Change& change, bool markedPrevious, int steps, const State& before,
+                           const State& after) {
+        int runs = 0;
+        for (int n : movedSteps(change.name, steps)) {
+            SCOPED_TRACE(change.name + " killed at step " + std::to_string(n));
+            const std::string first = copyOfGolden();
+            const Outcome killed = runChange(change, first, n);
+            ASSERT_EQ(killed.code, ravo::test::kStoppedCode) << killed.err;
+            if (markedPrevious && !asMarkedPreviousRelease(first + "/prog/")) {
+                fs::remove_all(P(first));
+                continue;
+            }
+            auto notices = leftNotices(first + "/prog/");
+            const std::string kept = first + " copy", gone = first + " copy 2", moved = first + " moved";
+            fs::copy(P(first), P(kept), fs::copy_options::recursive);
+            fs::copy(P(first), P(gone), fs::copy_options::recursive);
+            const auto startIn = [&](const std::string& root, const char* how) {
+                SCOPED_TRACE(how);
+                const std::string prog = root + "/prog/", backup = root + "/VandrelBackUp/";
+                const Outcome o = runSubject(CRASH_SUBJECT, {"start", Q(prog)}, 0);
+                EXPECT_EQ(o.code, 0) << o.err;
+                const std::string asBefore = differences(root, before), asAfter = differences(root, after);
+                EXPECT_TRUE(asBefore.empty() || asAfter.empty())
+                    << "jobs and backups\n  before: " << asBefore << "\n  after: " << asAfter << "\n  told: " << o.err;
+                EXPECT_EQ(databasesWithoutTables(prog), "");
+                EXPECT_EQ(missingFoldersNamed(o.err), "") << "told: " << o.err;
+                for (const auto& [undone, finished] : notices) {
+                    if (asBefore.empty() == asAfter.empty()) break;
+                    const std::string& told = asAfter.empty() ? finished : undone;
+                    if (!told.empty()) {
+                        EXPECT_NE(o.err.find(told), std::string::npos) << "not told: " << told << "; told: " << o.err;
+                    }
+                }
+                const Outcome again = runSubject(CRASH_SUBJECT, {"start", Q(prog)}, 0);
+                EXPECT_EQ(again.code, 0) << again.err;
+                EXPECT_EQ(again.err.find("told:"), std::string::npos) << "the second start found more: " << again.err;
+            };
+            const auto untouched = snapshot(first);
+            startIn(kept, "copied with its parent, the original kept");
+            EXPECT_TRUE(snapshot(first) == untouched) << "the start in the copy touched the original";
+            fs::rename(P(first), P(moved));
+            startIn(gone, "copied with its parent, the original gone");
+            startIn(moved, "moved, its parent renamed");
+            // The change made through a link to the parent, the link gone before the start.
+            const std::string reached = copyOfGolden(), link = reached + " link";
+            fs::create_directory_symlink(P(reached), P(link));
+            const Outcome throughLink = runSubject(change.backupProgram ? BACKUP_SUBJECT : CRASH_SUBJECT, change.args(link), n);
+            ASSERT_EQ(throughLink.code, ravo::test::kStoppedCode) << throughLink.err;
+            fs::remove(P(link));
+            if (!markedPrevious || asMarkedPreviousRelease(reached + "/prog/")) {
+                notices = leftNotices(reached + "/prog/");
+                startIn(reached, "made through a link to its parent, the link gone");
+            }
+            ++runs;
+            for (const std::string& r : {kept, gone, moved, reached}) fs::remove_all(P(r));
             if (HasFailure()) return;
         }
         std::printf("%s: %d steps, %d runs\n", change.name.c_str(), steps, runs);
@@ -1091,6 +1224,10 @@ TEST_P(ChangeKilledInMovedFolder, EveryJobBeforeOrAfterWhereverTheFolderIsFound)
     ASSERT_GT(w.steps, 1);
     fs::remove_all(P(whole));
 
+    if (way == Way::Whole || way == Way::MarkedWhole) {
+        wholeInstallation(change, way == Way::MarkedWhole, w.steps, before, *after);
+        return;
+    }
     if (way != Way::Link && way != Way::Renamed) {
         backupSharedOrForeign(change, way, w.steps, before, *after);
         return;
@@ -1161,7 +1298,10 @@ std::string wayName(const ::testing::TestParamInfo<std::tuple<std::size_t, Way>>
                                   "MovedAloneBesideAnotherBackupFolder",
                                   "MovedAloneWithItsMarksCopiedThere",
                                   "PreviousReleaseJournalCopiedBesideItself",
-                                  "PreviousReleaseJournalMovedAlone"};
+                                  "PreviousReleaseJournalMovedAlone",
+                                  "MarkedPreviousReleaseJournalMovedAloneWithItsMarksCopiedThere",
+                                  "WholeInstallationCopiedOrMoved",
+                                  "MarkedPreviousReleaseJournalWholeInstallationCopiedOrMoved"};
     return changes()[std::get<0>(info.param)].name + names[static_cast<int>(std::get<1>(info.param))];
 }
 
@@ -1182,7 +1322,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(changeIndex("Exchange"), changeIndex("Rotation"), changeIndex("Delete"),
                                          changeIndex("AutomaticBackup")),
                        ::testing::Values(Way::Copied, Way::MovedAlone, Way::MarkCopied, Way::PreviousCopied,
-                                         Way::PreviousMovedAlone)),
+                                         Way::PreviousMovedAlone, Way::MarkedMarkCopied, Way::Whole,
+                                         Way::MarkedWhole)),
     wayName);
 
 // A letter change killed while a backup is parked ("B_WORK" in the backup folder), the parked
@@ -1231,6 +1372,70 @@ TEST_F(FolderOfThreeJobs, ParkedBackupGoneEndsTheBackupFolderRecoveryInWords) {
         }
         EXPECT_GT(tried, 0) << name << " was never killed with a backup parked";
     }
+}
+
+// A letter change killed, its program folder then moved alone beside another installation: the
+// steps owed to its own backup folder are asked about at every start, and the office's answer
+// gives them up: the owed journal goes, nothing else in either backup folder is touched, and
+// later starts ask nothing. Moved back home, the start leaves the parked backups as they were
+// named (only the change's mark goes) and asks nothing either.
+TEST_F(FolderOfThreeJobs, StepsOwedToABackupFolderElsewhereAreGivenUpByTheOfficesAnswer) {
+    const Change& change = changeNamed("Rotation");
+    const std::string whole = copyOfGolden();
+    const Outcome w = runChange(change, whole, 0);
+    ASSERT_EQ(w.code, 0) << w.err;
+    fs::remove_all(P(whole));
+    int tried = 0;
+    for (int n : movedSteps(change.name, w.steps)) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        const std::string root = copyOfGolden();
+        const std::string prog = root + "/prog/", backup = root + "/VandrelBackUp/";
+        ASSERT_EQ(runChange(change, root, n).code, ravo::test::kStoppedCode);
+        const std::string other = root + "/other/", moved = other + "prog/";
+        fs::create_directories(P(other + "VandrelBackUp/A"));
+        writeText(other + "VandrelBackUp/A/who.txt", "other A");
+        fs::rename(P(prog), P(moved));
+        const auto start = [](const std::string& at, bool giveUp) {
+            QStringList args = {"start", Q(at)};
+            if (giveUp) args << "giveup";
+            return runSubject(CRASH_SUBJECT, args, 0);
+        };
+        const Outcome first = start(moved, false);
+        EXPECT_EQ(first.code, 0) << first.err;
+        std::string owed;
+        for (const auto& e : fs::directory_iterator(P(moved)))
+            if (isOwedJournal(S(e.path().filename()))) owed = S(e.path());
+        if (owed.empty()) {
+            fs::remove_all(P(root));
+            continue;
+        }
+        const auto homeBackups = snapshot(backup), otherBackups = snapshot(other + "VandrelBackUp/");
+        const Outcome kept = start(moved, false);
+        EXPECT_NE(kept.err.find("asked: "), std::string::npos) << kept.err;
+        EXPECT_NE(kept.err.find("「" + owed + "」"), std::string::npos) << kept.err;
+        EXPECT_TRUE(fs::exists(P(owed)));
+        const Outcome givenUp = start(moved, true);
+        EXPECT_NE(givenUp.err.find("said: " + Common::owedGivenUpText(owed)), std::string::npos) << givenUp.err;
+        EXPECT_FALSE(fs::exists(P(owed)));
+        EXPECT_FALSE(fs::exists(P(owed + ".lock")));
+        EXPECT_TRUE(snapshot(backup) == homeBackups) << "the backup folder the change began in was touched";
+        EXPECT_TRUE(snapshot(other + "VandrelBackUp/") == otherBackups) << "the other installation's backups were touched";
+        const Outcome after = start(moved, false);
+        EXPECT_EQ(after.err.find("asked: "), std::string::npos) << after.err;
+        EXPECT_EQ(after.err.find("told:"), std::string::npos) << after.err;
+        // Back home: the parked backups stay as they were named; the change's mark goes.
+        fs::rename(P(moved), P(prog));
+        const Outcome home = start(prog, false);
+        EXPECT_EQ(home.code, 0) << home.err;
+        EXPECT_EQ(home.err.find("asked: "), std::string::npos) << home.err;
+        auto withoutMarks = homeBackups;
+        std::erase_if(withoutMarks, [](const auto& e) { return isChangeMark(e.first); });
+        EXPECT_TRUE(snapshot(backup) == withoutMarks) << "the backups back home differ from what was named";
+        ++tried;
+        fs::remove_all(P(root));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(tried, 0) << "the rotation never left steps owed";
 }
 
 // A journal of an earlier release (its paths written whole) found in the program folder under a

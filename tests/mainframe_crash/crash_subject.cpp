@@ -11,6 +11,7 @@
 #include "mainframe/core/JobFolders.h"
 #include "shared/CrashPoint.h"
 #include "support/KillWhileWriting.h"
+#include "shared/BackupFolder.h"
 #include "shared/FirstStart.h"
 #include "shared/Journal.h"
 #include "shared/KeptNotice.h"
@@ -70,12 +71,19 @@ int main(int argc, char** argv) {
             std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }
-        if (mode == "start") {
+        if (mode == "start" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "giveup"))) {
             // The start's own steps on the program folder: what processes left is finished or
-            // undone and told, then the temporaries of ended writes go.
+            // undone and told, then the temporaries of ended writes go. Steps still owed to a
+            // backup folder not beside it are asked about (printed as "asked:"), and with
+            // "giveup" the office's answer gives them up.
             Common::recoverInterruptedChanges(appDir, &told);
             vb::sweepProgramFolder(appDir);
             printTold(told);
+            for (const Common::OwedWaiting& w : Common::waitingOwedJournals(appDir)) {
+                std::fprintf(stderr, "asked: %s\n", w.question.c_str());
+                if (argc == 4 && Common::giveUpOwedJournal(w.path))
+                    std::fprintf(stderr, "said: %s\n", Common::owedGivenUpText(w.path).c_str());
+            }
             std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }

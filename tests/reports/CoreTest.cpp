@@ -119,7 +119,7 @@ TEST_F(DaenTable, WorkRowsFollowRoutesDisplayNumbersAndTheProjectKey) {
     // The combo box text is cut to 9 characters for the selection.
     build(std::string(kProject) + "  (東地区)");
     EXPECT_EQ(workRows(), (std::vector<std::string>{
-                              "1/1/(123456)/交点 50-ABCDE/BM51",
+                              "1/1/(123456)/交点 50-ABCDEFGHIJ/BM51",  // the display number whole
                               "1/2/(123456)/BM51/BM52",
                               "1/3/(999999)/BM1/<Null>",
                               "1/4/(999999)/<Null>/BM3",  // known, but without a display number
@@ -148,8 +148,8 @@ TEST_F(DaenTable, DisplayNumbersAreLookedUpAsTheTableComparesThem) {
                    {"A", "BM9", ""}, {"B", "BM10", "other job"}, {"A", "120", "百二十"}});
     const rc::DisplayNumbers numbers(db, "A");
     const std::vector<std::pair<vb::Variant, std::string>> cases = {
-        {vb::Variant("BM7"), "交点七-ABCDEFG"},  // first row, first 11 characters
-        {vb::Variant("Bm7"), "交点七-ABCDEFG"},
+        {vb::Variant("BM7"), "交点七-ABCDEFGHIJKL"},  // first row, whole
+        {vb::Variant("Bm7"), "交点七-ABCDEFGHIJKL"},
         {vb::Variant("BM8"), "<Null>"},
         {vb::Variant("BM9"), "<Null>"},
         {vb::Variant("BM10"), "BM10"},  // only another job knows it
@@ -357,9 +357,9 @@ TEST_P(DaenStoredPlaceNames, PrintShortenedWithTheMark) {
     }
 }
 
-// Benchmark display numbers at their column's full width (20 characters, full-width): their
-// display form (the first 11 characters) printed whole in their cells, nothing cut or across
-// a rule.
+// Benchmark display numbers at their column's full width (20 characters, full-width): printed
+// whole in their cells (smaller where they must be: two never print alike), nothing cut or
+// across a rule.
 TEST_F(DaenTable, DisplayNumbersAtTheirColumnsWidthPrintWhole) {
     std::vector<std::vector<vb::Variant>> numbers;
     for (int k = 1; k <= 13; ++k)
@@ -367,7 +367,7 @@ TEST_F(DaenTable, DisplayNumbersAtTheirColumnsWidthPrintWhole) {
                            reports_test::ofLength("交点第" + std::to_string(k) + "号館山市北条六丁目地先", 20)});
     pf.insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, numbers);
     const QString printed = printedSections(reports_test::sections("A", kProject, "01234567", 12));
-    EXPECT_TRUE(printed.split(QChar('\n')).contains(QString::fromStdString(vb::CStr(numbers[0][2])).left(11)));
+    EXPECT_TRUE(printed.split(QChar('\n')).contains(QString::fromStdString(vb::CStr(numbers[0][2]))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DaenStoredPlaceNames, ::testing::Values(rc::kDaenPlaceNameLength + 1, 255),

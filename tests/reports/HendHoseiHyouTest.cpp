@@ -256,9 +256,9 @@ TEST_F(HendTable, NewPointsBlanksDisplayNumbersAndAMeanRowThatComesFirst) {
     EXPECT_EQ(rows[1].at("変動補正結果"), "2.1235");
     for (const char* c : {"旧測年月日", "旧観測比高", "比高差", "新_旧経過日数", "日毎比高変化", "基準_新経過日数"})
         EXPECT_EQ(rows[1].at(c), "<Null>") << c;
-    // A Null daily change is one blank; the display number is cut to 11 characters.
+    // A Null daily change is one blank; the display number is whole.
     EXPECT_EQ(rows[2].at("日毎比高変化"), " ");
-    EXPECT_EQ(rows[2].at("標石番号"), "交点 3-ABCDEF");
+    EXPECT_EQ(rows[2].at("標石番号"), "交点 3-ABCDEFGHIJ");
     EXPECT_EQ(rows[3].at("日毎比高変化"), "1.92E-06");
     // New-point figures copied, its daily change in "0.00E+00".
     EXPECT_EQ(rows[3].at("新設点用日毎比高変化"), "5.65E-07");
@@ -274,7 +274,7 @@ TEST_F(HendTable, NewPointsBlanksDisplayNumbersAndAMeanRowThatComesFirst) {
     const std::vector<std::pair<std::string, std::string>> cells = {
         {"A17", "BM4"},        {"B17", "2023/03/15"}, {"C17", "2.5000"}, {"D17", "2018/05/10"}, {"E17", "2.4990"},
         {"F17", "0.0010"},     {"G17", "1770"},       {"H17", "5.65E-07"}, {"I17", "17"},        {"J17", "0.0000"},
-        {"A15", "交点 3-ABCDEF"}, {"H16", ""},         {"D14", ""},        {"H14", ""},          {"K14", "2.1235"},
+        {"A15", "交点 3-ABCDEFGHIJ"}, {"H16", ""},         {"D14", ""},        {"H14", ""},          {"K14", "2.1235"},
         {"J14", "0.0001"},     {"C20", ""},           {"K20", ""}};
     for (const auto& [address, text] : cells) EXPECT_EQ(ws.range(address).Text(), text) << address;
     for (const char* address : {"B13", "C13", "J13", "K13", "B15"}) EXPECT_TRUE(ws.range(address).Value().isEmpty()) << address;

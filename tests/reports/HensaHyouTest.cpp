@@ -199,7 +199,7 @@ TEST_P(HensaGrade, TotalsFormulaAndCellsFollowTheGrade) {
     const Rows head = workRows("HensaKansokuHeadRpt", "wPage");
     ASSERT_EQ(head.size(), 1u);
     EXPECT_EQ(head[0].at("事業番号"), "4151015");
-    EXPECT_EQ(head[0].at("自水準点番号"), "交点1-ABCDEFG");  // the display number, 11 characters
+    EXPECT_EQ(head[0].at("自水準点番号"), "交点1-ABCDEFGHIJ");  // the display number, whole
     EXPECT_EQ(head[0].at("自観測年月日"), "2023/04/03");
     EXPECT_EQ(head[0].at("至観測年月日"), "2023/05/21");
     const Rows lines = workRows("HensaKansokuDetRpt", "鎖部数");
@@ -212,9 +212,9 @@ TEST_P(HensaGrade, TotalsFormulaAndCellsFollowTheGrade) {
 
     sheet::Worksheet& ws = kansokuSheet(set);
     const std::vector<std::pair<std::string, std::string>> common = {
-        {"B5", "交点1-ABCDEFG"}, {"D5", "4号"}, {"B6", "YAMADA"}, {"D6", "山田太郎"},
+        {"B5", "交点1-ABCDEFGHIJ"}, {"D5", "4号"}, {"B6", "YAMADA"}, {"D6", "山田太郎"},
         {"B7", "2023/04/03 ～ 2023/05/21"}, {"B8", "DiNi12"}, {"B9", "LD13"}, {"A12", "1"},
-        {"B12", "交点1-ABCDEFG"}, {"C13", "3"}, {"E12", "0.337"}, {"H13", "再測"}, {"A15", ""}, {"E17", "1.122"}};
+        {"B12", "交点1-ABCDEFGHIJ"}, {"C13", "3"}, {"E12", "0.337"}, {"H13", "再測"}, {"A15", ""}, {"E17", "1.122"}};
     for (const auto& [address, text] : common) EXPECT_EQ(ws.range(address).Text(), text) << address;
     for (const auto& [address, text] : c.cells) EXPECT_EQ(ws.range(address).Text(), text) << address;
     EXPECT_EQ(ws.range("D17").HorizontalAlignment(), sheet::xlRight);
@@ -379,8 +379,8 @@ TEST_F(HensaTable, TheStoredDateTablePrintsAsItsDayInThePeriod) {
 
 // ---- Whole line: the lines' benchmarks under their display numbers ----
 
-// Each benchmark of a line under the first 11 characters of the display number HyousekiNo
-// first holds for it in the job (Latin letters of any case), else under its own number; none
+// Each benchmark of a line under the whole display number HyousekiNo first holds for it (two
+// that share their first 11 characters never print alike) in the job (Latin letters of any case), else under its own number; none
 // printed for an empty one. The lines keep their saved order.
 TEST_F(HensaTable, WholeLineLinesShowEachBenchmarksDisplayNumber) {
     saveZensen(db, "A", 9);
@@ -395,7 +395,7 @@ TEST_F(HensaTable, WholeLineLinesShowEachBenchmarksDisplayNumber) {
         db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES (?, ?, ?)", {job, number, shown});
     rc::buildZensenWorkTables(db, "A", kProject);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"第一", "<Null>"}, {"<Null>", "<Null>"}, {"<Null>", "あいうえおかきくけこさ"}, {"あいうえおかきくけこさ", "BM6"},
+        {"第一", "<Null>"}, {"<Null>", "<Null>"}, {"<Null>", "あいうえおかきくけこさし"}, {"あいうえおかきくけこさし", "BM6"},
         {"BM6", "BM7"},     {"BM7", "BM8"},       {"BM8", "<Null>"},                  {"BM9", "<Null>"},
         {"交点1", "第一"}};
     const Rows lines = workRows("HensaZensenDetRpt", "wPage, SaveOrder");

@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ResultsTablesOnPaper,
                          [](const auto& info) { return info.param.name; });
 
 // ---- The ellipse-correction table (menu row 7) and the variation-correction table (row 8):
-// display numbers at their column's full 20 bytes print their first 11 characters, as the
-// tables cut them; the ellipse table's place names at their column's full length print
+// display numbers at their column's full 20 bytes print whole (two never print alike); the
+// ellipse table's place names at their column's full length print
 // shortened with the mark; nothing else is cut, small or across a rule.
 
 namespace rc = reports::core;
@@ -152,8 +152,7 @@ protected:
         EXPECT_FALSE(pages.empty());
         expectNoPaperFaults(pages);
         const QString number = QString::fromStdString(kLongNumber);
-        EXPECT_GT(testsupport::timesPrintedWhole(pages, number.left(11)), 0);
-        EXPECT_EQ(testsupport::timesPrintedWhole(pages, number.left(12)), 0);
+        EXPECT_GT(testsupport::timesPrintedWhole(pages, number), 0);
         return pages;
     }
 };

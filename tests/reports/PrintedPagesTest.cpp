@@ -294,6 +294,9 @@ struct StoredText {
     // The master keeps the name in the column's first `printed` characters and the numbers
     // after them: those characters are the name, printed whole, the rest is no part of it.
     bool namePart = false;
+    // A name of the staff line: the line shortens it on a line of its own, at least what its box
+    // takes (`printed`) whole before the mark.
+    bool onItsLine = false;
 };
 
 struct StoredCase {
@@ -319,11 +322,12 @@ std::vector<StoredCase> storedCases() {
         {"wSeidoKanri", "摘要", 255, schema::kRemarksLength},
         {"ComKansokushameiMst", "観測者名漢字", 249, schema::kObserverKanjiLength},
         {"ComShiyouKIkaimeiMst", "使用機械名", 78, schema::kInstrumentNameLength, true},
-        {"ComShiyouKIkaimeiMst", "使用機械番号", 59, schema::kInstrumentNumberLength},
+        // The instrument's number identifies it: whole at its column's width (two never print alike).
+        {"ComShiyouKIkaimeiMst", "使用機械番号", 59, 59},
         {"ComShiyouHyoushakuMeiMst", "使用標尺名", 24, schema::kRodNameLength, true},
         {"ComJigyoBangoMst", "地区名漢字", 250, schema::kDistrictLength}};
     for (const char* person : {"主任技術者", "作業班長", "点検者"})
-        accuracy.push_back({"wSeidoKanri", person, 255, schema::kPersonLength});
+        accuracy.push_back({"wSeidoKanri", person, 255, schema::kPersonLength, false, true});
     for (const char* figure : {"閉合差", "許容範囲", "総距離", "経験年数１", "経験年数２", "経験年数３", "埋標点数", "標石",
                                "金属標", "再測量", "総測点数", "再測率", "１ｋｍ当りの標準偏差", "交点の標準偏差"})
         accuracy.push_back({"wSeidoKanri", figure, 255, schema::kFigureLength});
@@ -350,13 +354,13 @@ TEST_P(StoredTexts, PrintWholeToTheirFramesLengthAndShortenedWithTheMarkBeyond) 
     // Full-width texts, the widest; every text a column of its own so that each is found.
     const std::vector<std::string> seeds = {"水準測量作業地区名称", "東西南北上下左右前後", "一二三四五六七八九十",
                                             "春夏秋冬朝昼夕夜晴雨", "甲乙丙丁戊己庚辛壬癸"};
-    std::vector<std::tuple<std::string, int, bool>> stored;  // each text, the length its frame prints, a name part
+    std::vector<std::tuple<std::string, int, bool, bool>> stored;  // each text, the length its frame prints, a name part, on its line
     for (size_t i = 0; i < c.texts.size(); ++i) {
         const StoredText& t = c.texts[i];
         const std::string seed = seeds[i % seeds.size()].substr(3 * (i / seeds.size() % 10));
         const std::string text = ofLength(seed, t.width);
         db.Execute("UPDATE " + std::string(t.table) + " SET " + t.column + " = ? WHERE JobId = 'A'", dao::Params{text});
-        stored.push_back({text, t.printed, t.namePart});
+        stored.push_back({text, t.printed, t.namePart, t.onItsLine});
     }
     const std::string company = ofLength("株式会社測量設計", 255);
     sheet::Worksheet& ws = c.report.kind >= 0 ? filled(c.report) : [&]() -> sheet::Worksheet& {
@@ -364,13 +368,19 @@ TEST_P(StoredTexts, PrintWholeToTheirFramesLengthAndShortenedWithTheMarkBeyond) 
         EXPECT_TRUE(out.ok()) << out.message;
         return spreadsheet.app().ActiveSheet();
     }();
-    if (c.report.kind < 0) stored.push_back({company, schema::kCompanyLength, false});
+    if (c.report.kind < 0) stored.push_back({company, schema::kCompanyLength, false, false});
     expectTextsFit(ws);
     QString printed;
     for (const sheet::Page& page : sheet::paginate(ws))
         for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
-    for (const auto& [text, length, namePart] : stored) {
+    for (const auto& [text, length, namePart, onItsLine] : stored) {
         const QString whole = QString::fromStdString(text);
+        if (onItsLine) {
+            const QRegularExpression line("(^|\n)[^\n]*" + QRegularExpression::escape(whole.left(length)) + "[^\n]*" +
+                                          QRegularExpression::escape(QString::fromUtf8(rc::kShortenedMark)) + "(\n|$)");
+            EXPECT_TRUE(printed.contains(line)) << "\"" << text.substr(0, 30) << "…\" is not shortened on its own line";
+            continue;
+        }
         const QString shown = whole.size() <= length ? whole
                               : namePart            ? whole.left(length)
                                                     : whole.left(length - 1) + QString::fromUtf8(rc::kShortenedMark);

@@ -795,8 +795,8 @@ namespace seikahyou_test {
 // and the 10 full-width characters the levelling save keeps, on full pages of every kind: each
 // prints whole in the number column (wrapped onto the line's lower row where one row does not
 // hold it), at no less than 6 pt on paper, never cut or across a rule; on a page's closing
-// line (one row), a number with full-width characters longer than that row holds prints
-// shortened with the mark, and whole again on the next page's first line.
+// line (one row), a number with full-width characters longer than that row holds at 6 pt prints
+// whole smaller still (a number is never shortened: two would print alike).
 class LandscapeDisplayNumbers : public Landscape, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(LandscapeDisplayNumbers, PrintWholeInTheirColumn) {
@@ -807,16 +807,13 @@ TEST_P(LandscapeDisplayNumbers, PrintWholeInTheirColumn) {
         db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", number);
         sheet::Worksheet& ws = filled(request(GetParam().kind));
         const QString whole = QString::fromStdString(number);
-        const bool halfWidth = vb::sjisLength(number) == static_cast<std::size_t>(whole.size());
-        const QString closing = QString::fromStdString(vb::CStr(rc::printedBytes(
-            vb::Variant(number), halfWidth ? schema::kLandscapeNumberBytes / 2 : schema::kClosingLineNumberBytes)));
         int lines = 0, closingLines = 0;
         for (const sheet::Page& page : sheet::paginate(ws)) {
             reports_test::expectNothingOverlaps(page);
             for (const sheet::TextPlacement& t : sheet::textPlacements(page)) {
                 if (t.col != 8 || !t.text.startsWith(whole.left(2))) continue;
                 if (t.row % 42 == 0) {
-                    EXPECT_EQ(t.text, closing) << "closing line, row " << t.row;
+                    EXPECT_EQ(t.text, whole) << "closing line, row " << t.row;
                     ++closingLines;
                 } else {
                     EXPECT_EQ(t.text, whole) << "row " << t.row;

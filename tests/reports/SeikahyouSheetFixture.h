@@ -85,6 +85,24 @@ protected:
     std::vector<std::vector<std::string>> pdfPages() const { return reports_test::pdfPages(pdfFile); }
 };
 
+// One results table as the menu offers it (rows 3 to 6): its kind and layout.
+struct ResultsCase {
+    std::string name;
+    rc::SeikahyouKind kind;
+    bool portrait;
+};
+
+// Every results table the menu prints: the four landscape kinds and the two portrait ones.
+inline const std::vector<ResultsCase>& resultsTables() {
+    static const std::vector<ResultsCase> cases = {{"landscape_orthometric", K::Seihyou, false},
+                                                   {"landscape_ellipse", K::Daen, false},
+                                                   {"landscape_variation", K::Hend, false},
+                                                   {"landscape_single_route", K::Tanrosen, false},
+                                                   {"portrait_ellipse", K::Daen, true},
+                                                   {"portrait_variation", K::Hend, true}};
+    return cases;
+}
+
 // Prints the pages of an output to stdout (RAVO_DUMP_PAGES set), for writing the
 // expected pages.
 inline void dump(const std::vector<std::vector<std::string>>& pages) {

@@ -377,8 +377,9 @@ namespace seikahyou_test {
 // Benchmark display numbers at their column's full 20 characters (half-width, mixed, and
 // full-width as only another way than the levelling save stores them) and at the most the
 // number column holds: each prints whole in the number column (wrapped onto the line's lower
-// row where one row does not hold it), at no less than 6 pt on paper, never cut or across a
-// rule; only the 20 full-width characters print shortened with the mark.
+// row where one row does not hold it), never cut or across a rule, at no less than 6 pt on
+// paper where the column holds it so; the 20 full-width characters print whole smaller still
+// (a number is never shortened: two would print alike).
 struct NumberCase {
     std::string name;
     K kind;
@@ -392,8 +393,7 @@ TEST_P(PortraitDisplayNumbers, PrintWholeInTheirColumn) {
     db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", GetParam().number);
     ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
     sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
-    const std::string shown = vb::CStr(rc::printedBytes(vb::Variant(GetParam().number), schema::kBenchmarkNumberBytes));
-    EXPECT_EQ(shown == GetParam().number, GetParam().name.find("full_width_20") == std::string::npos) << shown;
+    const std::string& shown = GetParam().number;
     int found = 0;
     for (const sheet::Page& page : sheet::paginate(ws)) {
         reports_test::expectNothingOverlaps(page);

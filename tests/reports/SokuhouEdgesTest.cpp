@@ -209,7 +209,8 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
         for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
     }
     // Whole up to the length its frame prints; a longer stored text as its first characters and
-    // the mark.
+    // the mark. The instrument and the rod, whose numbers identify them, whole at any length
+    // (smaller still where they must be: two never print alike).
     const QString mark = QString::fromUtf8(rc::kShortenedMark);
     auto shown = [&](const std::string& text, int length) {
         const QString whole = QString::fromStdString(text);
@@ -217,11 +218,13 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
     };
     const std::string observer = ofLength("長谷川健一郎", c.observer);
     const std::string rod = ofLength("バーコード標尺", c.instrument);
+    const std::string instrument = ofLength("電子レベル　ＤＬ－５０２", c.instrument);
     for (const auto& [text, length] : {std::pair{district, rc::kSokuhouDistrictLength},
                                        std::pair{company, rc::kSokuhouCompanyLength},
-                                       std::pair{observer, rc::kSokuhouObserverLength},
-                                       std::pair{rod, rc::kSokuhouRodLength}})
+                                       std::pair{observer, rc::kSokuhouObserverLength}})
         EXPECT_TRUE(printed.split(QChar('\n')).contains(shown(text, length))) << shown(text, length).toStdString();
+    for (const std::string& whole : {rod, instrument})
+        EXPECT_TRUE(printed.split(QChar('\n')).contains(QString::fromStdString(whole))) << whole;
     const QString title = shown(grade, schema::kGradeLength) + QStringLiteral("水準測量");
     EXPECT_TRUE(printed.split(QChar('\n')).contains(title)) << title.toStdString();
     // The longest as a picture for review, in <build>/reports.
@@ -270,8 +273,9 @@ namespace sokuhou_test {
 // Benchmark display numbers at their column's full 20 characters (half-width, mixed, and
 // full-width as only another way than the levelling save stores them) and at the most the
 // number column holds: each prints whole in the number column of its line (wrapped onto the
-// line's second row where one row does not hold it), at no less than 6 pt on paper, never cut
-// or across a rule; only the 20 full-width characters print shortened with the mark.
+// line's second row where one row does not hold it), never cut or across a rule, at no less
+// than 6 pt on paper where the column holds it so; the 20 full-width characters print whole
+// smaller still (a number is never shortened: two would print alike).
 struct DisplayNumber {
     std::string name;
     std::string number;
@@ -285,8 +289,7 @@ TEST_P(SokuhouDisplayNumbers, PrintWholeInTheirColumn) {
     rc::sub_SaveMemori(db, -30, 0);
     db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", GetParam().number);
     ASSERT_TRUE(print(chain()).ok());
-    const std::string shown = vb::CStr(rc::printedBytes(vb::Variant(GetParam().number), schema::kBenchmarkNumberBytes));
-    EXPECT_EQ(shown == GetParam().number, GetParam().name != "full_width") << shown;
+    const std::string& shown = GetParam().number;
     int found = 0;
     for (const sheet::Page& page : sheet::paginate(reportSheet())) {
         reports_test::expectNothingOverlaps(page);

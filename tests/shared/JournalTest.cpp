@@ -479,7 +479,7 @@ TEST_F(JournalDrop, ADamagedJournalIsRefusedInWordsAndNothingIsActedOn) {
         {"more done than steps", replaced(v3, "done 0000000001", "done 0000000003"), "「done」の値「0000000003」が 0 から 2 までの数ではない"},
         {"a step begun past the steps", replaced(v3, "begun 0000000000", "begun 0000000007"), "「begun」の値「0000000007」"},
         {"a point past the steps", replaced(v3, "point 1", "point 4"), "「point」の値「4」が 0 から 3 までの数ではない"},
-        {"an empty point", replaced(v3, "point 1", "point 0x"), "「point」の値「0x」"},
+        {"a letter after the point's digit", replaced(v3, "point 1", "point 0x"), "「point」の値「0x」"},
         {"a step of no kind", replaced(v3, opY, op("x", "Py", "Py_WORK", "0 1")), "「op」の手順の種類「x」が 0 から 7 までの数ではない"},
         {"a step of a kind past the last", replaced(v3, opY, op("8", "Py", "Py_WORK", "0 1")), "「op」の手順の種類「8」"},
         {"a negative step kind", replaced(v3, opY, op("-0", "Py", "Py_WORK", "0 1")), "「op」の手順の種類「-0」"},

@@ -286,7 +286,9 @@ inline std::vector<GlyphFault> checkGlyphsInFrames(const std::vector<PaperPage>&
             const double size = best && std::abs(std::abs(best->degrees) - 90) < 0.01 ? w.box.width()
                                 : best                                                ? w.box.height()
                                                                                       : w.size;
-            if (size < least - 0.05) {
+            // An identifier is drawn smaller than the least legible size rather than print like
+            // another (the renderer records it kept whole).
+            if (size < least - 0.05 && !(best && best->keptWhole)) {
                 std::snprintf(buf, sizeof buf, "printed at %.2f pt, below %.1f pt", size, least);
                 out.push_back({w.page, w.text, w.box, best ? best->frame : QRectF(), best ? best->text : QString(), buf});
             }

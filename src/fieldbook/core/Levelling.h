@@ -198,6 +198,13 @@ enum class RouteCompare { Value, Text, Kind1 };
 struct LevelHeights {
     std::vector<int> rows;  // grid row of each named point row, index for index with the walk
     routewalk::Walk walk;
+    // Whether route k's start is one the computation cannot count: nothing gives it a height, and
+    // it is not the first route, or a height another route gives stands on a benchmark that hangs
+    // on it. (The first route otherwise starts from 0 as it always has.) The save refuses it.
+    bool undetermined(std::size_t k) const {
+        const routewalk::Route& route = walk.routes()[k];
+        return route.startUnknown && (k > 0 || route.heightElsewhere);
+    }
 };
 LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu);
 // Whether every two named point rows after one another are of one route by value exactly where

@@ -150,10 +150,11 @@ LevelHeights carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare 
 std::optional<Message> unknownStarts(const LevelGrid& g, const LevelHeights& h, const std::string& title) {
     std::string list;
     std::size_t count = 0;
-    // The first route starts from its own height, 0 when none was typed, as it always has.
-    for (std::size_t k = 1; k < h.walk.routes().size(); ++k) {
+    // The first route starts from its own height, 0 when none was typed, as it always has, unless
+    // a height another route gives stands on one of the benchmarks hanging on it.
+    for (std::size_t k = 0; k < h.walk.routes().size(); ++k) {
         const routewalk::Route& route = h.walk.routes()[k];
-        if (!route.startUnknown) continue;
+        if (!h.undetermined(k)) continue;
         if (++count > 10) continue;
         const int row = h.rows[route.first];
         list += "\r路線番号 " + text::trim(g.cell(row, lcRosen)) + " の " + std::string(g.cell(row, lcBench));

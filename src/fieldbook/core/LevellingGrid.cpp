@@ -293,8 +293,16 @@ HeightKey heightKey(std::string_view cell) {
 
 // What the computation and the save make of a reading: the point rows whose saved height moves,
 // the route ends whose saved end height (中数) moves, and the benchmarks the save would refuse.
+// A route end whose saved end height (中数) the computation moves: its point row, and the end
+// height as saved and as computed (compared by the row alone).
+struct MovedEnd {
+    int row = 0;
+    std::string before, after;
+    bool operator==(const MovedEnd& o) const { return row == o.row; }
+};
 struct Trial {
-    std::vector<int> moved, movedEnds;
+    std::vector<int> moved;
+    std::vector<MovedEnd> movedEnds;
     int refused = 0;
     LevelGrid after;
     std::size_t score() const { return moved.size() + movedEnds.size() + static_cast<std::size_t>(refused); }
@@ -344,14 +352,14 @@ Trial tried(const LevelGrid& grid, const std::vector<const SavedRow*>& saved, co
             t.moved.push_back(i);
     t.refused = givenHeightConflictCount(g);
     const LevelHeights h = levelHeights(g, saveCompare, ctx.tokyu);
-    for (std::size_t k = 1; k < h.walk.routes().size(); ++k) t.refused += h.walk.routes()[k].startUnknown ? 1 : 0;
+    for (std::size_t k = 0; k < h.walk.routes().size(); ++k) t.refused += h.undetermined(k) ? 1 : 0;
     for (std::size_t j = 0; j < h.rows.size(); ++j) {
         const SavedRow* row = saved[static_cast<std::size_t>(h.rows[j])];
         if (!row || !row->routeEnd || !h.walk[j].routeEnd) continue;
         // (As the save writes it: in the heights format, two round trips with four decimals.)
         const std::optional<double> end = h.walk.routeOf(j).end;
         const std::string endText = end ? fmt(*end, kind1 ? std::string("###0.0000") : ctx.formats.height) : std::string();
-        if (!(heightKey(row->mean) == heightKey(endText))) t.movedEnds.push_back(h.rows[j]);
+        if (!(heightKey(row->mean) == heightKey(endText))) t.movedEnds.push_back({h.rows[j], row->mean, endText});
     }
     return t;
 }
@@ -362,19 +370,29 @@ std::string routeKeyOf(const LevelGrid& g, int row, bool kind1) {
     return fold(kind1 ? vb::Mid(route, 3, 4) : route);
 }
 
-// The notice naming each point row whose saved height the trial moves, with both heights.
+// The notice naming each point row whose saved height the trial moves, with both heights, then the
+// route ends whose saved end height (中数) moves with them, and why.
 std::optional<Message> changedHeights(const LevelGrid& grid, const Trial& t) {
     if (t.moved.empty()) return std::nullopt;
     const auto shown = [](std::string_view cell) { return blank(cell) ? std::string("（空白）") : trim(cell); };
     std::string list;
     std::size_t count = 0;
+    auto named = [&](int i) {
+        return "\r水準点 " + trim(grid.cell(i, lcBench)) + "：路線番号 " + trim(grid.cell(i, lcRosen)) + " ";
+    };
     for (const int i : t.moved) {
         if (++count > 10) continue;
-        list += "\r水準点 " + trim(grid.cell(i, lcBench)) + "：路線番号 " + trim(grid.cell(i, lcRosen)) + " " +
-                shown(grid.cell(i, lcHeight)) + " → " + shown(t.after.cell(i, lcHeight)) + "（" + std::to_string(i) +
-                "行目）";
+        list += named(i) + shown(grid.cell(i, lcHeight)) + " → " + shown(t.after.cell(i, lcHeight)) + "（" +
+                std::to_string(i) + "行目）";
+    }
+    for (const MovedEnd& e : t.movedEnds) {
+        if (++count > 10) continue;
+        list += named(e.row) + "中数 " + shown(e.before) + " → " + shown(e.after) + "（" + std::to_string(e.row) + "行目）";
     }
     if (count > 10) list += "\r…";
+    list += t.movedEnds.empty() ? "\r（路線の始点の標高を、ほかの路線が与える標高から求め直すためです。）"
+                                : "\r（路線の始点の標高を、ほかの路線が与える標高から求め直すためです。"
+                                  "路線の終点の中数は、始点とともに変わります。）";
     return Message{"保存されている標高が、この計算では変わる水準点があります。保存すると次の標高に置き換わります"
                    "（保存前に確かめてください）。" +
                        list,
@@ -486,14 +504,41 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
         return false;
     };
     // A move refused is tried once more where a move kept after it may have changed the trial.
-    std::size_t lastKept = 0;
-    std::vector<std::size_t> refused;
-    for (std::size_t m = 0; m < moves.size(); ++m) {
-        if (tryMove(moves[m])) lastKept = m + 1;
-        else refused.push_back(m);
+    const auto tryAll = [&](const std::vector<std::size_t>& order) {
+        std::size_t lastKept = 0;
+        std::vector<std::size_t> refused;
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            if (tryMove(moves[order[at]])) lastKept = at + 1;
+            else refused.push_back(at);
+        }
+        for (const std::size_t at : refused)
+            if (at < lastKept) tryMove(moves[order[at]]);
+    };
+    std::vector<std::size_t> order(moves.size());
+    for (std::size_t m = 0; m < order.size(); ++m) order[m] = m;
+    const std::vector<bool> unread = [&] {
+        std::vector<bool> flags;
+        for (const LevelRow& row : grid.rows) flags.push_back(row.carried);
+        return flags;
+    }();
+    const Trial unreadTrial = best;
+    tryAll(order);
+    // A reading that still moves or refuses something may have kept, as good at its step, a move that
+    // bars a better one later (a start read as carried that a chain back from a start read as typed
+    // counts as it was saved, where reading that start as carried clears two heights given for one
+    // benchmark): the moves are tried once more from the first route on, and the better reading kept.
+    if (best.score() > 0 && moves.size() > 1) {
+        std::vector<bool> forward;
+        for (const LevelRow& row : grid.rows) forward.push_back(row.carried);
+        Trial forwardTrial = best;
+        for (std::size_t r = 0; r < unread.size(); ++r) grid.rows[r].carried = unread[r];
+        best = unreadTrial;
+        tryAll(std::vector<std::size_t>(order.rbegin(), order.rend()));
+        if (!best.better(forwardTrial)) {
+            for (std::size_t r = 0; r < forward.size(); ++r) grid.rows[r].carried = forward[r];
+            best = std::move(forwardTrial);
+        }
     }
-    for (const std::size_t m : refused)
-        if (m < lastKept) tryMove(moves[m]);
     const auto carriedCount = [&] {
         std::size_t n = 0;
         for (const std::vector<int>& move : moves)
@@ -566,6 +611,38 @@ std::optional<Message> settleUnrecorded(LevelGrid& grid, const std::vector<const
             continue;
         }
         for (const int i : chain) grid.rows[static_cast<std::size_t>(i)].carried = false;
+    }
+    // A route start saved a few millimetres off 0 m (an earlier release's start that only a later
+    // route gave, counted from 0 m round a loop): read as typed it would hold there. Where the
+    // computation, reading it as carried, counts it from a route after it (a later route standing on
+    // a known height, or a chain back from one) and nothing more is refused, it is that release's
+    // carry: counted, and named with both heights.
+    const long long nearZero = 100;  // 0.01 m
+    const RouteCompare saveCompare = kind1 ? RouteCompare::Kind1 : RouteCompare::Text;
+    for (std::size_t k = 0; k < routes.size(); ++k) {
+        const int start = routes[k].first;
+        LevelRow& row = grid.rows[static_cast<std::size_t>(start)];
+        if (!candidate(start) || row.carried) continue;
+        const HeightKey was = heightKey(grid.cell(start, lcHeight));
+        if (!was.text.empty() || std::llabs(was.units) >= nearZero) continue;
+        row.carried = true;
+        Trial t = trial(grid, saved, ctx, kind1, alike);
+        bool counted = false;
+        if (whole(t)) {
+            // (Where the computation took it from: a row after its route.)
+            const LevelHeights h = levelHeights(t.after, saveCompare, ctx.tokyu);
+            for (std::size_t j = 0; j < h.rows.size() && !counted; ++j) {
+                if (h.rows[j] != start || !h.walk[j].routeStart) continue;
+                const routewalk::Route& route = h.walk.routeOf(j);
+                counted = route.startFrom && *route.startFrom > route.last;
+            }
+        }
+        const HeightKey now = heightKey(t.after.cell(start, lcHeight));
+        if (counted && t.refused <= best.refused && now.text.empty() && std::llabs(now.units) >= nearZero) {
+            best = std::move(t);
+            continue;
+        }
+        row.carried = false;
     }
     // A junction read as typed on its start, the end carrying it: where the end read as the typed
     // one keeps the trial as it is too, the results cannot tell the two apart, and a height the
@@ -754,6 +831,7 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
         int n = 0;
         bool first = true;
         std::string prevRoute;
+        const Stored* tookBefore = nullptr;  // the benchmark whose saved row the record before took
         while (!rs.IsEOF()) {
             const Record r = readRecord(rs, ctx, kind1);
             const std::string flag = first || r.route != prevRoute ? "True" : "";
@@ -777,13 +855,20 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
                                 vb::Mid(grid.cell(n - 1, lcRosen), 3, 4) == vb::Mid(r.route, 3, 4);
             // The height saved on this point row's own place in the route (each point row is saved
             // at its place, in order; a record sharing the row before keeps its height).
+            // (A record sharing the row before takes the saved row that record took, where it took
+            // one of this benchmark's; else the next one: the record before may have found none, as
+            // a two-round-trip benchmark's unobserved record before its observed one does, and a
+            // benchmark met again in its route then still takes its own saved row, not the first.)
             static const SavedRow none;
             const SavedRow* row = &none;
+            Stored* took = nullptr;
             if (s) {
                 Stored& rows = kind1 && r.date.empty() ? stored.any.at(key) : *s;
-                const std::size_t k = shared && rows.met > 0 ? rows.met - 1 : rows.met++;
+                const std::size_t k = shared && tookBefore == &rows && rows.met > 0 ? rows.met - 1 : rows.met++;
                 row = &rows.at(k);
+                took = &rows;
             }
+            tookBefore = took;
             const std::string* height = &row->height;
             const std::string* source = &row->source;
             if (shared) n -= 1;

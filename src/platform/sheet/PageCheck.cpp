@@ -80,7 +80,9 @@ std::vector<std::string> pageTextFaults(const Page& page) {
     const double zoom = std::clamp(ws.pageSetup.zoom, 10, 400) / 100.0;
     for (const TextPlacement& t : textPlacements(page)) {
         const std::string name = cellAddress(t.row, t.col) + " " + quotedText(t.text);
-        if (t.size > 0 && t.size * zoom < kLeastLegiblePoints - kCheckEps) out.push_back(name + below(t.size * zoom));
+        // An identifier is drawn smaller still rather than print like another.
+        if (t.size > 0 && t.size * zoom < kLeastLegiblePoints - kCheckEps && !t.keptWhole)
+            out.push_back(name + below(t.size * zoom));
         if (t.turned) {
             if (t.cut) out.push_back(name + " is turned and too big for its cell: it is cut");
             continue;

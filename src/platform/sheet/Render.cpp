@@ -599,7 +599,9 @@ bool hasPlaceToBreak(const QString& text) {
 // and does not fit), at the last blank of a line before any other place (a name's blank before
 // a place between two of its characters: "山田　太郎" breaks as "山田" and "太郎", never as
 // "山田　太" and "郎"), or anywhere (the last resort before shortening).
-enum class Breaks { AtBlanks, AtBlanksFirst, AtPlaces, Anywhere };
+// With Breaks::AtFields, only between fields: at a run of two or more blanks ("主任技術者　山田　太郎
+// 　　点検者　John Smith" parts a label and its name from the next), each field whole.
+enum class Breaks { AtFields, AtBlanks, AtBlanksFirst, AtPlaces, Anywhere };
 
 // Whether a text has a blank between two of its words (a blank inside a written date is none):
 // its words are what the blanks part ("勘解由小路　左衛門"), each broken inside only where the
@@ -610,6 +612,26 @@ bool hasBlankBetweenWords(const QString& text) {
     for (qsizetype i = 1; i + 1 < t.size(); ++i)
         if (isBlank(t.mid(i, 1)) && !insideADate(dates, i) && !isBlank(t.mid(i - 1, 1))) return true;
     return false;
+}
+
+// Whether a text parts its fields by runs of two or more blanks (outside its written dates): a
+// line of labelled names, each label with its name one field. Its lines break between fields
+// before any field is broken at its own blanks.
+bool hasFields(const QString& text) {
+    const QString t = text.trimmed();
+    const auto dates = writtenDates(t);
+    for (qsizetype i = 1; i + 2 < t.size(); ++i)
+        if (isBlank(t.mid(i, 1)) && isBlank(t.mid(i + 1, 1)) && !isBlank(t.mid(i - 1, 1)) && !insideADate(dates, i))
+            return true;
+    return false;
+}
+
+// The fields of a text that has them (see hasFields), each without its blanks around it.
+std::vector<QString> fieldsOf(const QString& text) {
+    static const QRegularExpression parting(QStringLiteral("[ \u3000]{2,}"));
+    std::vector<QString> out;
+    for (const QString& f : text.trimmed().split(parting, Qt::SkipEmptyParts)) out.push_back(f.trimmed());
+    return out;
 }
 
 // The last character of a text (a surrogate pair as one), empty for an empty text.
@@ -630,19 +652,23 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
         QString line;
         qsizetype lineStart = 0;  // where `line` starts in the paragraph
         double w = 0;
-        // In `line`: where the next line would start at its last place to break, and at its last
-        // blank (a blank inside a written date is none).
-        qsizetype lastBreak = -1, lastBlank = -1;
+        // In `line`: where the next line would start at its last place to break, at its last
+        // blank (a blank inside a written date is none) and at its last run of two or more blanks.
+        qsizetype lastBreak = -1, lastBlank = -1, lastField = -1;
         bool broken = false;  // the paragraph was broken at least once
         // The places of what a break carried over to the new line.
         auto rescan = [&] {
-            lastBreak = lastBlank = -1;
+            lastBreak = lastBlank = lastField = -1;
             const std::vector<QString> chars = characters(line);
             qsizetype at = 0;
             for (size_t i = 0; i < chars.size(); at += chars[i].size(), ++i) {
                 if (insideADate(dates, lineStart + at)) continue;
                 if (isBlank(chars[i])) {
-                    if (at > 0) lastBreak = lastBlank = at;
+                    if (i > 0 && isBlank(chars[i - 1])) {
+                        if (lastBlank > 0) lastField = lastBlank;
+                    } else if (at > 0) {
+                        lastBreak = lastBlank = at;
+                    }
                 } else if (i > 0 && breaksBetween(chars[i - 1], chars[i])) {
                     lastBreak = at;
                 }
@@ -663,7 +689,8 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
             const double a = widthOf(ch);
             if (!blank && !inDate && !line.isEmpty() && breaksBetween(lastCharacter(line), ch)) lastBreak = line.size();
             while (!blank && !line.isEmpty() && w + a > width + kEps) {
-                const qsizetype place = breaks == Breaks::AtBlanks ? lastBlank
+                const qsizetype place = breaks == Breaks::AtFields ? lastField
+                                        : breaks == Breaks::AtBlanks ? lastBlank
                                         : breaks == Breaks::AtBlanksFirst && lastBlank > 0 ? lastBlank
                                                                                            : lastBreak;
                 if (place > 0 && breaks != Breaks::Anywhere) {
@@ -704,7 +731,14 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
                 rescan();
             }
             if (blank && line.isEmpty() && broken) continue;
-            if (blank && !inDate && !line.isEmpty()) lastBreak = lastBlank = line.size();
+            if (blank && !inDate && !line.isEmpty()) {
+                // A run of blanks is one place, at its first: a second blank makes it a field's end.
+                if (isBlank(lastCharacter(line))) {
+                    if (lastBlank >= 0) lastField = lastBlank;
+                } else {
+                    lastBreak = lastBlank = line.size();
+                }
+            }
             if (line.isEmpty()) lineStart = at;
             line += ch;
             w += a;
@@ -721,7 +755,7 @@ std::vector<QString> wrapLines(const QString& text, double width, const WidthOf&
 // where a word of a text with blanks, or a cell's words without one (`wordsAtBlanks`: a name),
 // would break inside (the rule makes it smaller first).
 bool painterWrapsAsTheRule(const QString& text, double width, const WidthOf& widthOf, bool wordsAtBlanks) {
-    if (!writtenDates(text).empty()) return false;
+    if (!writtenDates(text).empty() || hasFields(text)) return false;
     const Breaks first = wordsAtBlanks || hasBlankBetweenWords(text) ? Breaks::AtBlanks : Breaks::AtBlanksFirst;
     return wrapLines(text, width, widthOf, first) == wrapLines(text, width, widthOf, Breaks::AtPlaces);
 }
@@ -735,6 +769,7 @@ struct Fitted {
     bool shortened = false;  // the last line ends in "…"
     bool hashes = false;     // "#" signs in place of a text with no place to break that does not fit
     bool fits = true;        // false: not even "…" at the least legible size fits
+    bool keptWhole = false;  // an identifier drawn whole below `least`
 };
 
 // "#" signs on one line as many as fit a line of `width` (at the font's own size): what is shown
@@ -766,8 +801,12 @@ Fitted hashesFor(double width, double k, const WidthOf& widthOf) {
 // full-width letters and digits among them) a text is words whether or not it has a place to
 // break, and words parted by blanks whether or not it has a blank: a name without one
 // ("勘解由小路") is one word, whole on one line down to `least` before it is broken inside.
+// With `identifier` (a display number, an instrument's number) a text is never shortened nor
+// replaced by "#" signs, which would print two different ones alike: where it does not fit at
+// `least`, it is drawn whole at the largest smaller size at which it fits on one line or,
+// where the room has lines, broken anywhere.
 Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastLine, double size, double least, bool wrap,
-               const WidthOf& widthOf, bool prose = false) {
+               const WidthOf& widthOf, bool prose = false, bool identifier = false) {
     Fitted f;
     least = std::min(size, least);
     const double kLeast = size > 0 ? least / size : 1;
@@ -797,8 +836,9 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
             breaks && maxLines > 1 ? wrapLines(text, w, widthOf, *breaks) : std::vector<QString>{oneLine};
         return std::tuple{std::move(lines), maxLines, w, h};
     };
-    auto fitsAt = [&](double k, std::optional<Breaks> breaks) {
-        auto [lines, maxLines, w, h] = linesAt(k, breaks);
+    // Takes lines laid out at scale k where the room holds them: no more than its `maxLines`,
+    // none wider than a line of `w`, the room `h` high enough for one.
+    auto takeIfHeld = [&](std::vector<QString> lines, int maxLines, double w, double h, double k) {
         if (h + kEps < lastLine || static_cast<int>(lines.size()) > maxLines) return false;
         std::vector<double> widths;
         for (const QString& l : lines) {
@@ -809,6 +849,10 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         f.widths = std::move(widths);
         f.k = k;
         return true;
+    };
+    auto fitsAt = [&](double k, std::optional<Breaks> breaks) {
+        auto [lines, maxLines, w, h] = linesAt(k, breaks);
+        return takeIfHeld(std::move(lines), maxLines, w, h, k);
     };
     // Words of a text with blanks (and a cell's words without one) break at their blanks only,
     // each word whole, at the font's own size or smaller down to the least legible size; only
@@ -828,9 +872,18 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
         return true;
     };
     auto fitsInside = [&](double k) { return fitsAt(k, Breaks::AtBlanksFirst) || fitsAt(k, Breaks::AtPlaces); };
+    // Fields (runs of blanks part them) break between them first, each field whole.
+    std::optional<bool> fieldsRead;
+    auto isByFields = [&] {
+        if (!fieldsRead) fieldsRead = isByBlanks() && hasFields(text);
+        return *fieldsRead;
+    };
     auto fitsAsWords = [&](double k) {
         if (maxLinesAt(k) == 1) return fitsOnOneLineAt(k);
-        return isByBlanks() ? fitsAt(k, Breaks::AtBlanks) : isWords() ? fitsInside(k) : fitsOnOneLineAt(k);
+        return isByFields()   ? fitsAt(k, Breaks::AtFields)
+               : isByBlanks() ? fitsAt(k, Breaks::AtBlanks)
+               : isWords()    ? fitsInside(k)
+                              : fitsOnOneLineAt(k);
     };
     if (fitsAsWords(1)) return f;
     // The scale at which it fits on one line exactly, and the sizes in steps below its own.
@@ -846,6 +899,49 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     std::sort(scales.begin(), scales.end(), std::greater<>());
     for (double k : scales)
         if (fitsAsWords(k)) return f;
+    if (isByFields()) {
+        // Fields too wide for a line: each field from a line of its own, broken inside at its
+        // blanks (else at its places) over the lines it needs, so that no field ends a line
+        // begun by another (a name never parts from its label across lines).
+        auto fitsFieldsApartAt = [&](double k) {
+            const double w = room.width() * kFitSlack / k, h = room.height() / k;
+            std::vector<QString> lines;
+            for (const QString& field : fieldsOf(text)) {
+                std::vector<QString> own = wrapLines(field, w, widthOf, Breaks::AtBlanks);
+                if (std::any_of(own.begin(), own.end(), [&](const QString& l) { return widthOf(l) > w + kEps; }))
+                    own = wrapLines(field, w, widthOf, Breaks::AtPlaces);
+                lines.insert(lines.end(), own.begin(), own.end());
+            }
+            return takeIfHeld(std::move(lines), maxLinesAt(k), w, h, k);
+        };
+        if (fitsFieldsApartAt(1)) return f;
+        for (double k : scales)
+            if (fitsFieldsApartAt(k)) return f;
+        // Fields that do not fit whole even so, where the room has a line for each: each on its
+        // own line, one too wide for it shortened there with "…" (a label keeps its name, and
+        // no field is lost to another's length).
+        const std::vector<QString> fields = fieldsOf(text);
+        const double w = room.width() * kFitSlack / kLeast, h = room.height() / kLeast;
+        if (static_cast<int>(fields.size()) <= maxLinesAt(kLeast)) {
+            f.lines.clear();
+            f.widths.clear();
+            f.k = kLeast;
+            f.fits = h + kEps >= lastLine;
+            f.shortened = false;
+            for (QString field : fields) {
+                if (widthOf(field) > w + kEps) {
+                    while (!field.isEmpty() && widthOf(withoutTrailingBlanks(field) + ellipsis()) > w + kEps)
+                        field.chop(field.size() > 1 && field.back().isLowSurrogate() ? 2 : 1);
+                    field = withoutTrailingBlanks(field) + ellipsis();
+                    f.shortened = true;
+                }
+                f.lines.push_back(field);
+                f.widths.push_back(widthOf(field));
+                if (f.widths.back() > w + kEps) f.fits = false;
+            }
+            return f;
+        }
+    }
     if (isByBlanks()) {
         if (fitsInside(1)) return f;
         for (double k : scales)
@@ -855,6 +951,14 @@ Fitted fitText(const QString& text, QSizeF room, double lineHeight, double lastL
     if (wrap && fitsAt(1, Breaks::Anywhere)) return f;
     for (double k : scales)
         if (wrap && fitsAt(k, Breaks::Anywhere)) return f;
+    if (identifier && size > 0) {
+        // Whole below the least legible size: in steps of 2 %, the first at which it fits.
+        for (double k = kLeast * 0.98; k > 0.01; k *= 0.98)
+            if (fitsOnOneLineAt(k) || (wrap && fitsAt(k, Breaks::Anywhere))) {
+                f.keptWhole = true;
+                return f;
+            }
+    }
     // At the least legible size: the lines the room has, the last one ending in "…"; or "#" signs.
     // A text that starts with a written date (a date kept with its time) keeps the date whole on
     // its first line: what goes is what follows it, never the day.
@@ -966,7 +1070,7 @@ struct CellTextLayout {
     // A text laid out by the fitting rule: its lines drawn at scale k of the cell's font, in
     // the room turned by `degrees` from `origin` (the room's corner where its lines start),
     // the lines' block at `block` of the turned room, each line aligned in it by `lineAlign`.
-    bool fitted = false, stacked = false, shortened = false, fits = true;
+    bool fitted = false, stacked = false, shortened = false, fits = true, keptWhole = false;
     std::vector<QString> lines;
     std::vector<double> widths;
     double k = 1, lineHeight = 0, lastLine = 0, fontLine = 0, ascent = 0, degrees = 0, lineAlign = 0;
@@ -987,6 +1091,7 @@ void placeFitted(CellTextLayout& out, const Fitted& f, QSizeF room, double along
     out.k = f.k;
     out.shortened = f.shortened;
     out.fits = f.fits;
+    out.keptWhole = f.keptWhole;
     out.cut = !f.fits || f.hashes;  // "#" signs: the text itself cannot be read
     out.size *= f.k;
     out.lineAlign = along;
@@ -1168,7 +1273,8 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     // they are shortened with "…", never replaced by "#" signs as a figure or an identifier is.
     const bool prose = st.wrapText && st.shrinkToFit && !numeric;
     auto fitted = [&](const QString& t, bool wrap) {
-        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf, prose);
+        return fitText(t, inner.size(), out.lineHeight, out.lastLine, st.font.size, leastLegible, wrap, widthOf, prose,
+                       st.identifier && !numeric);
     };
     const bool oneLineFits = widthOf(qs) <= inner.width() + kEps;
     if (st.wrapText && (oneLineFits || hasPlaceToBreak(qs))) {
@@ -1327,6 +1433,7 @@ void recordText(const CellTextLayout& l, int r, int c, const PageGeometry& g) {
     t.ownSize = l.ownSize * g.scale;
     t.shortened = l.shortened;
     t.fits = l.fits && !l.cut;
+    t.keptWhole = l.keptWhole;
     FrameRecorderAccess::add(std::move(t));
 }
 
@@ -1636,7 +1743,7 @@ std::vector<TextPlacement> textPlacements(const Page& page) {
             text.clear();
             for (size_t i = 0; i < l->lines.size(); ++i) text += (i > 0 && !l->stacked ? "\n" : "") + l->lines[i];
         }
-        out.push_back(TextPlacement{r, c, text, l->box, l->room, l->needed, l->cut, l->size, l->turned});
+        out.push_back(TextPlacement{r, c, text, l->box, l->room, l->needed, l->cut, l->size, l->turned, l->keptWhole});
     };
     Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
     for (const Area& m : ws.merges()) {

@@ -53,6 +53,7 @@ struct TextPlacement {
     bool cut = false;
     double size = 0;
     bool turned = false;
+    bool keptWhole = false;  // an identifier drawn below the least legible size to print whole
 };
 std::vector<TextPlacement> textPlacements(const Page& page);
 
@@ -71,6 +72,9 @@ struct DrawnText {
     double ownSize = 0;  // the size of the cell's font (pt on paper): what it is printed at where it fits
     bool shortened = false;  // ends in "…": it does not fit its frame even at the least legible size
     bool fits = true;    // false: not even "…" at the least legible size fits its frame
+    // An identifier that does not fit its frame whole at the least legible size, drawn whole
+    // smaller still (never shortened: two different ones would print alike).
+    bool keptWhole = false;
 };
 
 // While one lives, every cell text renderPage draws in this thread is recorded (pages counted

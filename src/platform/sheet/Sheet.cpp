@@ -148,7 +148,7 @@ struct StyleHash {
     std::size_t operator()(const Style& s) const {
         std::size_t h = std::hash<std::string>()(s.numberFormat);
         for (int v : {s.horizontalAlignment, s.verticalAlignment, s.orientation, s.interiorColorIndex,
-                      s.font.colorIndex, int(s.wrapText), int(s.shrinkToFit), int(s.font.bold), int(s.font.italic),
+                      s.font.colorIndex, int(s.wrapText), int(s.shrinkToFit), int(s.identifier), int(s.font.bold), int(s.font.italic),
                       int(s.font.underline)})
             mix(h, static_cast<std::size_t>(v));
         mix(h, std::hash<std::string>()(s.font.name));
@@ -802,6 +802,9 @@ void Range::setShrinkToFit(bool s) {
     changeStyle([&](Style& st) { st.shrinkToFit = s; });
 }
 bool Range::ShrinkToFit() const { return sheet_->styleAt(area_.row1, area_.col1).shrinkToFit; }
+void Range::setIdentifier(bool identifier) {
+    changeStyle([&](Style& st) { st.identifier = identifier; });
+}
 void Range::setOrientation(int o) {
     if (o != xlHorizontal && o != xlVertical && o != xlUpward && o != xlDownward && (o < -90 || o > 90))
         fail("Range クラスの Orientation プロパティを設定できません。");

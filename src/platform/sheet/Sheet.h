@@ -118,6 +118,9 @@ struct Style {
     int verticalAlignment = xlBottom;
     bool wrapText = false;
     bool shrinkToFit = false;
+    // The cell holds an identifier (a benchmark's display number, an instrument's number): the
+    // renderer never shortens it, so that two different ones never print alike (below).
+    bool identifier = false;
     int orientation = xlHorizontal;  // xlHorizontal, xlVertical, xlUpward, xlDownward or degrees
     Font font;
     // left, top, bottom, right, diagonal down, diagonal up
@@ -461,6 +464,10 @@ public:
     void setWrapText(bool w);
     void setShrinkToFit(bool s);
     bool ShrinkToFit() const;
+    // Marks the cells as holding identifiers: a text that does not fit its cell whole even at the
+    // least legible size is drawn smaller still, never shortened with "…" nor shown as "#" signs
+    // (two different identifiers would print alike).
+    void setIdentifier(bool identifier);
     // xlHorizontal, xlVertical, xlUpward, xlDownward or degrees from -90 to 90; 1004 otherwise.
     void setOrientation(int o);
     int Orientation() const;

@@ -152,8 +152,11 @@ OutputResult fnc_PrintDaenHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
             // stored name (an older job, a restored dump) shortened with the mark.
             ws.cells(r + 2, c1).setValue(printedText(row.fromPlace, kDaenPlaceNameLength));
             ws.cells(r + 2, c2).setValue(printedText(row.toPlace, kDaenPlaceNameLength));
+            // The display numbers whole (two never print alike).
             ws.cells(r + 3, c1).setValue(row.fromMark);
             ws.cells(r + 3, c2).setValue(row.toMark);
+            ws.cells(r + 3, c1).setIdentifier(true);
+            ws.cells(r + 3, c2).setIdentifier(true);
             ws.cells(r + 4, c1).setValue(row.b1);
             ws.cells(r + 5, c1).setValue(row.b2);
             ws.cells(r + 6, c1).setValue(row.b1b2);

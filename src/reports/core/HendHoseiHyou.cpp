@@ -321,7 +321,9 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
                     putReferenceDate(ws.cells(line, 11), f(2));
                     previousPage = page;
                 }
+                // The display number whole (two never print alike).
                 put(line, 1, f(1));
+                ws.cells(line, 1).setIdentifier(true);
                 for (int i = 0; i < 9; ++i) {
                     const vb::Variant v = f(kFirstLineColumn + i);
                     if (dateColumn(i)) putStoredDate(ws.cells(line, 2 + i), v);

@@ -228,11 +228,11 @@ int sub_CreateZensenDetRpt(dao::Database& db, const std::string& jobId, const st
     dao::Transaction tx;
     db.Execute("DELETE FROM HensaZensenDetRpt");
     // One statement copies the stretches in their saved order, 40 to a page, each benchmark
-    // under its display number: the first 11 characters of the 標石番号Dum of the first row
-    // HyousekiNo holds for it (numbers compared without regard to the case of Latin letters,
+    // under its display number: the 標石番号Dum of the first row HyousekiNo holds for it, whole
+    // (two that share their first characters never print alike) (numbers compared without regard to the case of Latin letters,
     // as the table compares them), else the number itself; an empty one is left Null.
     static const std::string shown =
-        "(SELECT 標石番号 AS 番号, COALESCE(vb_left(標石番号Dum, 11), '') AS 表示, MIN(rowid) FROM HyousekiNo"
+        "(SELECT 標石番号 AS 番号, COALESCE(標石番号Dum, '') AS 表示, MIN(rowid) FROM HyousekiNo"
         " WHERE JobId = ? AND 標石番号 IS NOT NULL GROUP BY 標石番号)";
     static const std::string insert =
         "INSERT INTO HensaZensenDetRpt (wPage, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数, 正の回数, "
@@ -367,6 +367,8 @@ struct Writer {
     void put(int row, int col, const vb::Variant& v) {
         if (!v.isNull()) ws.cells(row, col).setValue(v);
     }
+    // The cell holds an identifier: never shortened (see sheet::Range::setIdentifier).
+    void identifier(int row, int col) { ws.cells(row, col).setIdentifier(true); }
     void number(int row, int col, const vb::Variant& v, const std::string& format) {
         ws.cells(row, col).setNumberFormatLocal(format);
         trimmed(row, col, v);
@@ -450,17 +452,23 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             w.put(1 + o, 8, vb::Variant("Page  " + text(h.at("wPage"))));
             w.put(5 + o, 2, h.at("自水準点番号"));
             w.put(5 + o, 4, h.at("至水準点番号"));
+            w.identifier(5 + o, 2);
+            w.identifier(5 + o, 4);
             // The names at the lengths the masters take and these frames print (a longer stored
             // one shortened with the mark): an observer's names, or an instrument's name and
             // number in the instrument's table; the instrument and rod lines as the masters hold them.
             const bool instrument = choice.kind == 1;
             w.put(6 + o, 2, instrument ? printedText(h.at("観測者名"), schema::kInstrumentNameLength)
                                        : printedBytes(h.at("観測者名"), schema::kObserverNameBytes));
-            w.put(6 + o, 4, instrument ? printedText(h.at("観測者名漢字"), schema::kInstrumentNumberLength)
-                                       : printedBytes(h.at("観測者名漢字"), schema::kObserverKanjiBytes));
+            // An instrument's number, and the instrument and rod lines with their numbers, whole
+            // (two never print alike).
+            w.put(6 + o, 4, instrument ? h.at("観測者名漢字") : printedBytes(h.at("観測者名漢字"), schema::kObserverKanjiBytes));
+            if (instrument) w.identifier(6 + o, 4);
             w.put(7 + o, 2, vb::Variant(text(h.at("自観測年月日")) + " ～ " + text(h.at("至観測年月日"))));
-            w.put(8 + o, 2, printedBytes(h.at("使用機械名"), schema::kInstrumentLineBytes));
-            w.put(9 + o, 2, printedText(h.at("使用標尺名"), schema::kRodLineLength));
+            w.put(8 + o, 2, h.at("使用機械名"));
+            w.put(9 + o, 2, h.at("使用標尺名"));
+            w.identifier(8 + o, 2);
+            w.identifier(9 + o, 2);
         };
         writeHead(0);
         long current = 1;
@@ -478,6 +486,8 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             w.put(r, 1, line.at("鎖部数"));
             w.put(r, 2, line.at("自水準点番号"));
             w.put(r, 3, line.at("至水準点番号"));
+            w.identifier(r, 2);
+            w.identifier(r, 3);
             w.number(r, 4, line.at("往復差"), diffFormat);
             w.number(r, 5, line.at("距離"), "###0.000");
             w.number(r, 6, line.at("UUperS"), "###0.000");
@@ -588,6 +598,8 @@ OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& 
             const auto& v = line.values;
             w.put(r, 1, v[static_cast<size_t>(from)]);
             w.put(r, 2, v[static_cast<size_t>(to)]);
+            w.identifier(r, 1);
+            w.identifier(r, 2);
             w.trimmed(r, 3, v[static_cast<size_t>(distance)]);
             w.trimmed(r, 4, v[static_cast<size_t>(uus)]);
             for (int k = 0; k < 4; ++k) w.trimmed(r, 5 + k, v[static_cast<size_t>(counts[k])]);

@@ -278,7 +278,7 @@ vb::Variant DisplayNumbers::of(const vb::Variant& number) const {
     if (number.isNull()) return vb::Null;  // no benchmark: the column is left unset
     std::string shown;
     if (const vb::Variant* dum = find(number))
-        shown = dum->isNull() ? std::string() : vb::Left(vb::CStr(*dum), 11);
+        shown = dum->isNull() ? std::string() : vb::CStr(*dum);
     else
         shown = vb::CStr(number);
     return shown.empty() ? vb::Null : vb::Variant(shown);

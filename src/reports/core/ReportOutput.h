@@ -168,8 +168,8 @@ void putStoredDate(sheet::Range cell, const vb::Variant& value);
 class DisplayNumbers {
 public:
     DisplayNumbers(dao::Database& db, const std::string& jobId);
-    // The display number of a benchmark (Null for Null): the first 11 characters of its
-    // 標石番号Dum (of the first row stored for it), or the number itself when HyousekiNo does
+    // The display number of a benchmark (Null for Null): its 標石番号Dum whole (of the first
+    // row stored for it; two that share their first characters never print alike), or the number itself when HyousekiNo does
     // not know it; Null when that is empty (an empty number is written only as Null).
     // Numbers match without regard to the case of Latin letters, as the table compares them.
     vb::Variant of(const vb::Variant& number) const;

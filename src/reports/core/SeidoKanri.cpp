@@ -127,8 +127,12 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
         text("E4", seidoSurveyKind(project));
         put("E5", printedText(h(W::作業計画機関名), schema::kWorkNameLength));
         text("E8", printedText(companyName, schema::kCompanyLength));
-        text("E9", "主任技術者　" + held(W::主任技術者, schema::kPersonLength) + "　　作業班長　" +
-                       held(W::作業班長, schema::kPersonLength) + "　　点検者　" + held(W::点検者, schema::kPersonLength));
+        // The staff line: each label with its name one field, the fields parted by two blanks, so
+        // that the line breaks between a name and the next label and a name stays whole on its
+        // label's line (smaller where it must be, shortened there with the mark only where its
+        // line cannot hold it at the least legible size).
+        text("E9", "主任技術者　" + textOf(h(W::主任技術者)) + "　　作業班長　" + textOf(h(W::作業班長)) + "　　点検者　" +
+                       textOf(h(W::点検者)));
         put("E12", printedText(h(W::閉合差), schema::kFigureLength));
         text("G12", held(W::許容範囲, schema::kFigureLength) + "mm");
         text("G13", "(" + held(W::総距離, schema::kFigureLength) + "km)");
@@ -206,12 +210,17 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
                 // master keeps the name in the column's first 18 characters (blank-padded) and
                 // the number after them: the name is those characters, trimmed.
                 const std::string name = vb::Trim(vb::Left(textOf(f(instrument)), schema::kInstrumentNameLength));
-                const vb::Variant serialNo = printedText(f(serial), schema::kInstrumentNumberLength);
+                // The number whole (two never print alike), smaller where its frame must.
+                const vb::Variant serialNo = f(serial);
+                auto putSerial = [&](int row) {
+                    put("D" + std::to_string(row), serialNo);
+                    ws.range("D" + std::to_string(row)).setIdentifier(true);
+                };
                 text("A" + std::to_string(s), name);
-                put("D" + std::to_string(s), serialNo);
+                putSerial(s);
                 if (!total(KF::標準偏差).isNull() || !total(KF::距離の総和).isNull() || !total(KF::計).isNull()) {
                     text("A" + std::to_string(b), name);
-                    put("D" + std::to_string(b), serialNo);
+                    putSerial(b);
                     put("A" + std::to_string(b + 2), total(KF::標準偏差));
                     number("C" + std::to_string(b + 2), total(KF::距離の総和));
                     put("E" + std::to_string(b + 2), total(KF::計));
@@ -240,6 +249,8 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
                 text("A" + row, vb::Trim(vb::Left(textOf(r[HY::使用標尺名]), schema::kRodNameLength)));
                 put("D" + row, r[HY::A標尺番号]);
                 put("F" + row, r[HY::B標尺番号]);
+                ws.range("D" + row).setIdentifier(true);
+                ws.range("F" + row).setIdentifier(true);
                 t += 2;
             }
             rs.Close();

@@ -242,7 +242,7 @@ std::vector<Group> planGroups(const std::vector<RouteRead>& routes, const Landsc
 constexpr long kPlaceOneLine = 6;
 
 struct CellOp {
-    enum What : std::uint8_t { Value, Format, TopRule, DoubleRule, JoinLower } what;
+    enum What : std::uint8_t { Value, Format, TopRule, DoubleRule, JoinLower, Identifier } what;
     int row;
     int col;
     vb::Variant value;
@@ -575,9 +575,11 @@ void LandscapeLayout::dataLine(int& upper, int& lower, const SeikahyouSheetRow& 
         else
             put(lower, G, vb::Mid(mark, 3, 2) + "/" + vb::Right(mark, 2));  // yymmdd as mm/dd
     }
-    const vb::Variant number = printedBytes(r.printedNumber, schema::kLandscapeNumberBytes);
+    // The display number whole (two never print alike): a long one takes the line's lower row
+    // too, where it wraps.
+    const vb::Variant& number = r.printedNumber;
     putStored(upper, H, number);
-    // A long number takes the line's lower row too, where it wraps.
+    this->mark(CellOp::Identifier, upper, H);
     if (numberTakesTwoRows(number)) this->mark(CellOp::JoinLower, upper, H);
     putTrimmed(upper, I, k_.distanceFormat, w[wCol102]);
     putTrimmed(lower, I, k_.distanceFormat, w[wCol202]);
@@ -629,12 +631,10 @@ void LandscapeLayout::closingLine(int row, const SeikahyouSheetRow& previous, co
     put(row, C, ditto(w[w都道府県], lastPrefecture_));
     put(row, D, ditto(w[w郡市], lastCity_));
     put(row, E, ditto(w[w町村], lastTown_));
-    // The closing line has one row: a number with full-width characters too long for it is
-    // shortened with the mark (it prints whole on the next page's first line).
-    const vb::Variant& n = current.printedNumber;
-    const bool halfWidth = n.isString() && vb::sjisLength(n.str()) == static_cast<std::size_t>(vb::Len(n.str()));
-    putStored(row, H,
-              printedBytes(n, halfWidth ? schema::kLandscapeNumberBytes / 2 : schema::kClosingLineNumberBytes));
+    // The closing line has one row: the number whole there too, smaller where it must be (two
+    // numbers never print alike).
+    putStored(row, H, current.printedNumber);
+    mark(CellOp::Identifier, row, H);
     for (const LandscapeCell& c : k_.closingCells) putCell(row, w, c);
 }
 
@@ -859,6 +859,7 @@ void LandscapeLayout::apply(const CellOp& op) const {
     case CellOp::Format: ws.cells(op.row, op.col).setNumberFormatLocal(*op.format); break;
     case CellOp::TopRule: ws.cells(op.row, op.col).Borders(sheet::xlEdgeTop).setLineStyle(sheet::xlContinuous); break;
     case CellOp::JoinLower: ws.range(sheet::cellAddress(op.row, op.col) + ":" + sheet::cellAddress(op.row + 1, op.col)).Merge(); break;
+    case CellOp::Identifier: ws.cells(op.row, op.col).setIdentifier(true); break;
     case CellOp::DoubleRule:
         ws.range(sheet::cellAddress(op.row, H) + ":" + sheet::cellAddress(op.row, I))
             .Borders(sheet::xlEdgeBottom)

@@ -218,8 +218,10 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
         if (!(grade2 && c.notGrade2) && kept(r[c.src])) ++(c.lower ? lowerValues : upperValues);
     ws.reserveValues(u, upperValues);
     ws.reserveValues(u + 1, lowerValues);
-    const vb::Variant number = printedBytes(d.printedNumber, schema::kBenchmarkNumberBytes);
+    // The display number whole (two never print alike), smaller where its cell must.
+    const vb::Variant& number = d.printedNumber;
     put(ws, u, B, number);
+    ws.cells(u, B).setIdentifier(true);
     // A long number takes the line's lower row too (its Col200 is never written).
     if (numberTakesTwoRows(number) && r[wCol200].isNull())
         ws.range(sheet::cellAddress(u, B) + ":" + sheet::cellAddress(u + 1, B)).Merge();
@@ -255,9 +257,12 @@ void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
     put(ws, top, C, printedBytes(f.observer, schema::kObserverNameBytes));
     put(ws, top, E, printedBytes(f.observerKanji, schema::kObserverKanjiBytes));
     put(ws, top + 1, 1, vb::Variant("測器"));
-    put(ws, top + 1, C, printedBytes(f.instrument, schema::kInstrumentLineBytes));
+    // The instrument and the rod with their numbers whole (two never print alike).
+    put(ws, top + 1, C, f.instrument);
+    ws.cells(top + 1, C).setIdentifier(true);
     put(ws, top + 2, 1, vb::Variant("標尺"));
-    put(ws, top + 2, C, printedText(f.rod, schema::kRodLineLength));
+    put(ws, top + 2, C, f.rod);
+    ws.cells(top + 2, C).setIdentifier(true);
     put(ws, top + 3, 1, vb::Variant("膨張係数"));
     put(ws, top + 3, C, f.expansion);
     put(ws, top + 3, E, vb::Variant("(１０"));

@@ -288,9 +288,11 @@ void writeHead(sheet::Worksheet& ws, const Head& h, const std::string& kind) {
     // The instrument and the rod as the masters store them, name (full-width) then numbers
     // (half-width): their frames' lengths counted in width, as many half-width characters
     // as two full-width ones, so that a master's longest prints whole as on the results tables.
-    auto heldWidth = [&](HeadRow::Col c, int length) { return printedBytes(vb::Variant(h[c]), 2 * length); };
-    put(ws, top + 2, "M", heldWidth(HeadRow::使用機械名, kSokuhouInstrumentLength));
-    put(ws, top + 3, "M", heldWidth(HeadRow::使用標尺名, kSokuhouRodLength));
+    // Their numbers identify them: printed whole (two never print alike), smaller where the frame
+    // must.
+    put(ws, top + 2, "M", vb::Variant(h[HeadRow::使用機械名]));
+    put(ws, top + 3, "M", vb::Variant(h[HeadRow::使用標尺名]));
+    ws.range("M" + std::to_string(top + 2) + ":M" + std::to_string(top + 3)).setIdentifier(true);
     put(ws, top + 4, "M", vb::Variant(h[HeadRow::初期値膨張係数]));
     put(ws, top + 5, "M", vb::Variant(h[HeadRow::初期値膨張定数]));
 }
@@ -305,8 +307,10 @@ struct LineFormats {
 // One report line on rows r (first) and r + 1 (second).
 void writeLine(sheet::Worksheet& ws, const Line& line, int r, const LineFormats& f) {
     const std::string& hf = f.height;
-    const vb::Variant number = printedBytes(line.number, schema::kBenchmarkNumberBytes);
+    // The display number whole (two never print alike), smaller where its cell must.
+    const vb::Variant& number = line.number;
     put(ws, r, "B", number);
+    ws.range("B" + std::to_string(r)).setIdentifier(true);
     // A long number takes the line's second row too (never written: its Col200 stays empty).
     if (numberTakesTwoRows(number) && line.second(0).isNull())
         ws.range("B" + std::to_string(r) + ":B" + std::to_string(r + 1)).Merge();
