@@ -1,6 +1,7 @@
 // The cover sheets without a window: the cells of each kind, era dates, the route list, the
 // map picture from the job's bmp_data, and outputs that end in a message instead of a page.
 
+#include "DateForms.h"
 #include "Support.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/ReportPicture.h"
@@ -118,6 +119,40 @@ TEST(CoverEraDate, EraNameAndTheWholeEraYear) {
                           Case{"2141/12/31", "令和123年12月31日"},  // never cut to two digits
                           Case{" 2023/04/01 ", "令和5年04月01日"}, Case{"", ""}, Case{"   ", ""}, Case{vb::Null, ""}})
         EXPECT_EQ(rc::coverEraDate(c.stored), c.shown) << (c.stored.isNull() ? "Null" : vb::CStr(c.stored));
+}
+
+// The cover's period in every form of the stored-date table its 10 characters hold, printed
+// and read back from the PDF: each the day it names, in the era's words (the era by the day, in
+// the test's own reckoning), with the mark where more was stored; a text that names no day as
+// stored.
+TEST_F(CoverSheets, TheStoredDateTablePrintsAsItsDayInTheEraOnTheCover) {
+    auto eraDay = [](const std::string& day) {  // "2005/04/01…" as "平成17年04月01日…"
+        const int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
+        const int ymd = y * 10000 + m * 100 + d;
+        const std::string era = ymd >= 20190501 ? "令和" : ymd >= 19890108 ? "平成" : "昭和";
+        const int first = ymd >= 20190501 ? 2019 : ymd >= 19890108 ? 1989 : 1926;
+        return era + std::to_string(y - first + 1) + "年" + day.substr(5, 2) + "月" + day.substr(8, 2) + "日" +
+               day.substr(10);
+    };
+    std::vector<std::pair<std::string, std::string>> cases = {{"未定", "未定"}};
+    for (const date_forms::DateForm& f : date_forms::storedDateTable())
+        if (QString::fromStdString(f.stored).size() <= 10) cases.push_back({f.stored, eraDay(f.day)});
+    ASSERT_GE(cases.size(), 20u);
+    pdfAnswer = pf.path("cover_dates.pdf");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [from, fromShown] = cases[i];
+        const auto& [to, toShown] = cases[(i + 1) % cases.size()];
+        SCOPED_TRACE(from + " / " + to);
+        db.Execute("DELETE FROM wShuboHyousi");
+        addCover("wShuboHyousi", {"A", kProject, "房総", "一等", "会社", "", "令和５年度", from, to});
+        const rc::OutputResult r = rc::coverSheetOutput(spreadsheet, db, 0, kProject, context(rc::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+        QString text = reports_test::pdfText(*pdfAnswer);
+        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        text.remove(' ').remove(QChar(0x3000));
+        EXPECT_TRUE(text.contains(QString::fromStdString("自" + fromShown))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString("至" + toShown))) << text.toStdString();
+    }
 }
 
 TEST_F(CoverSheets, NullsAndAThreeDigitEraYearOnTheCover) {

@@ -170,7 +170,7 @@ TEST_F(HensaForms, ABuildThatFailsIsToldWithTheBuildersNameAndNothingIsPrinted) 
     reports::frmKansokushaHensahyouPrint& f = openKansoku();
     // A last date an older job holds in a wider column, no date and too long for the head row.
     Common::JobDb.Execute("ALTER TABLE HensaKansokuHead ALTER COLUMN 至観測年月日 TEXT(255)");
-    Common::JobDb.Execute("UPDATE HensaKansokuHead SET 至観測年月日 = '2023/04/03 09:00' WHERE 偏差表No = '2'");
+    Common::JobDb.Execute("UPDATE HensaKansokuHead SET 至観測年月日 = '2023年4月上旬の観測' WHERE 偏差表No = '2'");
     f.cmb事業番号.setText(kProject);
     f.cmb観測者名_分類番号.setText("1");
     f.cmb偏差表No.setText("2");

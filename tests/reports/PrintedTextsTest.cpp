@@ -165,6 +165,38 @@ TEST_F(ResultsTable, EveryDateFormPrintsWholeOnBothLayouts) {
     }
 }
 
+// Rows C to F: each row's observation date, in every form of the stored-date table the
+// column's 8 characters hold, prints on both layouts as its day's yymmdd (with the mark where
+// more was stored).
+TEST_F(ResultsTable, TheStoredDateTablePrintsAsItsDayInTheRowsDates) {
+    std::vector<DateForm> forms;
+    for (const DateForm& f : storedDateTable())
+        if (QString::fromStdString(f.stored).size() <= 8) forms.push_back(f);
+    ASSERT_GE(forms.size(), 10u);
+    // A row per form, and the route's end after them.
+    std::vector<seikahyou_test::Row> rows = seikahyou_test::rowsWithMasters(static_cast<int>(forms.size()) + 1);
+    for (std::size_t k = 0; k < forms.size(); ++k) rows[k]["観測年月日"] = forms[k].stored;
+    rows.back()["RosenEndDataFlg"] = "-1";
+    addRoute("0", "00000001", rows);
+    for (std::size_t k = 1; k <= rows.size(); ++k)
+        addCorrection("KansokuSeikaDataHend", "0", "00000001", static_cast<int>(k), "P" + std::to_string(k),
+                      {{"変動補正量", "0.0001"}, {"変動補正結果", "0.1001"}, {"基準観測日", "2005/04/01"}});
+    for (bool portrait : {false, true}) {
+        const auto pages = printPdf(request(rc::SeikahyouKind::Hend, portrait, "00000001"),
+                                    portrait ? "row_dates_portrait" : "row_dates");
+        if (pages.empty()) GTEST_SKIP() << "pdftotext is not installed";
+        QString all;
+        for (const auto& p : pages) all += joined(p);
+        for (const DateForm& f : forms) {
+            // The landscape's 月日 column shows the month and day of it.
+            const std::string shown = portrait ? f.day.substr(2, 2) + f.day.substr(5, 2) + f.day.substr(8, 2) + f.day.substr(10)
+                                               : f.day.substr(5, 5) + f.day.substr(10);
+            EXPECT_TRUE(all.contains(QString::fromStdString(shown)))
+                << (portrait ? "portrait: " : "landscape: ") << f.stored << " as " << shown;
+        }
+    }
+}
+
 // ---- generated date forms, read from the paper against the model ----
 
 // How many words of the pages read `text` exactly; and every word that shows a cut (the mark

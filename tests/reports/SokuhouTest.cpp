@@ -2,6 +2,7 @@
 // distances by data kind, rods), the page heads found by the report's own route, the two
 // variation series, the axis minima, the charts and the sheet read back from the PDF.
 
+#include "DateForms.h"
 #include "SokuhouFixture.h"
 #include "sheet/Chart.h"
 #include "sheet/Render.h"
@@ -202,6 +203,43 @@ TEST_F(SokuhouJob, HeadIsTheReportsOwnRouteAndPeriodItsOwnKind) {
     EXPECT_EQ(workColumn("SokuhoHead", "観測年月日To", "wPage")[0], "2023年04月28日");
     EXPECT_EQ(workColumn("SokuhoHead", "等級名", "wPage")[0], "一等水準測量");
     EXPECT_EQ(workColumn("SokuhoHead", "UserName", "wPage")[0], "測量株式会社");
+}
+
+// Row B: the rows' observation dates in every form of the stored-date table their 8 characters
+// hold, printed and read back from the PDF: each row's date as its day's yy/mm/dd, and the
+// head's period from the earliest day to the latest (whatever order the texts sort in), with
+// the mark where more was stored.
+TEST_F(SokuhouJob, TheStoredDateTablePrintsAsItsDayInThePeriodAndTheRows) {
+    std::vector<date_forms::DateForm> forms;
+    for (const date_forms::DateForm& f : date_forms::storedDateTable())
+        if (QString::fromStdString(f.stored).size() <= 8) forms.push_back(f);
+    ASSERT_GE(forms.size(), 10u);
+    auto japanese = [](const std::string& day) {
+        return day.substr(0, 4) + "年" + day.substr(5, 2) + "月" + day.substr(8, 2) + "日" + day.substr(10);
+    };
+    auto shortDay = [](const std::string& day) { return day.substr(2, 8) + day.substr(10); };
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const date_forms::DateForm &a = forms[i], &b = forms[(i + 1) % forms.size()];
+        SCOPED_TRACE(a.stored + " / " + b.stored);
+        db.Execute("DELETE FROM KansokuData");
+        std::vector<Row> rows = ordinaryRows(3);
+        rows[0]["観測年月日"] = a.stored;
+        rows[1]["観測年月日"] = b.stored;
+        rows[2]["観測年月日"] = a.stored;
+        addReport(rows);
+        pdfAnswer = pf.path("sokuhou_dates.pdf");
+        const rc::OutputResult r = print(chain(), rc::ModePdf);
+        ASSERT_TRUE(r.ok()) << r.message;
+        QString page = reports_test::pdfText(*pdfAnswer).split('\f').front();
+        if (page.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        page.remove(' ').remove(QChar(0x3000));
+        const bool aFirst = a.day.substr(0, 10) <= b.day.substr(0, 10);
+        const std::string from = japanese((aFirst ? a : b).day), to = japanese((aFirst ? b : a).day);
+        EXPECT_TRUE(page.contains(QString::fromStdString(from))) << from << "\n" << page.toStdString();
+        EXPECT_TRUE(page.contains(QString::fromStdString(to))) << to;
+        EXPECT_TRUE(page.contains(QString::fromStdString(shortDay(a.day)))) << shortDay(a.day);
+        EXPECT_TRUE(page.contains(QString::fromStdString(shortDay(b.day)))) << shortDay(b.day);
+    }
 }
 
 // Kind "1" finds its head on characters 3 to 6; a head whose observer has no master row

@@ -92,12 +92,12 @@ vb::Variant dayOrAsStored(const vb::Variant& value) {
     return value;
 }
 
-std::optional<std::string> storedDayText(const vb::Variant& value, const char* pattern) {
+std::optional<std::string> storedDayText(const vb::Variant& value, const char* pattern, bool twoDigitYear) {
     if (value.isNull()) return std::nullopt;
     const std::optional<vb::StoredDayRead> r = vb::readStoredDay(vb::Trim(vb::CStr(value)));
     if (!r) return std::nullopt;
     char text[48];
-    std::snprintf(text, sizeof text, pattern, r->day.year, r->day.month, r->day.day);
+    std::snprintf(text, sizeof text, pattern, twoDigitYear ? r->day.year % 100 : r->day.year, r->day.month, r->day.day);
     return std::string(text) + (r->more ? kShortenedMark : "");
 }
 

@@ -149,9 +149,10 @@ vb::Variant referenceDateText(const vb::Variant& value, bool asStored = false);
 // (vb::printedDay); any other value as it stands.
 vb::Variant dayOrAsStored(const vb::Variant& value);
 // The day a stored date names or starts with (vb::readStoredDay) written by `pattern` (a printf
-// pattern of the year, month and day: "%04d年%02d月%02d日"), followed by "…" where more was
-// stored; nothing when the value names no day.
-std::optional<std::string> storedDayText(const vb::Variant& value, const char* pattern);
+// pattern of the year, month and day: "%04d年%02d月%02d日"; the year's last two digits alone
+// with `twoDigitYear`), followed by "…" where more was stored; nothing when the value names no
+// day.
+std::optional<std::string> storedDayText(const vb::Variant& value, const char* pattern, bool twoDigitYear = false);
 // Writes a reference date into a cell as text (the cell's format set to text first), so that
 // no stored form is read as a number or pushed through a date format it does not fit; a
 // text that is no date prints as stored.

@@ -2,6 +2,7 @@
 // project (and route) joined with the kind's correction table, each result row formatted
 // into one work row, pages numbered for the portrait sheet.
 
+#include "reports/core/ReportOutput.h"
 #include "reports/core/Seikahyou.h"
 #include "reports/core/SeikahyouRowsText.h"
 #include "reports/core/UnobservedRow.h"
@@ -626,7 +627,12 @@ private:
         w[w町村] = nullToSpace(f(s町村));
         if (variation()) w[w基準観測日] = f(s基準観測日);
         w[wCol111] = f(s備考1);
-        if (!missing(s観測年月日)) w[wCol201] = vb::Variant(vb::Right(t(s観測年月日), 6));
+        // yymmdd of the day the stored date names in whatever form it was kept; a text that
+        // names no day gives its last six characters, as yyyymmdd would.
+        if (!missing(s観測年月日)) {
+            const std::optional<std::string> day = storedDayText(f(s観測年月日), "%02d%02d%02d", true);
+            w[wCol201] = vb::Variant(day ? *day : vb::Right(t(s観測年月日), 6));
+        }
         w[wCol211] = f(s備考2);
         if (writesGroupKey()) w[wCol107] = vb::Variant(t(s観測者) + t(s機械) + t(s標尺));
         return w;

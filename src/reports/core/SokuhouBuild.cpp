@@ -338,8 +338,11 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         for (vb::Variant& v : out.values) v = vb::Null;
         const vb::Variant& date = s[KData::観測年月日];
         if (!date.isNull()) {
+            // yy/mm/dd of the day the stored date names in whatever form it was kept; a text
+            // that names no day is cut as yyyymmdd would be.
             const std::string d = text(date);
-            out[Line::Col101] = vb::Variant(vb::Mid(d, 3, 2) + "/" + vb::Mid(d, 5, 2) + "/" + vb::Right(d, 2));
+            const std::optional<std::string> day = storedDayText(date, "%02d/%02d/%02d", true);
+            out[Line::Col101] = vb::Variant(day ? *day : vb::Mid(d, 3, 2) + "/" + vb::Mid(d, 5, 2) + "/" + vb::Right(d, 2));
         }
         if (mark == Mark::First) out[Line::Col102] = vb::Variant(firstCumulative);
         if (mark == Mark::Last) out[Line::Col102] = vb::Variant(lastCumulative);

@@ -200,7 +200,8 @@ TEST(BreakPlaces, AnIdentifierIsNeverShortenedIntoAnothers) {
 // A text that starts with a written date and goes on with words held to it ("(土)" after the
 // day), in cells of one to four lines' room too narrow for the day and those words on a line
 // even at 6 pt: the day prints whole on its line, the frame holds what is printed, and what
-// follows the day goes (marked where the mark has room), never the day.
+// follows the day goes with the mark after what is printed (on a line of its own where the
+// day leaves it no room), never the day.
 TEST(BreakPlaces, ADayKeptWithWordsHeldToItKeepsTheDayInsideItsFrame) {
     const QString day = QStringLiteral("平成17年12月31日");
     const std::vector<QString> texts = {day + QStringLiteral("(土)　午後13時00分"),
@@ -229,6 +230,9 @@ TEST(BreakPlaces, ADayKeptWithWordsHeldToItKeepsTheDayInsideItsFrame) {
         EXPECT_TRUE(t.frame.contains(t.ink));
         EXPECT_GE(t.size, sheet::kLeastLegiblePoints - 0.01);
         EXPECT_TRUE(t.drawn.section('\n', 0, 0).startsWith(day));
+        // What does not print is marked: the text whole, or the mark after what is printed.
+        auto flat = [](QString s) { return s.remove('\n').remove(' ').remove(QChar(0x3000)); };
+        EXPECT_TRUE(flat(t.drawn) == flat(t.text) || t.drawn.endsWith(QChar(0x2026)));
     }
 }
 
