@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <string_view>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -224,15 +225,27 @@ bool startsWith(const std::string& s, const std::string& head) {
 // The recorded form of a path: "P" and the rest below the program folder, "B" and the rest
 // below the backup root, or (where allowed: a file chosen outside the folder) "X" and the path
 // as it is. Empty stays empty.
+// A path's tag and its rest, put together by appending (GCC's -O3 finds a false overlap in a
+// one-character literal added to a string).
+std::string tagged(char tag, std::string_view rest) {
+    std::string t;
+    t.reserve(rest.size() + 1);
+    t += tag;
+    t.append(rest);
+    return t;
+}
+
 std::string recordedPath(const Roots& r, const std::string& p, bool outsideAllowed, const std::string& journal) {
     if (p.empty()) return p;
-    if (startsWith(p, r.prog) && namesBelowFolder(p.substr(r.prog.size()))) return "P" + p.substr(r.prog.size());
-    if (startsWith(p, r.backup) && namesBelowFolder(p.substr(r.backup.size()))) return "B" + p.substr(r.backup.size());
+    if (startsWith(p, r.prog) && namesBelowFolder(p.substr(r.prog.size())))
+        return tagged('P', std::string_view(p).substr(r.prog.size()));
+    if (startsWith(p, r.backup) && namesBelowFolder(p.substr(r.backup.size())))
+        return tagged('B', std::string_view(p).substr(r.backup.size()));
     if (outsideAllowed) {
         // Whole, as a later process (another working folder) finds it.
         std::error_code ec;
         const fs::path whole = fs::absolute(vb::utf8Path(p), ec);
-        return "X" + (ec ? p : vb::utf8Text(whole));
+        return tagged('X', ec ? p : vb::utf8Text(whole));
     }
     vb::raise(5, "The journal '" + journal + "' cannot name '" + p + "', which lies outside its program folder");
 }

@@ -293,7 +293,7 @@ TEST_F(VariationForm, APreviousDateTypedInAnyWrittenFormIsKeptAsItsDay) {
     fHendo& f = show();
     open(f);
     for (const char* typed : {"2005/04/01", "2005/4/1", "2005年4月1日", "平成17年4月1日", "H17.4.1", "h17/4/1",
-                              "２００５／４／１", "２００５年４月１日", " 2005-4-1 ", "平成十七年四月一日", "20050401", "05/4/1"}) {
+                              "２００５／４／１", "２００５年４月１日", " 2005-4-1 ", "平成十七年四月一日", "20050401"}) {
         SCOPED_TRACE(typed);
         select(f, 2, 1);
         ASSERT_TRUE(f.cmdZenkai.isEnabled());
@@ -315,7 +315,7 @@ TEST_F(VariationForm, APreviousDateTypedInAnyWrittenFormIsKeptAsItsDay) {
         ASSERT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "2001/01/01");
     }
     // A text that names no day is still refused, and the grid keeps the day it held.
-    for (const char* typed : {"2005/4/31", "平成17年2月29日", "H17.13.1", "17.4.1", "4月1日", "2005年", "未定"}) {
+    for (const char* typed : {"2005/4/31", "平成17年2月29日", "H17.13.1", "17/4/1", "05-4-1", "17.4.1", "4月1日", "2005年", "未定"}) {
         SCOPED_TRACE(typed);
         prompter.clear();
         f.txtZenakiKansokubi.setText(typed);

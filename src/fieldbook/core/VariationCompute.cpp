@@ -138,7 +138,7 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
 std::optional<std::string> previousDateToKeep(const std::string& typed) {
     const std::string text = vb::Trim(typed);
     if (text.empty()) return text;
-    const std::optional<vb::CalendarDate> day = vb::storedDay(text);
+    const std::optional<vb::CalendarDate> day = vb::typedDay(text);
     if (!day) return std::nullopt;
     // Kept as the column keeps every previous date, and read back by its own rule.
     const std::string kept = vb::slashedDate(*day);

@@ -1722,7 +1722,13 @@ bool overlaps(const QRectF& a, const QRectF& b) {
     return i.width() > 0.5 && i.height() > 0.5;
 }
 
-std::string quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
+// Appended rather than added to a literal: GCC's -O3 finds a false overlap in the sum.
+std::string quoted(const QString& text) {
+    std::string q = "\"";
+    q += text.toStdString();
+    q += '"';
+    return q;
+}
 
 }  // namespace
 

@@ -133,7 +133,7 @@ int eraFirstYear(const QString& era) {
 
 }  // namespace
 
-std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnnamed) {
+std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnnamed, bool twoDigitYearRead) {
     static const QString number = QStringLiteral("(") + kNumber + QStringLiteral(")");
     static const QRegularExpression form(
         dayPattern() + weekdayPattern() + QStringLiteral("?") +
@@ -165,7 +165,7 @@ std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnname
     if (!era.isEmpty()) {
         if (y < 1) return std::nullopt;
         y += eraFirstYear(era) - 1;
-    } else if (twoDigits.match(cap(u"y")).hasMatch() &&
+    } else if (twoDigitYearRead && twoDigits.match(cap(u"y")).hasMatch() &&
                ((ysep == QStringLiteral("年") && msep == QStringLiteral("月")) ||
                 (ysep != QStringLiteral(".") && ysep != QStringLiteral("年") && ysep == msep))) {
         // A year of one or two digits, written as the runtime reads a date ("05/04/01",
@@ -235,6 +235,10 @@ std::optional<std::string> printedDay(std::string_view stored) {
 
 std::optional<CalendarDate> storedDay(std::string_view stored) {
     return writtenDay(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
+}
+
+std::optional<CalendarDate> typedDay(std::string_view typed) {
+    return writtenDay(QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size())), false, false);
 }
 
 }  // namespace vb

@@ -33,11 +33,20 @@ std::string halfWidthSigns(std::string_view text);
 // With `yearMayBeUnnamed` any other year of fewer than four digits without an era is taken
 // too (the page renderer keeps "十七年四月一日" whole), as a leap year: only the month and day
 // are checked.
-std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnnamed = false);
+//
+// Without `twoDigitYearRead` a year of one or two digits without an era names no day.
+std::optional<CalendarDate> writtenDay(const QString& text, bool yearMayBeUnnamed = false,
+                                       bool twoDigitYearRead = true);
 
 // The day a stored or typed date names (writtenDay with its year named): the reports print
 // date cells by it; a screen that takes a day in those forms reads it the same way.
 std::optional<CalendarDate> storedDay(std::string_view stored);
+
+// The day a date the office types names: storedDay's forms with the year written whole (four
+// digits, or an era's year with its era). A year of one or two digits ("17/4/1") is refused
+// there, since an office may mean an era's year by it as well as the runtime's window; a
+// stored text in that form still prints as the runtime reads it (storedDay).
+std::optional<CalendarDate> typedDay(std::string_view typed);
 
 // A stored date as a page reads it: the day the text names (storedDay), or the day it starts
 // with where more follows that is no weekday or time of that day (a fraction of a second, a
