@@ -98,11 +98,14 @@ protected:
         f.CmdOpen.click();
         return f;
     }
-    // The per-observer screen with A to C read as table 12.
-    frmKansoku& openPerObserver() {
+    // The per-observer screen as the menu opens it.
+    frmKansoku& perObserverScreen() {
         openMenu();
         forms::frmHensaMenu->CmdKanoskuOpen.click();
-        frmKansoku& f = *forms::frmKansoku;
+        return *forms::frmKansoku;
+    }
+    // A to C of the first observer, project and route read as table 12.
+    void readTable12(frmKansoku& f) {
         f.LstKansokushaBango1.setListIndex(0);
         f.LstDataKubun.setListIndex(0);
         f.CmbJigyoBango1.setListIndex(0);
@@ -111,6 +114,11 @@ protected:
         f.LstItaruSuiJunTen.setListIndex(indexOf(f.LstItaruSuiJunTen, "C"));
         f.txtNo.setText("12");
         f.CmdOpen.click();
+    }
+    // The per-observer screen with A to C read as table 12.
+    frmKansoku& openPerObserver() {
+        frmKansoku& f = perObserverScreen();
+        readTable12(f);
         return f;
     }
     // The values of saved tables holding a control character.
@@ -357,21 +365,12 @@ TEST_F(Ravodev, ASaveListsWhatItSavedInTheSameWindow) {
     }
     for (int m : {0, 1}) {
         prompter.clear();
-        openMenu();
-        forms::frmHensaMenu->CmdKanoskuOpen.click();
-        frmKansoku& f = *forms::frmKansoku;
+        frmKansoku& f = perObserverScreen();
         f.optSyori[m].setValue(true);
         f.optSyori_Click(m);
         f.optSyori2_GotFocus(m);
         const int before = f.CmbJigyoBango2.ListCount();
-        f.LstKansokushaBango1.setListIndex(0);
-        f.LstDataKubun.setListIndex(0);
-        f.CmbJigyoBango1.setListIndex(0);
-        f.CmbRosenBango1.setListIndex(0);
-        f.LstJISuiJunTen.setListIndex(0);
-        f.LstItaruSuiJunTen.setListIndex(indexOf(f.LstItaruSuiJunTen, "C"));
-        f.txtNo.setText("12");
-        f.CmdOpen.click();
+        readTable12(f);
         f.CmdHensa.click();
         f.m0item0[1].trigger();
         ASSERT_EQ(messages(), std::vector<std::string>{"保存しました"}) << "mode " << m;

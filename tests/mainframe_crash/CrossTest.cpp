@@ -909,25 +909,35 @@ bool backupsOfOneOf(const std::string& backup, const std::vector<const State*>& 
     return false;
 }
 
-// The journal a killed change left in prog written as the release before wrote it (its first
-// line, no step begun, no mark nor backup folder recorded), its marks gone from the backup
-// folder. False when it left none.
-bool asPreviousRelease(const std::string& prog, const std::string& backup) {
+// Each journal a killed change left in prog rewritten line by line: `kept` gives the line as
+// it is to be written, or nothing to leave it out. False when it left none.
+bool rewriteJournals(const std::string& prog,
+                     const std::function<std::optional<std::string>(const std::string&)>& kept) {
     bool any = false;
     for (const char* file : {Common::CatalogJournalFile, Common::BackupJournalFile}) {
         const std::string path = prog + file;
         if (!fs::exists(P(path))) continue;
         std::ifstream in(P(path), std::ios::binary);
         std::string text, line;
-        while (std::getline(in, line)) {
-            if (line == "RAVO-JOURNAL 3") line = "RAVO-JOURNAL 2";
-            if (line.rfind("begun ", 0) == 0 || line.rfind("mark ", 0) == 0 || line.rfind("root ", 0) == 0) continue;
-            text += line + "\n";
-        }
+        while (std::getline(in, line))
+            if (const std::optional<std::string> k = kept(line)) text += *k + "\n";
         in.close();
         writeText(path, text);
         any = true;
     }
+    return any;
+}
+
+// The journal a killed change left in prog written as the release before wrote it (its first
+// line, no step begun, no mark nor backup folder recorded), its marks gone from the backup
+// folder. False when it left none.
+bool asPreviousRelease(const std::string& prog, const std::string& backup) {
+    const bool any = rewriteJournals(prog, [](const std::string& line) -> std::optional<std::string> {
+        if (line == "RAVO-JOURNAL 3") return std::string("RAVO-JOURNAL 2");
+        if (line.rfind("begun ", 0) == 0 || line.rfind("mark ", 0) == 0 || line.rfind("root ", 0) == 0)
+            return std::nullopt;
+        return line;
+    });
     for (const auto& e : fs::directory_iterator(P(backup)))
         if (isChangeMark(S(e.path().filename()))) fs::remove(e.path());
     return any;
@@ -936,19 +946,10 @@ bool asPreviousRelease(const std::string& prog, const std::string& backup) {
 // The journal a killed change left in prog written as the previous release wrote it: its mark
 // recorded, the backup folder's identity not. False when it left none.
 bool asMarkedPreviousRelease(const std::string& prog) {
-    bool any = false;
-    for (const char* file : {Common::CatalogJournalFile, Common::BackupJournalFile}) {
-        const std::string path = prog + file;
-        if (!fs::exists(P(path))) continue;
-        std::ifstream in(P(path), std::ios::binary);
-        std::string text, line;
-        while (std::getline(in, line))
-            if (line.rfind("root ", 0) != 0) text += line + "\n";
-        in.close();
-        writeText(path, text);
-        any = true;
-    }
-    return any;
+    return rewriteJournals(prog, [](const std::string& line) -> std::optional<std::string> {
+        if (line.rfind("root ", 0) == 0) return std::nullopt;
+        return line;
+    });
 }
 
 // The folders that told words name (「…/」) and that do not exist.
